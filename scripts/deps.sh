@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs (only what is missing).
+set -euo pipefail
+PKGS=(cmake g++ make pkg-config libwxgtk3.2-dev libboost-dev libssl-dev
+      libmusicbrainz5-dev libdiscid-dev xvfb xauth xdg-utils python3 python3-mutagen
+      googletest libgtest-dev lame clang-14 libclang-rt-14-dev)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

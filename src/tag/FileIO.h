@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <wx/string.h>
+
+// Checked file access: every call reports failure instead of hiding it.
+namespace fio
+{
+
+// Bytes of a path as the file system takes them.
+std::string PathBytes(const wxString& path);
+
+class File
+{
+public:
+    enum Mode
+    {
+        Read,
+        ReadWrite
+    };
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    bool open(const wxString& path, Mode mode);
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const wxString& path() const { return m_path; }
+
+    // Reads exactly n bytes; false on error or a short read.
+    bool readExact(void* buf, size_t n);
+    // Reads up to n bytes; the count read, 0 at the end, -1 on error.
+    long long readSome(void* buf, size_t n);
+    // Reads exactly n bytes at the offset without moving the position.
+    bool readAt(int64_t offset, void* buf, size_t n);
+    bool writeAll(const void* buf, size_t n);
+    bool writeAt(int64_t offset, const void* buf, size_t n);
+    bool seek(int64_t offset, int whence = SEEK_SET);
+    int64_t tell();      // -1 on error
+    int64_t length();    // -1 on error
+    bool truncate(int64_t size);
+    bool sync();
+    bool close();
+
+    // Owns an already open descriptor.
+    void adopt(int fd, const wxString& path);
+
+private:
+    int m_fd = -1;
+    wxString m_path;
+};
+
+// Builds a complete new file beside `target` (same folder, created exclusively)
+// and renames it over the target on commit. Destruction without commit removes it.
+class ReplaceFile
+{
+public:
+    explicit ReplaceFile(const wxString& target);
+    ~ReplaceFile();
+    ReplaceFile(const ReplaceFile&) = delete;
+    ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+    bool open();
+    File& file() { return m_file; }
+    const wxString& tempPath() const { return m_tempPath; }
+    // fsync, the target's permission bits (or 0666 less the umask for a new file),
+    // rename over the target (never over an existing file unless `replace`), fsync the folder.
+    bool commit(bool replace = true);
+    void abort();
+
+private:
+    wxString m_target;
+    wxString m_tempPath;
+    File m_file;
+    bool m_done = false;
+};
+
+// Writes the bytes to a new file and renames it into place.
+bool WriteFileAtomic(const wxString& path, const void* data, size_t n, bool replaceExisting = true);
+
+// Reads a whole regular file of at most maxSize bytes; false for anything else.
+bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out);
+
+// Renames within one folder without ever replacing a different existing file.
+// A change of letter case of the same file (same device and inode) is allowed.
+bool RenameNoReplace(const wxString& from, const wxString& to);
+
+bool SyncFolder(const wxString& folder);
+
+// Fault injection for tests: the n-th checked call from now on fails (1 = the next one).
+struct Faults
+{
+    static void failAt(long n);
+    static void reset();
+    static long calls();   // checked calls since the last failAt/reset
+    static bool hit();     // used by the file layer before each call
+};
+
+} // namespace fio

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <wx/string.h>
+
+// The integer code of a field: 0-6 file fields, 7-16 the ID3v1 fields, 7-42 tag
+// fields, 42-46 the extended ID3v2 fields, 47 a marker for no field.
+class MP3FieldCode
+{
+public:
+    enum : int
+    {
+        Filename = 0,
+        Directory = 1,
+        Duration = 2,
+        Bitrate = 3,
+        Mode = 4,
+        Frequency = 5,
+        FileSize = 6,
+        Title = 7,
+        Artist = 8,
+        Album = 9,
+        Year = 10,
+        Genre = 11,
+        Track = 12,
+        Comment = 13,
+        Writer = 14,
+        Lyrics = 15,
+        Art = 16,
+        OriginalYear = 30,
+        PaymentUrl = 42,
+        UserUrl = 43,
+        UserText = 44,
+        UniqueFileId = 45,
+        MusicCdId = 46,
+        Marker = 47
+    };
+
+    MP3FieldCode(int code = Marker) : m_code(code) {}
+    operator int() const { return m_code; }
+
+    wxString name() const;
+
+    bool isFileCode() const { return m_code >= 0 && m_code <= 6; }
+    bool isId3v1Code() const { return m_code >= 7 && m_code <= 16; }
+    bool isTagCode() const { return m_code >= 7 && m_code <= 42; }
+    bool isId3v2Code() const { return m_code >= 7 && m_code <= 42; }
+    bool isId3v2ExCode() const { return m_code >= 42 && m_code <= 46; }
+
+private:
+    int m_code;
+};
+
+// Display names of the codes 0 to 43.
+extern const wxString MP3FieldCodeName[44];
+
+// The view of a file a caller works on.
+enum TagMode
+{
+    CommonTag = 0,
+    Id3v1Tag = 1,
+    Id3v2Tag = 2,
+    CurrentTag = 3
+};
+
+// Direction of a tag synchronisation.
+enum TagSyncWay
+{
+    SyncId3v1ToId3v2 = 0,
+    SyncId3v2ToId3v1 = 1,
+    SyncBothWays = 2
+};

@@ -1,0 +1,80 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+TempDir::TempDir()
+{
+    char tmpl[] = "/tmp/lvtest.XXXXXX";
+    const char* p = ::mkdtemp(tmpl);
+    m_path = wxString::FromUTF8(p ? p : "/tmp");
+}
+
+TempDir::~TempDir()
+{
+    if (m_path.StartsWith(wxS("/tmp/lvtest.")))
+    {
+        const std::string cmd = "chmod -R u+rwx '" + std::string(m_path.utf8_str()) + "' 2>/dev/null; rm -rf '" +
+                                std::string(m_path.utf8_str()) + "'";
+        (void)std::system(cmd.c_str());
+    }
+}
+
+std::string ReadAll(const wxString& path)
+{
+    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool WriteAll(const wxString& path, const std::string& bytes)
+{
+    std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+wxString FixturePath(const wxString& name)
+{
+    return wxString::FromUTF8(LV_FIXTURES_DIR) + wxS("/") + name;
+}
+
+int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out)
+{
+    int pipefd[2];
+    if (::pipe(pipefd) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2(pipefd[1], 1);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("/usr/bin/python3"));
+        argv.push_back(const_cast<char*>("-c"));
+        argv.push_back(const_cast<char*>(script.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv("/usr/bin/python3", argv.data());
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    out.clear();
+    char buf[4096];
+    ssize_t r;
+    while ((r = ::read(pipefd[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(r));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+// A private folder for one test, removed with everything in it when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const wxString& path() const { return m_path; }
+    wxString file(const wxString& name) const { return m_path + wxS("/") + name; }
+
+private:
+    wxString m_path;
+};
+
+std::string ReadAll(const wxString& path);
+bool WriteAll(const wxString& path, const std::string& bytes);
+wxString FixturePath(const wxString& name);
+// Runs /usr/bin/python3 with the arguments; stdout in `out`, exit status returned.
+int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out);

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "MemorySize.h"
+#include "TestSupport.h"
+#include "tag/FileIO.h"
+#include "tag/MP3FieldCode.h"
+#include "tag/Text8bit.h"
+
+#include <sys/stat.h>
+#include <wx/dir.h>
+#include <wx/image.h>
+
+TEST(Latin1, EveryByteRoundTrips)
+{
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    const wxString s = Latin1ToString(all);
+    ASSERT_EQ(256u, s.length());
+    EXPECT_EQ(0xE9u, static_cast<unsigned>(s[0xE9].GetValue()));
+    std::string back;
+    ASSERT_TRUE(StringToLatin1(s, back));
+    EXPECT_EQ(all, back);
+    EXPECT_FALSE(StringToLatin1(wxString(L"\u041f"), back));
+    EXPECT_TRUE(back.empty());
+}
+
+TEST(Numbers, ParseIsLocaleFreeAndWhole)
+{
+    long long v = 0;
+    EXPECT_TRUE(ParseInt64(wxS("-42"), v));
+    EXPECT_EQ(-42, v);
+    EXPECT_FALSE(ParseInt64(wxS("4 2"), v));
+    EXPECT_FALSE(ParseInt64(wxS(""), v));
+    EXPECT_FALSE(ParseInt64(wxS("99999999999999999999"), v));
+    EXPECT_EQ(wxS("-7"), FormatInt(-7));
+}
+
+TEST(MemorySizeRule, TextsCountThirtySixPlusEightPerCharacter)
+{
+    EXPECT_EQ(36, TextMemSize(wxString()));
+    EXPECT_EQ(36 + 24, TextMemSize(wxS("abc")));
+    wxArrayString a;
+    a.Add(wxS("ab"));
+    a.Add(wxString());
+    EXPECT_EQ(36 + 16 + 36, ArrayStringMemSize(a));
+}
+
+TEST(FieldCode, NamesAndRanges)
+{
+    EXPECT_EQ(wxS("BMP"), MP3FieldCode(19).name());
+    EXPECT_EQ(wxS("Filename"), MP3FieldCode(0).name());
+    EXPECT_EQ(wxS(""), MP3FieldCode(43).name());
+    for (int c = 0; c <= 47; ++c)
+    {
+        const MP3FieldCode code(c);
+        EXPECT_EQ(code.isTagCode(), code.isId3v2Code()) << c;
+        EXPECT_EQ(c <= 6, code.isFileCode()) << c;
+        EXPECT_EQ(c >= 7 && c <= 16, code.isId3v1Code()) << c;
+        EXPECT_EQ(c >= 42 && c <= 46, code.isId3v2ExCode()) << c;
+    }
+    EXPECT_FALSE(MP3FieldCode(47).isTagCode() || MP3FieldCode(47).isId3v2ExCode());
+}
+
+TEST(FileLayer, ReplaceFileKeepsModeAndNeverLeavesTempBehind)
+{
+    TempDir dir;
+    const wxString target = dir.file(wxS("a.bin"));
+    ASSERT_TRUE(WriteAll(target, "old"));
+    ::chmod(target.utf8_str(), 0640);
+    ASSERT_TRUE(fio::WriteFileAtomic(target, "new!", 4));
+    EXPECT_EQ("new!", ReadAll(target));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(target.utf8_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+
+    // A failure at any step before the rename leaves the old content and no stray file;
+    // a failed folder sync after the rename is still reported.
+    fio::Faults::reset();
+    ASSERT_TRUE(fio::WriteFileAtomic(target, "new!", 4));
+    const long steps = fio::Faults::calls();
+    for (long n = 1; n <= steps; ++n)
+    {
+        fio::Faults::failAt(n);
+        EXPECT_FALSE(fio::WriteFileAtomic(target, n == steps ? "new!" : "xyz", 4)) << n;
+        fio::Faults::reset();
+        EXPECT_EQ("new!", ReadAll(target)) << n;
+        wxArrayString files;
+        wxDir::GetAllFiles(dir.path(), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(1u, files.size()) << n;
+    }
+    ASSERT_TRUE(fio::WriteFileAtomic(target, "xyz", 3));
+    // Without replace an existing file stays.
+    EXPECT_FALSE(fio::WriteFileAtomic(target, "zz", 2, false));
+    EXPECT_EQ("xyz", ReadAll(target));
+}
+
+TEST(FileLayer, RenameNeverReplacesAnotherFileButChangesCase)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file(wxS("a.mp3")), "a"));
+    ASSERT_TRUE(WriteAll(dir.file(wxS("A.mp3")), "b"));
+    EXPECT_FALSE(fio::RenameNoReplace(dir.file(wxS("a.mp3")), dir.file(wxS("A.mp3"))));
+    EXPECT_EQ("b", ReadAll(dir.file(wxS("A.mp3"))));
+    EXPECT_TRUE(fio::RenameNoReplace(dir.file(wxS("a.mp3")), dir.file(wxS("c.mp3"))));
+    EXPECT_EQ("a", ReadAll(dir.file(wxS("c.mp3"))));
+}
+
+TEST(FileLayer, ReadRegularFileRefusesOversizeAndFifos)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file(wxS("f")), "12345"));
+    std::string out;
+    EXPECT_TRUE(fio::ReadRegularFile(dir.file(wxS("f")), 5, out));
+    EXPECT_EQ("12345", out);
+    EXPECT_FALSE(fio::ReadRegularFile(dir.file(wxS("f")), 4, out));
+    ASSERT_EQ(0, ::mkfifo(dir.file(wxS("p")).utf8_str(), 0600));
+    EXPECT_FALSE(fio::ReadRegularFile(dir.file(wxS("p")), 100, out));
+    EXPECT_FALSE(fio::ReadRegularFile(dir.path(), 100, out));
+}
+
+TEST(ImageHandlers, TheProgramsFormatsAreRegistered)
+{
+    for (const wxChar* mime : {wxS("image/png"), wxS("image/jpeg"), wxS("image/gif"), wxS("image/tiff"),
+                               wxS("image/x-bmp"), wxS("image/tga"), wxS("image/x-ico"), wxS("image/pcx"), wxS("image/xpm")})
+        EXPECT_NE(nullptr, wxImage::FindHandlerMime(mime)) << wxString(mime).utf8_str();
+}
