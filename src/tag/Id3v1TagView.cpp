@@ -1,0 +1,49 @@
+#include "tag/Id3v1TagView.h"
+
+#include <wx/debug.h>
+
+Id3v1TagView::Id3v1TagView()
+{
+    m_fields.Add(wxString(), 10);
+}
+
+Id3v1TagView& Id3v1TagView::operator=(const Id3v1TagView& tag)
+{
+    wxASSERT_MSG(m_fields.GetCount() == tag.m_fields.GetCount(), wxS("Id3v1TagView::operator ="));
+    m_fields = tag.m_fields;
+    return *this;
+}
+
+wxString Id3v1TagView::getField(MP3FieldCode code) const
+{
+    wxASSERT(code.isId3v1Code());
+    if (!code.isId3v1Code())
+        return wxString();
+    return m_fields[code - 7];
+}
+
+void Id3v1TagView::setField(MP3FieldCode code, const wxString& value)
+{
+    wxASSERT(code.isId3v1Code());
+    if (code.isId3v1Code())
+        m_fields[code - 7] = value;
+}
+
+void Id3v1TagView::clear()
+{
+    for (wxString& s : m_fields)
+        s.clear();
+}
+
+bool Id3v1TagView::allEmpty() const
+{
+    for (const wxString& s : m_fields)
+        if (!s.empty())
+            return false;
+    return true;
+}
+
+int64_t Id3v1TagView::memSize() const
+{
+    return ArrayStringMemSize(m_fields) + 20;
+}
