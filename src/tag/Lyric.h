@@ -15,8 +15,8 @@ public:
     Lyric& operator=(const Lyric&) = default;
 
     bool isOk() const { return static_cast<bool>(m_data); }
-    // The same lyric: both share one record.
-    bool isSameAs(const Lyric& other) const { return m_data == other.m_data; }
+    // The same lyric: both share one record (a lyric without data is never the same).
+    bool isSame(const Lyric& other) const { return m_data && m_data == other.m_data; }
 
     wxString language() const;
     wxString description() const;

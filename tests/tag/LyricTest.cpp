@@ -18,10 +18,10 @@ TEST(Lyric, CopiesShareDataAndClonesDoNot)
     Lyric b(a);
     b.setText(wxS("la la"));
     EXPECT_EQ(wxS("la la"), a.text());
-    EXPECT_TRUE(a.isSameAs(b));
+    EXPECT_TRUE(a.isSame(b));
 
     Lyric c = a.clone();
-    EXPECT_FALSE(c.isSameAs(a));
+    EXPECT_FALSE(c.isSame(a));
     EXPECT_EQ(wxS("la la"), c.text());
     c.setText(wxS("other"));
     EXPECT_EQ(wxS("la la"), a.text());
@@ -77,7 +77,7 @@ TEST(LyricLoad, DecodesByByteOrderMarkAndEndsEveryLineWithCrLf)
         ASSERT_TRUE(lyric.isOk()) << c.name;
         EXPECT_EQ(c.text, lyric.text()) << c.name;
         // The record is changed in place: language and description stay.
-        EXPECT_TRUE(shared.isSameAs(lyric)) << c.name;
+        EXPECT_TRUE(shared.isSame(lyric)) << c.name;
         EXPECT_EQ(wxS("deu"), lyric.language()) << c.name;
         EXPECT_EQ(wxS("kept"), lyric.description()) << c.name;
     }
