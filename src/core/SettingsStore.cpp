@@ -46,12 +46,13 @@ std::unique_ptr<wxFileConfig> CreateSettingsStore()
 {
     wxString app = GetProductName();
     wxString vendor = GetCompanyName();
-    if (wxTheApp)
+    // The console base: the headless tests run without a GUI application.
+    if (const wxAppConsole* a = wxAppConsole::GetInstance())
     {
-        if (!wxTheApp->GetAppName().empty())
-            app = wxTheApp->GetAppName();
-        if (!wxTheApp->GetVendorName().empty())
-            vendor = wxTheApp->GetVendorName();
+        if (!a->GetAppName().empty())
+            app = a->GetAppName();
+        if (!a->GetVendorName().empty())
+            vendor = a->GetVendorName();
     }
     return OpenSettingsFile(SettingsFilePath(app), app, vendor);
 }
@@ -59,10 +60,10 @@ std::unique_ptr<wxFileConfig> CreateSettingsStore()
 void StartSettings()
 {
     ConfigEx::Create();
-    if (wxTheApp)
+    if (wxAppConsole* a = wxAppConsole::GetInstance())
     {
-        wxTheApp->SetVendorName(GetCompanyName());
-        wxTheApp->SetAppName(GetProductName());
+        a->SetVendorName(GetCompanyName());
+        a->SetAppName(GetProductName());
     }
     delete wxConfigBase::Set(CreateSettingsStore().release());
 }

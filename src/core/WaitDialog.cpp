@@ -222,8 +222,8 @@ void WaitDialog::showProgress(bool show)
 void WaitDialog::processEvents()
 {
     // Only pending events: a nested yield (an item that yields itself) is skipped.
-    if (wxTheApp)
-        wxTheApp->Yield(true);
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->Yield(true);
 }
 
 void WaitDialog::OnStop(wxCommandEvent&)

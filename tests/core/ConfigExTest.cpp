@@ -288,13 +288,14 @@ TEST(SettingsStore, StartUpUsesTheProgramNamesAndWritesAPrivateFile)
     TempDir dir;
     EnvVar home("HOME", dir.path());
     EnvVar xdg("XDG_CONFIG_HOME", dir.file(wxS("cfg")));
-    ASSERT_NE(nullptr, wxTheApp);
-    const wxString oldApp = wxTheApp->GetAppName(), oldVendor = wxTheApp->GetVendorName();
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    ASSERT_NE(nullptr, app);
+    const wxString oldApp = app->GetAppName(), oldVendor = app->GetVendorName();
 
     StartSettings();
     ASSERT_TRUE(ConfigEx::Exists());
-    EXPECT_EQ(GetProductName(), wxTheApp->GetAppName());
-    EXPECT_EQ(GetCompanyName(), wxTheApp->GetVendorName());
+    EXPECT_EQ(GetProductName(), app->GetAppName());
+    EXPECT_EQ(GetCompanyName(), app->GetVendorName());
     EXPECT_EQ(wxS("Lumivox"), GetProductName());
     EXPECT_FALSE(GetCompanyName().empty());
     EXPECT_FALSE(wxConfigBase::Get(false)->IsExpandingEnvVars());
@@ -303,8 +304,8 @@ TEST(SettingsStore, StartUpUsesTheProgramNamesAndWritesAPrivateFile)
     delete wxConfigBase::Set(nullptr); // what the toolkit does at exit: writes the file
     EndSettings();
     EXPECT_FALSE(ConfigEx::Exists());
-    wxTheApp->SetAppName(oldApp);
-    wxTheApp->SetVendorName(oldVendor);
+    app->SetAppName(oldApp);
+    app->SetVendorName(oldVendor);
 
     const wxString file = dir.file(wxS("cfg/Lumivox/Lumivox.conf"));
     ASSERT_TRUE(wxFileName::FileExists(file));
@@ -327,7 +328,8 @@ TEST(SettingsStore, ConfigExOpensTheUserFileWhenNoStoreIsSet)
     delete wxConfigBase::Set(nullptr);
     ConfigEx::Destroy();
 
-    const wxString file = SettingsFilePath(wxTheApp->GetAppName().empty() ? GetProductName() : wxTheApp->GetAppName());
+    const wxString name = wxAppConsole::GetInstance()->GetAppName();
+    const wxString file = SettingsFilePath(name.empty() ? GetProductName() : name);
     ASSERT_TRUE(wxFileName::FileExists(file)) << file.utf8_str();
     EXPECT_EQ(0600u, FileMode(file));
 }
