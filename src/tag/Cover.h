@@ -17,7 +17,7 @@
 // The bytes a picture was loaded or read from are kept as they are and written back
 // unchanged; the picture is decoded only when image() is asked for, and encoded only
 // when it exists as pixels alone (Cover(wxImage), setImage) or is saved in another format.
-class Cover : public MemorySize
+class Cover final : public MemorySize
 {
 public:
     static constexpr int MaxSide = 1200;                   // larger pictures are refused by Load

@@ -7,7 +7,7 @@
 
 // One lyrics text with the language and description of a lyrics frame. A handle on
 // shared data: copies share it (and count as the same lyric); `clone` copies it.
-class Lyric : public MemorySize
+class Lyric final : public MemorySize
 {
 public:
     Lyric();

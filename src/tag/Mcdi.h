@@ -8,7 +8,7 @@
 
 // The music CD identifier of an ID3v2 MCDI frame: the start of every track in CD
 // frames (75 per second, the first track at 150) followed by the lead-out.
-class Mcdi : public MemorySize
+class Mcdi final : public MemorySize
 {
 public:
     // The largest table of contents: a 4-byte header and 8 bytes for each of at

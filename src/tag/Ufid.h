@@ -8,7 +8,7 @@
 #include "MemorySize.h"
 
 // The identifier bytes of an ID3v2 UFID frame; the owner text is kept by whoever holds it.
-class Ufid : public MemorySize
+class Ufid final : public MemorySize
 {
 public:
     Ufid() = default;
