@@ -1,6 +1,9 @@
 #include "tag/Id3v2Frames.h"
 
+#include "tag/Id3Genres.h"
+#include "tag/Mcdi.h"
 #include "tag/Text8bit.h"
+#include "tag/Ufid.h"
 
 #include <wx/debug.h>
 
@@ -301,6 +304,18 @@ void TagId3v2FrameUFID::setIdentifier(const std::vector<uint8_t>& bytes)
     m_identifierSize = static_cast<uint32_t>(m_raw.size());
 }
 
+std::shared_ptr<Ufid> TagId3v2FrameUFID::ufid() const
+{
+    return std::make_shared<Ufid>(m_raw.size(), m_raw.data());
+}
+
+void TagId3v2FrameUFID::setUfid(const Ufid& ufid)
+{
+    if (ufid.size() <= 0 || !ufid.data())
+        return;
+    setIdentifier(std::vector<uint8_t>(ufid.data(), ufid.data() + ufid.size()));
+}
+
 bool TagId3v2FrameUFID::parseValue(Id3TagDataInputStream& tagData)
 {
     const uint32_t d = tagData.size();
@@ -333,6 +348,11 @@ TagId3v2FrameMCDI::TagId3v2FrameMCDI(MP3FieldCode code, Id3v2Version ver) : TagI
     m_minDataSize = 12;
 }
 
+std::shared_ptr<Mcdi> TagId3v2FrameMCDI::mcdi() const
+{
+    return std::make_shared<Mcdi>(m_raw.size(), m_raw.data());
+}
+
 bool TagId3v2FrameMCDI::parseValue(Id3TagDataInputStream& tagData)
 {
     if (tagData.size() > 804)
@@ -355,10 +375,10 @@ TagId3v2FrameUSLT::TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver) : TagI
 
 void TagId3v2FrameTCON::setValue(const wxString& value)
 {
-    m_value = value;
+    m_value = Id3Genres::TextToTcon(value);
 }
 
 wxString TagId3v2FrameTCON::getValue() const
 {
-    return m_value;
+    return Id3Genres::TconToText(m_value);
 }

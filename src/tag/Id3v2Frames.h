@@ -10,6 +10,9 @@
 #include <vector>
 #include <wx/string.h>
 
+class Mcdi;
+class Ufid;
+
 // One ID3v2 frame between reading and writing. The base class keeps the data
 // as raw bytes (frames in no table); subclasses know their body layouts. All
 // frames are written in the version 2.3 layout, user text in UTF-16 with a BOM.
@@ -203,6 +206,10 @@ public:
     uint32_t identifierSize() const { return m_identifierSize; }
     const std::vector<uint8_t>& identifier() const { return m_raw; }
     void setIdentifier(const std::vector<uint8_t>& bytes);
+    // The identifier as a new shared value.
+    std::shared_ptr<Ufid> ufid() const;
+    // Takes a copy of the bytes; an empty identifier leaves the frame's unchanged.
+    void setUfid(const Ufid& ufid);
 
 protected:
     bool parseValue(Id3TagDataInputStream& tagData) override;
@@ -218,6 +225,8 @@ class TagId3v2FrameMCDI : public TagId3v2Frame
 {
 public:
     TagId3v2FrameMCDI(MP3FieldCode code, Id3v2Version ver);
+    // The table of contents as a new shared value.
+    std::shared_ptr<Mcdi> mcdi() const;
 
 protected:
     bool parseValue(Id3TagDataInputStream& tagData) override;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Id3v2TestUtil.h"
+#include "tag/Mcdi.h"
+#include "tag/Ufid.h"
 
 namespace
 {
@@ -46,7 +48,7 @@ TEST(Id3v2Frames, ParseCases)
         {"TIT2", Hex("03 'a' C3 A9 00"), true, W(L"a\xE9"), W(L""), true},
         {"TIT2", Hex("01 FF FE 3D D8 00 DE 00 00"), true, W(L"\U0001F600"), W(L""), true},
         {"TIT2", Hex("02 00 41"), true, W(L"A"), W(L""), true},
-        {"TCON", Hex("00 '(17)Rock'"), true, W(L"(17)Rock"), W(L""), false},
+        {"TCON", Hex("00 '(17)Rock'"), true, W(L"Rock"), W(L""), false},
         {"TLEN", Hex("00 '1234'"), true, W(L"1234"), W(L""), false},
         {"TIT2", Hex(""), false, W(L""), W(L""), true},
         {"COMM", Hex("01 'eng' FF FE 00 00 FF FE 48 00 69 00"), true, W(L"Hi"), W(L""), true},
@@ -379,4 +381,34 @@ TEST(Id3v2Frames, MalformedFrames)
             values.push_back(f->getValue());
         EXPECT_EQ(c.values, values) << c.name;
     }
+}
+
+TEST(Id3v2Frames, GenreIdentifierAndCdValues)
+{
+    auto tcon = NewFrame(11);
+    tcon->setValue(wxS("Rock"));
+    EXPECT_EQ(wxS("Rock"), tcon->getValue());
+    EXPECT_EQ(ToHex(Hex("'TCON' 00 00 00 13 00 00 01 FF FE '(' 00 '1' 00 '7' 00 ')' 00 'R' 00 'o' 00 'c' 00 'k' 00")),
+              ToHex(PackFrame(*tcon)));
+    tcon->setValue(wxS("Rock-ish"));
+    EXPECT_EQ(wxS("Rock-ish"), tcon->getValue());
+
+    auto frames = WalkFrames(
+        Concat({FrameBytes("UFID", Hex("'o' 00 01 02 03")),
+                FrameBytes("MCDI", Hex("'2' 00 '+' 00 '9' 00 '6' 00 '+' 00 '3' 00 'A' 00 'D' 00 '3' 00 '+' 00 "
+                                       "'7' 00 'A' 00 '0' 00 '2' 00"))}),
+        Id3v2r3);
+    ASSERT_EQ(2u, frames.size());
+    auto& ufid = static_cast<TagId3v2FrameUFID&>(*frames[0]);
+    std::shared_ptr<Ufid> id = ufid.ufid();
+    ASSERT_EQ(3, id->size());
+    EXPECT_EQ(0, memcmp(id->data(), "\x01\x02\x03", 3));
+    ufid.setUfid(Ufid());   // empty: unchanged
+    EXPECT_EQ(3u, ufid.identifierSize());
+    ufid.setUfid(Ufid(wxS("xy")));
+    EXPECT_EQ(ToHex(Hex("'UFID' 00 00 00 04 00 00 'o' 00 'xy'")), ToHex(PackFrame(ufid)));
+    EXPECT_EQ(11u, NewFrame(45)->getPackedSize());   // header and the owner terminator
+
+    std::shared_ptr<Mcdi> cd = static_cast<TagId3v2FrameMCDI&>(*frames[1]).mcdi();
+    EXPECT_EQ((std::vector<uint32_t>{150, 15059, 31234}), cd->offsets());
 }
