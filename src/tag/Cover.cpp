@@ -1,0 +1,457 @@
+#include "tag/Cover.h"
+
+#include <climits>
+#include <sys/stat.h>
+#include <vector>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include "tag/FileIO.h"
+
+struct Cover::Data
+{
+    int m_type = 0;
+    wxString m_description;
+    wxString m_url;
+    std::shared_ptr<const std::string> m_bytes;   // immutable once set: clones share it
+    wxString m_mimeType;
+    wxString m_timeStamp;
+    int m_dataSize = 0;
+
+    ImageInfo m_info;                              // header of m_bytes
+    mutable wxBitmapType m_bytesType = wxBITMAP_TYPE_INVALID;
+    mutable bool m_typeResolved = true;
+
+    void setBytes(std::string bytes, wxBitmapType knownType)
+    {
+        if (bytes.empty())
+        {
+            clearBytes();
+            return;
+        }
+        m_info = ImageInfo::Sniff(bytes);
+        m_bytes = std::make_shared<const std::string>(std::move(bytes));
+        m_bytesType = knownType != wxBITMAP_TYPE_INVALID ? knownType : m_info.type;
+        m_typeResolved = m_bytesType != wxBITMAP_TYPE_INVALID;
+    }
+
+    void clearBytes()
+    {
+        m_bytes.reset();
+        m_info = ImageInfo();
+        m_bytesType = wxBITMAP_TYPE_INVALID;
+        m_typeResolved = true;
+    }
+
+    bool setPixels(const wxImage& image);
+};
+
+namespace
+{
+
+const std::string& NoBytes()
+{
+    static const std::string none;
+    return none;
+}
+
+// Decodes quietly: a picture that does not decode is reported by the caller.
+wxImage Decode(const std::string& bytes, wxBitmapType type)
+{
+    wxLogNull quiet;
+    wxImage img;
+    if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type))
+    {
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        if (img.LoadFile(in, type))
+            return img;
+    }
+    // A header we took for one format may belong to another the toolkit knows.
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    if (img.LoadFile(in, wxBITMAP_TYPE_ANY))
+        return img;
+    return wxImage();
+}
+
+bool Encode(const wxImage& image, wxBitmapType type, std::string& out)
+{
+    out.clear();
+    if (!image.IsOk() || !wxImage::FindHandler(type))
+        return false;
+    wxLogNull quiet;
+    wxImage img = image;
+    if (type == wxBITMAP_TYPE_JPEG && !img.HasOption(wxIMAGE_OPTION_QUALITY))
+        img.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+    wxMemoryOutputStream os;
+    if (!img.SaveFile(os, type))
+        return false;
+    const size_t n = static_cast<size_t>(os.GetLength());
+    if (n == 0)
+        return false;
+    out.resize(n);
+    os.CopyTo(&out[0], n);
+    return true;
+}
+
+// Lexical normalisation: made absolute against the working folder, "." and ".." steps
+// removed, repeated separators collapsed. Links are not resolved, nothing is expanded.
+std::vector<wxString> PathSteps(const wxString& path)
+{
+    wxString full = path;
+    if (!full.StartsWith(wxS("/")))
+        full = wxGetCwd() + wxS("/") + full;
+    std::vector<wxString> steps;
+    wxString step;
+    for (size_t i = 0; i <= full.length(); ++i)
+    {
+        if (i == full.length() || full[i] == wxS('/'))
+        {
+            if (step == wxS(".."))
+            {
+                if (!steps.empty())
+                    steps.pop_back();
+            }
+            else if (!step.empty() && step != wxS("."))
+                steps.push_back(step);
+            step.clear();
+        }
+        else
+            step += full[i];
+    }
+    return steps;
+}
+
+wxString JoinSteps(const std::vector<wxString>& steps)
+{
+    wxString s;
+    for (const wxString& step : steps)
+        s += wxS("/") + step;
+    return s.empty() ? wxString(wxS("/")) : s;
+}
+
+wxString Normalise(const wxString& path)
+{
+    return JoinSteps(PathSteps(path));
+}
+
+// The name of a picture file as a link from an MP3 file in `folder`: relative to the
+// folder, with ".." steps where the file lies outside it.
+wxString LinkForm(const wxString& fileName, const wxString& folder)
+{
+    const std::vector<wxString> file = PathSteps(fileName);
+    const std::vector<wxString> base = PathSteps(folder);
+    size_t common = 0;
+    while (common < file.size() && common < base.size() && file[common] == base[common])
+        ++common;
+    wxString rel;
+    for (size_t i = common; i < base.size(); ++i)
+        rel += wxS("../");
+    for (size_t i = common; i < file.size(); ++i)
+        rel += file[i] + (i + 1 < file.size() ? wxS("/") : wxS(""));
+    if (rel.EndsWith(wxS("/")))
+        rel.RemoveLast();
+    return rel.empty() ? wxString(wxS(".")) : rel;
+}
+
+wxString FolderOf(const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    if (slash == wxString::npos)
+        return wxString();
+    return slash == 0 ? wxString(wxS("/")) : path.Left(slash);
+}
+
+} // namespace
+
+bool Cover::Data::setPixels(const wxImage& image)
+{
+    std::string out;
+    wxBitmapType type = image.GetType();
+    if (!Encode(image, type, out))
+    {
+        type = wxBITMAP_TYPE_PNG;
+        if (!Encode(image, type, out))
+        {
+            clearBytes();
+            return false;
+        }
+    }
+    setBytes(std::move(out), type);
+    m_mimeType = ImageTypeMime(type);
+    return true;
+}
+
+Cover::Cover() : m_data(std::make_shared<Data>()) {}
+
+Cover::Cover(wxImage image) : m_data(std::make_shared<Data>())
+{
+    if (!image.IsOk() || image.GetWidth() > MaxSide || image.GetHeight() > MaxSide ||
+        image.GetType() == wxBITMAP_TYPE_INVALID || !wxImage::FindHandler(image.GetType()) ||
+        !m_data->setPixels(image))
+        m_data.reset();
+}
+
+Cover Cover::fromBytes(std::string bytes, const wxString& mime)
+{
+    Cover c;
+    const size_t n = bytes.size();
+    c.m_data->setBytes(std::move(bytes), wxBITMAP_TYPE_INVALID);
+    c.m_data->m_mimeType = mime;
+    c.m_data->m_dataSize = n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+    return c;
+}
+
+bool Cover::isLink() const
+{
+    return m_data && m_data->m_mimeType == LinkMime;
+}
+
+#define COVER_GET(expr, fallback) \
+    wxASSERT_MSG(m_data, wxS("empty cover")); \
+    return m_data ? (expr) : (fallback)
+
+int Cover::pictureType() const { COVER_GET(m_data->m_type, 0); }
+wxString Cover::description() const { COVER_GET(m_data->m_description, wxString()); }
+wxString Cover::url() const { COVER_GET(m_data->m_url, wxString()); }
+wxString Cover::mimeType() const { COVER_GET(m_data->m_mimeType, wxString()); }
+wxString Cover::timeStamp() const { COVER_GET(m_data->m_timeStamp, wxString()); }
+int Cover::dataSize() const { COVER_GET(m_data->m_dataSize, 0); }
+
+#undef COVER_GET
+
+const std::string& Cover::bytes() const
+{
+    return m_data && m_data->m_bytes ? *m_data->m_bytes : NoBytes();
+}
+
+ImageInfo Cover::imageInfo() const
+{
+    return m_data ? m_data->m_info : ImageInfo();
+}
+
+wxBitmapType Cover::imageType() const
+{
+    if (!m_data || !m_data->m_bytes)
+        return wxBITMAP_TYPE_INVALID;
+    if (!m_data->m_typeResolved)
+    {
+        // Unknown header: let the toolkit's decoders tell, then the MIME type.
+        wxBitmapType t = wxBITMAP_TYPE_INVALID;
+        if (!m_data->m_info.hasSize() || m_data->m_info.width * int64_t(m_data->m_info.height) <= MaxDecodePixels)
+        {
+            const wxImage img = Decode(*m_data->m_bytes, wxBITMAP_TYPE_INVALID);
+            if (img.IsOk())
+                t = img.GetType();
+        }
+        if (t == wxBITMAP_TYPE_INVALID)
+            t = ImageTypeFromMime(m_data->m_mimeType);
+        m_data->m_bytesType = t;
+        m_data->m_typeResolved = true;
+    }
+    return m_data->m_bytesType;
+}
+
+wxImage Cover::image() const
+{
+    if (!m_data || !m_data->m_bytes)
+        return wxImage();
+    const ImageInfo& info = m_data->m_info;
+    if (info.hasSize() && int64_t(info.width) * info.height > MaxDecodePixels)
+        return wxImage();
+    return Decode(*m_data->m_bytes, m_data->m_typeResolved ? m_data->m_bytesType : info.type);
+}
+
+#define COVER_SET(stmt) \
+    wxCHECK_RET(m_data, wxS("empty cover")); \
+    stmt
+
+void Cover::setPictureType(int type) { COVER_SET(m_data->m_type = type); }
+void Cover::setDescription(const wxString& description) { COVER_SET(m_data->m_description = description); }
+void Cover::setUrl(const wxString& url) { COVER_SET(m_data->m_url = url); }
+void Cover::setMimeType(const wxString& mime) { COVER_SET(m_data->m_mimeType = mime); }
+void Cover::setTimeStamp(const wxString& timeStamp) { COVER_SET(m_data->m_timeStamp = timeStamp); }
+void Cover::setDataSize(int size) { COVER_SET(m_data->m_dataSize = size); }
+
+#undef COVER_SET
+
+void Cover::setImage(const wxImage& image)
+{
+    wxCHECK_RET(m_data, wxS("empty cover"));
+    if (image.IsOk())
+        m_data->setPixels(image);
+    else
+        m_data->clearBytes();
+}
+
+void Cover::setBytes(std::string bytes, const wxString& mime)
+{
+    wxCHECK_RET(m_data, wxS("empty cover"));
+    m_data->setBytes(std::move(bytes), wxBITMAP_TYPE_INVALID);
+    m_data->m_mimeType = mime;
+}
+
+Cover Cover::clone() const
+{
+    Cover c(nullptr);
+    if (m_data)
+        c.m_data = std::make_shared<Data>(*m_data);
+    return c;
+}
+
+void Cover::setProperties(const wxString& description, int pictureType)
+{
+    wxCHECK_RET(m_data, wxS("empty cover"));
+    Cover c = clone();
+    c.m_data->m_description = description;
+    c.m_data->m_type = pictureType;
+    m_data = c.m_data;
+}
+
+bool Cover::Load(const wxString& fileName, const wxString& description, int pictureType, const wxString& folder,
+                 bool asLink)
+{
+    if (!m_data)
+        m_data = std::make_shared<Data>();
+    m_data->m_description = description;
+    m_data->m_type = pictureType;
+    const wxString link = LinkForm(fileName, folder);
+
+    auto fail = [&](const wxString& format) {
+        wxLogError(format, fileName);
+        m_data.reset();
+        return false;
+    };
+
+    // Only regular files: a link in a tag may name a FIFO or a device.
+    struct stat st;
+    const std::string path = fio::PathBytes(fileName);
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(wxS("'%s' : Can not read the file."));
+    if (static_cast<uint64_t>(st.st_size) > MaxFileSize)
+        return fail(wxS("'%s' : The size of the file is more then 2 MB. It can not be used as an art."));
+    m_data->m_dataSize = static_cast<int>(st.st_size);
+
+    if (asLink)
+    {
+        m_data->m_url = link;
+        m_data->m_mimeType = LinkMime;
+        return true;
+    }
+
+    std::string bytes;
+    if (!fio::ReadRegularFile(fileName, MaxFileSize, bytes))
+    {
+        // It may have grown past the limit since it was measured.
+        struct stat now;
+        if (::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && static_cast<uint64_t>(now.st_size) > MaxFileSize)
+            return fail(wxS("'%s' : The size of the file is more then 2 MB. It can not be used as an art."));
+        return fail(wxS("'%s' : Can not read the file."));
+    }
+    m_data->m_dataSize = static_cast<int>(bytes.size());
+
+    const wxString tooLarge =
+        wxS("'%s' : The dimensions of a picture is more then 1200x1200. It can not be used as an art.");
+    const ImageInfo info = ImageInfo::Sniff(bytes);
+    if (info.hasSize() && !info.fitsWithin(MaxSide))
+        return fail(tooLarge);
+    const wxImage img = Decode(bytes, info.type);
+    if (!img.IsOk())
+        return fail(wxS("'%s' : Impossible to load file."));
+    if (img.GetWidth() > MaxSide || img.GetHeight() > MaxSide)
+        return fail(tooLarge);
+    const wxBitmapType type = img.GetType();
+    const wxString mime = ImageTypeMime(type);
+    if (mime.empty())
+        return fail(wxS("'%s' : Impossible to detect MIME type of file."));
+    m_data->setBytes(std::move(bytes), type);
+    m_data->m_mimeType = mime;
+    return true;
+}
+
+bool Cover::writePicture(const wxString& fileName) const
+{
+    if (!m_data || !m_data->m_bytes)
+        return false;
+    const wxBitmapType target = ImageTypeFromFileName(fileName);
+    if (target == wxBITMAP_TYPE_INVALID)
+        return false;
+    const std::string& kept = *m_data->m_bytes;
+    if (target == imageType())
+        return fio::WriteFileAtomic(fileName, kept.data(), kept.size());
+    std::string encoded;
+    if (!Encode(image(), target, encoded))
+        return false;
+    return fio::WriteFileAtomic(fileName, encoded.data(), encoded.size());
+}
+
+bool Cover::Save(const wxString& fileName) const
+{
+    if (!m_data || isLink())
+        return false;
+    return writePicture(fileName);
+}
+
+bool Cover::embed(const wxString& mp3FileName)
+{
+    wxCHECK_MSG(m_data, false, wxS("empty cover"));
+    const Cover backup = clone();
+    const wxString description = m_data->m_description;
+    const int type = m_data->m_type;
+    if (Load(linkPath(mp3FileName), description, type, FolderOf(mp3FileName), false))
+    {
+        m_data->m_url.clear();
+        return true;
+    }
+    m_data = backup.m_data;
+    return false;
+}
+
+bool Cover::makeLink(const wxString& fileName, const wxString& folder)
+{
+    wxCHECK_MSG(m_data, false, wxS("empty cover"));
+    const wxString link = LinkForm(fileName, folder);
+    if (!writePicture(fileName))
+        return false;
+    m_data->m_url = link;
+    m_data->m_mimeType = LinkMime;
+    m_data->clearBytes();
+    return true;
+}
+
+// Taggers on Windows write links with "\" between the steps; such a link is read
+// with "\" as a separator here too (a "\" inside a Linux file name is not kept).
+wxString Cover::linkPath(const wxString& mp3FileName) const
+{
+    wxCHECK_MSG(m_data, wxString(), wxS("empty cover"));
+    const wxString& url = m_data->m_url;
+    if (url.StartsWith(wxS("/")))
+        return url;
+    wxString steps = url;
+    steps.Replace(wxS("\\"), wxS("/"));
+    if (steps.StartsWith(wxS("/")))
+        return Normalise(steps);
+    const wxString folder = FolderOf(mp3FileName);
+    return Normalise(folder.empty() ? steps : folder + wxS("/") + steps);
+}
+
+wxString Cover::fileExtension() const
+{
+    wxCHECK_MSG(m_data, wxString(), wxS("empty cover"));
+    if (m_data->m_bytes)
+        return ImageTypeExtension(imageType());
+    if (m_data->m_url.empty())
+        return wxString();
+    wxString last = m_data->m_url;
+    last.Replace(wxS("\\"), wxS("/"));
+    last = last.AfterLast(wxS('/'));
+    return last.Contains(wxS(".")) ? last.AfterLast(wxS('.')) : wxString();
+}
+
+int64_t Cover::memSize() const
+{
+    if (!m_data)
+        return 0;
+    return 172 + 4 * static_cast<int64_t>(m_data->m_description.length()) +
+           4 * static_cast<int64_t>(m_data->m_mimeType.length()) + m_data->m_dataSize;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "MemorySize.h"
+#include "tag/ImageInfo.h"
+
+// One picture of a tag: embedded (the encoded bytes of the picture with their MIME
+// type) or linked (the name of a picture file, MIME type "-->"). A Cover is a handle
+// on shared data: copies share it and count as the same picture (isSame); setters
+// change the shared record in place; clone and setProperties make a new record.
+// A cover may hold no data at all (isOk false): the result of a refused picture.
+//
+// The bytes a picture was loaded or read from are kept as they are and written back
+// unchanged; the picture is decoded only when image() is asked for, and encoded only
+// when it exists as pixels alone (Cover(wxImage), setImage) or is saved in another format.
+class Cover : public MemorySize
+{
+public:
+    static constexpr int MaxSide = 1200;                   // larger pictures are refused by Load
+    static constexpr size_t MaxFileSize = 2097152;         // larger files are refused by Load
+    static constexpr int64_t MaxDecodePixels = 36000000;   // image() decodes nothing larger
+    static constexpr const wxChar* LinkMime = wxS("-->");  // the MIME type of a link
+
+    Cover();
+    Cover(const Cover&) = default;
+    Cover& operator=(const Cover&) = default;
+
+    // A picture that exists as pixels alone (album lookup). Refused (empty cover) when the
+    // image is invalid, larger than MaxSide on a side, or of a type no handler knows.
+    // The pixels are encoded once, at once, in the image's own format (so a downloaded
+    // JPEG stays JPEG), in PNG when that handler cannot write; the MIME type follows.
+    // Picture type and data size are 0.
+    explicit Cover(wxImage image);
+
+    // An embedded picture from encoded bytes as a tag holds them. The MIME type is kept
+    // as given; the format is found from the bytes (ImageInfo), from the MIME type when
+    // the bytes do not tell. The data size is the number of bytes.
+    static Cover fromBytes(std::string bytes, const wxString& mime);
+    // The cover that holds no data.
+    static Cover none() { return Cover(nullptr); }
+
+    bool isOk() const { return m_data != nullptr; }
+    bool isLink() const;
+    // Same shared record: copies are the same cover, clones are not. Empty covers are
+    // never the same as any cover.
+    bool isSame(const Cover& other) const { return m_data && m_data == other.m_data; }
+
+    int pictureType() const;
+    wxString description() const;
+    wxString url() const;
+    wxString mimeType() const;
+    wxString timeStamp() const;
+    int dataSize() const;
+
+    // The encoded picture; empty for a link or a cover without a picture.
+    const std::string& bytes() const;
+    bool hasPicture() const { return !bytes().empty(); }
+    // Format and dimensions of the kept bytes from their header.
+    ImageInfo imageInfo() const;
+    // The image handler type of the kept bytes (header first, decoding only when the
+    // header is not recognised; then the MIME type); wxBITMAP_TYPE_INVALID when none.
+    wxBitmapType imageType() const;
+    // Decodes the kept bytes; an invalid image when there are none, when they do not
+    // decode, or when their header announces more than MaxDecodePixels.
+    wxImage image() const;
+
+    void setPictureType(int type);
+    void setDescription(const wxString& description);
+    void setUrl(const wxString& url);
+    // Replaces the picture by pixels: encoded at once as by Cover(wxImage), the MIME
+    // type following the format; an invalid image removes the picture.
+    void setImage(const wxImage& image);
+    // Replaces the picture by encoded bytes; the MIME type is set to `mime` as given.
+    void setBytes(std::string bytes, const wxString& mime);
+    void setMimeType(const wxString& mime);
+    void setTimeStamp(const wxString& timeStamp);
+    void setDataSize(int size);
+
+    // A new record with the same fields (the immutable picture bytes are shared).
+    Cover clone() const;
+    // Copy-on-write: this cover gets a changed clone; earlier copies keep the old record.
+    void setProperties(const wxString& description, int pictureType);
+
+    bool Load(const wxString& fileName, const wxString& description, int pictureType, const wxString& folder,
+              bool asLink);
+    // Writes the picture to the file in the format its extension names: the kept bytes
+    // when their format is that one, otherwise a new encoding. The file is written new
+    // and renamed into place. False for a link, without a picture, for an unknown
+    // extension, and when encoding or writing fails.
+    bool Save(const wxString& fileName) const;
+    bool embed(const wxString& mp3FileName);
+    bool makeLink(const wxString& fileName, const wxString& folder);
+    wxString linkPath(const wxString& mp3FileName) const;
+    wxString fileExtension() const;
+
+    int64_t memSize() const override;
+
+private:
+    struct Data;
+    explicit Cover(std::nullptr_t) {}
+
+    bool writePicture(const wxString& fileName) const;
+
+    std::shared_ptr<Data> m_data;
+};
