@@ -5,7 +5,12 @@
 #include "tag/Text8bit.h"
 #include "tag/Ufid.h"
 
+#include "tag/ImageInfo.h"
+
 #include <wx/debug.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
 namespace
 {
@@ -366,6 +371,135 @@ bool TagId3v2FrameMCDI::parseValue(Id3TagDataInputStream& tagData)
 TagId3v2FrameAPIC::TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
 {
     m_minDataSize = 5;
+}
+
+bool TagId3v2FrameAPIC::IsReadablePicture(const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    const ImageInfo info = ImageInfo::Sniff(bytes);
+    if (info.known())
+        return wxImage::FindHandler(info.type) != nullptr;
+    // Formats without a header we know: the handlers' own checks read a few bytes.
+    wxLogNull quiet;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return wxImage::CanRead(in);
+}
+
+bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
+{
+    const Cover none = Cover::none();
+    m_encoding = tagData.readByte();
+    m_isUnicode = m_encoding != 0;
+
+    wxString mime;
+    if (m_ver == Id3v2r2)
+    {
+        // Version 2.2 names the format with three characters ("JPG", "PNG", "-->").
+        const wxString format = tagData.readText(0, 3);
+        if (tagData.lastRead() != 3)
+        {
+            m_cover = none;
+            return false;
+        }
+        const wxBitmapType type = ImageTypeFromMime(format);
+        mime = format == Cover::LinkMime              ? wxString(Cover::LinkMime)
+               : type != wxBITMAP_TYPE_INVALID ? ImageTypeMime(type)
+                                               : wxS("image/") + format.Lower();
+    }
+    else
+    {
+        mime = tagData.readTextNT(0, tagData.bytesLeft());
+        if (tagData.lastRead() == 0)
+        {
+            m_cover = none;
+            return false;
+        }
+    }
+    if (mime == wxS("image/jpg"))
+        mime = wxS("image/jpeg");
+    const bool link = mime == Cover::LinkMime;
+    if (!link && ImageTypeFromMime(mime) == wxBITMAP_TYPE_INVALID)
+    {
+        m_cover = none;
+        return false;
+    }
+
+    const uint8_t type = tagData.readByte();
+    if (tagData.lastRead() == 0)
+    {
+        m_cover = none;
+        return false;
+    }
+    const wxString description = tagData.readTextNT(m_encoding, tagData.bytesLeft());
+    if (tagData.lastRead() == 0)
+    {
+        m_cover = none;
+        return false;
+    }
+
+    Cover cover;
+    if (link)
+    {
+        const wxString url = tagData.readText(0, tagData.bytesLeft());
+        cover.setMimeType(mime);
+        cover.setUrl(url);
+        cover.setDataSize(static_cast<int>(tagData.lastRead()));
+    }
+    else
+    {
+        if (tagData.bytesLeft() == 0)
+            return false;
+        std::string bytes(reinterpret_cast<const char*>(tagData.current()), tagData.bytesLeft());
+        tagData.skip(tagData.bytesLeft());
+        if (!IsReadablePicture(bytes))
+        {
+            m_cover = none;
+            return false;
+        }
+        cover = Cover::fromBytes(std::move(bytes), mime);
+    }
+    cover.setPictureType(type > 20 ? 0 : type);
+    cover.setDescription(description);
+    m_cover = cover;
+    return true;
+}
+
+void TagId3v2FrameAPIC::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeLatin1NT(m_cover.mimeType());
+    tagData.writeByte(static_cast<uint8_t>(m_cover.pictureType()));
+    tagData.writeUtf16NT(m_cover.description());
+    uint32_t n = 0;
+    if (m_cover.isLink())
+    {
+        tagData.writeLatin1(m_cover.url());
+        n = tagData.lastWrite();
+    }
+    else
+    {
+        const std::string& bytes = m_cover.bytes();
+        n = tagData.writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    Cover shared = m_cover;
+    shared.setDataSize(static_cast<int>(n));
+}
+
+uint32_t TagId3v2FrameAPIC::getPackedDataSize() const
+{
+    // A cover without data, or embedded without a picture, writes nothing.
+    if (!m_cover.isOk())
+        return 0;
+    uint64_t data = 0;
+    if (m_cover.isLink())
+        data = m_cover.url().length();
+    else if (!m_cover.hasPicture())
+        return 0;
+    else
+        data = m_cover.bytes().size();
+    const uint64_t n = m_cover.mimeType().length() + 2 * uint64_t(Out::getUtf16Len(m_cover.description())) + data + 7;
+    return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 
 TagId3v2FrameUSLT::TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tag/Cover.h"
 #include "tag/Id3v2FrameHeader.h"
 #include "tag/Id3v2Stream.h"
 #include "tag/Id3v2Version.h"
@@ -232,10 +233,27 @@ protected:
     bool parseValue(Id3TagDataInputStream& tagData) override;
 };
 
+// Attached picture: MIME type, picture type, description and the picture's
+// bytes (kept as read, written back unchanged) or, for MIME type "-->", a link.
 class TagId3v2FrameAPIC : public TagId3v2Frame
 {
 public:
     TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const Cover& cover() const { return m_cover; }
+    void setCover(const Cover& cover) { m_cover = cover; }
+
+    // Whether a registered image handler recognises the bytes, from their header
+    // (or the handlers' own signature checks), without decoding the picture.
+    static bool IsReadablePicture(const std::string& bytes);
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    Cover m_cover;
 };
 
 class TagId3v2FrameUSLT : public TagId3v2Frame

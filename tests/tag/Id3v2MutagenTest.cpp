@@ -122,9 +122,16 @@ void CheckAgainstMutagen(const wxString& tagFile, const wxString& expectedFile, 
             // A frame in no table (TDRC) keeps its body as it is.
             EXPECT_NE(std::string::npos, Raw(f.rawBytes()).find(e.value));
         }
-        else if (e.id == "APIC" || e.id == "USLT")
+        else if (auto a = dynamic_cast<const TagId3v2FrameAPIC*>(&f))
         {
-            // Checked with their value types.
+            EXPECT_EQ(e.extra, Utf8(a->cover().description()));
+            EXPECT_EQ(e.value, Utf8(a->cover().mimeType()));
+            EXPECT_EQ(e.lang, std::to_string(a->cover().pictureType()));
+            EXPECT_EQ(ReadAll(FixturePath(wxS("id3v2/picture.png"))), a->cover().bytes());
+        }
+        else if (e.id == "USLT")
+        {
+            // Checked with the lyrics frame.
         }
         else
         {
