@@ -166,3 +166,37 @@ TEST(Id3v2Mutagen, Version23FramesPackBackToTheirSizes)
         EXPECT_EQ(f->getValue(), back->getValue()) << f->header()->frameId();
     }
 }
+
+// Every cut and many damaged copies of the mutagen tags read without reading
+// outside their bytes (the sanitizer build checks this), in every version.
+TEST(Id3v2Mutagen, DamagedTagsReadSafely)
+{
+    for (const wxString name : {wxS("id3v2/v23.id3"), wxS("id3v2/v24.id3")})
+    {
+        const std::string file = ReadAll(FixturePath(name));
+        ASSERT_GT(file.size(), 10u);
+        const Bytes body(file.begin() + 10, file.end());
+        for (size_t cut = 0; cut <= body.size(); ++cut)
+            for (Id3v2Version v : {Id3v2r2, Id3v2r3, Id3v2r4})
+                WalkFrames(Bytes(body.begin(), body.begin() + cut), v);
+        uint32_t seed = 12345;
+        for (int i = 0; i < 3000; ++i)
+        {
+            Bytes damaged = body;
+            for (int k = 0; k < 4; ++k)
+            {
+                seed = seed * 1103515245u + 12345u;
+                damaged[(seed >> 8) % damaged.size()] = static_cast<uint8_t>(seed >> 24);
+            }
+            for (Id3v2Version v : {Id3v2r2, Id3v2r3, Id3v2r4})
+                for (auto& f : WalkFrames(damaged, v))
+                {
+                    const Bytes written = PackFrame(*f);
+                    if (!written.empty())
+                    {
+                        EXPECT_EQ(f->getPackedSize(), written.size());
+                    }
+                }
+        }
+    }
+}
