@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <wx/string.h>
+
+#include "MemorySize.h"
+
+// One lyrics text with the language and description of a lyrics frame. A handle on
+// shared data: copies share it (and count as the same lyric); `clone` copies it.
+class Lyric : public MemorySize
+{
+public:
+    Lyric();
+    Lyric(const Lyric&) = default;
+    Lyric& operator=(const Lyric&) = default;
+
+    bool isOk() const { return static_cast<bool>(m_data); }
+    // The same lyric: both share one record (a lyric without data is never the same).
+    bool isSame(const Lyric& other) const { return m_data && m_data == other.m_data; }
+
+    wxString language() const;
+    wxString description() const;
+    wxString text() const;
+    void setLanguage(const wxString& language);
+    void setDescription(const wxString& description);
+    void setText(const wxString& text);
+
+    // New record with the built values.
+    void renew();
+    // Drops the data: the lyric then holds nothing.
+    void reset() { m_data.reset(); }
+    Lyric clone() const;
+
+    int64_t memSize() const override;
+
+    // Largest lyrics file that is loaded.
+    static constexpr int64_t MaxFileSize = 65536;
+
+    // Reads the text of a lyrics file; afterwards the lyric holds no data when it failed.
+    void Load(const wxString& fileName);
+    // Writes the text as UTF-8 lines ended by CR LF to a new file renamed into place.
+    bool Save(const wxString& fileName) const;
+
+private:
+    struct Data
+    {
+        wxString m_language = wxS("eng");
+        wxString m_description;
+        wxString m_text;
+    };
+
+    std::shared_ptr<Data> m_data;
+};

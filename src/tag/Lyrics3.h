@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+#include "MemorySize.h"
+#include "tag/Cover.h"
+#include "tag/Lyric.h"
+
+namespace fio
+{
+class File;
+}
+class Id3v1TagView;
+
+// The Lyrics3 block in front of the ID3v1 tag: reads versions 1 and 2, writes version 2.
+// It carries the Writer, one lyric, linked pictures and the full-length Title, Artist,
+// Album and Comment of the ID3v1 side.
+class Lyrics3 : public MemorySize
+{
+public:
+    Lyrics3();
+    Lyrics3(const Lyrics3& other);
+    Lyrics3& operator=(const Lyrics3& other);
+
+    // Empties the lyric's texts, the five texts and the picture list; flags stay.
+    void clear();
+
+    std::vector<Cover>& covers() { return m_covers; }
+    const std::vector<Cover>& covers() const { return m_covers; }
+    Lyric& lyric() { return m_lyric; }
+    const Lyric& lyric() const { return m_lyric; }
+
+    bool isLoaded() const { return m_loaded; }
+    void setLoaded(bool loaded) { m_loaded = loaded; }
+    bool hasId3v1() const { return m_hasId3v1; }
+    void setHasId3v1(bool has) { m_hasId3v1 = has; }
+    int size() const { return m_size; }
+    void setSize(int size) { m_size = size; }
+    int version() const { return m_version; }
+    void setVersion(int version) { m_version = static_cast<uint8_t>(version); }
+
+    const wxString& extAlbum() const { return m_extAlbum; }
+    const wxString& extArtist() const { return m_extArtist; }
+    const wxString& extTitle() const { return m_extTitle; }
+    const wxString& author() const { return m_author; }
+    const wxString& info() const { return m_info; }
+
+    int64_t memSize() const override;
+
+    // Looks for a block before the ID3v1 tag (or at the end of the file) and reads it.
+    bool doLoad(fio::File& file, bool hasId3v1);
+    // Puts the values of a read block into the ID3v1 fields.
+    void toView(Id3v1TagView& view) const;
+    // Writes, replaces or removes the block from the view's fields and the block's own
+    // lyric and pictures. False on any file error; the file is then as it was.
+    bool store(const Id3v1TagView& view, fio::File& file);
+
+    // The version 2 block for the current values (empty text fields left out).
+    std::string pack() const;
+
+    static constexpr int MaxFieldSize = 99999;
+    static constexpr int MaxBlockSize = 999999;
+
+private:
+    enum class Found
+    {
+        Failed,
+        None,
+        Yes
+    };
+
+    Found findId3v1(fio::File& file, int64_t& length, bool& has);
+    Found findEnd(fio::File& file, bool hasId3v1, int64_t length, int& version, int64_t& endPos);
+    Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body);
+    Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes);
+
+    bool parseFields(const std::string& bytes);
+    void takeField(const std::string& id, const wxString& value);
+    void parseImgs(const wxString& value);
+    void fromView(const Id3v1TagView& view);
+    void dropShortFields();
+    bool hasContent() const;
+    wxString packImgs() const;
+
+    bool m_loaded = false;
+    bool m_hasId3v1 = false;
+    int32_t m_size = 0;
+    uint8_t m_version = 0;
+    Lyric m_lyric;
+    wxString m_extAlbum;
+    wxString m_extArtist;
+    wxString m_extTitle;
+    wxString m_author;
+    wxString m_info;
+    std::vector<Cover> m_covers;
+};
+
+// True when the text holds a time stamp such as [01:23].
+bool HasLyricsTimeStamp(const wxString& text);
