@@ -507,6 +507,43 @@ TagId3v2FrameUSLT::TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver) : TagI
     m_minDataSize = 5;
 }
 
+bool TagId3v2FrameUSLT::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_encoding = tagData.readByte();
+    const wxString language = tagData.readText(0, 3);
+    const bool languageOk = tagData.lastRead() == 3;
+    m_isUnicode = m_encoding != 0;
+    const wxString description = tagData.readTextNT(m_encoding, d - 4);
+    if (!languageOk || tagData.lastRead() == 0)
+    {
+        m_lyric.reset();
+        return false;
+    }
+    const wxString text = tagData.readText(m_encoding, tagData.bytesLeft());
+    if (!m_lyric.isOk())
+        m_lyric.renew();
+    m_lyric.setLanguage(language);
+    m_lyric.setDescription(description);
+    m_lyric.setText(text);
+    return true;
+}
+
+void TagId3v2FrameUSLT::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeLatin1(ThreeCharLanguage(m_lyric.language()));
+    tagData.writeUtf16NT(m_lyric.description());
+    tagData.writeUtf16(m_lyric.text());
+}
+
+uint32_t TagId3v2FrameUSLT::getPackedDataSize() const
+{
+    if (!m_lyric.isOk())
+        return 0;
+    return 2 * (Out::getUtf16Len(m_lyric.description()) + Out::getUtf16Len(m_lyric.text())) + 10;
+}
+
 void TagId3v2FrameTCON::setValue(const wxString& value)
 {
     m_value = Id3Genres::TextToTcon(value);

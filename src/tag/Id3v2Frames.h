@@ -4,6 +4,7 @@
 #include "tag/Id3v2FrameHeader.h"
 #include "tag/Id3v2Stream.h"
 #include "tag/Id3v2Version.h"
+#include "tag/Lyric.h"
 #include "tag/MP3FieldCode.h"
 
 #include <cstdint>
@@ -256,8 +257,20 @@ protected:
     Cover m_cover;
 };
 
+// Unsynchronised lyrics: language, description and text, held in a Lyric.
 class TagId3v2FrameUSLT : public TagId3v2Frame
 {
 public:
     TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const Lyric& lyric() const { return m_lyric; }
+    void setLyric(const Lyric& lyric) { m_lyric = lyric; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    Lyric m_lyric;
 };

@@ -129,9 +129,11 @@ void CheckAgainstMutagen(const wxString& tagFile, const wxString& expectedFile, 
             EXPECT_EQ(e.lang, std::to_string(a->cover().pictureType()));
             EXPECT_EQ(ReadAll(FixturePath(wxS("id3v2/picture.png"))), a->cover().bytes());
         }
-        else if (e.id == "USLT")
+        else if (auto l = dynamic_cast<const TagId3v2FrameUSLT*>(&f))
         {
-            // Checked with the lyrics frame.
+            EXPECT_EQ(e.extra, Utf8(l->lyric().description()));
+            EXPECT_EQ(e.value, Utf8(l->lyric().text()));
+            EXPECT_EQ(e.lang, Utf8(l->lyric().language()));
         }
         else
         {
