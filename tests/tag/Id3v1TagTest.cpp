@@ -370,7 +370,7 @@ TEST(Id3v1, LongAndUnconvertibleTexts)
     Id3v1TagView v;
     v.setField(kTitle, wxS("0123456789012345678901234567890123456789"));
     v.setField(kArtist, wxString(L"Cyrillic \u041f"));
-    v.setField(kAlbum, wxString(L"Nul\u0000after", 11));
+    v.setField(kAlbum, wxString(L"Nul\u0000after", 9));
     v.setField(kYear, wxS("2001-02-03"));
     v.setField(kComment, wxS("Trailing spaces  "));
     ASSERT_TRUE(Store(path, v, false));

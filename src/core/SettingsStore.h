@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <wx/string.h>
+
+class wxFileConfig;
+
+// The per-user settings file: <config dir>/<app>/<app>.conf, where the config dir is
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+wxString SettingsFilePath(const wxString& appName);
+
+// Opens a settings file as the program uses it: written with mode 0600, no
+// environment-variable expansion, its folder created (mode 0700) when missing.
+std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxString& appName,
+                                               const wxString& vendorName);
+
+// The per-user settings store for the application's names (the product names when
+// no application object exists).
+std::unique_ptr<wxFileConfig> CreateSettingsStore();
+
+// Application start-up: creates ConfigEx, gives the application its vendor and
+// application names and makes the per-user settings file the toolkit's configuration
+// object. EndSettings (at exit) deletes ConfigEx; the toolkit deletes its
+// configuration object in wxApp::OnExit, which writes it.
+void StartSettings();
+void EndSettings();

@@ -1,0 +1,240 @@
+#include "core/WaitDialog.h"
+
+#include "tag/Text8bit.h"
+
+#include <algorithm>
+#include <climits>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+namespace
+{
+enum Label { Verb, Count, Middle, Total, Open, Percent, Close };
+
+int GaugeRange(uint32_t total)
+{
+    return static_cast<int>(std::min<uint32_t>(total, INT_MAX));
+}
+
+wxString Num(uint64_t v)
+{
+    return FormatInt(static_cast<long long>(v));
+}
+
+// A label keeps the width of its present text while the numbers change.
+void FixWidth(wxStaticText* label)
+{
+    label->SetMinSize(wxDefaultSize);
+    label->InvalidateBestSize();
+    label->SetMinSize(label->GetBestSize());
+}
+} // namespace
+
+wxBEGIN_EVENT_TABLE(WaitDialog, wxDialog)
+    EVT_BUTTON(WaitDialog::ID_Stop, WaitDialog::OnStop)
+    EVT_CLOSE(WaitDialog::OnClose)
+wxEND_EVENT_TABLE()
+
+void WaitDialog::Create(wxWindow* parent)
+{
+    if (m_instance)
+        return;
+    m_instance = new WaitDialog(parent);
+    ProgressUi::Install(m_instance);
+}
+
+WaitDialog& WaitDialog::Instance()
+{
+    wxASSERT_MSG(m_instance, wxS("m_instance"));
+    return *m_instance;
+}
+
+bool WaitDialog::Exists()
+{
+    return m_instance != nullptr;
+}
+
+WaitDialog::WaitDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_mainFrame(parent)
+{
+    m_sizer = new wxBoxSizer(wxVERTICAL);
+    m_row = new wxBoxSizer(wxHORIZONTAL);
+    for (int i = 0; i < kLabels; ++i)
+    {
+        const bool number = i == Count || i == Total || i == Percent;
+        m_labels[i] = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                       number ? (wxALIGN_RIGHT | wxST_NO_AUTORESIZE) : 0);
+        m_row->Add(m_labels[i], 0, wxALIGN_CENTER_VERTICAL);
+    }
+    m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, -1),
+                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL);
+    m_gauge->SetValue(0);
+    wxButton* stop = new wxButton(this, ID_Stop, wxS("&Stop"));
+
+    m_sizer->Add(m_row, 0, wxEXPAND | wxALL, 10);
+    m_sizer->Add(m_detail, 0, wxEXPAND | wxALL, 5);
+    m_sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
+    m_sizer->Add(stop, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    SetSizer(m_sizer);
+    // Escape presses Stop instead of hiding a dialog whose loop is still running.
+    SetEscapeId(ID_Stop);
+    Fit();
+    SetMaxSize(wxSize(-1, GetSize().GetHeight()));
+    CentreOnParent();
+}
+
+WaitDialog::~WaitDialog()
+{
+    ProgressUi::Uninstall(this);
+    if (m_instance == this)
+        m_instance = nullptr;
+}
+
+void WaitDialog::fitLayout(bool showDetail)
+{
+    m_sizer->Show(m_detail, showDetail);
+    m_row->Layout();
+    Layout();
+    Fit();
+}
+
+void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString& verb, const wxString& middle,
+                          bool reading)
+{
+    SetTitle(title);
+    m_current = 0;
+    m_total = total;
+    m_gauge->SetValue(0);
+    m_gauge->SetRange(GaugeRange(total));
+    if (reading)
+        m_detail->SetLabel(wxString());
+
+    const wxString m = Num(total);
+    const wxString texts[kLabels] = {verb, m, middle, m, wxS("  ["), wxS("100"), wxS("%]")};
+    for (int i = 0; i < kLabels; ++i)
+        m_labels[i]->SetLabel(texts[i]);
+    FixWidth(m_labels[Count]);
+    FixWidth(m_labels[Total]);
+    FixWidth(m_labels[Percent]);
+
+    fitLayout(reading);
+    m_labels[Count]->SetLabel(wxS("0"));
+    m_labels[Percent]->SetLabel(wxS("0"));
+}
+
+void WaitDialog::setSearchingStage()
+{
+    SetTitle(wxS("Searching files"));
+    m_current = 0;
+    m_total = 0;
+    m_gauge->SetValue(0);
+    m_gauge->SetRange(0);
+    m_detail->SetLabel(wxString());
+
+    const wxString texts[kLabels] = {wxS("Found  "), wxS("99999"), wxS(" files")};
+    for (int i = 0; i < kLabels; ++i)
+        m_labels[i]->SetLabel(texts[i]);
+    FixWidth(m_labels[Count]);
+    m_labels[Total]->SetMinSize(wxDefaultSize);
+    m_labels[Percent]->SetMinSize(wxDefaultSize);
+
+    fitLayout(true);
+    m_labels[Count]->SetLabel(wxS("0"));
+}
+
+void WaitDialog::setReadingStage(uint32_t total)
+{
+    setStage(wxS("Reading tag data"), total, wxS("Read  "), wxS(" files from  "), true);
+}
+
+void WaitDialog::setSavingStage(uint32_t total)
+{
+    setStage(wxS("Saving files"), total, wxS("Saved  "), wxS(" files from  "), false);
+}
+
+void WaitDialog::setProcessingStage(uint32_t total)
+{
+    setStage(wxS("Processing files"), total, wxS("Processed  "), wxS(" files from  "), false);
+}
+
+void WaitDialog::setProgress(uint32_t count)
+{
+    if (!IsShown())
+        return;
+    m_current = count;
+    if (m_total != 0)
+    {
+        m_gauge->SetValue(std::min(GaugeRange(count), m_gauge->GetRange()));
+        m_labels[Percent]->SetLabel(Num(static_cast<uint64_t>(count) * 100 / m_total));
+    }
+    else
+        m_gauge->Pulse();
+    m_labels[Count]->SetLabel(Num(count));
+}
+
+void WaitDialog::setDetail(const wxString& text)
+{
+    m_detail->SetLabel(text);
+}
+
+void WaitDialog::enableMainUi(bool enable)
+{
+    if (enable == m_uiEnabled)
+        return;
+    m_uiEnabled = enable;
+    if (!m_mainFrame)
+        return;
+
+    for (const wxChar* name : {wxS("Folders"), wxS("FilesTable"), wxS("Processor")})
+    {
+        wxWindow* w = wxWindow::FindWindowByName(name, m_mainFrame);
+        if (!w)
+            w = wxWindow::FindWindowByLabel(name, m_mainFrame);
+        if (w && w != m_mainFrame)
+            w->Enable(enable);
+    }
+    if (wxFrame* frame = wxDynamicCast(m_mainFrame, wxFrame))
+    {
+        if (wxMenuBar* bar = frame->GetMenuBar())
+            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                bar->EnableTop(i, enable);
+        if (wxToolBar* tools = frame->GetToolBar())
+            tools->Enable(enable);
+    }
+}
+
+void WaitDialog::showProgress(bool show)
+{
+    Show(show);
+    if (show)
+        Update();
+}
+
+void WaitDialog::processEvents()
+{
+    // Only pending events: a nested yield (an item that yields itself) is skipped.
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->Yield(true);
+}
+
+void WaitDialog::OnStop(wxCommandEvent&)
+{
+    m_stop = true;
+}
+
+void WaitDialog::OnClose(wxCloseEvent& event)
+{
+    // The close box acts as Stop; the dialog stays until the operation hides it.
+    m_stop = true;
+    if (event.CanVeto())
+        event.Veto();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/ProgressUi.h"
+
+#include <cstdint>
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+class wxGauge;
+class wxStaticText;
+
+// The single modeless progress dialog: a stage title, a row of seven labels
+// ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a gauge and Stop.
+// While it is shown, the main window's folder tree, files grid, tool notebook,
+// menus and toolbar are disabled. Created by the main frame with itself as parent;
+// destroyed with it.
+class WaitDialog : public wxDialog, public ProgressUi
+{
+public:
+    enum { ID_Stop = 5101 };
+    static constexpr int kLabels = 7;
+
+    // Creates the dialog unless it exists, and installs it as the progress target.
+    static void Create(wxWindow* parent);
+    // The dialog (assertion "m_instance"; it must have been created).
+    static WaitDialog& Instance();
+    static bool Exists();
+    ~WaitDialog() override;
+
+    void setSearchingStage() override;
+    void setReadingStage(uint32_t total) override;
+    void setSavingStage(uint32_t total) override;
+    void setProcessingStage(uint32_t total) override;
+    void setProgress(uint32_t count) override;
+    void setDetail(const wxString& text) override;
+    void enableMainUi(bool enable) override;
+    void showProgress(bool show) override;
+    bool isProgressShown() const override { return IsShown(); }
+    uint32_t current() const override { return m_current; }
+    bool isStopped() const override { return m_stop; }
+    void clearStop() override { m_stop = false; }
+    void requestStop() override { m_stop = true; }
+    void processEvents() override;
+
+    uint32_t total() const { return m_total; }
+    bool uiEnabled() const { return m_uiEnabled; }
+    wxGauge* gauge() const { return m_gauge; }
+    wxStaticText* detail() const { return m_detail; }
+    wxStaticText* label(int i) const { return m_labels[i]; }
+
+    void OnStop(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+private:
+    explicit WaitDialog(wxWindow* parent);
+    void setStage(const wxString& title, uint32_t total, const wxString& verb, const wxString& middle,
+                  bool reading);
+    void fitLayout(bool showDetail);
+
+    wxWindow* m_mainFrame;
+    wxBoxSizer* m_sizer = nullptr;
+    wxBoxSizer* m_row = nullptr;
+    wxGauge* m_gauge = nullptr;
+    wxStaticText* m_detail = nullptr;
+    wxStaticText* m_labels[kLabels] = {};
+    uint32_t m_total = 0;
+    uint32_t m_current = 0;
+    bool m_stop = false;
+    bool m_uiEnabled = true;
+
+    static inline WaitDialog* m_instance = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

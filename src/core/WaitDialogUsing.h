@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/ProgressUi.h"
+
+#include <cstdint>
+#include <functional>
+#include <wx/timer.h>
+
+// Monotonic milliseconds; tests pass their own clock.
+using ProgressClock = std::function<int64_t()>;
+int64_t SteadyClockMs();
+
+// The progress protocol of one long loop:
+//
+//     WaitDialogUsing wait(WaitDialogUsing::Saving, n > 15, n, 1, true);
+//     wait.start();
+//     for (uint32_t k = 0; k < n; ++k) {
+//         if (!wait.step(k))
+//             break;          // Stop was pressed
+//         ...item k...
+//     }
+//     wait.finish();
+//
+// The dialog is shown at once (showNow) or, with startTimer, from two seconds after
+// start() on when at most half of the items are done; the loop's own steps check the
+// time (a busy loop delivers no timer events), and the timer covers items that
+// process events themselves (a message box). While the dialog is shown, every
+// step-th item updates the count and lets the toolkit process pending events.
+class WaitDialogUsing : public wxTimer
+{
+public:
+    enum Mode { Processing = 0, Saving = 1 };
+    static constexpr int kLateShowMs = 2000;
+
+    // Drives the installed progress target (the progress dialog).
+    WaitDialogUsing(int mode, bool showNow, uint32_t total, uint32_t step, bool startTimer);
+    WaitDialogUsing(ProgressUi& ui, int mode, bool showNow, uint32_t total, uint32_t step, bool startTimer,
+                    ProgressClock clock = SteadyClockMs);
+    // Finishes an operation that was not finished (early return, exception).
+    ~WaitDialogUsing() override;
+
+    void start();
+    // Item k (0 for the first) is about to be processed. False when the loop must
+    // end: Stop was pressed. While the dialog is hidden it always answers true.
+    bool step(uint32_t k);
+    void finish();
+
+    void Notify() override;
+
+    bool isShown() const { return m_shown; }
+
+private:
+    // The two-second point passed: show the dialog unless more than half is done.
+    bool showLate();
+
+    ProgressUi& m_dialog;
+    bool m_shown;
+    bool m_startTimer;
+    uint32_t m_total;
+    uint32_t m_step;
+    void (ProgressUi::*m_stage)(uint32_t) = nullptr;
+
+    ProgressClock m_clock;
+    int64_t m_startedAt = 0;
+    uint32_t m_done = 0;       // the last item stepped
+    bool m_started = false;
+    bool m_lateDecided = false; // the two-second point was handled (one-shot)
+    bool m_finished = false;
+    LongOperation m_busy;
+};

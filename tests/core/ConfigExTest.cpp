@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include "ConfigEx.h"
+#include "TestSupport.h"
+#include "core/AppNames.h"
+#include "core/SettingsStore.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
+namespace
+{
+// Sets an environment variable for one scope.
+class EnvVar
+{
+public:
+    EnvVar(const char* name, const wxString& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.utf8_str(), 1);
+    }
+    ~EnvVar()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+unsigned FileMode(const wxString& path)
+{
+    struct stat st{};
+    if (::stat(path.utf8_str(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+class ConfigExTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_path = m_dir.file(wxS("Lumivox/Lumivox.conf"));
+        open();
+        ConfigEx::Create();
+    }
+    void TearDown() override
+    {
+        delete wxConfigBase::Set(nullptr);
+        ConfigEx::Destroy();
+    }
+    void open() { delete wxConfigBase::Set(OpenSettingsFile(m_path, wxS("Lumivox"), wxS("Test")).release()); }
+    // Writes the file and reads it again from disk.
+    void reopen()
+    {
+        delete wxConfigBase::Set(nullptr);
+        open();
+    }
+    static wxConfigBase& raw() { return *wxConfigBase::Get(false); }
+    static ConfigEx& cfg() { return ConfigEx::Get(); }
+
+    TempDir m_dir;
+    wxString m_path;
+};
+
+struct IntListCase
+{
+    const char* stored;
+    unsigned maximum;
+    bool ok;
+    std::vector<int> values;
+};
+
+TEST_F(ConfigExTest, ReadIntListParsesTheStoredText)
+{
+    const IntListCase cases[] = {
+        {"3;1;2;", 3, true, {3, 1, 2}},
+        {"3;1;2;", 0, true, {3, 1, 2}},
+        {"3;1;2;", 2, false, {}},          // too many entries: nothing appended
+        {"3;x;2;", 0, false, {3}},          // numbers before the bad token stay
+        {"", 0, true, {}},
+        {"-1;20;", 0, true, {-1, 20}},
+        {"7", 0, true, {7}},                // no final ';'
+        {"1;;2;", 0, false, {1}},           // an empty token between two ';' counts
+        {";", 0, false, {}},
+        {"1;;2;", 2, false, {}},            // ... also against the maximum
+        {"2147483647;-2147483648;", 0, true, {2147483647, -2147483647 - 1}},
+        {"2147483648;", 0, false, {}},      // beyond int
+        {"1.5;", 0, false, {}},
+    };
+    for (const IntListCase& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(raw().Write(wxS("/FT/idxs/v2"), wxString::FromUTF8(c.stored)));
+        std::vector<int> got;
+        EXPECT_EQ(c.ok, cfg().readIntList(c.maximum, wxS("/FT/idxs/v2"), got));
+        EXPECT_EQ(c.values, got);
+    }
+}
+
+TEST_F(ConfigExTest, ReadIntListAppendsAndLeavesTheListAloneWhenMissing)
+{
+    std::vector<int> list{9};
+    EXPECT_FALSE(cfg().readIntList(0, wxS("/FT/header/v1"), list));
+    EXPECT_EQ(std::vector<int>{9}, list);
+
+    ASSERT_TRUE(cfg().writeIntList({4, 5}, wxS("/FT/header/v1")));
+    EXPECT_TRUE(cfg().readIntList(0, wxS("/FT/header/v1"), list));
+    EXPECT_EQ((std::vector<int>{9, 4, 5}), list);
+}
+
+TEST_F(ConfigExTest, WriteIntListStoresEachValueFollowedBySemicolon)
+{
+    ASSERT_TRUE(cfg().writeIntList({}, wxS("/FT/autosize/v1")));
+    ASSERT_TRUE(cfg().writeIntList({-1, 20}, wxS("/FT/autosize/v2")));
+    reopen();
+
+    wxString text = wxS("unset");
+    ASSERT_TRUE(raw().Read(wxS("/FT/autosize/v1"), &text));
+    EXPECT_EQ(wxString(), text);
+    ASSERT_TRUE(raw().Read(wxS("/FT/autosize/v2"), &text));
+    EXPECT_EQ(wxS("-1;20;"), text);
+
+    std::vector<int> empty, values;
+    EXPECT_TRUE(cfg().readIntList(0, wxS("/FT/autosize/v1"), empty));
+    EXPECT_TRUE(empty.empty());
+    EXPECT_TRUE(cfg().readIntList(0, wxS("/FT/autosize/v2"), values));
+    EXPECT_EQ((std::vector<int>{-1, 20}), values);
+}
+
+TEST_F(ConfigExTest, PointRoundTripsAsTwoIntegerEntries)
+{
+    ASSERT_TRUE(cfg().writePoint(wxS("/Main/fdbDlg/size"), wxPoint(640, 480)));
+    ASSERT_TRUE(cfg().writePoint(wxS("/Main/pos"), wxPoint(-5, 0)));
+    reopen();
+
+    long x = 0, y = 0;
+    EXPECT_TRUE(raw().Read(wxS("/Main/fdbDlg/size/x"), &x));
+    EXPECT_TRUE(raw().Read(wxS("/Main/fdbDlg/size/y"), &y));
+    EXPECT_EQ(640, x);
+    EXPECT_EQ(480, y);
+
+    wxPoint pt;
+    EXPECT_TRUE(cfg().readPoint(wxS("/Main/fdbDlg/size"), pt));
+    EXPECT_EQ(wxPoint(640, 480), pt);
+    EXPECT_TRUE(cfg().readPoint(wxS("/Main/pos"), pt));
+    EXPECT_EQ(wxPoint(-5, 0), pt);
+}
+
+TEST_F(ConfigExTest, PointWithAMissingOrBadHalfIsNotStored)
+{
+    struct Case
+    {
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        {"10", nullptr}, {nullptr, "10"}, {"ten", "10"}, {"10", "ten"}, {"10", "99999999999"}, {"", "10"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.x ? c.x : "-") + "/" + (c.y ? c.y : "-"));
+        raw().DeleteGroup(wxS("/Main/fdbDlg/size"));
+        if (c.x)
+            raw().Write(wxS("/Main/fdbDlg/size/x"), wxString::FromUTF8(c.x));
+        if (c.y)
+            raw().Write(wxS("/Main/fdbDlg/size/y"), wxString::FromUTF8(c.y));
+        wxPoint pt(1, 2);
+        EXPECT_FALSE(cfg().readPoint(wxS("/Main/fdbDlg/size"), pt));
+        EXPECT_EQ(wxPoint(1, 2), pt);
+    }
+}
+
+TEST_F(ConfigExTest, PlainFileConfigStoresNothingUnderAKeyEndingInSlash)
+{
+    // The fault the key helper works around: the write reports success (and asserts)
+    // but only an empty group is created.
+    wxAssertHandler_t old = wxSetAssertHandler(nullptr);
+    const bool written = raw().Write(wxS("/FRC/pats/"), wxS("<a>"));
+    wxSetAssertHandler(old);
+    EXPECT_TRUE(written);
+    wxString text;
+    EXPECT_FALSE(raw().Read(wxS("/FRC/pats/"), &text));
+    EXPECT_FALSE(raw().HasEntry(wxS("/FRC/pats")));
+}
+
+TEST_F(ConfigExTest, KeysEndingInSlashRoundTripThroughTheFile)
+{
+    ASSERT_TRUE(cfg().writeString(wxS("/FRC/pats/"), wxS("<Artist> - <Title>")));
+    ASSERT_TRUE(cfg().writeLong(wxS("/TBFC/count//"), 42));
+    ASSERT_TRUE(cfg().writeBool(wxS("/Main/flag/"), true));
+    ASSERT_TRUE(cfg().writeIntList({3, 0, 7}, wxS("/FT/idxs/")));
+    ASSERT_TRUE(cfg().writePoint(wxS("/Main/size/"), wxPoint(3, 4)));
+    reopen();
+
+    wxString text;
+    long n = 0;
+    bool flag = false;
+    std::vector<int> list;
+    wxPoint pt;
+    EXPECT_TRUE(cfg().readString(wxS("/FRC/pats/"), text));
+    EXPECT_EQ(wxS("<Artist> - <Title>"), text);
+    EXPECT_TRUE(cfg().readLong(wxS("/TBFC/count//"), n));
+    EXPECT_EQ(42, n);
+    EXPECT_TRUE(cfg().readBool(wxS("/Main/flag/"), flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(cfg().readIntList(0, wxS("/FT/idxs/"), list));
+    EXPECT_EQ((std::vector<int>{3, 0, 7}), list);
+    EXPECT_TRUE(cfg().readPoint(wxS("/Main/size/"), pt));
+    EXPECT_EQ(wxPoint(3, 4), pt);
+
+    // The same entry with or without the final "/".
+    EXPECT_TRUE(cfg().hasEntry(wxS("/FRC/pats")));
+    EXPECT_TRUE(cfg().deleteEntry(wxS("/FRC/pats/")));
+    EXPECT_FALSE(cfg().hasEntry(wxS("/FRC/pats/")));
+}
+
+TEST_F(ConfigExTest, StoreKeyDropsTrailingSlashesAndRefusesARootKey)
+{
+    EXPECT_EQ(wxS("/FRC/pats"), ConfigEx::StoreKey(wxS("/FRC/pats/")));
+    EXPECT_EQ(wxS("/a"), ConfigEx::StoreKey(wxS("/a///")));
+    EXPECT_EQ(wxS("/FT/idxs/v1"), ConfigEx::StoreKey(wxS("/FT/idxs/v1")));
+    EXPECT_EQ(wxString(), ConfigEx::StoreKey(wxS("/")));
+
+    wxString text;
+    std::vector<int> list;
+    EXPECT_FALSE(cfg().writeString(wxS("/"), wxS("x")));
+    EXPECT_FALSE(cfg().writeIntList({1}, wxS("//")));
+    EXPECT_FALSE(cfg().writePoint(wxS("/"), wxPoint(1, 1)));
+    EXPECT_FALSE(cfg().readString(wxS("/"), text));
+    EXPECT_FALSE(cfg().readIntList(0, wxS(""), list));
+}
+
+TEST_F(ConfigExTest, TextsComeBackUnchangedFromTheFile)
+{
+    const wxString values[] = {
+        wxS("/music/$HOME"),
+        wxS("${HOME}/x $USER"),
+        wxS("  leading and trailing  "),
+        wxS("C:\\dir\\file \"quoted\""),
+        wxS("a=b;c#d [g]"),
+        wxString::FromUTF8("caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"),
+        wxS("line one\nline two\ttab"),
+        wxString(),
+    };
+    for (size_t i = 0; i < WXSIZEOF(values); ++i)
+        ASSERT_TRUE(cfg().writeString(wxString::Format(wxS("/Folders/v%d"), static_cast<int>(i)), values[i]));
+    reopen();
+    for (size_t i = 0; i < WXSIZEOF(values); ++i)
+    {
+        wxString text;
+        EXPECT_TRUE(cfg().readString(wxString::Format(wxS("/Folders/v%d"), static_cast<int>(i)), text));
+        EXPECT_EQ(values[i], text) << i;
+    }
+}
+
+TEST(SettingsStore, FileLiesInTheXdgConfigFolder)
+{
+    TempDir dir;
+    EnvVar home("HOME", dir.path());
+    {
+        EnvVar xdg("XDG_CONFIG_HOME", dir.file(wxS("cfg")));
+        EXPECT_EQ(dir.file(wxS("cfg/Lumivox/Lumivox.conf")), SettingsFilePath(wxS("Lumivox")));
+    }
+    {
+        EnvVar xdg("XDG_CONFIG_HOME", wxS("relative/dir"));
+        EXPECT_EQ(dir.file(wxS(".config/Lumivox/Lumivox.conf")), SettingsFilePath(wxS("Lumivox")));
+    }
+    {
+        EnvVar xdg("XDG_CONFIG_HOME", wxString());
+        EXPECT_EQ(dir.file(wxS(".config/Lumivox/Lumivox.conf")), SettingsFilePath(wxS("Lumivox")));
+    }
+}
+
+TEST(SettingsStore, StartUpUsesTheProgramNamesAndWritesAPrivateFile)
+{
+    TempDir dir;
+    EnvVar home("HOME", dir.path());
+    EnvVar xdg("XDG_CONFIG_HOME", dir.file(wxS("cfg")));
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    ASSERT_NE(nullptr, app);
+    const wxString oldApp = app->GetAppName(), oldVendor = app->GetVendorName();
+
+    StartSettings();
+    ASSERT_TRUE(ConfigEx::Exists());
+    EXPECT_EQ(GetProductName(), app->GetAppName());
+    EXPECT_EQ(GetCompanyName(), app->GetVendorName());
+    EXPECT_EQ(wxS("Lumivox"), GetProductName());
+    EXPECT_FALSE(GetCompanyName().empty());
+    EXPECT_FALSE(wxConfigBase::Get(false)->IsExpandingEnvVars());
+
+    EXPECT_TRUE(ConfigEx::Get().writeString(wxS("/Folders/curPath"), wxS("/music/$HOME")));
+    delete wxConfigBase::Set(nullptr); // what the toolkit does at exit: writes the file
+    EndSettings();
+    EXPECT_FALSE(ConfigEx::Exists());
+    app->SetAppName(oldApp);
+    app->SetVendorName(oldVendor);
+
+    const wxString file = dir.file(wxS("cfg/Lumivox/Lumivox.conf"));
+    ASSERT_TRUE(wxFileName::FileExists(file));
+    EXPECT_EQ(0600u, FileMode(file));
+    EXPECT_EQ(0700u, FileMode(dir.file(wxS("cfg/Lumivox"))));
+    EXPECT_NE(std::string::npos, ReadAll(file).find("curPath=/music/$HOME"));
+}
+
+TEST(SettingsStore, ConfigExOpensTheUserFileWhenNoStoreIsSet)
+{
+    TempDir dir;
+    EnvVar home("HOME", dir.path());
+    EnvVar xdg("XDG_CONFIG_HOME", dir.file(wxS("cfg")));
+    delete wxConfigBase::Set(nullptr);
+    ConfigEx::Create();
+    EXPECT_TRUE(ConfigEx::Get().writeLong(wxS("/Main/tagMode"), 2));
+    wxFileConfig* store = dynamic_cast<wxFileConfig*>(wxConfigBase::Get(false));
+    ASSERT_NE(nullptr, store);
+    EXPECT_FALSE(store->IsExpandingEnvVars());
+    delete wxConfigBase::Set(nullptr);
+    ConfigEx::Destroy();
+
+    const wxString name = wxAppConsole::GetInstance()->GetAppName();
+    const wxString file = SettingsFilePath(name.empty() ? GetProductName() : name);
+    ASSERT_TRUE(wxFileName::FileExists(file)) << file.utf8_str();
+    EXPECT_EQ(0600u, FileMode(file));
+}
+} // namespace

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include "core/WaitDialog.h"
+#include "core/WaitDialogUsing.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+namespace
+{
+enum
+{
+    Verb,
+    Count,
+    Middle,
+    Total,
+    Open,
+    Percent,
+    Close
+};
+
+// A stand-in main window: the three named panes (one nested the way the docking
+// panes nest them), a menu bar and a toolbar.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Lumivox"));
+        wxPanel* root = new wxPanel(m_frame);
+        m_root = root;
+        m_folders = new wxPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("Folders"));
+        wxPanel* holder = new wxPanel(root);
+        m_table = new wxPanel(holder, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                              wxS("FilesTable"));
+        m_processor = new wxPanel(root, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                                  wxS("Processor"));
+        m_other = new wxButton(root, wxID_ANY, wxS("Other"));
+
+        wxMenuBar* bar = new wxMenuBar;
+        for (const wxChar* title : {wxS("&File"), wxS("&Edit"), wxS("&Art")})
+        {
+            wxMenu* menu = new wxMenu;
+            menu->Append(wxID_ANY, wxS("Item"));
+            bar->Append(menu, title);
+        }
+        m_frame->SetMenuBar(bar);
+        wxToolBar* tools = m_frame->CreateToolBar();
+        tools->AddTool(wxID_ANY, wxS("Tool"), wxBitmap(16, 16));
+        tools->Realize();
+        m_frame->Show();
+
+        WaitDialog::Create(m_frame);
+        ASSERT_TRUE(WaitDialog::Exists());
+        m_dlg = &WaitDialog::Instance();
+    }
+    void TearDown() override
+    {
+        delete m_frame; // destroys the dialog with it
+        EXPECT_FALSE(WaitDialog::Exists());
+        EXPECT_FALSE(ProgressUi::Exists());
+    }
+
+    // Each control's own state (true when enabled).
+    std::vector<bool> uiStates() const
+    {
+        std::vector<bool> s{m_folders->IsThisEnabled(), m_table->IsThisEnabled(), m_processor->IsThisEnabled()};
+        wxMenuBar* bar = m_frame->GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            s.push_back(bar->IsEnabledTop(i));
+        s.push_back(m_frame->GetToolBar()->IsThisEnabled());
+        return s;
+    }
+    static std::vector<bool> All(bool state) { return std::vector<bool>(7, state); }
+
+    wxString text(int i) const { return m_dlg->label(i)->GetLabel(); }
+    std::vector<wxString> texts() const
+    {
+        std::vector<wxString> v;
+        for (int i = 0; i < WaitDialog::kLabels; ++i)
+            v.push_back(text(i));
+        return v;
+    }
+    void clickStop()
+    {
+        wxWindow* stop = m_dlg->FindWindow(WaitDialog::ID_Stop);
+        ASSERT_NE(nullptr, stop);
+        wxCommandEvent click(wxEVT_BUTTON, WaitDialog::ID_Stop);
+        click.SetEventObject(stop);
+        stop->ProcessWindowEvent(click);
+    }
+    void queueStopClick()
+    {
+        wxCommandEvent* click = new wxCommandEvent(wxEVT_BUTTON, WaitDialog::ID_Stop);
+        click->SetEventObject(m_dlg->FindWindow(WaitDialog::ID_Stop));
+        m_dlg->GetEventHandler()->QueueEvent(click);
+    }
+    void queueCloseBox()
+    {
+        wxCloseEvent* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, m_dlg->GetId());
+        close->SetEventObject(m_dlg);
+        close->SetCanVeto(true);
+        m_dlg->GetEventHandler()->QueueEvent(close);
+    }
+
+    wxFrame* m_frame = nullptr;
+    wxWindow* m_root = nullptr;
+    wxWindow* m_folders = nullptr;
+    wxWindow* m_table = nullptr;
+    wxWindow* m_processor = nullptr;
+    wxWindow* m_other = nullptr;
+    WaitDialog* m_dlg = nullptr;
+};
+
+TEST_F(MainWindowTest, CreatedOnceHiddenAndInstalled)
+{
+    WaitDialog::Create(m_frame);
+    EXPECT_EQ(m_dlg, &WaitDialog::Instance());
+    EXPECT_EQ(static_cast<ProgressUi*>(m_dlg), &ProgressUi::Instance());
+    EXPECT_EQ(m_frame, m_dlg->GetParent());
+    EXPECT_FALSE(m_dlg->IsShown());
+    EXPECT_FALSE(m_dlg->isStopped());
+    EXPECT_TRUE(m_dlg->uiEnabled());
+    EXPECT_EQ(m_dlg->GetSize().GetHeight(), m_dlg->GetMaxSize().GetHeight()); // grows sideways only
+    EXPECT_EQ(100, m_dlg->gauge()->GetRange());
+    EXPECT_EQ(wxS("&Stop"), m_dlg->FindWindow(WaitDialog::ID_Stop)->GetLabel());
+}
+
+TEST_F(MainWindowTest, StagesSetTitleLabelsDetailAndGauge)
+{
+    struct Case
+    {
+        void (WaitDialog::*setter)(uint32_t);
+        const wxChar* title;
+        std::vector<wxString> labels;
+        bool detailShown;
+        bool detailEmptied;
+    };
+    const Case cases[] = {
+        {&WaitDialog::setReadingStage, wxS("Reading tag data"),
+         {wxS("Read  "), wxS("0"), wxS(" files from  "), wxS("1234"), wxS("  ["), wxS("0"), wxS("%]")}, true, true},
+        {&WaitDialog::setSavingStage, wxS("Saving files"),
+         {wxS("Saved  "), wxS("0"), wxS(" files from  "), wxS("1234"), wxS("  ["), wxS("0"), wxS("%]")}, false,
+         false},
+        {&WaitDialog::setProcessingStage, wxS("Processing files"),
+         {wxS("Processed  "), wxS("0"), wxS(" files from  "), wxS("1234"), wxS("  ["), wxS("0"), wxS("%]")}, false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        m_dlg->setDetail(wxS("/music/a"));
+        (m_dlg->*c.setter)(1234);
+        EXPECT_EQ(c.title, m_dlg->GetTitle());
+        EXPECT_EQ(c.labels, texts());
+        EXPECT_EQ(1234u, m_dlg->total());
+        EXPECT_EQ(0u, m_dlg->current());
+        EXPECT_EQ(1234, m_dlg->gauge()->GetRange());
+        EXPECT_EQ(0, m_dlg->gauge()->GetValue());
+        EXPECT_EQ(c.detailShown, m_dlg->detail()->IsShown());
+        EXPECT_EQ(c.detailEmptied ? wxString() : wxString(wxS("/music/a")), m_dlg->detail()->GetLabel());
+        EXPECT_FALSE(m_dlg->IsShown()); // stages do not show the dialog
+        // the numbers keep the width of the total
+        EXPECT_GE(m_dlg->label(Count)->GetMinSize().GetWidth(), m_dlg->label(Count)->GetBestSize().GetWidth());
+        EXPECT_EQ(m_dlg->label(Count)->GetMinSize(), m_dlg->label(Total)->GetMinSize());
+    }
+
+    m_dlg->setDetail(wxS("/music/b"));
+    m_dlg->setSearchingStage();
+    EXPECT_EQ(wxS("Searching files"), m_dlg->GetTitle());
+    EXPECT_EQ((std::vector<wxString>{wxS("Found  "), wxS("0"), wxS(" files"), wxString(), wxString(), wxString(),
+                                     wxString()}),
+              texts());
+    EXPECT_EQ(0u, m_dlg->total());
+    EXPECT_EQ(0, m_dlg->gauge()->GetRange());
+    EXPECT_TRUE(m_dlg->detail()->IsShown());
+    EXPECT_EQ(wxString(), m_dlg->detail()->GetLabel());
+}
+
+TEST_F(MainWindowTest, ProgressShowsCountPercentageAndGaugeOnlyWhileShown)
+{
+    m_dlg->setSavingStage(16);
+    m_dlg->setProgress(8); // hidden: nothing, not even the recorded count
+    EXPECT_EQ(0u, m_dlg->current());
+    EXPECT_EQ(wxS("0"), text(Count));
+    EXPECT_EQ(0, m_dlg->gauge()->GetValue());
+
+    m_dlg->showProgress(true);
+    ASSERT_TRUE(m_dlg->IsShown());
+    m_dlg->setProgress(8);
+    EXPECT_EQ(8u, m_dlg->current());
+    EXPECT_EQ(wxS("8"), text(Count));
+    EXPECT_EQ(wxS("50"), text(Percent));
+    EXPECT_EQ(wxS("16"), text(Total));
+    EXPECT_EQ(8, m_dlg->gauge()->GetValue());
+    m_dlg->setProgress(15);
+    EXPECT_EQ(wxS("93"), text(Percent)); // integer division
+    m_dlg->setProgress(20);              // beyond the total: the gauge stops at its end
+    EXPECT_EQ(16, m_dlg->gauge()->GetValue());
+
+    m_dlg->setProcessingStage(4000000000u); // count * 100 does not overflow
+    m_dlg->setProgress(3000000000u);
+    EXPECT_EQ(wxS("75"), text(Percent));
+
+    m_dlg->setSearchingStage(); // total 0: the gauge pulses, no percentage
+    m_dlg->setProgress(37);
+    EXPECT_EQ(wxS("37"), text(Count));
+    EXPECT_EQ(wxString(), text(Percent));
+    EXPECT_EQ(37u, m_dlg->current());
+    m_dlg->showProgress(false);
+}
+
+TEST_F(MainWindowTest, StopButtonAndCloseBoxSetTheStopFlag)
+{
+    m_dlg->showProgress(true);
+    clickStop();
+    EXPECT_TRUE(m_dlg->isStopped());
+    m_dlg->clearStop();
+
+    EXPECT_FALSE(m_dlg->Close()); // the close box acts as Stop
+    EXPECT_TRUE(m_dlg->isStopped());
+    EXPECT_TRUE(m_dlg->IsShown());
+    EXPECT_TRUE(WaitDialog::Exists());
+    m_dlg->showProgress(false);
+}
+
+TEST_F(MainWindowTest, MainWindowControlsAreSwitchedByNameMenuAndToolbar)
+{
+    EXPECT_EQ(All(true), uiStates());
+    m_dlg->enableMainUi(false);
+    EXPECT_EQ(All(false), uiStates());
+    EXPECT_TRUE(m_other->IsThisEnabled()); // unnamed controls are left alone
+    EXPECT_TRUE(m_dlg->IsThisEnabled());   // the dialog itself stays enabled
+
+    // A repeated state does nothing: a control enabled meanwhile stays so.
+    m_folders->Enable();
+    m_dlg->enableMainUi(false);
+    EXPECT_TRUE(m_folders->IsThisEnabled());
+    m_folders->Disable();
+
+    m_dlg->enableMainUi(true);
+    EXPECT_EQ(All(true), uiStates());
+}
+
+TEST_F(MainWindowTest, MissingNameIsSkippedAndLabelIsTheFallback)
+{
+    delete m_processor;
+    m_processor = new wxStaticText(m_root, wxID_ANY, wxS("Processor"));
+    delete m_table;
+    m_table = new wxPanel(m_root); // no window is named "FilesTable" now
+    m_dlg->enableMainUi(false);
+    EXPECT_FALSE(m_folders->IsThisEnabled());
+    EXPECT_FALSE(m_processor->IsThisEnabled());
+    EXPECT_TRUE(m_table->IsThisEnabled());
+    m_dlg->enableMainUi(true);
+    EXPECT_TRUE(m_processor->IsThisEnabled());
+}
+
+TEST_F(MainWindowTest, SaveLoopShowsItsProgressAndEndsOnStopFromTheEventQueue)
+{
+    WaitDialogUsing wait(WaitDialogUsing::Saving, true, 16, 1, true);
+    wait.start();
+    EXPECT_TRUE(m_dlg->IsShown());
+    EXPECT_EQ(wxS("Saving files"), m_dlg->GetTitle());
+    EXPECT_EQ(wxS("0"), text(Count));
+    EXPECT_EQ(wxS("16"), text(Total));
+    EXPECT_EQ(wxS("0"), text(Percent));
+    EXPECT_EQ(All(false), uiStates());
+
+    uint32_t done = 0;
+    for (uint32_t k = 0; k < 16; ++k)
+    {
+        if (!wait.step(k))
+            break;
+        EXPECT_EQ(wxString::Format(wxS("%u"), k), text(Count));
+        if (k == 5)
+            queueStopClick(); // the click waits in the queue until the next step
+        ++done;
+    }
+    EXPECT_EQ(6u, done);
+    EXPECT_EQ(wxS("6"), text(Count));
+    EXPECT_EQ(wxS("37"), text(Percent));
+    EXPECT_EQ(6, m_dlg->gauge()->GetValue());
+    EXPECT_TRUE(m_dlg->IsShown()); // until finish
+    wait.finish();
+    EXPECT_FALSE(m_dlg->IsShown());
+    EXPECT_EQ(All(true), uiStates());
+}
+
+TEST_F(MainWindowTest, CloseBoxDuringALoopEndsItAfterTheCurrentItem)
+{
+    WaitDialogUsing wait(WaitDialogUsing::Processing, true, 10, 1, false);
+    wait.start();
+    uint32_t done = 0;
+    for (uint32_t k = 0; k < 10; ++k)
+    {
+        if (!wait.step(k))
+            break;
+        if (k == 2)
+            queueCloseBox();
+        ++done;
+    }
+    EXPECT_EQ(3u, done);
+    EXPECT_TRUE(WaitDialog::Exists());
+    EXPECT_TRUE(m_dlg->IsShown());
+    wait.finish();
+    EXPECT_FALSE(m_dlg->IsShown());
+    EXPECT_EQ(All(true), uiStates());
+}
+
+TEST_F(MainWindowTest, BusyLoopShowsTheDialogAfterTwoSeconds)
+{
+    int64_t now = 0;
+    WaitDialogUsing wait(*m_dlg, WaitDialogUsing::Processing, false, 100, 10, true, [&] { return now; });
+    wait.start();
+    for (uint32_t k = 0; k < 30; ++k)
+    {
+        ASSERT_TRUE(wait.step(k));
+        now += 100;
+    }
+    EXPECT_TRUE(m_dlg->IsShown()); // at item 20
+    EXPECT_EQ(wxS("Processing files"), m_dlg->GetTitle());
+    EXPECT_EQ(wxS("20"), text(Count));
+    EXPECT_EQ(All(false), uiStates());
+    wait.finish();
+    EXPECT_FALSE(m_dlg->IsShown());
+    EXPECT_EQ(All(true), uiStates());
+}
+} // namespace
