@@ -40,8 +40,11 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
     if (!m_header || !m_header->parse(tagData))
         return false;
     m_frameDataSize = m_header->dataSize();
-    // The header has checked that the data lies within the stream.
-    wxASSERT(tagData.bytesLeft() >= m_frameDataSize);
+    if (tagData.bytesLeft() < m_frameDataSize)
+    {
+        tagData.skip(tagData.bytesLeft());
+        return false;
+    }
     if (m_frameDataSize >= m_minDataSize && !m_header->isCompressed() && !m_header->isEncrypted())
     {
         // The body is read from a stream over the frame's data alone.
@@ -166,7 +169,8 @@ bool TagId3v2FramePOPM::parseValue(Id3TagDataInputStream& tagData)
     m_email = tagData.readTextNT(0, d - 1);
     m_rating = tagData.readByte();
     // Without a terminator the e-mail is empty and the rating is the first byte.
-    wxASSERT(d >= 1 + Out::getAsciiStringNTLen(m_email));
+    if (d < 1 + Out::getAsciiStringNTLen(m_email))
+        return false;
     m_counterSize = d - static_cast<uint32_t>(m_email.length()) - 2;
     readRaw(tagData, m_counterSize);
     m_counterSize = static_cast<uint32_t>(m_raw.size());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "Id3v2TestUtil.h"
 #include "tag/Mcdi.h"
 #include "tag/Ufid.h"
