@@ -1,0 +1,178 @@
+#include "tag/Id3v2FrameHeader.h"
+
+#include "tag/Id3v2FrameIds.h"
+#include "tag/Text8bit.h"
+
+#include <wx/debug.h>
+
+Id3v2FrameHeaderParser::Id3v2FrameHeaderParser(MP3FieldCode code, unsigned idLen) : m_code(code), m_idLen(idLen)
+{
+    wxString id;
+    if (code == MP3FieldCode::Marker)
+        id = wxString(wxUniChar('X'), idLen);
+    else
+        id = idLen == 3 ? GetId3v22FrameIdByCode(code) : GetId3v23FrameIdByCode(code);
+    if (idLen == 3)
+        wxASSERT_MSG(id.Len() == 3, "id.Len() == 3");
+    else
+        wxASSERT_MSG(id.Len() == 4, "id.Len() == 4");
+    std::string bytes;
+    StringToLatin1(id, bytes);
+    for (unsigned i = 0; i < idLen && i < bytes.size(); ++i)
+        m_header[i] = static_cast<uint8_t>(bytes[i]);
+}
+
+wxString Id3v2FrameHeaderParser::frameId() const
+{
+    return Latin1ToString(reinterpret_cast<const char*>(m_header), m_idLen);
+}
+
+Id3v2FrameHeaderParser* Id3v2FrameHeaderParser::Create(Id3v2Version ver, MP3FieldCode code)
+{
+    switch (ver)
+    {
+    case Id3v2r2:
+        return new Id3v22FrameHeaderParser(code);
+    case Id3v2r3:
+        return new Id3v23FrameHeaderParser(code);
+    case Id3v2r4:
+        return new Id3v24FrameHeaderParser(code);
+    }
+    wxFAIL_MSG("0");
+    return nullptr;
+}
+
+bool Id3v2FrameHeaderParser::readHeader(Id3TagDataInputStream& tagData)
+{
+    const uint32_t hs = headerSize();
+    if (tagData.bytesLeft() < hs)
+    {
+        tagData.skip(tagData.bytesLeft());
+        return false;
+    }
+    tagData.readBytes(m_header, hs);
+    m_dataSize = sizeField();
+    if (tagData.bytesLeft() < m_dataSize)
+    {
+        tagData.skip(tagData.bytesLeft());
+        return false;
+    }
+    return true;
+}
+
+bool Id3v2FrameHeaderParser::consumeExtra(Id3TagDataInputStream& tagData, uint32_t n)
+{
+    if (m_dataSize < n)
+    {
+        // The size cannot even hold the bytes the flags announce: pass the frame over.
+        tagData.skip(m_dataSize);
+        return false;
+    }
+    tagData.skip(n);
+    m_dataSize -= n;
+    return true;
+}
+
+// Version 2.2
+
+Id3v22FrameHeaderParser::Id3v22FrameHeaderParser(MP3FieldCode code) : Id3v2FrameHeaderParser(code, 3) {}
+
+uint32_t Id3v22FrameHeaderParser::sizeField() const
+{
+    return uint32_t(m_header[3]) << 16 | uint32_t(m_header[4]) << 8 | m_header[5];
+}
+
+bool Id3v22FrameHeaderParser::parse(Id3TagDataInputStream& tagData)
+{
+    return readHeader(tagData);
+}
+
+bool Id3v22FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dataSize)
+{
+    wxCHECK_MSG(tagData.bytesLeft() >= headerSize(), false, "tagData.bytesLeft() >= sizeof(m_header)");
+    wxCHECK_MSG(dataSize <= 0xFFFFFF, false, "dataSize <= 0xFFFFFF");
+    m_dataSize = dataSize;
+    m_header[3] = static_cast<uint8_t>(dataSize >> 16);
+    m_header[4] = static_cast<uint8_t>(dataSize >> 8);
+    m_header[5] = static_cast<uint8_t>(dataSize);
+    tagData.writeBytes(m_header, headerSize());
+    return true;
+}
+
+// Version 2.3
+
+Id3v23FrameHeaderParser::Id3v23FrameHeaderParser(MP3FieldCode code) : Id3v2FrameHeaderParser(code, 4) {}
+
+uint32_t Id3v23FrameHeaderParser::sizeField() const
+{
+    return uint32_t(m_header[4]) << 24 | uint32_t(m_header[5]) << 16 | uint32_t(m_header[6]) << 8 | m_header[7];
+}
+
+bool Id3v23FrameHeaderParser::parse(Id3TagDataInputStream& tagData)
+{
+    if (!readHeader(tagData))
+        return false;
+    if ((m_header[9] & Compression) && !consumeExtra(tagData, 4))
+        return false;
+    if ((m_header[9] & Encryption) && !consumeExtra(tagData, 1))
+        return false;
+    if ((m_header[9] & Grouping) && !consumeExtra(tagData, 1))
+        return false;
+    return true;
+}
+
+bool Id3v23FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dataSize)
+{
+    wxCHECK_MSG(tagData.bytesLeft() >= headerSize(), false, "tagData.bytesLeft() >= sizeof(m_header)");
+    m_dataSize = dataSize;
+    m_header[4] = static_cast<uint8_t>(dataSize >> 24);
+    m_header[5] = static_cast<uint8_t>(dataSize >> 16);
+    m_header[6] = static_cast<uint8_t>(dataSize >> 8);
+    m_header[7] = static_cast<uint8_t>(dataSize);
+    // The extra bytes these flags announce were consumed on reading and are not
+    // part of the data written, so the flags go too.
+    m_header[9] &= static_cast<uint8_t>(~(Compression | Encryption | Grouping));
+    tagData.writeBytes(m_header, headerSize());
+    return true;
+}
+
+// Version 2.4
+
+Id3v24FrameHeaderParser::Id3v24FrameHeaderParser(MP3FieldCode code) : Id3v2FrameHeaderParser(code, 4) {}
+
+uint32_t Id3v24FrameHeaderParser::sizeField() const
+{
+    return ((uint32_t(m_header[4]) * 128 + m_header[5]) * 128 + m_header[6]) * 128 + m_header[7];
+}
+
+bool Id3v24FrameHeaderParser::parse(Id3TagDataInputStream& tagData)
+{
+    if (!readHeader(tagData))
+        return false;
+    if (m_header[9] & Unsynchronisation)
+    {
+        tagData.skip(m_dataSize);
+        return false;
+    }
+    if ((m_header[9] & Grouping) && !consumeExtra(tagData, 1))
+        return false;
+    if ((m_header[9] & Encryption) && !consumeExtra(tagData, 1))
+        return false;
+    if ((m_header[9] & DataLength) && !consumeExtra(tagData, 4))
+        return false;
+    return true;
+}
+
+bool Id3v24FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dataSize)
+{
+    wxCHECK_MSG(tagData.bytesLeft() >= headerSize(), false, "tagData.bytesLeft() >= sizeof(m_header)");
+    wxCHECK_MSG(dataSize < (1u << 28), false, "dataSize < 2^28");
+    m_dataSize = dataSize;
+    m_header[4] = static_cast<uint8_t>((dataSize >> 21) & 0x7F);
+    m_header[5] = static_cast<uint8_t>((dataSize >> 14) & 0x7F);
+    m_header[6] = static_cast<uint8_t>((dataSize >> 7) & 0x7F);
+    m_header[7] = static_cast<uint8_t>(dataSize & 0x7F);
+    m_header[9] &= static_cast<uint8_t>(~(Grouping | Compression | Encryption | Unsynchronisation | DataLength));
+    tagData.writeBytes(m_header, headerSize());
+    return true;
+}

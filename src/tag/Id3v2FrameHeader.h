@@ -1,0 +1,117 @@
+#pragma once
+
+#include "tag/Id3v2Stream.h"
+#include "tag/Id3v2Version.h"
+#include "tag/MP3FieldCode.h"
+
+#include <cstdint>
+#include <wx/string.h>
+
+// The header of one ID3v2 frame: id, data size and, from version 2.3 on, two
+// flag bytes. Reading consumes the extra bytes some flags put before the data.
+class Id3v2FrameHeaderParser
+{
+public:
+    virtual ~Id3v2FrameHeaderParser() = default;
+
+    // Reads the header at the stream's position. False: the frame's data must not
+    // be read; the position then stands after the frame (or at the end of the stream).
+    virtual bool parse(Id3TagDataInputStream& tagData) = 0;
+    // Writes the header with the given data size.
+    virtual bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) = 0;
+    virtual uint32_t headerSize() const = 0;
+    virtual uint32_t dataSize() const { return m_dataSize; }
+    virtual bool tagAlterPreservation() const { return false; }
+    virtual bool fileAlterPreservation() const { return false; }
+    virtual bool isCompressed() const { return false; }
+    virtual bool isEncrypted() const { return false; }
+
+    MP3FieldCode code() const { return m_code; }
+    // The frame id held in the header bytes.
+    wxString frameId() const;
+    const uint8_t* headerBytes() const { return m_header; }
+
+    // A header of the version for a new frame of a field code (47: "XXXX" / "XXX").
+    static Id3v2FrameHeaderParser* Create(Id3v2Version ver, MP3FieldCode code);
+
+protected:
+    Id3v2FrameHeaderParser(MP3FieldCode code, unsigned idLen);
+
+    // Common reading: copies the header, takes the size from `sizeField`, and
+    // checks it against the bytes left. False (position moved on) when the frame
+    // cannot be read.
+    bool readHeader(Id3TagDataInputStream& tagData);
+    virtual uint32_t sizeField() const = 0;
+    // Consumes `n` extra bytes that precede the data; false (frame passed over)
+    // when the data size cannot hold them.
+    bool consumeExtra(Id3TagDataInputStream& tagData, uint32_t n);
+
+    MP3FieldCode m_code;
+    uint32_t m_dataSize = 0;
+    uint8_t m_header[10] = {};
+    unsigned m_idLen;
+};
+
+class Id3v22FrameHeaderParser : public Id3v2FrameHeaderParser
+{
+public:
+    explicit Id3v22FrameHeaderParser(MP3FieldCode code);
+    bool parse(Id3TagDataInputStream& tagData) override;
+    bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) override;
+    uint32_t headerSize() const override { return 6; }
+
+protected:
+    uint32_t sizeField() const override;
+};
+
+class Id3v23FrameHeaderParser : public Id3v2FrameHeaderParser
+{
+public:
+    enum : uint8_t
+    {
+        TagAlter = 0x80,
+        FileAlter = 0x40,
+        Compression = 0x80,
+        Encryption = 0x40,
+        Grouping = 0x20
+    };
+
+    explicit Id3v23FrameHeaderParser(MP3FieldCode code);
+    bool parse(Id3TagDataInputStream& tagData) override;
+    bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) override;
+    uint32_t headerSize() const override { return 10; }
+    bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
+    bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
+    bool isCompressed() const override { return m_header[9] & Compression; }
+    bool isEncrypted() const override { return m_header[9] & Encryption; }
+
+protected:
+    uint32_t sizeField() const override;
+};
+
+class Id3v24FrameHeaderParser : public Id3v2FrameHeaderParser
+{
+public:
+    enum : uint8_t
+    {
+        TagAlter = 0x40,
+        FileAlter = 0x20,
+        Grouping = 0x40,
+        Compression = 0x08,
+        Encryption = 0x04,
+        Unsynchronisation = 0x02,
+        DataLength = 0x01
+    };
+
+    explicit Id3v24FrameHeaderParser(MP3FieldCode code);
+    bool parse(Id3TagDataInputStream& tagData) override;
+    bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) override;
+    uint32_t headerSize() const override { return 10; }
+    bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
+    bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
+    bool isCompressed() const override { return m_header[9] & Compression; }
+    bool isEncrypted() const override { return m_header[9] & Encryption; }
+
+protected:
+    uint32_t sizeField() const override;
+};

@@ -1,0 +1,559 @@
+#include "tag/Id3v2Frames.h"
+
+#include "tag/Id3Genres.h"
+#include "tag/Mcdi.h"
+#include "tag/Text8bit.h"
+#include "tag/Ufid.h"
+
+#include "tag/ImageInfo.h"
+
+#include <wx/debug.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace
+{
+typedef Id3TagDataOutputStream Out;
+
+// Languages are written as three 8-bit characters: cut or padded with spaces.
+wxString ThreeCharLanguage(const wxString& lang)
+{
+    wxString s = lang.Left(3);
+    while (s.length() < 3)
+        s += wxS(" ");
+    return s;
+}
+} // namespace
+
+// Base frame
+
+TagId3v2Frame::TagId3v2Frame(MP3FieldCode code, Id3v2Version ver)
+    : m_header(Id3v2FrameHeaderParser::Create(ver, code)), m_code(code), m_ver(ver)
+{
+}
+
+TagId3v2Frame::~TagId3v2Frame() = default;
+
+bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
+{
+    if (!m_header || !m_header->parse(tagData))
+        return false;
+    m_frameDataSize = m_header->dataSize();
+    if (tagData.bytesLeft() < m_frameDataSize)
+    {
+        tagData.skip(tagData.bytesLeft());
+        return false;
+    }
+    if (m_frameDataSize >= m_minDataSize && !m_header->isCompressed() && !m_header->isEncrypted())
+    {
+        // The body is read from a stream over the frame's data alone.
+        Id3TagDataInputStream body(tagData.current(), m_frameDataSize);
+        const bool ok = parseValue(body);
+        tagData.skip(m_frameDataSize);
+        return ok;
+    }
+    tagData.skip(m_frameDataSize);
+    return false;
+}
+
+bool TagId3v2Frame::pack(Id3TagDataOutputStream& tagData)
+{
+    wxCHECK_MSG(m_header, false, "m_header");
+    const uint32_t size = getPackedDataSize();
+    if (size == 0)
+        return false;
+    wxCHECK_MSG(tagData.bytesLeft() >= m_header->headerSize() + uint64_t(size), false,
+                "tagData.bytesLeft() >= getPackedSize()");
+    if (!m_header->pack(tagData, size))
+        return false;
+    packValue(tagData);
+    return true;
+}
+
+uint32_t TagId3v2Frame::getPackedSize() const
+{
+    return m_header ? m_header->headerSize() + getPackedDataSize() : 0;
+}
+
+bool TagId3v2Frame::parseValue(Id3TagDataInputStream& tagData)
+{
+    readRaw(tagData, tagData.bytesLeft());
+    return true;
+}
+
+void TagId3v2Frame::packValue(Id3TagDataOutputStream& tagData) const
+{
+    if (!m_raw.empty())
+        tagData.writeBytes(m_raw.data(), static_cast<uint32_t>(m_raw.size()));
+}
+
+uint32_t TagId3v2Frame::getPackedDataSize() const
+{
+    return static_cast<uint32_t>(m_raw.size());
+}
+
+void TagId3v2Frame::readRaw(Id3TagDataInputStream& tagData, uint32_t n)
+{
+    m_raw.resize(n < tagData.bytesLeft() ? n : tagData.bytesLeft());
+    if (!m_raw.empty())
+        tagData.readBytes(m_raw.data(), static_cast<uint32_t>(m_raw.size()));
+}
+
+// Text frames
+
+bool TagId3v2FrameT::parseValue(Id3TagDataInputStream& tagData)
+{
+    m_encoding = tagData.readByte();
+    m_isUnicode = m_encoding != 0;
+    if (tagData.bytesLeft() > 0)
+        m_value = tagData.readText(m_encoding, tagData.bytesLeft());
+    return true;
+}
+
+void TagId3v2FrameT::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeUtf16(m_value);
+}
+
+uint32_t TagId3v2FrameT::getPackedDataSize() const
+{
+    return 2 * Out::getUtf16Len(m_value) + 3;
+}
+
+void TagId3v2FrameNumeric::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(0);
+    tagData.writeLatin1(m_value);
+}
+
+uint32_t TagId3v2FrameNumeric::getPackedDataSize() const
+{
+    return static_cast<uint32_t>(m_value.length()) + 1;
+}
+
+// Play counter
+
+TagId3v2FramePCNT::TagId3v2FramePCNT(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 4;
+}
+
+bool TagId3v2FramePCNT::parseValue(Id3TagDataInputStream& tagData)
+{
+    m_value = tagData.readCounter(tagData.bytesLeft());
+    return true;
+}
+
+void TagId3v2FramePCNT::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeCounter(m_value);
+}
+
+uint32_t TagId3v2FramePCNT::getPackedDataSize() const
+{
+    return 4;
+}
+
+// Popularimeter
+
+TagId3v2FramePOPM::TagId3v2FramePOPM(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 2;
+}
+
+bool TagId3v2FramePOPM::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_email = tagData.readTextNT(0, d - 1);
+    m_rating = tagData.readByte();
+    // Without a terminator the e-mail is empty and the rating is the first byte.
+    if (d < 1 + Out::getAsciiStringNTLen(m_email))
+        return false;
+    m_counterSize = d - static_cast<uint32_t>(m_email.length()) - 2;
+    readRaw(tagData, m_counterSize);
+    m_counterSize = static_cast<uint32_t>(m_raw.size());
+    m_value = FormatInt(m_rating);
+    return true;
+}
+
+void TagId3v2FramePOPM::packValue(Id3TagDataOutputStream& tagData) const
+{
+    long long r = 0;
+    if (!ParseInt64(m_value, r) || r < 0 || r > 255)
+        r = 0;
+    tagData.writeLatin1NT(m_email);
+    tagData.writeByte(static_cast<uint8_t>(r));
+    if (!m_raw.empty())
+        tagData.writeBytes(m_raw.data(), static_cast<uint32_t>(m_raw.size()));
+}
+
+uint32_t TagId3v2FramePOPM::getPackedDataSize() const
+{
+    return static_cast<uint32_t>(m_raw.size() + m_email.length()) + 2;
+}
+
+// URL frames
+
+bool TagId3v2FrameW::parseValue(Id3TagDataInputStream& tagData)
+{
+    m_value = tagData.readText(0, tagData.bytesLeft());
+    return true;
+}
+
+void TagId3v2FrameW::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeLatin1(m_value);
+}
+
+uint32_t TagId3v2FrameW::getPackedDataSize() const
+{
+    return static_cast<uint32_t>(m_value.length());
+}
+
+// Comment
+
+TagId3v2FrameCOMM::TagId3v2FrameCOMM(MP3FieldCode code, Id3v2Version ver)
+    : TagId3v2Frame(code, ver), m_lang(wxS("eng"))
+{
+    m_minDataSize = 5;
+}
+
+bool TagId3v2FrameCOMM::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_encoding = tagData.readByte();
+    m_lang = tagData.readText(0, 3);
+    m_isUnicode = m_encoding != 0;
+    if (m_lang.empty())
+        m_lang = wxS("   ");
+    m_description = tagData.readTextNT(m_encoding, d - 4);
+    // Without a terminator the text begins where the description would have.
+    m_value = tagData.readText(m_encoding, d - 4 - tagData.lastRead());
+    return true;
+}
+
+void TagId3v2FrameCOMM::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeLatin1(ThreeCharLanguage(m_lang));
+    tagData.writeUtf16NT(m_description);
+    tagData.writeUtf16(m_value);
+}
+
+uint32_t TagId3v2FrameCOMM::getPackedDataSize() const
+{
+    return 3 + 2 * (Out::getUtf16Len(m_description) + Out::getUtf16Len(m_value)) + 7;
+}
+
+// User text
+
+TagId3v2FrameTXXX::TagId3v2FrameTXXX(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 3;
+}
+
+bool TagId3v2FrameTXXX::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_encoding = tagData.readByte();
+    m_isUnicode = m_encoding != 0;
+    m_description = tagData.readTextNT(m_encoding, d - 1);
+    m_value = tagData.readText(m_encoding, d - 1 - tagData.lastRead());
+    return true;
+}
+
+void TagId3v2FrameTXXX::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeUtf16NT(m_description);
+    tagData.writeUtf16(m_value);
+}
+
+uint32_t TagId3v2FrameTXXX::getPackedDataSize() const
+{
+    return 2 * (Out::getUtf16Len(m_description) + Out::getUtf16Len(m_value)) + 7;
+}
+
+// User URL
+
+TagId3v2FrameWXXX::TagId3v2FrameWXXX(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 3;
+}
+
+bool TagId3v2FrameWXXX::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_encoding = tagData.readByte();
+    m_isUnicode = m_encoding != 0;
+    m_description = tagData.readTextNT(m_encoding, d - 1);
+    m_value = tagData.readText(0, d - 1 - tagData.lastRead());
+    return true;
+}
+
+void TagId3v2FrameWXXX::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeUtf16NT(m_description);
+    tagData.writeLatin1(m_value);
+}
+
+uint32_t TagId3v2FrameWXXX::getPackedDataSize() const
+{
+    return static_cast<uint32_t>(m_value.length()) + 2 * Out::getUtf16Len(m_description) + 5;
+}
+
+// Unique file identifier
+
+void TagId3v2FrameUFID::setIdentifier(const std::vector<uint8_t>& bytes)
+{
+    m_raw = bytes;
+    m_identifierSize = static_cast<uint32_t>(m_raw.size());
+}
+
+std::shared_ptr<Ufid> TagId3v2FrameUFID::ufid() const
+{
+    return std::make_shared<Ufid>(m_raw.size(), m_raw.data());
+}
+
+void TagId3v2FrameUFID::setUfid(const Ufid& ufid)
+{
+    if (ufid.size() <= 0 || !ufid.data())
+        return;
+    setIdentifier(std::vector<uint8_t>(ufid.data(), ufid.data() + ufid.size()));
+}
+
+bool TagId3v2FrameUFID::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_owner = tagData.readTextNT(0, d);
+    m_identifierSize = d - tagData.lastRead();
+    if (m_identifierSize == 0)
+        return true;
+    if (m_identifierSize > 64)
+        return false;
+    readRaw(tagData, m_identifierSize);
+    return true;
+}
+
+void TagId3v2FrameUFID::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeLatin1NT(m_owner);
+    if (!m_raw.empty())
+        tagData.writeBytes(m_raw.data(), static_cast<uint32_t>(m_raw.size()));
+}
+
+uint32_t TagId3v2FrameUFID::getPackedDataSize() const
+{
+    return static_cast<uint32_t>(m_raw.size()) + Out::getAsciiStringNTLen(m_owner);
+}
+
+// Music CD identifier
+
+TagId3v2FrameMCDI::TagId3v2FrameMCDI(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 12;
+}
+
+std::shared_ptr<Mcdi> TagId3v2FrameMCDI::mcdi() const
+{
+    return std::make_shared<Mcdi>(m_raw.size(), m_raw.data());
+}
+
+bool TagId3v2FrameMCDI::parseValue(Id3TagDataInputStream& tagData)
+{
+    if (tagData.size() > 804)
+        return false;
+    readRaw(tagData, tagData.size());
+    return true;
+}
+
+// Picture and lyrics
+
+TagId3v2FrameAPIC::TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 5;
+}
+
+bool TagId3v2FrameAPIC::IsReadablePicture(const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    const ImageInfo info = ImageInfo::Sniff(bytes);
+    if (info.known())
+        return wxImage::FindHandler(info.type) != nullptr;
+    // Formats without a header we know: the handlers' own checks read a few bytes.
+    wxLogNull quiet;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return wxImage::CanRead(in);
+}
+
+bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
+{
+    const Cover none = Cover::none();
+    m_encoding = tagData.readByte();
+    m_isUnicode = m_encoding != 0;
+
+    wxString mime;
+    if (m_ver == Id3v2r2)
+    {
+        // Version 2.2 names the format with three characters ("JPG", "PNG", "-->").
+        const wxString format = tagData.readText(0, 3);
+        if (tagData.lastRead() != 3)
+        {
+            m_cover = none;
+            return false;
+        }
+        const wxBitmapType type = ImageTypeFromMime(format);
+        mime = format == Cover::LinkMime              ? wxString(Cover::LinkMime)
+               : type != wxBITMAP_TYPE_INVALID ? ImageTypeMime(type)
+                                               : wxS("image/") + format.Lower();
+    }
+    else
+    {
+        mime = tagData.readTextNT(0, tagData.bytesLeft());
+        if (tagData.lastRead() == 0)
+        {
+            m_cover = none;
+            return false;
+        }
+    }
+    if (mime == wxS("image/jpg"))
+        mime = wxS("image/jpeg");
+    const bool link = mime == Cover::LinkMime;
+    if (!link && ImageTypeFromMime(mime) == wxBITMAP_TYPE_INVALID)
+    {
+        m_cover = none;
+        return false;
+    }
+
+    const uint8_t type = tagData.readByte();
+    if (tagData.lastRead() == 0)
+    {
+        m_cover = none;
+        return false;
+    }
+    const wxString description = tagData.readTextNT(m_encoding, tagData.bytesLeft());
+    if (tagData.lastRead() == 0)
+    {
+        m_cover = none;
+        return false;
+    }
+
+    Cover cover;
+    if (link)
+    {
+        const wxString url = tagData.readText(0, tagData.bytesLeft());
+        cover.setMimeType(mime);
+        cover.setUrl(url);
+        cover.setDataSize(static_cast<int>(tagData.lastRead()));
+    }
+    else
+    {
+        if (tagData.bytesLeft() == 0)
+            return false;
+        std::string bytes(reinterpret_cast<const char*>(tagData.current()), tagData.bytesLeft());
+        tagData.skip(tagData.bytesLeft());
+        if (!IsReadablePicture(bytes))
+        {
+            m_cover = none;
+            return false;
+        }
+        cover = Cover::fromBytes(std::move(bytes), mime);
+    }
+    cover.setPictureType(type > 20 ? 0 : type);
+    cover.setDescription(description);
+    m_cover = cover;
+    return true;
+}
+
+void TagId3v2FrameAPIC::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeLatin1NT(m_cover.mimeType());
+    tagData.writeByte(static_cast<uint8_t>(m_cover.pictureType()));
+    tagData.writeUtf16NT(m_cover.description());
+    uint32_t n = 0;
+    if (m_cover.isLink())
+    {
+        tagData.writeLatin1(m_cover.url());
+        n = tagData.lastWrite();
+    }
+    else
+    {
+        const std::string& bytes = m_cover.bytes();
+        n = tagData.writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    Cover shared = m_cover;
+    shared.setDataSize(static_cast<int>(n));
+}
+
+uint32_t TagId3v2FrameAPIC::getPackedDataSize() const
+{
+    // A cover without data, or embedded without a picture, writes nothing.
+    if (!m_cover.isOk())
+        return 0;
+    uint64_t data = 0;
+    if (m_cover.isLink())
+        data = m_cover.url().length();
+    else if (!m_cover.hasPicture())
+        return 0;
+    else
+        data = m_cover.bytes().size();
+    const uint64_t n = m_cover.mimeType().length() + 2 * uint64_t(Out::getUtf16Len(m_cover.description())) + data + 7;
+    return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
+}
+
+TagId3v2FrameUSLT::TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver)
+{
+    m_minDataSize = 5;
+}
+
+bool TagId3v2FrameUSLT::parseValue(Id3TagDataInputStream& tagData)
+{
+    const uint32_t d = tagData.size();
+    m_encoding = tagData.readByte();
+    const wxString language = tagData.readText(0, 3);
+    const bool languageOk = tagData.lastRead() == 3;
+    m_isUnicode = m_encoding != 0;
+    const wxString description = tagData.readTextNT(m_encoding, d - 4);
+    if (!languageOk || tagData.lastRead() == 0)
+    {
+        m_lyric.reset();
+        return false;
+    }
+    const wxString text = tagData.readText(m_encoding, tagData.bytesLeft());
+    if (!m_lyric.isOk())
+        m_lyric.renew();
+    m_lyric.setLanguage(language);
+    m_lyric.setDescription(description);
+    m_lyric.setText(text);
+    return true;
+}
+
+void TagId3v2FrameUSLT::packValue(Id3TagDataOutputStream& tagData) const
+{
+    tagData.writeByte(1);
+    tagData.writeLatin1(ThreeCharLanguage(m_lyric.language()));
+    tagData.writeUtf16NT(m_lyric.description());
+    tagData.writeUtf16(m_lyric.text());
+}
+
+uint32_t TagId3v2FrameUSLT::getPackedDataSize() const
+{
+    if (!m_lyric.isOk())
+        return 0;
+    return 2 * (Out::getUtf16Len(m_lyric.description()) + Out::getUtf16Len(m_lyric.text())) + 10;
+}
+
+void TagId3v2FrameTCON::setValue(const wxString& value)
+{
+    m_value = Id3Genres::TextToTcon(value);
+}
+
+wxString TagId3v2FrameTCON::getValue() const
+{
+    return Id3Genres::TconToText(m_value);
+}

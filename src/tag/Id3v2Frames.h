@@ -1,0 +1,276 @@
+#pragma once
+
+#include "tag/Cover.h"
+#include "tag/Id3v2FrameHeader.h"
+#include "tag/Id3v2Stream.h"
+#include "tag/Id3v2Version.h"
+#include "tag/Lyric.h"
+#include "tag/MP3FieldCode.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/string.h>
+
+class Mcdi;
+class Ufid;
+
+// One ID3v2 frame between reading and writing. The base class keeps the data
+// as raw bytes (frames in no table); subclasses know their body layouts. All
+// frames are written in the version 2.3 layout, user text in UTF-16 with a BOM.
+class TagId3v2Frame
+{
+public:
+    TagId3v2Frame(MP3FieldCode code, Id3v2Version ver);
+    virtual ~TagId3v2Frame();
+    TagId3v2Frame(const TagId3v2Frame&) = delete;
+    TagId3v2Frame& operator=(const TagId3v2Frame&) = delete;
+
+    virtual void setValue(const wxString& value) { m_value = value; }
+    virtual wxString getValue() const { return m_value; }
+    virtual bool isUnicode() const { return m_isUnicode; }
+    // Reads the frame at the stream's position. Whatever the answer, the position
+    // then stands after the frame (or at the end of the stream); false drops it.
+    virtual bool parse(Id3TagDataInputStream& tagData);
+    // Writes header and body; false, writing nothing, when the body is empty.
+    virtual bool pack(Id3TagDataOutputStream& tagData);
+    // The bytes pack() writes: header and body.
+    virtual uint32_t getPackedSize() const;
+
+    MP3FieldCode code() const { return m_code; }
+    Id3v2Version version() const { return m_ver; }
+    const Id3v2FrameHeaderParser* header() const { return m_header.get(); }
+    uint32_t frameDataSize() const { return m_frameDataSize; }
+    uint32_t minDataSize() const { return m_minDataSize; }
+    const std::vector<uint8_t>& rawBytes() const { return m_raw; }
+
+protected:
+    // Reads the body from a stream that holds exactly the frame's data.
+    virtual bool parseValue(Id3TagDataInputStream& tagData);
+    virtual void packValue(Id3TagDataOutputStream& tagData) const;
+    virtual uint32_t getPackedDataSize() const;
+
+    // Reads `n` bytes (at most what is left) into the raw bytes.
+    void readRaw(Id3TagDataInputStream& tagData, uint32_t n);
+
+    std::unique_ptr<Id3v2FrameHeaderParser> m_header;
+    MP3FieldCode m_code;
+    Id3v2Version m_ver;
+    std::vector<uint8_t> m_raw;
+    wxString m_value;
+    bool m_isUnicode = true;
+    uint32_t m_frameDataSize = 0;
+    uint32_t m_minDataSize = 1;
+};
+
+// Text frames: encoding byte and one text.
+class TagId3v2FrameT : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameT(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver) {}
+    uint8_t encoding() const { return m_encoding; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+};
+
+// The genre frame: holds the TCON form, shows the genre text.
+class TagId3v2FrameTCON : public TagId3v2FrameT
+{
+public:
+    TagId3v2FrameTCON(MP3FieldCode code, Id3v2Version ver) : TagId3v2FrameT(code, ver) {}
+    void setValue(const wxString& value) override;
+    wxString getValue() const override;
+};
+
+// A text frame of digits, written in 8-bit text (the length frame).
+class TagId3v2FrameNumeric : public TagId3v2FrameT
+{
+public:
+    TagId3v2FrameNumeric(MP3FieldCode code, Id3v2Version ver) : TagId3v2FrameT(code, ver) {}
+
+protected:
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+};
+
+// Play counter: the value is the counter in decimal.
+class TagId3v2FramePCNT : public TagId3v2Frame
+{
+public:
+    TagId3v2FramePCNT(MP3FieldCode code, Id3v2Version ver);
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+};
+
+// Popularimeter: e-mail, rating and counter bytes; the value is the rating in decimal.
+class TagId3v2FramePOPM : public TagId3v2Frame
+{
+public:
+    TagId3v2FramePOPM(MP3FieldCode code, Id3v2Version ver);
+    const wxString& email() const { return m_email; }
+    uint8_t rating() const { return m_rating; }
+    uint32_t counterSize() const { return m_counterSize; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    wxString m_email;
+    uint8_t m_rating = 0;
+    uint32_t m_counterSize = 0;
+};
+
+// URL frames: the value is the URL in 8-bit text.
+class TagId3v2FrameW : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameW(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver) {}
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+};
+
+// Comment: language, description and text.
+class TagId3v2FrameCOMM : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameCOMM(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const wxString& language() const { return m_lang; }
+    void setLanguage(const wxString& lang) { m_lang = lang; }
+    const wxString& description() const { return m_description; }
+    void setDescription(const wxString& d) { m_description = d; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    wxString m_lang;
+    wxString m_description;
+};
+
+// User text: description and value.
+class TagId3v2FrameTXXX : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameTXXX(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const wxString& description() const { return m_description; }
+    void setDescription(const wxString& d) { m_description = d; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    wxString m_description;
+};
+
+// User URL: description and URL (the value).
+class TagId3v2FrameWXXX : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameWXXX(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const wxString& description() const { return m_description; }
+    void setDescription(const wxString& d) { m_description = d; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    wxString m_description;
+};
+
+// Unique file identifier: owner and up to 64 identifier bytes.
+class TagId3v2FrameUFID : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameUFID(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver) {}
+    const wxString& owner() const { return m_owner; }
+    void setOwner(const wxString& owner) { m_owner = owner; }
+    uint32_t identifierSize() const { return m_identifierSize; }
+    const std::vector<uint8_t>& identifier() const { return m_raw; }
+    void setIdentifier(const std::vector<uint8_t>& bytes);
+    // The identifier as a new shared value.
+    std::shared_ptr<Ufid> ufid() const;
+    // Takes a copy of the bytes; an empty identifier leaves the frame's unchanged.
+    void setUfid(const Ufid& ufid);
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    wxString m_owner;
+    uint32_t m_identifierSize = 0;
+};
+
+// Music CD identifier: the table of contents, kept raw (at most 804 bytes).
+class TagId3v2FrameMCDI : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameMCDI(MP3FieldCode code, Id3v2Version ver);
+    // The table of contents as a new shared value.
+    std::shared_ptr<Mcdi> mcdi() const;
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+};
+
+// Attached picture: MIME type, picture type, description and the picture's
+// bytes (kept as read, written back unchanged) or, for MIME type "-->", a link.
+class TagId3v2FrameAPIC : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const Cover& cover() const { return m_cover; }
+    void setCover(const Cover& cover) { m_cover = cover; }
+
+    // Whether a registered image handler recognises the bytes, from their header
+    // (or the handlers' own signature checks), without decoding the picture.
+    static bool IsReadablePicture(const std::string& bytes);
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    Cover m_cover;
+};
+
+// Unsynchronised lyrics: language, description and text, held in a Lyric.
+class TagId3v2FrameUSLT : public TagId3v2Frame
+{
+public:
+    TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver);
+    uint8_t encoding() const { return m_encoding; }
+    const Lyric& lyric() const { return m_lyric; }
+    void setLyric(const Lyric& lyric) { m_lyric = lyric; }
+
+protected:
+    bool parseValue(Id3TagDataInputStream& tagData) override;
+    void packValue(Id3TagDataOutputStream& tagData) const override;
+    uint32_t getPackedDataSize() const override;
+
+    uint8_t m_encoding = 1;
+    Lyric m_lyric;
+};

@@ -1,0 +1,385 @@
+#include "tag/Id3v2Stream.h"
+
+#include "tag/Text8bit.h"
+
+#include <cstring>
+
+namespace
+{
+const wxUint32 Replacement = 0xFFFD;
+
+void AppendCodePoint(wxString& s, wxUint32 cp)
+{
+    s += wxUniChar(cp);
+}
+
+// UTF-16 code units; a lone surrogate becomes U+FFFD and an odd last byte is ignored.
+wxString DecodeUtf16(const uint8_t* p, uint32_t n, bool bigEndian)
+{
+    wxString s;
+    const uint32_t units = n / 2;
+    s.reserve(units);
+    auto unit = [&](uint32_t i) -> wxUint32 {
+        const uint8_t a = p[2 * i], b = p[2 * i + 1];
+        return bigEndian ? (wxUint32(a) << 8 | b) : (wxUint32(b) << 8 | a);
+    };
+    for (uint32_t i = 0; i < units; ++i)
+    {
+        const wxUint32 u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units)
+        {
+            const wxUint32 lo = unit(i + 1);
+            if (lo >= 0xDC00 && lo <= 0xDFFF)
+            {
+                AppendCodePoint(s, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendCodePoint(s, (u >= 0xD800 && u <= 0xDFFF) ? Replacement : u);
+    }
+    return s;
+}
+
+// Strict UTF-8; every byte that does not begin a well-formed sequence gives U+FFFD.
+wxString DecodeUtf8(const uint8_t* p, uint32_t n)
+{
+    wxString s;
+    s.reserve(n);
+    uint32_t i = 0;
+    while (i < n)
+    {
+        const uint8_t b = p[i];
+        if (b < 0x80)
+        {
+            AppendCodePoint(s, b);
+            ++i;
+            continue;
+        }
+        uint32_t len = 0;
+        wxUint32 cp = 0;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF)
+        {
+            len = 2;
+            cp = b & 0x1F;
+        }
+        else if (b >= 0xE0 && b <= 0xEF)
+        {
+            len = 3;
+            cp = b & 0x0F;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        }
+        else if (b >= 0xF0 && b <= 0xF4)
+        {
+            len = 4;
+            cp = b & 0x07;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (uint32_t k = 1; ok && k < len; ++k)
+        {
+            const uint8_t c = p[i + k];
+            const uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+            if (c < l || c > h)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
+        }
+        if (ok)
+        {
+            AppendCodePoint(s, cp);
+            i += len;
+        }
+        else
+        {
+            AppendCodePoint(s, Replacement);
+            ++i;
+        }
+    }
+    return s;
+}
+
+wxString Decode(int encoding, const uint8_t* p, uint32_t n)
+{
+    switch (encoding)
+    {
+    case Id3TagDataInputStream::Utf16Bom:
+        if (n < 2)
+            return Latin1ToString(reinterpret_cast<const char*>(p), n);
+        return DecodeUtf16(p + 2, n - 2, p[0] == 0xFE && p[1] == 0xFF);
+    case Id3TagDataInputStream::Utf16BE:
+        return DecodeUtf16(p, n, true);
+    case Id3TagDataInputStream::Utf8:
+        return DecodeUtf8(p, n);
+    default:
+        return Latin1ToString(reinterpret_cast<const char*>(p), n);
+    }
+}
+
+// The UTF-16 code units of one character; lone surrogates and values beyond
+// U+10FFFF are written as U+FFFD.
+unsigned Utf16Units(wxUint32 cp, uint16_t out[2])
+{
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        cp = Replacement;
+    if (cp < 0x10000)
+    {
+        out[0] = static_cast<uint16_t>(cp);
+        return 1;
+    }
+    cp -= 0x10000;
+    out[0] = static_cast<uint16_t>(0xD800 + (cp >> 10));
+    out[1] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
+    return 2;
+}
+} // namespace
+
+void Id3TagDataInputStream::skip(uint32_t n)
+{
+    m_lastRead = n < bytesLeft() ? n : bytesLeft();
+    m_pos += m_lastRead;
+}
+
+uint8_t Id3TagDataInputStream::readByte()
+{
+    if (bytesLeft() == 0)
+    {
+        m_lastRead = 0;
+        return 0;
+    }
+    m_lastRead = 1;
+    return m_data[m_pos++];
+}
+
+uint32_t Id3TagDataInputStream::readBytes(void* dest, uint32_t n)
+{
+    const uint32_t count = n < bytesLeft() ? n : bytesLeft();
+    if (count)
+        std::memcpy(dest, m_data + m_pos, count);
+    m_pos += count;
+    m_lastRead = count;
+    return count;
+}
+
+uint32_t Id3TagDataInputStream::readUInt32()
+{
+    if (bytesLeft() < 4)
+    {
+        m_lastRead = 0;
+        return 0;
+    }
+    const uint8_t* p = m_data + m_pos;
+    m_pos += 4;
+    m_lastRead = 4;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+wxString Id3TagDataInputStream::readCounter(uint32_t n)
+{
+    const uint32_t count = n < bytesLeft() ? n : bytesLeft();
+    const uint8_t* p = m_data + m_pos;
+    // Fewer than four bytes (a caller's slip) read as a shorter big-endian number.
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < 4 && i < count; ++i)
+        v = v << 8 | p[i];
+    m_pos += count;
+    m_lastRead = count;
+    return FormatInt(static_cast<int32_t>(v));
+}
+
+wxString Id3TagDataInputStream::peekFrameId(uint32_t n) const
+{
+    const uint32_t count = n < bytesLeft() ? n : bytesLeft();
+    return Latin1ToString(reinterpret_cast<const char*>(m_data + m_pos), count);
+}
+
+wxString Id3TagDataInputStream::readText(int encoding, uint32_t maximum)
+{
+    const uint32_t n = maximum < bytesLeft() ? maximum : bytesLeft();
+    wxString s = Decode(encoding, m_data + m_pos, n);
+    if (!s.empty() && s.Last() == wxUniChar(0))
+        s.RemoveLast();
+    m_pos += n;
+    m_lastRead = n;
+    return s;
+}
+
+wxString Id3TagDataInputStream::readTextNT(int encoding, uint32_t maximum)
+{
+    const uint32_t n = maximum < bytesLeft() ? maximum : bytesLeft();
+    const uint8_t* p = m_data + m_pos;
+    if (encoding == Utf16Bom || encoding == Utf16BE)
+    {
+        for (uint32_t k = 0; k + 1 < n; k += 2)
+        {
+            if (p[k] != 0 || p[k + 1] != 0)
+                continue;
+            wxString s;
+            if (encoding == Utf16BE)
+                s = DecodeUtf16(p, k, true);
+            else if (k >= 2)
+                s = Decode(Utf16Bom, p, k);
+            m_pos += k + 2;
+            m_lastRead = k + 2;
+            return s;
+        }
+    }
+    else
+    {
+        const void* z = n ? std::memchr(p, 0, n) : nullptr;
+        if (z)
+        {
+            const uint32_t k = static_cast<uint32_t>(static_cast<const uint8_t*>(z) - p);
+            wxString s = Decode(encoding, p, k);
+            m_pos += k + 1;
+            m_lastRead = k + 1;
+            return s;
+        }
+    }
+    m_lastRead = 0;
+    return wxString();
+}
+
+void Id3TagDataInputStream::removeUnsynchronisation()
+{
+    uint32_t out = 0;
+    uint8_t prev = 0;
+    for (uint32_t in = 0; in < m_size; ++in)
+    {
+        const uint8_t b = m_data[in];
+        const bool drop = b == 0 && prev == 0xFF;
+        prev = b;
+        if (!drop)
+            m_data[out++] = b;
+    }
+    m_size = out;
+    m_pos = 0;
+    m_lastRead = 0;
+}
+
+bool Id3TagDataOutputStream::reserve(uint64_t n)
+{
+    if (n > bytesLeft())
+    {
+        m_lastWrite = 0;
+        return false;
+    }
+    return true;
+}
+
+void Id3TagDataOutputStream::writeByte(uint8_t value)
+{
+    if (!reserve(1))
+        return;
+    m_data[m_pos++] = value;
+    m_lastWrite = 1;
+}
+
+uint32_t Id3TagDataOutputStream::writeBytes(const void* src, uint32_t n)
+{
+    const uint32_t count = n < bytesLeft() ? n : bytesLeft();
+    if (count)
+        std::memcpy(m_data + m_pos, src, count);
+    m_pos += count;
+    m_lastWrite = count;
+    return count;
+}
+
+void Id3TagDataOutputStream::writeCounter(const wxString& text)
+{
+    if (!reserve(4))
+        return;
+    long long v = 0;
+    if (!ParseInt64(text, v) || v < INT32_MIN || v > UINT32_MAX)
+        v = 0;
+    const uint32_t u = static_cast<uint32_t>(v);
+    uint8_t* p = m_data + m_pos;
+    p[0] = static_cast<uint8_t>(u >> 24);
+    p[1] = static_cast<uint8_t>(u >> 16);
+    p[2] = static_cast<uint8_t>(u >> 8);
+    p[3] = static_cast<uint8_t>(u);
+    m_pos += 4;
+    m_lastWrite = 4;
+}
+
+void Id3TagDataOutputStream::writeUtf16(const wxString& text)
+{
+    const uint64_t n = 2 + 2 * uint64_t(getUtf16Len(text));
+    if (!reserve(n))
+        return;
+    uint8_t* p = m_data + m_pos;
+    *p++ = 0xFF;
+    *p++ = 0xFE;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        uint16_t u[2];
+        const unsigned k = Utf16Units(static_cast<wxUint32>((*it).GetValue()), u);
+        for (unsigned j = 0; j < k; ++j)
+        {
+            *p++ = static_cast<uint8_t>(u[j]);
+            *p++ = static_cast<uint8_t>(u[j] >> 8);
+        }
+    }
+    m_pos += static_cast<uint32_t>(n);
+    m_lastWrite = static_cast<uint32_t>(n);
+}
+
+void Id3TagDataOutputStream::writeUtf16NT(const wxString& text)
+{
+    const uint64_t n = 4 + 2 * uint64_t(getUtf16Len(text));
+    if (!reserve(n))
+        return;
+    writeUtf16(text);
+    m_data[m_pos++] = 0;
+    m_data[m_pos++] = 0;
+    m_lastWrite = static_cast<uint32_t>(n);
+}
+
+void Id3TagDataOutputStream::writeLatin1(const wxString& text)
+{
+    const uint64_t n = text.length();
+    if (!reserve(n))
+        return;
+    uint8_t* p = m_data + m_pos;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+        // A zero would end the text early; a character beyond ISO-8859-1 has no byte.
+        *p++ = c == 0 ? 0x20 : c > 0xFF ? '?' : static_cast<uint8_t>(c);
+    }
+    m_pos += static_cast<uint32_t>(n);
+    m_lastWrite = static_cast<uint32_t>(n);
+}
+
+void Id3TagDataOutputStream::writeLatin1NT(const wxString& text)
+{
+    const uint64_t n = uint64_t(text.length()) + 1;
+    if (!reserve(n))
+        return;
+    writeLatin1(text);
+    m_data[m_pos++] = 0;
+    m_lastWrite = static_cast<uint32_t>(n);
+}
+
+uint32_t Id3TagDataOutputStream::getAsciiStringNTLen(const wxString& text)
+{
+    return static_cast<uint32_t>(text.length()) + 1;
+}
+
+uint32_t Id3TagDataOutputStream::getUtf16Len(const wxString& text)
+{
+    uint32_t n = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        uint16_t u[2];
+        n += Utf16Units(static_cast<wxUint32>((*it).GetValue()), u);
+    }
+    return n;
+}

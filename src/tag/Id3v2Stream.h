@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <wx/string.h>
+
+// Reads an in-memory ID3v2 tag body. Every read reports the bytes it consumed
+// through lastRead() (0 when it failed); nothing reads beyond size().
+class Id3TagDataInputStream
+{
+public:
+    // ID3v2 text encoding bytes.
+    enum
+    {
+        Latin1 = 0,
+        Utf16Bom = 1,
+        Utf16BE = 2,
+        Utf8 = 3
+    };
+
+    Id3TagDataInputStream(uint8_t* data, uint32_t size) : m_size(data ? size : 0), m_data(data) {}
+
+    uint32_t size() const { return m_size; }
+    uint32_t position() const { return m_pos; }
+    uint32_t bytesLeft() const { return m_size - m_pos; }
+    uint32_t lastRead() const { return m_lastRead; }
+    // The bytes from the position on (bytesLeft() of them).
+    uint8_t* current() const { return m_data + m_pos; }
+
+    // Moves the position by min(n, bytesLeft()); lastRead is that count.
+    void skip(uint32_t n);
+
+    uint8_t readByte();
+    uint32_t readBytes(void* dest, uint32_t n);
+    uint32_t readUInt32();                    // little-endian; 0 with lastRead 0 when short
+    wxString readCounter(uint32_t n);         // first four bytes big-endian, signed decimal
+    wxString peekFrameId(uint32_t n) const;   // 8-bit text, position unchanged
+    wxString readText(int encoding, uint32_t maximum);
+    wxString readTextNT(int encoding, uint32_t maximum);
+
+    // Drops every zero byte that directly follows 0xFF, in place; restarts at 0.
+    void removeUnsynchronisation();
+
+private:
+    uint32_t m_size;
+    uint8_t* m_data;
+    uint32_t m_pos = 0;
+    uint32_t m_lastRead = 0;
+};
+
+// Builds an ID3v2 tag body in a caller's buffer. A write without room writes
+// nothing and sets lastWrite() to 0.
+class Id3TagDataOutputStream
+{
+public:
+    Id3TagDataOutputStream(uint8_t* data, uint32_t size) : m_size(data ? size : 0), m_data(data) {}
+
+    uint32_t size() const { return m_size; }
+    uint32_t position() const { return m_pos; }
+    uint32_t bytesLeft() const { return m_size - m_pos; }
+    uint32_t lastWrite() const { return m_lastWrite; }
+
+    void writeByte(uint8_t value);
+    uint32_t writeBytes(const void* src, uint32_t n);   // min(n, room) bytes
+    void writeCounter(const wxString& text);            // four bytes big-endian
+    void writeUtf16(const wxString& text);              // FF FE + UTF-16LE
+    void writeUtf16NT(const wxString& text);            // as writeUtf16, then 00 00
+    void writeLatin1(const wxString& text);             // one byte per character
+    void writeLatin1NT(const wxString& text);           // as writeLatin1, then 00
+
+    // Bytes of an 8-bit text with its terminator.
+    static uint32_t getAsciiStringNTLen(const wxString& text);
+    // UTF-16 code units of a text: two for a character outside the BMP.
+    static uint32_t getUtf16Len(const wxString& text);
+
+private:
+    bool reserve(uint64_t n);
+
+    uint32_t m_size;
+    uint8_t* m_data;
+    uint32_t m_pos = 0;
+    uint32_t m_lastWrite = 0;
+};
