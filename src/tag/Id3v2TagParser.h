@@ -37,21 +37,27 @@ class Id3v2TagParseStrategy
 {
 public:
     virtual ~Id3v2TagParseStrategy() = default;
-    // Checks the 10 header bytes against the file (and reads the extended
-    // header); false refuses the tag.
-    virtual bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength);
+    // Checks the 10 header bytes against the file's length and reads the
+    // extended header; false refuses the tag (`why` tells the reason).
+    virtual bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why);
     // A new frame for the id at the stream's position, or none (end of the frames).
-    virtual std::unique_ptr<TagId3v2Frame> createFrame(Id3TagDataInputStream& tagData) = 0;
-    // Undoes unsynchronisation in the body just read.
-    virtual void prepareBody(Id3TagDataInputStream& tagData);
+    virtual std::unique_ptr<TagId3v2Frame> createFrame(Id3TagDataInputStream& tagData);
+    // Undoes unsynchronisation in the body just read, in place; answers the
+    // body's new size.
+    virtual uint32_t prepareBody(uint8_t* data, uint32_t size);
     uint8_t flags() const { return m_flags; }
     // Bytes of frames and padding after the header and the extended header.
     uint32_t tagSize() const { return m_tagSize; }
     // Bytes the whole tag occupies, header and footer included.
     uint32_t totalSize() const { return m_totalSize; }
+    // Offset in the file of the first frame.
+    uint32_t bodyOffset() const { return m_bodyOffset; }
     virtual uint32_t frameHeaderSize() const = 0;
     virtual Id3v2Version version() const = 0;
     static uint32_t syncsafeToInt(const uint8_t* b);
+
+    // The strategy for a major version byte (2, 3 or 4), or none.
+    static std::unique_ptr<Id3v2TagParseStrategy> ForMajorVersion(uint8_t major);
 
     enum : uint8_t
     {
@@ -61,18 +67,19 @@ public:
     };
 
 protected:
-    virtual bool parseExtendedHeader(fio::File&, int64_t) { return true; }
+    virtual uint32_t footerSize() const { return 0; }
+    virtual bool parseExtendedHeader(fio::File&, int64_t, const char*&) { return true; }
 
     uint8_t m_flags = 0;
     uint32_t m_tagSize = 0;
     uint32_t m_totalSize = 0;
+    uint32_t m_bodyOffset = 10;
 };
 
 class Id3v22TagParseStrategy : public Id3v2TagParseStrategy
 {
 public:
-    bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength) override;
-    std::unique_ptr<TagId3v2Frame> createFrame(Id3TagDataInputStream& tagData) override;
+    bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why) override;
     uint32_t frameHeaderSize() const override { return 6; }
     Id3v2Version version() const override { return Id3v2r2; }
 };
@@ -80,25 +87,25 @@ public:
 class Id3v23TagParseStrategy : public Id3v2TagParseStrategy
 {
 public:
-    std::unique_ptr<TagId3v2Frame> createFrame(Id3TagDataInputStream& tagData) override;
     uint32_t frameHeaderSize() const override { return 10; }
     Id3v2Version version() const override { return Id3v2r3; }
 
 protected:
-    bool parseExtendedHeader(fio::File& file, int64_t fileLength) override;
+    bool parseExtendedHeader(fio::File& file, int64_t fileLength, const char*& why) override;
 };
 
 class Id3v24TagParseStrategy : public Id3v23TagParseStrategy
 {
 public:
-    bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength) override;
+    bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why) override;
     // Version 2.4 frame sizes count the unsynchronised bytes, so each frame is
     // restored on its own (tag flag or the frame's own flag).
-    void prepareBody(Id3TagDataInputStream& tagData) override;
+    uint32_t prepareBody(uint8_t* data, uint32_t size) override;
     Id3v2Version version() const override { return Id3v2r4; }
 
 protected:
-    bool parseExtendedHeader(fio::File& file, int64_t fileLength) override;
+    uint32_t footerSize() const override { return (m_flags & FlagFooter) ? 10 : 0; }
+    bool parseExtendedHeader(fio::File& file, int64_t fileLength, const char*& why) override;
 };
 
 // Reads the ID3v2 tag at the start of a file into a frame list and writes a
@@ -137,9 +144,22 @@ public:
     static const uint32_t NewTagPadding = 1024;
 
 private:
+    enum HeaderResult
+    {
+        NoTag,      // no "ID3" at the start
+        Accepted,
+        TooLarge,   // a well-formed tag over the size limit
+        Refused,    // a tag the reader cannot read
+        IoError     // the file could not be read (or holds fewer than 10 bytes)
+    };
+    static HeaderResult ReadHeader(fio::File& file, std::unique_ptr<Id3v2TagParseStrategy>& strategy,
+                                   const char*& why);
     bool parseHeader(fio::File& file);
     bool parseTagData(fio::File& file, Id3v2TagRawView& view);
+    // The whole tag: header, frames and zero padding up to the tag size.
     bool packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out);
+    bool writeInPlace(fio::File& file, const std::vector<uint8_t>& tag);
+    bool writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize, int64_t length);
 
     bool m_present = false;
     Id3v2Version m_ver = Id3v2r3;
