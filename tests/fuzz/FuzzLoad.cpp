@@ -10,6 +10,7 @@
 #include "tag/FileIO.h"
 #include "tag/Id3v1Tag.h"
 #include "tag/Id3v1TagView.h"
+#include "tag/Id3v2TagParser.h"
 #include "tag/ImageHandlers.h"
 #include "tag/Lyrics3.h"
 #include "tag/MP3Header.h"
@@ -26,6 +27,10 @@ void LoadAll(fio::File& file)
     Lyrics3 ly3;
     if (ly3.doLoad(file, v1.isPresent()))
         ly3.toView(view);
+    Id3v2TagRawView raw;
+    Id3v2TagParser v2;
+    v2.load(file, raw);
+    SkipId3v2Tag(file);
     MP3Header header;
     header.read(file, 0);
     int64_t size = 0;
