@@ -8,16 +8,38 @@ bash scripts/deps.sh
 jobs=$(nproc)
 export LC_ALL=C.UTF-8
 
+passed=0
+failed=0
+# Runs ctest in a build folder and adds its counts to the totals.
+run_ctest() {
+  local dir=$1; shift
+  local log
+  log=$(mktemp)
+  (cd "$dir" && "$@") 2>&1 | tee "$log"
+  local line
+  line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  rm -f "$log"
+  if [ -n "$line" ]; then
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  fi
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-(cd build && ctest -LE gui --output-on-failure -j"$jobs")
+run_ctest build ctest -LE gui --output-on-failure -j"$jobs"
 if (cd build && ctest -L gui -N | grep -q 'Total Tests: [1-9]'); then
-  (cd build && xvfb-run -a ctest -L gui --output-on-failure)
+  run_ctest build xvfb-run -a ctest -L gui --output-on-failure
 fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_GUI_TESTS=OFF
 cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest -LE gui --output-on-failure -j"$jobs")
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 
 # About a minute of fuzzing of the file loader (clang-14, libFuzzer, fixed seed).
 bash scripts/fuzz.sh 60
+
+echo "tests: ${passed} passed, ${failed} failed"
