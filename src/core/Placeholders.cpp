@@ -1,0 +1,605 @@
+#include "core/Placeholders.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <deque>
+#include <utility>
+#include <wx/log.h>
+
+#include "Singleton.h"
+#include "core/StringUtils.h"
+#include "tag/CurrentEncoding.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/FieldService.h"
+#include "tag/Text8bit.h"
+
+// ---------------------------------------------------------------------------
+// Tables
+
+const ShortPlaceholder ShortPlaceholderTable[9] = {
+    {L'A', 8}, {L'C', 13}, {L'D', 1}, {L'F', 0}, {L'G', 11},
+    {L'L', 9}, {L'R', 12}, {L'T', 7}, {L'Y', 10},
+};
+
+const LongPlaceholder LongPlaceholderTable[53] = {
+    {L"album", 9},
+    {L"artist", 8},
+    {L"band", 24},
+    {L"bitrate", 3},
+    {L"bpm", 19},
+    {L"br", 3},
+    {L"cg", 22},
+    {L"co", 28},
+    {L"comment", 13},
+    {L"composer", 28},
+    {L"conductor", 25},
+    {L"content_group", 22},
+    {L"copyright", 34},
+    {L"dir", 1},
+    {L"dr", 2},
+    {L"duration", 2},
+    {L"eb", 32},
+    {L"encoded_by", 32},
+    {L"file_owner", 35},
+    {L"filename", 0},
+    {L"filesize", 6},
+    {L"freq", 5},
+    {L"frequency", 5},
+    {L"fs", 6},
+    {L"genre", 11},
+    {L"mode", 4},
+    {L"oa", 27},
+    {L"oalb", 29},
+    {L"of", 17},
+    {L"ol", 29},
+    {L"orig_album", 29},
+    {L"orig_artist", 27},
+    {L"orig_filename", 17},
+    {L"orig_writer", 31},
+    {L"orig_year", 30},
+    {L"ow", 31},
+    {L"oy", 30},
+    {L"publisher", 33},
+    {L"rb", 26},
+    {L"remixed_by", 26},
+    {L"st", 23},
+    {L"subtitle", 23},
+    {L"title", 7},
+    {L"track", 12},
+    {L"web_artist", 37},
+    {L"web_com", 39},
+    {L"web_copyright", 40},
+    {L"web_file", 36},
+    {L"web_payment", 42},
+    {L"web_publisher", 41},
+    {L"web_source", 38},
+    {L"writer", 14},
+    {L"year", 10},
+};
+
+const LongPlaceholder LongPlaceholderTableV1[19] = {
+    {L"album", 9},
+    {L"artist", 8},
+    {L"bitrate", 3},
+    {L"br", 3},
+    {L"comment", 13},
+    {L"dir", 1},
+    {L"dr", 2},
+    {L"duration", 2},
+    {L"filename", 0},
+    {L"filesize", 6},
+    {L"freq", 5},
+    {L"frequency", 5},
+    {L"fs", 6},
+    {L"genre", 11},
+    {L"mode", 4},
+    {L"title", 7},
+    {L"track", 12},
+    {L"writer", 14},
+    {L"year", 10},
+};
+
+namespace
+{
+// The long table in force.
+const LongPlaceholder* s_longTable = LongPlaceholderTable;
+size_t s_longTableSize = LongPlaceholderTableSize;
+
+// Ordinal comparison of a key with a name, code unit by code unit.
+int CompareKey(const wchar_t* key, const wxString& name)
+{
+    const std::wstring& n = name.ToStdWstring();
+    return std::wcscmp(key, n.c_str());
+}
+
+bool IsUpperLetter(wxUniChar c)
+{
+    return UpperChar(c) == c && LowerChar(c) != c;
+}
+
+// ---------------------------------------------------------------------------
+// The scanner shared by expansion, listing and matching.
+
+enum class TokenKind
+{
+    Literal, // text as written
+    Short,   // "%X": text is the letter
+    Row,     // "%#"
+    Percent, // "%%"
+    Skip,    // "%_" (matching only)
+    Long     // "%name%": text is the name
+};
+
+struct Token
+{
+    TokenKind kind;
+    wxString text;
+};
+
+std::vector<Token> Scan(const wxString& pattern, bool matching)
+{
+    enum State { Text, AfterPercent, Name };
+    std::vector<Token> tokens;
+    State state = Text;
+    wxString literal;
+    wxString name;
+
+    const auto flush = [&]() {
+        if (!literal.empty())
+        {
+            tokens.push_back({TokenKind::Literal, literal});
+            literal.clear();
+        }
+    };
+    const auto add = [&](TokenKind kind, const wxString& text) {
+        flush();
+        tokens.push_back({kind, text});
+    };
+
+    for (wxString::const_iterator it = pattern.begin(); it != pattern.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        switch (state)
+        {
+        case Text:
+            if (c == '%')
+                state = AfterPercent;
+            else
+                literal += c;
+            break;
+        case AfterPercent:
+            state = Text;
+            if (IsUpperLetter(c))
+                add(TokenKind::Short, wxString(c));
+            else if (c == '#')
+                add(TokenKind::Row, wxString());
+            else if (c == '%')
+                add(TokenKind::Percent, wxString());
+            else if (matching && c == '_')
+                add(TokenKind::Skip, wxString());
+            else
+            {
+                name = c;
+                state = Name;
+            }
+            break;
+        case Name:
+            if (c == '%')
+            {
+                add(TokenKind::Long, name);
+                state = Text;
+            }
+            else
+                name += c;
+            break;
+        }
+    }
+    if (state == AfterPercent)
+        literal += wxS('%');
+    else if (state == Name)
+        literal << wxS('%') << name;
+    flush();
+    return tokens;
+}
+
+// The shown value of a known field: formatted, a file name without ".mp3".
+wxString FieldText(const PatternSource& file, MP3FieldCode code)
+{
+    wxString value = FormatField(code)(file.getField(code));
+    if (code == MP3FieldCode::Filename)
+        value = StripMp3Extension(value);
+    return value;
+}
+
+wxString UnknownLong(const wxString& name)
+{
+    return wxS("%") + name + wxS("%");
+}
+
+bool IsUnicodeField(const PatternSource& file, MP3FieldCode code)
+{
+    return code.isFileCode() || file.isFieldToWriteInUnicode(code);
+}
+
+// Converts a value from the field `source` for the field `target`.
+wxString ConvertForField(const PatternSource& file, const wxString& value, MP3FieldCode source, MP3FieldCode target)
+{
+    const bool targetUnicode = IsUnicodeField(file, target);
+    const bool sourceUnicode = IsUnicodeField(file, source);
+    if (targetUnicode == sourceUnicode)
+        return value;
+    const CurrentEncoding& enc = Singleton<CurrentEncoding>::Instance();
+    return targetUnicode ? enc.decode(value) : enc.encode(value);
+}
+
+// Expansion with an optional conversion per inserted value.
+wxString Expand(const wxString& pattern, const PatternSource& file, int row, const MP3FieldCode* target)
+{
+    wxString out;
+    for (const Token& t : Scan(pattern, false))
+    {
+        switch (t.kind)
+        {
+        case TokenKind::Literal:
+            out += t.text;
+            break;
+        case TokenKind::Row:
+            if (row >= 0)
+                out += FormatInt(row);
+            break;
+        case TokenKind::Percent:
+            out += wxS('%');
+            break;
+        case TokenKind::Skip: // not produced outside matching
+            break;
+        case TokenKind::Short:
+        case TokenKind::Long:
+        {
+            const MP3FieldCode code =
+                t.kind == TokenKind::Short ? LookupShortPlaceholder(t.text[0]) : LookupLongPlaceholder(t.text);
+            if (code == MP3FieldCode::Marker)
+            {
+                // Unknown: literal text as the user wrote it.
+                out += t.kind == TokenKind::Short ? wxS("%") + t.text : UnknownLong(t.text);
+                break;
+            }
+            const wxString value = FieldText(file, code);
+            out += target ? ConvertForField(file, value, code, *target) : value;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// Walks the known placeholders of a pattern.
+template <typename F>
+void ForEachKnownPlaceholder(const wxString& pattern, F f)
+{
+    for (const Token& t : Scan(pattern, false))
+    {
+        if (t.kind == TokenKind::Short)
+        {
+            const MP3FieldCode code = LookupShortPlaceholder(t.text[0]);
+            if (code != MP3FieldCode::Marker)
+                f(code, wxS("%") + t.text);
+        }
+        else if (t.kind == TokenKind::Long)
+        {
+            const MP3FieldCode code = LookupLongPlaceholder(t.text);
+            if (code != MP3FieldCode::Marker)
+                f(code, UnknownLong(t.text));
+        }
+    }
+}
+
+// Literal text in POSIX basic syntax: the characters special there are escaped.
+void AppendRegexLiteral(wxString& out, const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        switch ((*it).GetValue())
+        {
+        case '.': case '*': case '[': case '\\': case '^': case '$':
+            out += wxS('\\');
+            break;
+        default:
+            break;
+        }
+        out += *it;
+    }
+}
+
+void AppendGroup(wxString& out, std::vector<MP3FieldCode>& codes, MP3FieldCode code)
+{
+    switch (code)
+    {
+    case MP3FieldCode::Year:
+    case MP3FieldCode::Track:
+    case 19: // BPM
+    case MP3FieldCode::OriginalYear:
+        out += wxS("\\([[:digit:]]*\\)");
+        break;
+    default:
+        out += wxS("\\(.*\\)");
+        break;
+    }
+    codes.push_back(code);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Table selection and lookups
+
+void SelectPlaceholderTable(TagMode mode)
+{
+    if (mode == Id3v1Tag)
+    {
+        s_longTable = LongPlaceholderTableV1;
+        s_longTableSize = LongPlaceholderTableV1Size;
+    }
+    else
+    {
+        s_longTable = LongPlaceholderTable;
+        s_longTableSize = LongPlaceholderTableSize;
+    }
+}
+
+size_t CurrentLongPlaceholderTableSize()
+{
+    return s_longTableSize;
+}
+
+void ConnectPlaceholderTable()
+{
+    CurrentTagMode* tm = CurrentTagMode::Instance();
+    tm->changed.disconnect(&SelectPlaceholderTable);
+    tm->changed.connect(&SelectPlaceholderTable);
+    SelectPlaceholderTable(tm->m_mode);
+}
+
+void DisconnectPlaceholderTable()
+{
+    if (CurrentTagMode::Exists())
+        CurrentTagMode::Instance()->changed.disconnect(&SelectPlaceholderTable);
+}
+
+MP3FieldCode LookupShortPlaceholder(wxUniChar c)
+{
+    const ShortPlaceholder* begin = ShortPlaceholderTable;
+    const ShortPlaceholder* end = begin + ShortPlaceholderTableSize;
+    const wxUint32 v = c.GetValue();
+    const ShortPlaceholder* p = std::lower_bound(
+        begin, end, v, [](const ShortPlaceholder& r, wxUint32 x) { return static_cast<wxUint32>(r.character) < x; });
+    if (p != end && static_cast<wxUint32>(p->character) == v)
+        return p->code;
+    return MP3FieldCode::Marker;
+}
+
+MP3FieldCode LookupLongPlaceholder(const wxString& name)
+{
+    if (name.empty())
+        return MP3FieldCode::Marker;
+    size_t lo = 0;
+    size_t hi = s_longTableSize;
+    while (lo < hi)
+    {
+        const size_t mid = lo + (hi - lo) / 2;
+        const int cmp = CompareKey(s_longTable[mid].key, name);
+        if (cmp == 0)
+        {
+            // wcscmp stops at a NUL inside the name; the lengths must agree too.
+            if (std::wcslen(s_longTable[mid].key) == name.length())
+                return s_longTable[mid].code;
+            return MP3FieldCode::Marker;
+        }
+        if (cmp < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return MP3FieldCode::Marker;
+}
+
+bool LongPlaceholderExists(const wxString& name)
+{
+    return LookupLongPlaceholder(name) != MP3FieldCode::Marker;
+}
+
+// ---------------------------------------------------------------------------
+// Expansion
+
+wxString ExpandPattern(const wxString& pattern, const PatternSource& file, int row)
+{
+    return Expand(pattern, file, row, nullptr);
+}
+
+wxString ExpandPatternForField(const wxString& pattern, const PatternSource& file, int row, MP3FieldCode target)
+{
+    return Expand(pattern, file, row, &target);
+}
+
+wxString ExpandShortPlaceholder(wxUniChar c, const PatternSource& file, MP3FieldCode& code)
+{
+    code = LookupShortPlaceholder(c);
+    if (code == MP3FieldCode::Marker)
+        return wxS("%") + wxString(c);
+    return FieldText(file, code);
+}
+
+wxString ExpandLongPlaceholder(const wxString& name, const PatternSource& file)
+{
+    const MP3FieldCode code = LookupLongPlaceholder(name);
+    if (code == MP3FieldCode::Marker)
+        return UnknownLong(name);
+    return FieldText(file, code);
+}
+
+wxString EscapePatternText(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        if (*it == '%')
+            out += wxS('%');
+        out += *it;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Listings
+
+std::vector<MP3FieldCode> GetPatternFields(const wxString& pattern)
+{
+    std::vector<MP3FieldCode> codes;
+    ForEachKnownPlaceholder(pattern, [&](MP3FieldCode code, const wxString&) { codes.push_back(code); });
+    return codes;
+}
+
+std::vector<MP3FieldCode> GetUniquePatternFields(const wxString& pattern)
+{
+    std::vector<MP3FieldCode> codes;
+    ForEachKnownPlaceholder(pattern, [&](MP3FieldCode code, const wxString&) {
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    });
+    return codes;
+}
+
+std::vector<MP3FieldCode> GetUniquePatternFieldsNoFilename(const wxString& pattern)
+{
+    std::vector<MP3FieldCode> codes = GetUniquePatternFields(pattern);
+    codes.erase(std::remove(codes.begin(), codes.end(), MP3FieldCode(MP3FieldCode::Filename)), codes.end());
+    return codes;
+}
+
+wxArrayString GetPatternPlaceholders(const wxString& pattern)
+{
+    wxArrayString texts;
+    ForEachKnownPlaceholder(pattern, [&](MP3FieldCode, const wxString& text) { texts.Add(text); });
+    return texts;
+}
+
+wxArrayString GetUniquePlaceholders(const wxString& pattern)
+{
+    wxArrayString texts;
+    ForEachKnownPlaceholder(pattern, [&](MP3FieldCode, const wxString& text) {
+        if (texts.Index(text) == wxNOT_FOUND)
+            texts.Add(text);
+    });
+    return texts;
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+
+wxString BuildPatternRegex(const wxString& pattern, std::vector<MP3FieldCode>& codes)
+{
+    codes.clear();
+    wxString out;
+    for (const Token& t : Scan(pattern, true))
+    {
+        switch (t.kind)
+        {
+        case TokenKind::Literal:
+            AppendRegexLiteral(out, t.text);
+            break;
+        case TokenKind::Row:
+            break;
+        case TokenKind::Percent:
+            out += wxS('%');
+            break;
+        case TokenKind::Skip:
+            out += wxS("\\(.*\\)");
+            codes.push_back(MP3FieldCode::Marker);
+            break;
+        case TokenKind::Short:
+        {
+            const MP3FieldCode code = LookupShortPlaceholder(t.text[0]);
+            if (code == MP3FieldCode::Marker)
+                AppendRegexLiteral(out, wxS("%") + t.text);
+            else
+                AppendGroup(out, codes, code);
+            break;
+        }
+        case TokenKind::Long:
+        {
+            const MP3FieldCode code = LookupLongPlaceholder(t.text);
+            if (code == MP3FieldCode::Marker)
+                AppendRegexLiteral(out, UnknownLong(t.text));
+            else
+                AppendGroup(out, codes, code);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+PatternMatcher::PatternMatcher(const wxString& pattern) : m_pattern(pattern)
+{
+    m_regex = BuildPatternRegex(pattern, m_codes);
+    wxLogNull noLog;
+    m_valid = m_re.Compile(m_regex, wxRE_BASIC);
+}
+
+bool PatternMatcher::match(const wxString& name, wxArrayString& values) const
+{
+    values.clear();
+    if (!m_valid)
+        return false;
+    wxLogNull noLog;
+    if (!m_re.Matches(name))
+        return false;
+    const size_t groups = m_re.GetMatchCount();
+    for (size_t i = 1; i <= m_codes.size(); ++i)
+    {
+        size_t start = 0;
+        size_t len = 0;
+        if (i < groups && m_re.GetMatch(&start, &len, i))
+            values.Add(name.Mid(start, len));
+        else
+            values.Add(wxString());
+    }
+    return true;
+}
+
+std::shared_ptr<const PatternMatcher> CompiledPattern(const wxString& pattern)
+{
+    // Patterns are matched against every selected file in turn; a few recent
+    // ones are kept. Long placeholders depend on the table in force, so the
+    // table is part of the key.
+    struct Entry
+    {
+        const LongPlaceholder* table;
+        std::shared_ptr<const PatternMatcher> matcher;
+    };
+    static std::deque<Entry> cache;
+    const size_t MaxEntries = 8;
+
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+    {
+        if (it->table == s_longTable && it->matcher->pattern() == pattern)
+        {
+            Entry e = *it;
+            cache.erase(it);
+            cache.push_front(e);
+            return e.matcher;
+        }
+    }
+    Entry e{s_longTable, std::make_shared<const PatternMatcher>(pattern)};
+    cache.push_front(e);
+    if (cache.size() > MaxEntries)
+        cache.pop_back();
+    return e.matcher;
+}
+
+bool MatchPattern(const wxString& pattern, const wxString& name, wxArrayString& values,
+                  std::vector<MP3FieldCode>& codes)
+{
+    const std::shared_ptr<const PatternMatcher> m = CompiledPattern(pattern);
+    codes = m->codes();
+    return m->match(name, values);
+}
