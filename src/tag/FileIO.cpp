@@ -16,7 +16,25 @@ namespace
 {
 long g_failAt = 0;
 long g_calls = 0;
+long long g_readCalls = 0;
+long long g_readBytes = 0;
 } // namespace
+
+void ReadStats::reset()
+{
+    g_readCalls = 0;
+    g_readBytes = 0;
+}
+
+long long ReadStats::calls() { return g_readCalls; }
+long long ReadStats::bytes() { return g_readBytes; }
+
+void ReadStats::add(long long bytesRead)
+{
+    ++g_readCalls;
+    if (bytesRead > 0)
+        g_readBytes += bytesRead;
+}
 
 void Faults::failAt(long n)
 {
@@ -119,6 +137,7 @@ long long File::readSome(void* buf, size_t n)
     for (;;)
     {
         const ssize_t r = ::read(m_fd, buf, n);
+        ReadStats::add(r);
         if (r < 0 && errno == EINTR)
             continue;
         return r;
@@ -133,6 +152,7 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
     while (n > 0)
     {
         const ssize_t r = ::pread(m_fd, p, n, offset);
+        ReadStats::add(r);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)

@@ -102,4 +102,14 @@ struct Faults
     static bool hit();     // used by the file layer before each call
 };
 
+// Read statistics for benchmarks: read system calls made through File and the
+// bytes they returned, since the last reset.
+struct ReadStats
+{
+    static void reset();
+    static long long calls();
+    static long long bytes();
+    static void add(long long bytesRead);   // used by the file layer
+};
+
 } // namespace fio

@@ -1,0 +1,479 @@
+#include "tag/Id3v2TagParser.h"
+
+#include "tag/FileIO.h"
+#include "tag/Id3v2FrameFactory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/debug.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+
+namespace
+{
+const uint8_t Id3Magic[3] = {'I', 'D', '3'};
+// Blocks in which the rest of a file is copied behind a grown tag.
+const size_t CopyBlock = 1 << 20;
+// The largest value a syncsafe size can hold.
+const uint32_t MaxSyncsafe = (1u << 28) - 1;
+
+void PutSyncsafe(uint8_t* b, uint32_t v)
+{
+    b[0] = static_cast<uint8_t>((v >> 21) & 0x7F);
+    b[1] = static_cast<uint8_t>((v >> 14) & 0x7F);
+    b[2] = static_cast<uint8_t>((v >> 7) & 0x7F);
+    b[3] = static_cast<uint8_t>(v & 0x7F);
+}
+
+// Drops every zero byte that follows 0xFF in [from, from + n), writing the
+// result at `to` (to <= from); answers the bytes written.
+uint32_t RemoveUnsync(uint8_t* data, uint32_t to, uint32_t from, uint32_t n)
+{
+    uint8_t prev = 0;
+    const uint32_t start = to;
+    for (uint32_t i = from; i < from + n; ++i)
+    {
+        const uint8_t b = data[i];
+        const bool drop = b == 0 && prev == 0xFF;
+        prev = b;
+        if (!drop)
+            data[to++] = b;
+    }
+    return to - start;
+}
+
+wxString Why(const char* why)
+{
+    return wxString::FromAscii(why ? why : "");
+}
+
+// The path a replacement must be renamed to: a symbolic link is followed so that
+// the file it names is replaced, not the link.
+wxString ReplaceTarget(const wxString& path)
+{
+    const std::string p = fio::PathBytes(path);
+    struct stat st;
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (!real)
+        return path;
+    const wxString out(real, *wxConvFileName);
+    std::free(real);
+    return out;
+}
+} // namespace
+
+// Strategies
+
+uint32_t Id3v2TagParseStrategy::syncsafeToInt(const uint8_t* b)
+{
+    return ((uint32_t(b[0]) * 128 + b[1]) * 128 + b[2]) * 128 + b[3];
+}
+
+std::unique_ptr<Id3v2TagParseStrategy> Id3v2TagParseStrategy::ForMajorVersion(uint8_t major)
+{
+    switch (major)
+    {
+    case 2:
+        return std::make_unique<Id3v22TagParseStrategy>();
+    case 3:
+        return std::make_unique<Id3v23TagParseStrategy>();
+    case 4:
+        return std::make_unique<Id3v24TagParseStrategy>();
+    default:
+        return nullptr;
+    }
+}
+
+bool Id3v2TagParseStrategy::parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why)
+{
+    m_flags = header[5];
+    for (int i = 6; i < 10; ++i)
+    {
+        if (header[i] & 0x80)
+        {
+            why = "bad size in the tag header";
+            return false;
+        }
+    }
+    m_tagSize = syncsafeToInt(header + 6);
+    m_bodyOffset = 10;
+    m_totalSize = m_tagSize + 10 + footerSize();
+    if (fileLength < int64_t(m_totalSize))
+    {
+        why = "the tag is longer than the file";
+        return false;
+    }
+    return parseExtendedHeader(file, fileLength, why);
+}
+
+std::unique_ptr<TagId3v2Frame> Id3v2TagParseStrategy::createFrame(Id3TagDataInputStream& tagData)
+{
+    const uint32_t idLen = frameHeaderSize() == 6 ? 3 : 4;
+    return TagId3v2FrameFactory::createFrameObject(tagData.peekFrameId(idLen), version());
+}
+
+uint32_t Id3v2TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
+{
+    if (!(m_flags & FlagUnsynchronisation))
+        return size;
+    // Versions 2.2 and 2.3 count frame sizes after unsynchronisation was undone,
+    // so the whole body is restored at once.
+    Id3TagDataInputStream s(data, size);
+    s.removeUnsynchronisation();
+    return s.size();
+}
+
+bool Id3v22TagParseStrategy::parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why)
+{
+    if (header[5] & FlagExtendedHeader)
+    {
+        why = "compressed version 2.2 tag";
+        return false;
+    }
+    return Id3v2TagParseStrategy::parseHeader(file, header, fileLength, why);
+}
+
+bool Id3v23TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const char*& why)
+{
+    if (!(m_flags & FlagExtendedHeader))
+        return true;
+    why = "bad extended header";
+    uint8_t b[4];
+    if (!file.readAt(10, b, 4))
+        return false;
+    const uint32_t n = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    if (n > 10 || n + 4 > m_tagSize)
+        return false;
+    m_tagSize -= n + 4;
+    m_bodyOffset += n + 4;
+    why = nullptr;
+    return true;
+}
+
+bool Id3v24TagParseStrategy::parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why)
+{
+    if ((header[5] & FlagFooter) && syncsafeToInt(header + 6) < 10)
+    {
+        why = "bad tag size";
+        return false;
+    }
+    return Id3v2TagParseStrategy::parseHeader(file, header, fileLength, why);
+}
+
+bool Id3v24TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const char*& why)
+{
+    if (!(m_flags & FlagExtendedHeader))
+        return true;
+    why = "bad extended header";
+    uint8_t b[6];
+    if (m_tagSize < 6 || !file.readAt(10, b, 6))
+        return false;
+    const uint32_t n = syncsafeToInt(b);
+    if (n < 6 || n > m_tagSize)
+        return false;
+    m_tagSize -= n;
+    m_bodyOffset += n;
+    why = nullptr;
+    return true;
+}
+
+uint32_t Id3v24TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
+{
+    const bool tagUnsync = (m_flags & FlagUnsynchronisation) != 0;
+    uint32_t in = 0, out = 0;
+    while (size - in >= 10 && data[in] != 0)
+    {
+        const uint32_t dataSize = syncsafeToInt(data + in + 4);
+        if (dataSize > size - in - 10)
+            break;   // the frame reader ends the frame area here
+        if (out != in)
+            std::memmove(data + out, data + in, 10);
+        uint32_t newSize = dataSize;
+        if (tagUnsync || (data[out + 9] & Id3v24FrameHeaderParser::Unsynchronisation))
+        {
+            newSize = RemoveUnsync(data, out + 10, in + 10, dataSize);
+            PutSyncsafe(data + out + 4, newSize);
+            data[out + 9] &= static_cast<uint8_t>(~Id3v24FrameHeaderParser::Unsynchronisation);
+        }
+        else if (out != in)
+            std::memmove(data + out + 10, data + in + 10, dataSize);
+        in += 10 + dataSize;
+        out += 10 + newSize;
+    }
+    if (out != in)
+        std::memmove(data + out, data + in, size - in);
+    return out + (size - in);
+}
+
+// Parser
+
+Id3v2TagParser::Id3v2TagParser() : m_strategy(new Id3v23TagParseStrategy) {}
+
+Id3v2TagParser::~Id3v2TagParser() = default;
+
+void Id3v2TagParser::clear()
+{
+    m_present = false;
+    m_tagSize = 0;
+}
+
+Id3v2TagParser::HeaderResult Id3v2TagParser::ReadHeader(fio::File& file,
+                                                        std::unique_ptr<Id3v2TagParseStrategy>& strategy,
+                                                        const char*& why)
+{
+    why = nullptr;
+    const int64_t length = file.length();
+    uint8_t h[10];
+    if (length < 10 || !file.readAt(0, h, 10))
+        return IoError;
+    if (std::memcmp(h, Id3Magic, 3) != 0)
+        return NoTag;
+    std::unique_ptr<Id3v2TagParseStrategy> s = Id3v2TagParseStrategy::ForMajorVersion(h[3]);
+    if (!s)
+    {
+        why = "unknown version";
+        return Refused;
+    }
+    if (!s->parseHeader(file, h, length, why))
+    {
+        if (!why)
+            why = "file error";
+        return Refused;
+    }
+    strategy = std::move(s);
+    if (strategy->tagSize() > MaxTagSize)
+    {
+        why = "the tag is larger than 8 MiB";
+        return TooLarge;
+    }
+    return Accepted;
+}
+
+bool Id3v2TagParser::parseHeader(fio::File& file)
+{
+    std::unique_ptr<Id3v2TagParseStrategy> s;
+    const char* why = nullptr;
+    const HeaderResult r = ReadHeader(file, s, why);
+    if (r != Accepted && r != TooLarge)
+        return false;
+    m_strategy = std::move(s);
+    m_ver = m_strategy->version();
+    m_tagSize = m_strategy->tagSize();
+    m_sizeOnDisk = m_strategy->totalSize();
+    return r == Accepted;
+}
+
+bool Id3v2TagParser::load(fio::File& file, Id3v2TagRawView& view)
+{
+    wxASSERT_MSG(file.isOpen(), "file.IsOpened()");
+    m_present = false;
+    if (!parseHeader(file) || !parseTagData(file, view))
+        return false;
+    view.m_ver = m_ver;
+    m_present = true;
+    return true;
+}
+
+bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
+{
+    view.m_frames.clear();
+    std::vector<uint8_t> buf;
+    try
+    {
+        buf.resize(m_tagSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        wxLogError(wxS("Not enough memory to read tag data"));
+        return false;
+    }
+    if (m_tagSize > 0 && !file.readAt(m_strategy->bodyOffset(), buf.data(), m_tagSize))
+        return false;
+    const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(buf.data(), m_tagSize) : 0;
+    Id3TagDataInputStream tagData(buf.data(), size);
+    const uint32_t headerSize = m_strategy->frameHeaderSize();
+    while (tagData.bytesLeft() >= headerSize && *tagData.current() != 0)
+    {
+        std::unique_ptr<TagId3v2Frame> frame = m_strategy->createFrame(tagData);
+        if (!frame)
+            break;
+        const uint32_t before = tagData.position();
+        if (frame->parse(tagData))
+            view.m_frames.push_back(std::move(frame));
+        if (tagData.position() <= before)
+            break;   // a frame always moves the position on; never loop on one
+    }
+    return true;
+}
+
+bool Id3v2TagParser::packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out)
+{
+    try
+    {
+        out.assign(size_t(m_tagSize) + 10, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        wxLogError(wxS("Not enough memory to write tag data"));
+        return false;
+    }
+    out[0] = 'I';
+    out[1] = 'D';
+    out[2] = '3';
+    out[3] = 3;
+    PutSyncsafe(out.data() + 6, m_tagSize);
+    Id3TagDataOutputStream tagData(out.data() + 10, m_tagSize);
+    for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
+    {
+        wxCHECK_MSG(frame->version() == Id3v2r3, false, "frame->version() == Id3v2r3");
+        frame->pack(tagData);   // a frame without data writes nothing
+    }
+    return true;
+}
+
+bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
+{
+    wxASSERT_MSG(file.isOpen(), "file.IsOpened()");
+    wxASSERT_MSG(m_ver == Id3v2r3, "m_ver == Id3v2r3");
+    wxCHECK_MSG(view.m_ver == Id3v2r3, false, "view.m_ver == Id3v2r3");
+    m_replaced = false;
+    m_present = !view.m_frames.empty();
+
+    // The old tag must be one the reader accepts: a tag it refuses is never
+    // replaced by what the view holds (which then lacks its frames).
+    std::unique_ptr<Id3v2TagParseStrategy> old;
+    const char* why = nullptr;
+    const int64_t length = file.length();
+    uint32_t oldSize = 0;
+    switch (ReadHeader(file, old, why))
+    {
+    case NoTag:
+        break;
+    case Accepted:
+        oldSize = old->totalSize();
+        break;
+    case IoError:
+        return false;
+    case TooLarge:
+    case Refused:
+        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), Why(why));
+        return false;
+    }
+    if (length < 0)
+        return false;
+
+    if (view.m_frames.empty())
+    {
+        if (oldSize == 0)
+            return true;
+        view.m_frames.push_back(CreateEmptyTagFrame());
+    }
+    uint64_t framesSize = 0;
+    for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
+        framesSize += frame->getPackedSize();
+
+    const bool inPlace = uint64_t(oldSize) >= framesSize + 10;
+    const uint64_t newTagSize = inPlace ? uint64_t(oldSize) - 10 : framesSize + NewTagPadding;
+    if (newTagSize > MaxTagSize || newTagSize > MaxSyncsafe)
+    {
+        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was not written: it would be larger than 8 MiB."), file.path());
+        return false;
+    }
+    m_tagSize = static_cast<uint32_t>(newTagSize);
+
+    std::vector<uint8_t> tag;
+    if (!packTag(view, tag))
+        return false;
+    const bool ok = inPlace ? writeInPlace(file, tag) : writeReplacing(file, tag, oldSize, length);
+    if (ok)
+        m_sizeOnDisk = m_tagSize + 10;
+    return ok;
+}
+
+bool Id3v2TagParser::writeInPlace(fio::File& file, const std::vector<uint8_t>& tag)
+{
+    // The old extent is kept so that a failed write can be undone.
+    std::vector<uint8_t> old(tag.size());
+    if (!file.readAt(0, old.data(), old.size()))
+        return false;
+    if (file.writeAt(0, tag.data(), tag.size()) && file.sync())
+        return true;
+    if (!file.writeAt(0, old.data(), old.size()) || !file.sync())
+        wxLogError(wxS("The ID3v2 tag of \"%s\" could not be written nor restored."), file.path());
+    return false;
+}
+
+bool Id3v2TagParser::writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize,
+                                    int64_t length)
+{
+    wxCHECK_MSG(!file.path().empty(), false, "!file.path().empty()");
+    const wxString target = ReplaceTarget(file.path());
+    fio::ReplaceFile rf(target);
+    if (!rf.open() || !rf.file().writeAll(tag.data(), tag.size()))
+        return false;
+    // The rest of the old file, from the end of the old tag on, unchanged.
+    std::vector<uint8_t> buf;
+    try
+    {
+        buf.resize(std::min<int64_t>(CopyBlock, std::max<int64_t>(length - oldSize, 1)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    for (int64_t pos = oldSize; pos < length;)
+    {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), length - pos));
+        if (!file.readAt(pos, buf.data(), n) || !rf.file().writeAll(buf.data(), n))
+            return false;
+        pos += n;
+    }
+    // A second descriptor on the new file lets the caller's file follow it.
+    const int fd = ::dup(rf.file().fd());
+    if (fd < 0)
+        return false;
+    struct stat mine;
+    if (::fstat(fd, &mine) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    const bool committed = rf.commit();
+    struct stat now;
+    const bool renamed = ::stat(fio::PathBytes(target).c_str(), &now) == 0 && now.st_dev == mine.st_dev &&
+                         now.st_ino == mine.st_ino;
+    if (!renamed)
+    {
+        ::close(fd);
+        return false;
+    }
+    if (!committed)
+        wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after its tag was written."), target);
+    file.adopt(fd, file.path());
+    m_replaced = true;
+    return true;
+}
+
+bool SkipId3v2Tag(fio::File& file)
+{
+    uint8_t h[10];
+    if (!file.seek(0) || !file.readExact(h, 10))
+    {
+        file.seek(0);
+        return false;
+    }
+    if (std::memcmp(h, Id3Magic, 3) != 0)
+        return file.seek(0);
+    int64_t pos = 10 + int64_t(Id3v2TagParseStrategy::syncsafeToInt(h + 6));
+    const int64_t length = file.length();
+    if (length >= 0 && pos > length)
+        pos = length;
+    return file.seek(pos);
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "MemorySize.h"
+#include "tag/Id3v2Frames.h"
+#include "tag/Id3v2Version.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace fio
+{
+class File;
+}
+
+// The frames of one tag, in file order; deleting an element deletes its frame.
+typedef std::vector<std::unique_ptr<TagId3v2Frame>> Id3v2FramesList;
+
+// The frame side of one ID3v2 tag: the frames and their version.
+class Id3v2TagRawView : public MemorySize
+{
+public:
+    Id3v2TagRawView() = default;
+    Id3v2TagRawView(const Id3v2TagRawView&) = delete;
+    Id3v2TagRawView& operator=(const Id3v2TagRawView&) = delete;
+    virtual ~Id3v2TagRawView() = default;
+
+    // The frames are not counted.
+    int64_t memSize() const override { return 32; }
+
+    Id3v2Version m_ver = Id3v2r3;
+    Id3v2FramesList m_frames;
+};
+
+// Tag-level rules of one ID3v2 version: header flags, extended header, frames.
+class Id3v2TagParseStrategy
+{
+public:
+    virtual ~Id3v2TagParseStrategy() = default;
+    // Checks the 10 header bytes against the file's length and reads the
+    // extended header; false refuses the tag (`why` tells the reason).
+    virtual bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why);
+    // A new frame for the id at the stream's position, or none (end of the frames).
+    virtual std::unique_ptr<TagId3v2Frame> createFrame(Id3TagDataInputStream& tagData);
+    // Undoes unsynchronisation in the body just read, in place; answers the
+    // body's new size.
+    virtual uint32_t prepareBody(uint8_t* data, uint32_t size);
+    uint8_t flags() const { return m_flags; }
+    // Bytes of frames and padding after the header and the extended header.
+    uint32_t tagSize() const { return m_tagSize; }
+    // Bytes the whole tag occupies, header and footer included.
+    uint32_t totalSize() const { return m_totalSize; }
+    // Offset in the file of the first frame.
+    uint32_t bodyOffset() const { return m_bodyOffset; }
+    virtual uint32_t frameHeaderSize() const = 0;
+    virtual Id3v2Version version() const = 0;
+    static uint32_t syncsafeToInt(const uint8_t* b);
+
+    // The strategy for a major version byte (2, 3 or 4), or none.
+    static std::unique_ptr<Id3v2TagParseStrategy> ForMajorVersion(uint8_t major);
+
+    enum : uint8_t
+    {
+        FlagUnsynchronisation = 0x80,
+        FlagExtendedHeader = 0x40,   // compression in version 2.2
+        FlagFooter = 0x10
+    };
+
+protected:
+    virtual uint32_t footerSize() const { return 0; }
+    virtual bool parseExtendedHeader(fio::File&, int64_t, const char*&) { return true; }
+
+    uint8_t m_flags = 0;
+    uint32_t m_tagSize = 0;
+    uint32_t m_totalSize = 0;
+    uint32_t m_bodyOffset = 10;
+};
+
+class Id3v22TagParseStrategy : public Id3v2TagParseStrategy
+{
+public:
+    bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why) override;
+    uint32_t frameHeaderSize() const override { return 6; }
+    Id3v2Version version() const override { return Id3v2r2; }
+};
+
+class Id3v23TagParseStrategy : public Id3v2TagParseStrategy
+{
+public:
+    uint32_t frameHeaderSize() const override { return 10; }
+    Id3v2Version version() const override { return Id3v2r3; }
+
+protected:
+    bool parseExtendedHeader(fio::File& file, int64_t fileLength, const char*& why) override;
+};
+
+class Id3v24TagParseStrategy : public Id3v23TagParseStrategy
+{
+public:
+    bool parseHeader(fio::File& file, const uint8_t* header, int64_t fileLength, const char*& why) override;
+    // Version 2.4 frame sizes count the unsynchronised bytes, so each frame is
+    // restored on its own (tag flag or the frame's own flag).
+    uint32_t prepareBody(uint8_t* data, uint32_t size) override;
+    Id3v2Version version() const override { return Id3v2r4; }
+
+protected:
+    uint32_t footerSize() const override { return (m_flags & FlagFooter) ? 10 : 0; }
+    bool parseExtendedHeader(fio::File& file, int64_t fileLength, const char*& why) override;
+};
+
+// Reads the ID3v2 tag at the start of a file into a frame list and writes a
+// frame list back as a version 2.3 tag.
+class Id3v2TagParser
+{
+public:
+    Id3v2TagParser();
+    virtual ~Id3v2TagParser();
+    Id3v2TagParser(const Id3v2TagParser&) = delete;
+    Id3v2TagParser& operator=(const Id3v2TagParser&) = delete;
+
+    // Reads the tag of an open file. True: the view holds the frames read and their
+    // version. False: no tag, or one that is refused (the frames stay untouched
+    // unless the body could not be read).
+    virtual bool load(fio::File& file, Id3v2TagRawView& view);
+    // Writes the view's version 2.3 frames as the file's tag. The file must be open
+    // read-write under its path. A tag that fits the old extent is written in place;
+    // a larger one is written with the rest of the file into a new file that
+    // replaces the original, and `file` is then switched to it (wasReplaced()).
+    // False: nothing on disk changed (a tag on disk that the reader refuses is
+    // never overwritten).
+    virtual bool store(fio::File& file, Id3v2TagRawView& view);
+    virtual bool isPresent() const { return m_present; }
+    virtual void clear();
+    virtual uint32_t sizeOnDisk() const { return m_sizeOnDisk; }
+
+    // The last store replaced the file (and reopened `file` on the new one).
+    bool wasReplaced() const { return m_replaced; }
+    Id3v2Version version() const { return m_ver; }
+    uint32_t tagSize() const { return m_tagSize; }
+
+    // Tag size limit: larger tags are neither read nor overwritten.
+    static const uint32_t MaxTagSize = 8u * 1024 * 1024;
+    // Padding of a new or grown tag.
+    static const uint32_t NewTagPadding = 1024;
+
+private:
+    enum HeaderResult
+    {
+        NoTag,      // no "ID3" at the start
+        Accepted,
+        TooLarge,   // a well-formed tag over the size limit
+        Refused,    // a tag the reader cannot read
+        IoError     // the file could not be read (or holds fewer than 10 bytes)
+    };
+    static HeaderResult ReadHeader(fio::File& file, std::unique_ptr<Id3v2TagParseStrategy>& strategy,
+                                   const char*& why);
+    bool parseHeader(fio::File& file);
+    bool parseTagData(fio::File& file, Id3v2TagRawView& view);
+    // The whole tag: header, frames and zero padding up to the tag size.
+    bool packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out);
+    bool writeInPlace(fio::File& file, const std::vector<uint8_t>& tag);
+    bool writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize, int64_t length);
+
+    bool m_present = false;
+    Id3v2Version m_ver = Id3v2r3;
+    uint32_t m_tagSize = 0;
+    uint32_t m_sizeOnDisk = 0;
+    std::unique_ptr<Id3v2TagParseStrategy> m_strategy;
+    bool m_replaced = false;
+};
+
+// Positions an open file after the ID3v2 tag at its start (10 + size field), or at
+// 0 when there is none. False only when fewer than 10 bytes could be read.
+bool SkipId3v2Tag(fio::File& file);

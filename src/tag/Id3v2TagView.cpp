@@ -1,0 +1,535 @@
+#include "tag/Id3v2TagView.h"
+
+#include <string>
+#include <wx/debug.h>
+
+#include "tag/Id3v2FrameFactory.h"
+#include "tag/Id3v2Frames.h"
+#include "tag/Id3v2TagParser.h"
+
+namespace
+{
+const wxString One = wxS("1");
+
+std::u16string Utf16Units(const wxString& s)
+{
+    std::u16string out;
+    out.reserve(s.length());
+    for (wxUniChar c : s)
+    {
+        const wxUint32 v = c.GetValue();
+        if (v >= 0x10000)
+        {
+            out.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+        }
+        else
+        {
+            out.push_back(static_cast<char16_t>(v));
+        }
+    }
+    return out;
+}
+
+int FieldIndex(MP3FieldCode code)
+{
+    return code - MP3FieldCode::Title;
+}
+
+// Frame ids of version 2.4 dates that version 2.3 has as TYER and TORY.
+const wxString RecordingTimeId = wxS("TDRC");
+const wxString OriginalReleaseTimeId = wxS("TDOR");
+
+bool IsFrameId(const TagId3v2Frame& frame, const wxString& id)
+{
+    return frame.header() && frame.header()->frameId() == id;
+}
+
+// The text of a frame kept as raw bytes (a text frame in no table): encoding byte
+// and text. False when the bytes are no text frame.
+bool RawFrameText(const TagId3v2Frame& frame, wxString& text, bool& isUnicode)
+{
+    std::vector<uint8_t> body = frame.rawBytes();
+    if (body.empty() || body[0] > Id3TagDataInputStream::Utf8)
+        return false;
+    Id3TagDataInputStream in(body.data(), static_cast<uint32_t>(body.size()));
+    const uint8_t encoding = in.readByte();
+    isUnicode = encoding != Id3TagDataInputStream::Latin1;
+    text = in.readText(encoding, in.bytesLeft());
+    // Version 2.4 lists several values separated by NUL: the first counts.
+    const int nul = text.Find(wxUniChar(0));
+    if (nul != wxNOT_FOUND)
+        text.Truncate(static_cast<size_t>(nul));
+    return true;
+}
+
+// A date frame's year: its first four characters.
+struct DateFrame
+{
+    bool found = false;
+    wxString year;
+    bool isUnicode = true;
+
+    void take(const TagId3v2Frame& frame)
+    {
+        wxString text;
+        bool unicode = true;
+        if (RawFrameText(frame, text, unicode))
+        {
+            found = true;
+            year = text.Left(4);
+            isUnicode = unicode;
+        }
+    }
+};
+} // namespace
+
+bool Utf16Less::operator()(const wxString& a, const wxString& b) const
+{
+    return Utf16Units(a) < Utf16Units(b);
+}
+
+Id3v2TagView::Id3v2TagView()
+    : m_isUnicode(FieldCount, true), m_mcdi(std::make_shared<Mcdi>())
+{
+    m_fields.Add(wxString(), FieldCount);
+}
+
+Id3v2TagView::Id3v2TagView(const Id3v2TagView& tag)
+    : MemorySize(tag), m_fields(tag.m_fields), m_isUnicode(tag.m_isUnicode), m_covers(tag.m_covers),
+      m_lyrics(tag.m_lyrics), m_txxx(tag.m_txxx), m_wxxx(tag.m_wxxx), m_ufids(tag.m_ufids), m_mcdi(tag.m_mcdi)
+{
+}
+
+Id3v2TagView& Id3v2TagView::operator=(const Id3v2TagView& tag)
+{
+    wxASSERT_MSG(m_fields.GetCount() == tag.m_fields.GetCount(),
+                 wxS("m_fields.GetCount() == tag.m_fields.GetCount()"));
+    if (this == &tag)
+        return *this;
+    m_fields = tag.m_fields;
+    m_isUnicode = tag.m_isUnicode;
+    m_covers = tag.m_covers;
+    m_lyrics = tag.m_lyrics;
+    m_txxx = tag.m_txxx;
+    m_wxxx = tag.m_wxxx;
+    m_ufids = tag.m_ufids;
+    m_mcdi = tag.m_mcdi;
+    return *this;
+}
+
+wxString Id3v2TagView::getField(MP3FieldCode code) const
+{
+    wxCHECK_MSG(code.isId3v2Code(), wxString(), wxS("code.isId3v2Code()"));
+    return m_fields[FieldIndex(code)];
+}
+
+void Id3v2TagView::setField(MP3FieldCode code, const wxString& value)
+{
+    wxCHECK_RET(code.isId3v2Code(), wxS("code.isId3v2Code()"));
+    m_fields[FieldIndex(code)] = value;
+}
+
+bool Id3v2TagView::isFieldInUnicode(MP3FieldCode code) const
+{
+    wxCHECK_MSG(code.isId3v2Code(), true, wxS("code.isId3v2Code()"));
+    return m_isUnicode[FieldIndex(code)];
+}
+
+void Id3v2TagView::setIsFieldInUnicode(MP3FieldCode code, bool isUnicode)
+{
+    wxCHECK_RET(code.isId3v2Code(), wxS("code.isId3v2Code()"));
+    m_isUnicode[FieldIndex(code)] = isUnicode;
+}
+
+bool Id3v2TagView::isFieldToWriteInUnicode(MP3FieldCode code) const
+{
+    wxASSERT_MSG(code.isId3v2Code(), wxS("code.isId3v2Code()"));
+    return true;
+}
+
+// Pictures
+
+Cover Id3v2TagView::getCover(int idx) const
+{
+    wxCHECK_MSG(idx >= 0 && static_cast<size_t>(idx) < m_covers.size(), Cover::none(), wxS("i < m_covers.size()"));
+    return m_covers[idx];
+}
+
+int Id3v2TagView::addCover(const Cover& cover)
+{
+    setField(MP3FieldCode::Art, One);
+    m_covers.push_back(cover);
+    return static_cast<int>(m_covers.size()) - 1;
+}
+
+void Id3v2TagView::setCover(int idx, const Cover& cover)
+{
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_covers.size(), wxS("i < m_covers.size()"));
+    m_covers[idx] = cover;
+}
+
+int Id3v2TagView::removeCover(const Cover& cover)
+{
+    for (size_t i = 0; i < m_covers.size(); ++i)
+    {
+        if (m_covers[i].isSame(cover))
+        {
+            removeCover(static_cast<int>(i));
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Id3v2TagView::removeCover(int idx)
+{
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_covers.size(), wxS("i < m_covers.size()"));
+    m_covers.erase(m_covers.begin() + idx);
+    if (m_covers.empty())
+        setField(MP3FieldCode::Art, wxString());
+}
+
+void Id3v2TagView::insertCover(int idx, const Cover& cover)
+{
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) <= m_covers.size(), wxS("i <= m_covers.size()"));
+    m_covers.insert(m_covers.begin() + idx, cover);
+    setField(MP3FieldCode::Art, One);
+}
+
+void Id3v2TagView::removeAllCovers()
+{
+    setField(MP3FieldCode::Art, wxString());
+    m_covers.clear();
+}
+
+// Lyrics
+
+Lyric Id3v2TagView::getLyric(int idx) const
+{
+    wxCHECK_MSG(idx >= 0 && static_cast<size_t>(idx) < m_lyrics.size(), Lyric(), wxS("i < m_lyrics.size()"));
+    return m_lyrics[idx];
+}
+
+void Id3v2TagView::addLyric(const Lyric& lyric)
+{
+    setField(MP3FieldCode::Lyrics, One);
+    m_lyrics.push_back(lyric);
+}
+
+void Id3v2TagView::setLyric(int idx, const Lyric& lyric)
+{
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_lyrics.size(), wxS("i < m_lyrics.size()"));
+    m_lyrics[idx] = lyric;
+}
+
+int Id3v2TagView::removeLyric(const Lyric& lyric)
+{
+    for (size_t i = 0; i < m_lyrics.size(); ++i)
+    {
+        if (m_lyrics[i].isSame(lyric))
+        {
+            removeLyric(static_cast<int>(i));
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Id3v2TagView::removeLyric(int idx)
+{
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_lyrics.size(), wxS("i < m_lyrics.size()"));
+    m_lyrics.erase(m_lyrics.begin() + idx);
+    if (m_lyrics.empty())
+        setField(MP3FieldCode::Lyrics, wxString());
+}
+
+void Id3v2TagView::insertLyric(int idx, const Lyric& lyric)
+{
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) <= m_lyrics.size(), wxS("i <= m_lyrics.size()"));
+    m_lyrics.insert(m_lyrics.begin() + idx, lyric);
+    setField(MP3FieldCode::Lyrics, One);
+}
+
+void Id3v2TagView::removeAllLyrics()
+{
+    setField(MP3FieldCode::Lyrics, wxString());
+    m_lyrics.clear();
+}
+
+void Id3v2TagView::setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid)
+{
+    m_ufids[owner] = ufid;
+}
+
+void Id3v2TagView::clear()
+{
+    for (wxString& s : m_fields)
+        s.clear();
+    m_isUnicode.assign(FieldCount, true);
+    removeAllCovers();
+    removeAllLyrics();
+    m_txxx.clear();
+    m_wxxx.clear();
+    m_ufids.clear();
+    *m_mcdi = Mcdi();
+}
+
+int64_t Id3v2TagView::memSize() const
+{
+    int64_t n = 208 + ArrayStringMemSize(m_fields);
+    for (const Cover& c : m_covers)
+        n += c.memSize();
+    for (const Lyric& l : m_lyrics)
+        n += l.memSize();
+    for (const TextMap* map : {&m_txxx, &m_wxxx})
+        for (const auto& e : *map)
+            n += TextMemSize(e.first) + TextMemSize(e.second);
+    for (const auto& e : m_ufids)
+        n += TextMemSize(e.first) + (e.second ? e.second->memSize() : 0);
+    n += m_mcdi->memSize();
+    n += static_cast<int64_t>(m_isUnicode.size());
+    return n;
+}
+
+// Frames and view
+
+void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
+{
+    Id3v2FramesList& frames = rawView.m_frames;
+    bool hasYear = false;
+    bool hasOriginalYear = false;
+    DateFrame recordingTime;
+    DateFrame originalReleaseTime;
+
+    for (auto it = frames.begin(); it != frames.end();)
+    {
+        TagId3v2Frame& frame = **it;
+        const MP3FieldCode code = frame.code();
+        bool drop = false;
+        switch (code)
+        {
+        case MP3FieldCode::Marker:
+            if (IsFrameId(frame, RecordingTimeId))
+                recordingTime.take(frame);
+            else if (IsFrameId(frame, OriginalReleaseTimeId))
+                originalReleaseTime.take(frame);
+            break;
+        case MP3FieldCode::Comment:
+            if (auto* comm = dynamic_cast<TagId3v2FrameCOMM*>(&frame))
+            {
+                if (comm->description().empty())
+                {
+                    view.setField(code, comm->getValue());
+                    view.setIsFieldInUnicode(code, comm->isUnicode());
+                }
+            }
+            break;
+        case MP3FieldCode::Art:
+            if (auto* apic = dynamic_cast<TagId3v2FrameAPIC*>(&frame))
+            {
+                view.setField(code, One);
+                view.setIsFieldInUnicode(code, apic->isUnicode());
+                view.m_covers.push_back(apic->cover());
+                drop = true;
+            }
+            break;
+        case MP3FieldCode::Lyrics:
+            if (auto* uslt = dynamic_cast<TagId3v2FrameUSLT*>(&frame))
+            {
+                view.setField(code, One);
+                view.setIsFieldInUnicode(code, uslt->isUnicode());
+                view.m_lyrics.push_back(uslt->lyric());
+                drop = true;
+            }
+            break;
+        case MP3FieldCode::UserText:
+            if (auto* txxx = dynamic_cast<TagId3v2FrameTXXX*>(&frame))
+            {
+                view.m_txxx[txxx->description()] = txxx->getValue();
+                drop = true;
+            }
+            break;
+        case MP3FieldCode::UserUrl:
+            if (auto* wxxx = dynamic_cast<TagId3v2FrameWXXX*>(&frame))
+            {
+                view.m_wxxx[wxxx->description()] = wxxx->getValue();
+                drop = true;
+            }
+            break;
+        case MP3FieldCode::UniqueFileId:
+            if (auto* ufid = dynamic_cast<TagId3v2FrameUFID*>(&frame))
+            {
+                view.m_ufids[ufid->owner()] = ufid->ufid();
+                drop = true;
+            }
+            break;
+        case MP3FieldCode::MusicCdId:
+            if (auto* mcdi = dynamic_cast<TagId3v2FrameMCDI*>(&frame))
+                view.m_mcdi = mcdi->mcdi();
+            break;
+        default:
+            if (code.isId3v2Code())
+            {
+                view.setField(code, frame.getValue());
+                view.setIsFieldInUnicode(code, frame.isUnicode());
+                hasYear = hasYear || code == MP3FieldCode::Year;
+                hasOriginalYear = hasOriginalYear || code == MP3FieldCode::OriginalYear;
+            }
+            break;
+        }
+        if (drop)
+            it = frames.erase(it);
+        else
+            ++it;
+    }
+
+    // Dates of version 2.4 stand in for the years that version 2.3 keeps.
+    if (!hasYear && recordingTime.found)
+    {
+        view.setField(MP3FieldCode::Year, recordingTime.year);
+        view.setIsFieldInUnicode(MP3FieldCode::Year, recordingTime.isUnicode);
+    }
+    if (!hasOriginalYear && originalReleaseTime.found)
+    {
+        view.setField(MP3FieldCode::OriginalYear, originalReleaseTime.year);
+        view.setIsFieldInUnicode(MP3FieldCode::OriginalYear, originalReleaseTime.isUnicode);
+    }
+}
+
+void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
+{
+    Id3v2FramesList& frames = rawView.m_frames;
+    // Frames of another version cannot go into a version 2.3 tag: all are made anew.
+    if (rawView.m_ver != Id3v2r3)
+    {
+        frames.clear();
+        rawView.m_ver = Id3v2r3;
+    }
+
+    std::vector<bool> seen(Id3v2TagView::FieldCount, false);
+    for (auto it = frames.begin(); it != frames.end();)
+    {
+        TagId3v2Frame& frame = **it;
+        const MP3FieldCode code = frame.code();
+        bool keep = true;
+        switch (code)
+        {
+        case MP3FieldCode::Marker:
+            // The dates are written as TYER and TORY.
+            keep = !(frame.header() && frame.header()->tagAlterPreservation()) &&
+                   !IsFrameId(frame, RecordingTimeId) && !IsFrameId(frame, OriginalReleaseTimeId);
+            break;
+        case MP3FieldCode::Art:
+        case MP3FieldCode::Lyrics:
+        case MP3FieldCode::UserText:
+        case MP3FieldCode::UserUrl:
+        case MP3FieldCode::UniqueFileId:
+            keep = false;   // made again below
+            break;
+        case MP3FieldCode::MusicCdId:
+            break;
+        default:
+        {
+            auto* comm = code == MP3FieldCode::Comment ? dynamic_cast<TagId3v2FrameCOMM*>(&frame) : nullptr;
+            if (comm && !comm->description().empty())
+            {
+                keep = !view.getField(code).empty();
+            }
+            else if (code.isId3v2Code())
+            {
+                seen[FieldIndex(code)] = true;
+                const wxString text = view.getField(code);
+                keep = !text.empty();
+                if (keep)
+                    frame.setValue(text);
+            }
+            break;
+        }
+        }
+        if (keep)
+            ++it;
+        else
+            it = frames.erase(it);
+    }
+
+    view.setField(MP3FieldCode::Art, wxString());
+    view.setField(MP3FieldCode::Lyrics, wxString());
+
+    for (int c = MP3FieldCode::Title; c <= MP3FieldCode::PaymentUrl; ++c)
+    {
+        const MP3FieldCode code(c);
+        const wxString text = view.getField(code);
+        if (seen[FieldIndex(code)] || text.empty())
+            continue;
+        std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, code);
+        if (!frame)
+            continue;
+        frame->setValue(text);
+        frames.push_back(std::move(frame));
+    }
+
+    if (!view.m_covers.empty())
+    {
+        view.setField(MP3FieldCode::Art, One);
+        for (const Cover& cover : view.m_covers)
+        {
+            std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Art);
+            if (auto* apic = dynamic_cast<TagId3v2FrameAPIC*>(frame.get()))
+            {
+                apic->setCover(cover);
+                frames.push_back(std::move(frame));
+            }
+        }
+    }
+
+    if (!view.m_lyrics.empty())
+    {
+        view.setField(MP3FieldCode::Lyrics, One);
+        for (const Lyric& lyric : view.m_lyrics)
+        {
+            std::unique_ptr<TagId3v2Frame> frame =
+                TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Lyrics);
+            if (auto* uslt = dynamic_cast<TagId3v2FrameUSLT*>(frame.get()))
+            {
+                uslt->setLyric(lyric);
+                frames.push_back(std::move(frame));
+            }
+        }
+    }
+
+    for (const auto& entry : view.m_txxx)
+    {
+        std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UserText);
+        if (auto* txxx = dynamic_cast<TagId3v2FrameTXXX*>(frame.get()))
+        {
+            txxx->setDescription(entry.first);
+            txxx->setValue(entry.second);
+            frames.push_back(std::move(frame));
+        }
+    }
+    for (const auto& entry : view.m_wxxx)
+    {
+        std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UserUrl);
+        if (auto* wxxx = dynamic_cast<TagId3v2FrameWXXX*>(frame.get()))
+        {
+            wxxx->setDescription(entry.first);
+            wxxx->setValue(entry.second);
+            frames.push_back(std::move(frame));
+        }
+    }
+
+    for (const auto& entry : view.m_ufids)
+    {
+        if (!entry.second)
+            continue;
+        std::unique_ptr<TagId3v2Frame> frame =
+            TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UniqueFileId);
+        if (auto* ufid = dynamic_cast<TagId3v2FrameUFID*>(frame.get()))
+        {
+            ufid->setOwner(entry.first);
+            ufid->setUfid(*entry.second);
+            frames.push_back(std::move(frame));
+        }
+    }
+}

@@ -1,0 +1,448 @@
+#include "tag/MP3File.h"
+
+#include <cmath>
+#include <sys/stat.h>
+#include <wx/debug.h>
+#include <wx/filefn.h>
+
+#include "tag/ApeProbe.h"
+#include "tag/FileIO.h"
+#include "tag/Text8bit.h"
+
+namespace
+{
+const MP3FieldCode AudioLength(18);
+const size_t FileFieldCount = 7;
+
+// Unsigned decimal reading of the Audio length text: blanks, an optional sign and
+// digits. `leading` gets the number in front of any other text (or is false when
+// there is none); the result is true only when the whole text is that number and
+// it fits a non-negative 32-bit duration.
+bool ParseAudioLength(const wxString& text, long long& value, bool& hasLeading, long long& leading)
+{
+    value = 0;
+    leading = 0;
+    hasLeading = false;
+    size_t i = 0;
+    const size_t n = text.length();
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f' ||
+                     text[i] == '\v'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long v = 0;
+    bool overflow = false;
+    const size_t digitsStart = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+    {
+        if (v > (1LL << 40))
+            overflow = true;
+        else
+            v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == digitsStart)
+        return false;
+    hasLeading = true;
+    leading = overflow ? 1 : v;   // only its being zero matters
+    if (i != n || overflow || v > INT32_MAX || (negative && v != 0))
+        return false;
+    value = v;
+    return true;
+}
+
+bool FileExists(const wxString& path)
+{
+    const std::string p = fio::PathBytes(path);
+    struct stat st;
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Folder part of a path without the trailing "/" ("" for a bare name, "/" for a
+// file in the root).
+wxString FolderPartOf(const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    if (slash == wxString::npos)
+        return wxString();
+    if (slash == 0)
+        return wxS("/");
+    return path.substr(0, slash);
+}
+
+// The last component of a folder text; empty for the root.
+wxString LastComponent(wxString folder)
+{
+    while (folder.length() > 1 && folder.Last() == wxS('/'))
+        folder.RemoveLast();
+    if (folder == wxS("/"))
+        return wxString();
+    const size_t slash = folder.rfind(wxS('/'));
+    return slash == wxString::npos ? folder : folder.substr(slash + 1);
+}
+
+wxString WithSeparator(const wxString& folder)
+{
+    if (folder.empty() || folder.Last() == wxS('/'))
+        return folder;
+    return folder + wxS("/");
+}
+} // namespace
+
+MP3File::MP3File(TagMode mode) : m_common(m_id3v1, m_id3v2)
+{
+    m_fileFields.Add(wxString(), FileFieldCount);
+    m_currentTag = chooseTag(mode);
+}
+
+wxString MP3File::NameOf(const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    return slash == wxString::npos ? path : path.substr(slash + 1);
+}
+
+bool MP3File::IsValidFileName(const wxString& name)
+{
+    return !name.empty() && name != wxS(".") && name != wxS("..") && name.find(wxS('/')) == wxString::npos &&
+           name.find(wxUniChar(0)) == wxString::npos;
+}
+
+bool MP3File::load(const wxString& path, const wxString& folder)
+{
+    wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
+    m_loaded = true;
+    m_fileSize = 0;
+    m_duration = 0;
+    m_fullPath = path;
+
+    // The relative path is cut at the folder text the caller walked: cutting at
+    // getcwd() would fail for a folder reached through a symbolic link.
+    wxString base = folder;
+    const bool absolute = path.StartsWith(wxS("/"));
+    if (base.empty())
+        base = wxGetCwd();
+    const wxString prefix = WithSeparator(base);
+    if (!prefix.empty() && path.length() > prefix.length() && path.StartsWith(prefix))
+    {
+        m_folder = base;
+        m_filePath = path.substr(prefix.length());
+    }
+    else if (!absolute && folder.empty())
+    {
+        m_folder = base;   // relative to the working directory
+        m_filePath = path;
+    }
+    else
+    {
+        // Not inside the folder: it is addressed from its own folder.
+        m_folder = absolute ? FolderPartOf(path) : base;
+        m_filePath = absolute ? NameOf(path) : path;
+    }
+    return doLoad();
+}
+
+wxString MP3File::directoryText() const
+{
+    const wxString last = LastComponent(m_folder);
+    wxString sub = FolderPartOf(m_filePath);
+    if (sub == wxS("/"))
+        sub.clear();
+    if (last.empty() && !m_folder.empty())
+        return sub;   // the folder is the root
+    if (!last.empty() && !sub.empty())
+        return last + wxS("/") + sub;
+    return last;
+}
+
+bool MP3File::doLoad()
+{
+    m_fileFields[MP3FieldCode::Filename] = NameOf(m_filePath);
+    m_fileFields[MP3FieldCode::Directory] = directoryText();
+
+    // Only regular files: opening a FIFO for reading would block.
+    fio::File file;
+    if (!FileExists(m_fullPath) || !file.open(m_fullPath, fio::File::Read))
+        return false;
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+
+    m_modified = false;
+    m_id3v1.clear();
+    m_id3v2.clear();
+    m_id3v1.load(file);
+    m_id3v2.load(file);
+    readAudioProperties(file);
+    file.close();
+    return true;
+}
+
+void MP3File::readAudioProperties(fio::File& file)
+{
+    // A re-read shows what is on disk now, not the values of the last read.
+    for (int code : {int(MP3FieldCode::Duration), int(MP3FieldCode::Bitrate), int(MP3FieldCode::Mode),
+                     int(MP3FieldCode::Frequency)})
+        m_fileFields[code].clear();
+    m_duration = 0;
+    m_durationExact = false;
+
+    // One read of the tail serves the length and both probes.
+    FileTail tail;
+    tail.read(file);
+    const int64_t length = tail.fileLength >= 0 ? tail.fileLength : file.length();
+    if (length < 0)
+        return;
+    m_fileFields[MP3FieldCode::FileSize] = FormatInt(length);
+    m_fileSize = static_cast<int32_t>(length);
+
+    int64_t audioStart = m_id3v2.sizeOnDisk() > 0 ? m_id3v2.sizeOnDisk() : 0;
+    if (audioStart > length)
+        audioStart = length;
+    if (!m_mpegHeader.read(file, audioStart))
+        return;
+
+    m_fileFields[MP3FieldCode::Mode] = m_mpegHeader.channelModeName();
+    m_fileFields[MP3FieldCode::Frequency] = FormatInt(m_mpegHeader.sampleRate());
+    m_fileFields[MP3FieldCode::Bitrate] = FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0);
+
+    const wxString audioLength = m_id3v2.getField(AudioLength);
+    long long value = 0, leading = 0;
+    bool hasLeading = false;
+    if (ParseAudioLength(audioLength, value, hasLeading, leading))
+    {
+        m_duration = static_cast<int32_t>(value);
+        m_durationExact = true;
+    }
+    else if (m_mpegHeader.duration() >= 0)
+    {
+        m_duration = m_mpegHeader.duration();
+        m_durationExact = true;
+    }
+    else
+    {
+        const int64_t tagsAtEnd = m_id3v1.sizeOnDisk();
+        int64_t audioBytes = length - tagsAtEnd - m_id3v2.sizeOnDisk();
+        int64_t size = 0;
+        if (MusicMatchTag::load(file, size, tagsAtEnd, &tail))
+            audioBytes -= size;
+        if (APEv2Tag::load(file, size, tagsAtEnd, &tail))
+            audioBytes -= size;
+        m_duration = m_mpegHeader.estimatedDuration(audioBytes);
+        m_durationExact = false;
+    }
+    m_fileFields[MP3FieldCode::Duration] = FormatInt(m_duration);
+
+    // The tag learns the duration; it reaches the disk with the next save.
+    if (!hasLeading || leading == 0)
+        m_id3v2.setField(AudioLength, FormatInt(m_duration));
+}
+
+bool MP3File::save()
+{
+    if (!m_modified)
+        return true;
+
+    fio::File file;
+    if (!FileExists(m_fullPath) || !file.open(m_fullPath, fio::File::ReadWrite))
+        return false;
+
+    // Each writer leaves the file as it was when it fails, so both are tried. The
+    // ID3v2 writer may replace the file; it then switches `file` over to the new
+    // one, on which the Lyrics3 block and the ID3v1 tag are written.
+    const bool v2 = m_id3v2.store(file);
+    const bool v1 = m_id3v1.store(file);
+    const int64_t length = file.length();
+    if (length >= 0)
+        m_fileFields[MP3FieldCode::FileSize] = FormatInt(length);
+    const bool closed = file.close();
+    if (!v1 || !v2 || !closed)
+        return false;
+
+    m_modified = false;
+    return renameStep();
+}
+
+bool MP3File::renameStep()
+{
+    const wxString name = m_fileFields[MP3FieldCode::Filename];
+    const wxString current = NameOf(m_filePath);
+    if (name == current)
+        return true;
+
+    bool ok = false;
+    if (IsValidFileName(name))
+    {
+        const wxString folder = FolderPartOf(m_fullPath);
+        const wxString target = folder.empty() ? name : WithSeparator(folder) + name;
+        ok = fio::RenameNoReplace(m_fullPath, target);
+        if (ok)
+        {
+            fio::SyncFolder(folder);   // the rename is done; a failed sync changes nothing
+            const wxString sub = FolderPartOf(m_filePath);
+            m_filePath = sub.empty() ? name : WithSeparator(sub) + name;
+            m_fullPath = target;
+        }
+    }
+    if (!ok)
+        setField(MP3FieldCode::Filename, current);
+    return ok;
+}
+
+MP3Tag* MP3File::chooseTag(TagMode mode)
+{
+    switch (mode)
+    {
+    case CommonTag:
+        return &m_common;
+    case Id3v1Tag:
+        return &m_id3v1;
+    case Id3v2Tag:
+        return &m_id3v2;
+    case CurrentTag:
+        return m_currentTag;
+    }
+    wxFAIL_MSG(wxS("Unsupported TagMode."));
+    return nullptr;
+}
+
+const MP3Tag* MP3File::chooseTag(TagMode mode) const
+{
+    return const_cast<MP3File*>(this)->chooseTag(mode);
+}
+
+void MP3File::setCurrentTag(TagMode mode)
+{
+    m_currentTag = chooseTag(mode);
+}
+
+wxString MP3File::getField(MP3FieldCode code) const
+{
+    if (code.isFileCode())
+        return m_fileFields[code];
+    return m_currentTag ? m_currentTag->getField(code) : wxString();
+}
+
+wxString MP3File::getTagField(MP3FieldCode code, TagMode mode) const
+{
+    if (code.isFileCode())
+        return m_fileFields[code];
+    const MP3Tag* tag = chooseTag(mode);
+    return tag ? tag->getField(code) : wxString();
+}
+
+void MP3File::setField(MP3FieldCode code, const wxString& value)
+{
+    if (code.isFileCode())
+        m_fileFields[code] = value;
+    else if (!m_currentTag || !m_currentTag->setField(code, value))
+        return;
+    m_modified = true;
+}
+
+void MP3File::setTagField(MP3FieldCode code, const wxString& value, TagMode mode)
+{
+    if (code.isFileCode())
+        m_fileFields[code] = value;
+    else if (MP3Tag* tag = chooseTag(mode))
+        tag->setField(code, value);
+    m_modified = true;
+}
+
+bool MP3File::setFileField(MP3FieldCode code, const wxString& value)
+{
+    wxCHECK_MSG(code.isFileCode(), false, wxS("code.isFileCode()"));
+    m_fileFields[code] = value;
+    return true;
+}
+
+Cover MP3File::getCover(int idx, TagMode mode) const
+{
+    const MP3Tag* tag = chooseTag(mode);
+    return tag ? tag->getCover(idx) : Cover();
+}
+
+Lyric MP3File::getLyric(int idx, TagMode mode) const
+{
+    const MP3Tag* tag = chooseTag(mode);
+    return tag ? tag->getLyric(idx) : Lyric();
+}
+
+void MP3File::setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid)
+{
+    m_id3v2.view().setUfid(owner, ufid);
+}
+
+std::shared_ptr<Mcdi> MP3File::mcdi() const
+{
+    return m_id3v2.view().mcdi();
+}
+
+void MP3File::copyTag(const MP3File& from, TagMode mode)
+{
+    switch (mode)
+    {
+    case Id3v1Tag:
+        m_id3v1 = from.m_id3v1;
+        break;
+    case Id3v2Tag:
+        m_id3v2 = from.m_id3v2;
+        break;
+    case CommonTag:
+        m_id3v1 = from.m_id3v1;
+        m_id3v2 = from.m_id3v2;
+        break;
+    default:
+        wxFAIL_MSG(wxS("Unsupported TagMode."));
+        return;
+    }
+    m_modified = true;
+}
+
+void MP3File::syncTag(TagSyncWay way, bool keepExisting)
+{
+    bool changed = false;
+    switch (way)
+    {
+    case SyncId3v1ToId3v2:
+        changed = m_common.syncId3v1ToId3v2(keepExisting);
+        break;
+    case SyncId3v2ToId3v1:
+        changed = m_common.syncId3v2ToId3v1(keepExisting);
+        break;
+    case SyncBothWays:
+        changed = m_common.syncBothWays();
+        break;
+    default:
+        wxFAIL_MSG(wxS("0"));
+        return;
+    }
+    if (changed)
+        m_modified = true;
+}
+
+void MP3File::calcAccurateDuration()
+{
+    if (m_durationExact || !FileExists(m_fullPath))
+        return;
+    if (!m_mpegHeader.calcAccurateDuration(m_fullPath, m_id3v2.sizeOnDisk() > 0 ? m_id3v2.sizeOnDisk() : 0))
+        return;
+    const int ms = m_mpegHeader.duration();
+    if (ms < 0)
+        return;
+    m_duration = ms;
+    m_durationExact = true;
+    m_id3v2.setField(AudioLength, FormatInt(m_duration));
+    m_fileFields[MP3FieldCode::Duration] = FormatInt(m_duration);
+    m_fileFields[MP3FieldCode::Bitrate] = FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0);
+}
+
+int64_t MP3File::memSize() const
+{
+    if (m_memSize == 0)
+        m_memSize = m_id3v2.memSize() + m_common.memSize() + m_id3v1.memSize() + ArrayStringMemSize(m_fileFields) + 178;
+    return m_memSize;
+}

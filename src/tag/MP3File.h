@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "MemorySize.h"
+#include "tag/Cover.h"
+#include "tag/Lyric.h"
+#include "tag/MP3FieldCode.h"
+#include "tag/MP3Header.h"
+#include "tag/MP3TagCommon.h"
+#include "tag/MP3TagId3v1.h"
+#include "tag/MP3TagId3v2.h"
+#include "tag/Mcdi.h"
+#include "tag/Ufid.h"
+
+// One MP3 file as the editor knows it: the seven file fields (codes 0 to 6), the
+// ID3v1 tag with its Lyrics3 block, the ID3v2 tag, the common view over both, the
+// tag chosen as current by the tag mode, the audio properties and a modified flag.
+//
+// A loaded file keeps its path relative to the folder it was loaded from (the
+// folder text the caller gave) and its full path; every file access uses the full
+// path, so loading, saving and reloading do not depend on the working directory
+// unless the caller loaded it by a relative path.
+class MP3File : public MemorySize
+{
+public:
+    explicit MP3File(TagMode mode);
+    virtual ~MP3File() = default;
+    MP3File(const MP3File&) = delete;
+    MP3File& operator=(const MP3File&) = delete;
+
+    // Loads the file at `path`, once per object. `folder` is the folder text the
+    // caller walked (the path is expected inside it); the relative path and the
+    // Directory field are taken from it. Without a folder, a relative path is taken
+    // as relative to the working directory, and an absolute one relative to the
+    // working directory when it lies inside it, else to its own folder.
+    bool load(const wxString& path, const wxString& folder = wxString());
+    // (Re)reads the file from disk; false when it is missing or cannot be opened.
+    bool doLoad();
+    // Writes the pending changes: the tags, then a rename when the Filename field
+    // asks for one. False when a tag could not be written (the file stays
+    // modified) or the rename was refused (the Filename field is restored).
+    bool save();
+
+    // The view for a mode: the common view, the ID3v1 or ID3v2 tag, or the current
+    // tag; null for an unknown mode.
+    MP3Tag* chooseTag(TagMode mode);
+    const MP3Tag* chooseTag(TagMode mode) const;
+    void setCurrentTag(TagMode mode);
+
+    // Codes 0 to 6 from the file fields, others from the current tag.
+    wxString getField(MP3FieldCode code) const;
+    // Codes 0 to 6 from the file fields, others from the tag of `mode`.
+    wxString getTagField(MP3FieldCode code, TagMode mode) const;
+    // Stores through the current tag (or the file fields) and marks the file
+    // modified when the value was stored.
+    void setField(MP3FieldCode code, const wxString& value);
+    // Stores through the tag of `mode` (or the file fields); marks the file modified.
+    void setTagField(MP3FieldCode code, const wxString& value, TagMode mode);
+    // Stores one file field without marking the file modified.
+    bool setFileField(MP3FieldCode code, const wxString& value);
+
+    Cover getCover(int idx, TagMode mode) const;
+    Lyric getLyric(int idx, TagMode mode) const;
+
+    // Stores a unique file identifier in the ID3v2 view; no flag changes.
+    void setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid);
+    std::shared_ptr<Mcdi> mcdi() const;
+
+    // Copies the tag content of `from`: ID3v1 (fields and Lyrics3 block), ID3v2
+    // (field view) or both for CommonTag; marks the file modified.
+    void copyTag(const MP3File& from, TagMode mode);
+    // Synchronises the two tags; the file is modified when anything changed.
+    void syncTag(TagSyncWay way, bool keepExisting);
+
+    // Counts every frame (opening the file for reading only) unless the duration is
+    // already exact; updates Duration, Bitrate and the ID3v2 Audio length field.
+    void calcAccurateDuration();
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    int fileSize() const { return m_fileSize; }
+    int duration() const { return m_duration; }
+    bool isDurationExact() const { return m_durationExact; }
+    bool isLoaded() const { return m_loaded; }
+
+    // The path relative to the folder given to `load` (name after any renames).
+    const wxString& relativePath() const { return m_filePath; }
+    // The folder text given to `load` (or the one it chose).
+    const wxString& folder() const { return m_folder; }
+    // The path the file is read and written by.
+    const wxString& fullPath() const { return m_fullPath; }
+
+    const MP3Header& mpegHeader() const { return m_mpegHeader; }
+    MP3TagId3v1& id3v1() { return m_id3v1; }
+    MP3TagId3v2& id3v2() { return m_id3v2; }
+
+    // Computed once, on the first call.
+    int64_t memSize() const override;
+
+    // Name and extension of a path (the text after its last "/").
+    static wxString NameOf(const wxString& path);
+    // A file name that a rename accepts: one path component, not "." or "..".
+    static bool IsValidFileName(const wxString& name);
+
+private:
+    void readAudioProperties(fio::File& file);
+    bool renameStep();
+    wxString directoryText() const;
+
+    MP3Tag* m_currentTag = nullptr;
+    MP3TagId3v1 m_id3v1;
+    MP3TagId3v2 m_id3v2;
+    MP3TagCommon m_common;
+    MP3Header m_mpegHeader;
+    bool m_modified = false;
+    bool m_loaded = false;
+    wxString m_filePath;
+    wxString m_folder;
+    wxString m_fullPath;
+    wxArrayString m_fileFields;
+    int32_t m_fileSize = 0;
+    int32_t m_duration = 0;
+    bool m_durationExact = false;
+    mutable int64_t m_memSize = 0;
+};
+
+// Owns its files: deleteAll deletes them and keeps the storage.
+class MP3FilesArray : public std::vector<MP3File*>
+{
+public:
+    MP3FilesArray() = default;
+    ~MP3FilesArray() { deleteAll(); }
+    MP3FilesArray(const MP3FilesArray&) = delete;
+    MP3FilesArray& operator=(const MP3FilesArray&) = delete;
+
+    void deleteAll()
+    {
+        for (MP3File* f : *this)
+            delete f;
+        clear();
+    }
+};

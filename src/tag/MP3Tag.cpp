@@ -1,0 +1,10 @@
+#include "tag/MP3Tag.h"
+
+void MP3Tag::remove()
+{
+    if (m_present)
+    {
+        m_present = false;
+        m_modified = true;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <wx/string.h>
+
+#include "MemorySize.h"
+#include "tag/Cover.h"
+#include "tag/Lyric.h"
+#include "tag/MP3FieldCode.h"
+
+// The pictures of a tag view. Removal by cover finds the picture that shares the
+// given cover's data (Cover::isSame), not one with equal content.
+class CoverContainer
+{
+public:
+    virtual ~CoverContainer() = default;
+
+    virtual Cover getCover(int idx) const = 0;
+    virtual void setCover(int idx, const Cover& cover) = 0;
+    // Appends; the index of the new picture.
+    virtual int addCover(const Cover& cover) = 0;
+    virtual int coversCount() const = 0;
+    // The index the picture had, or -1 when none shares the cover's data.
+    virtual int removeCover(const Cover& cover) = 0;
+    virtual void removeCover(int idx) = 0;
+    // Inserts before `idx`; `idx` may equal the count.
+    virtual void insertCover(int idx, const Cover& cover) = 0;
+    virtual void removeAllCovers() = 0;
+};
+
+// The lyrics of a tag view, shaped like CoverContainer.
+class LyricContainer
+{
+public:
+    virtual ~LyricContainer() = default;
+
+    virtual Lyric getLyric(int idx) const = 0;
+    virtual void setLyric(int idx, const Lyric& lyric) = 0;
+    virtual void addLyric(const Lyric& lyric) = 0;
+    virtual int lyricsCount() const = 0;
+    virtual int removeLyric(const Lyric& lyric) = 0;
+    virtual void removeLyric(int idx) = 0;
+    virtual void insertLyric(int idx, const Lyric& lyric) = 0;
+    virtual void removeAllLyrics() = 0;
+};
+
+// One tag of a file as the rest of the program sees it: fields by code, pictures,
+// lyrics, and whether the tag exists and has unsaved changes.
+class MP3Tag : public MemorySize, public CoverContainer, public LyricContainer
+{
+public:
+    MP3Tag() = default;
+    ~MP3Tag() override = default;
+    MP3Tag(const MP3Tag&) = delete;
+    MP3Tag& operator=(const MP3Tag&) = delete;
+
+    // Empties every field, the pictures and the lyrics; the flags stay.
+    virtual void clear() = 0;
+    // Marks a present tag as removed (modified, no longer present); the concrete
+    // views then empty themselves.
+    virtual void remove();
+
+    virtual wxString getField(MP3FieldCode code) const = 0;
+    // Stores the text as given; true when stored.
+    virtual bool setField(MP3FieldCode code, const wxString& value) = 0;
+    virtual bool isFieldInUnicode(MP3FieldCode code) const = 0;
+    virtual bool isFieldToWriteInUnicode(MP3FieldCode code) const = 0;
+
+    virtual bool isModified() const { return m_modified; }
+    virtual bool isPresent() const { return m_present; }
+    virtual int sizeOnDisk() const { return m_sizeOnDisk; }
+
+protected:
+    bool m_modified = false;
+    bool m_present = false;
+    int32_t m_sizeOnDisk = 0;
+};

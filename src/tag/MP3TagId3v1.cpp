@@ -1,0 +1,228 @@
+#include "tag/MP3TagId3v1.h"
+
+#include <wx/debug.h>
+
+#include "tag/FileIO.h"
+#include "tag/Id3v1Tag.h"
+
+namespace
+{
+const wxString One = wxS("1");
+} // namespace
+
+MP3TagId3v1& MP3TagId3v1::operator=(const MP3TagId3v1& tag)
+{
+    if (this != &tag)
+    {
+        m_view = tag.m_view;
+        m_lyrics3 = tag.m_lyrics3;
+    }
+    return *this;
+}
+
+void MP3TagId3v1::load(fio::File& file)
+{
+    m_modified = false;
+
+    Id3v1TagParser parser;
+    parser.load(file, m_view);
+    m_present = parser.isPresent();
+    m_sizeOnDisk = parser.sizeOnDisk();
+
+    m_lyrics3.setLoaded(false);
+    m_lyrics3.setSize(0);
+    m_lyrics3.setVersion(0);
+    m_lyrics3.setHasId3v1(m_present);
+    const bool found = m_lyrics3.doLoad(file, m_present);
+    m_lyrics3.setLoaded(found);
+    if (found)
+    {
+        m_lyrics3.toView(m_view);
+        m_sizeOnDisk += m_lyrics3.size();
+        m_present = true;
+    }
+}
+
+bool MP3TagId3v1::store(fio::File& file)
+{
+    // A failed block step has put the old bytes back; the ID3v1 writer is not run
+    // then, since with nothing to write it would cut the tag off behind the block.
+    if (!m_lyrics3.store(m_view, file))
+        return false;
+
+    Id3v1TagParser parser;
+    if (!parser.store(file, m_view, true))
+        return false;
+    m_modified = false;
+    // Counted as after a load: the block and the ID3v1 tag.
+    m_sizeOnDisk = m_lyrics3.size() + parser.sizeOnDisk();
+    return true;
+}
+
+int64_t MP3TagId3v1::memSize() const
+{
+    return m_view.memSize() + m_lyrics3.memSize() + 272;
+}
+
+void MP3TagId3v1::clear()
+{
+    m_view.clear();
+    // The lyric may share its record with a lyric of the other tag (synchronisation
+    // hands it over by sharing): empty a record of its own, not the shared one.
+    if (m_lyrics3.lyric().isOk())
+        m_lyrics3.lyric().renew();
+    m_lyrics3.clear();
+}
+
+void MP3TagId3v1::remove()
+{
+    MP3Tag::remove();
+    clear();
+}
+
+wxString MP3TagId3v1::getField(MP3FieldCode code) const
+{
+    wxCHECK_MSG(code.isId3v1Code(), wxString(), wxS("code.isId3v1Code()"));
+    return m_view.getField(code);
+}
+
+bool MP3TagId3v1::setField(MP3FieldCode code, const wxString& value)
+{
+    wxCHECK_MSG(code.isId3v1Code(), false, wxS("code.isId3v1Code()"));
+    m_view.setField(code, value);
+    m_modified = true;
+    m_present = true;
+    return true;
+}
+
+bool MP3TagId3v1::isFieldInUnicode(MP3FieldCode) const
+{
+    return false;
+}
+
+bool MP3TagId3v1::isFieldToWriteInUnicode(MP3FieldCode) const
+{
+    return false;
+}
+
+// Pictures: the linked pictures of the Lyrics3 block.
+
+Cover MP3TagId3v1::getCover(int idx) const
+{
+    const std::vector<Cover>& covers = m_lyrics3.covers();
+    wxCHECK_MSG(idx >= 0 && static_cast<size_t>(idx) < covers.size(), Cover::none(),
+                wxS("i < m_lyrics3.covers().size()"));
+    return covers[idx];
+}
+
+void MP3TagId3v1::setCover(int idx, const Cover& cover)
+{
+    std::vector<Cover>& covers = m_lyrics3.covers();
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < covers.size(), wxS("i < m_lyrics3.covers().size()"));
+    covers[idx] = cover.clone();
+}
+
+int MP3TagId3v1::addCover(const Cover& cover)
+{
+    setField(MP3FieldCode::Art, One);
+    m_lyrics3.covers().push_back(cover);
+    return static_cast<int>(m_lyrics3.covers().size()) - 1;
+}
+
+int MP3TagId3v1::coversCount() const
+{
+    return static_cast<int>(m_lyrics3.covers().size());
+}
+
+int MP3TagId3v1::removeCover(const Cover& cover)
+{
+    m_modified = true;
+    std::vector<Cover>& covers = m_lyrics3.covers();
+    for (size_t i = 0; i < covers.size(); ++i)
+    {
+        if (covers[i].isSame(cover))
+        {
+            covers.erase(covers.begin() + i);
+            if (covers.empty())
+                setField(MP3FieldCode::Art, wxString());
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void MP3TagId3v1::removeCover(int idx)
+{
+    m_modified = true;
+    std::vector<Cover>& covers = m_lyrics3.covers();
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < covers.size(), wxS("i < m_lyrics3.covers().size()"));
+    covers.erase(covers.begin() + idx);
+    if (covers.empty())
+        setField(MP3FieldCode::Art, wxString());
+}
+
+void MP3TagId3v1::insertCover(int idx, const Cover& cover)
+{
+    m_modified = true;
+    std::vector<Cover>& covers = m_lyrics3.covers();
+    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) <= covers.size(), wxS("i <= m_lyrics3.covers().size()"));
+    covers.insert(covers.begin() + idx, cover);
+    setField(MP3FieldCode::Art, One);
+}
+
+void MP3TagId3v1::removeAllCovers()
+{
+    m_modified = true;
+    setField(MP3FieldCode::Art, wxString());
+    m_lyrics3.covers().clear();
+}
+
+// Lyrics: the one lyric of the Lyrics3 block.
+
+Lyric MP3TagId3v1::getLyric(int) const
+{
+    return m_lyrics3.lyric();
+}
+
+void MP3TagId3v1::setLyric(int, const Lyric& lyric)
+{
+    m_lyrics3.lyric() = lyric.clone();
+}
+
+void MP3TagId3v1::addLyric(const Lyric& lyric)
+{
+    setField(MP3FieldCode::Lyrics, One);
+    m_lyrics3.lyric() = lyric;
+}
+
+int MP3TagId3v1::lyricsCount() const
+{
+    const Lyric& lyric = m_lyrics3.lyric();
+    return lyric.isOk() && !lyric.text().empty() ? 1 : 0;
+}
+
+int MP3TagId3v1::removeLyric(const Lyric& lyric)
+{
+    if (!m_lyrics3.lyric().isSame(lyric))
+        return -1;
+    removeAllLyrics();
+    return 0;
+}
+
+void MP3TagId3v1::removeLyric(int idx)
+{
+    if (idx == 0)
+        removeAllLyrics();
+}
+
+void MP3TagId3v1::insertLyric(int, const Lyric& lyric)
+{
+    addLyric(lyric);
+}
+
+void MP3TagId3v1::removeAllLyrics()
+{
+    m_modified = true;
+    m_lyrics3.lyric().reset();
+    setField(MP3FieldCode::Lyrics, wxString());
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tag/Id3v1TagView.h"
+#include "tag/Lyrics3.h"
+#include "tag/MP3Tag.h"
+
+namespace fio
+{
+class File;
+}
+
+// The ID3v1 tag of a file together with the Lyrics3 block in front of it: the
+// ten fields of codes 7 to 16, the block's linked pictures and its one lyric.
+class MP3TagId3v1 : public MP3Tag
+{
+public:
+    MP3TagId3v1() = default;
+
+    // Copies the field texts and the whole Lyrics3 block (the lyric as an
+    // independent copy, the pictures shared); the flags of this tag stay.
+    MP3TagId3v1& operator=(const MP3TagId3v1& tag);
+
+    // Reads the ID3v1 tag and the Lyrics3 block of an open file into the view,
+    // which the caller emptied before.
+    void load(fio::File& file);
+    // Writes the Lyrics3 block, then the ID3v1 tag. False on any failure; the
+    // tag then stays modified. When the block cannot be written nothing else is
+    // written, so the ID3v1 tag is never cut off behind a block.
+    bool store(fio::File& file);
+
+    int64_t memSize() const override;
+    void clear() override;
+    void remove() override;
+
+    wxString getField(MP3FieldCode code) const override;
+    bool setField(MP3FieldCode code, const wxString& value) override;
+    bool isFieldInUnicode(MP3FieldCode code) const override;
+    bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
+
+    Cover getCover(int idx) const override;
+    void setCover(int idx, const Cover& cover) override;
+    int addCover(const Cover& cover) override;
+    int coversCount() const override;
+    int removeCover(const Cover& cover) override;
+    void removeCover(int idx) override;
+    void insertCover(int idx, const Cover& cover) override;
+    void removeAllCovers() override;
+
+    // The block holds one lyric: the index is ignored except by removeLyric(int).
+    Lyric getLyric(int idx) const override;
+    void setLyric(int idx, const Lyric& lyric) override;
+    void addLyric(const Lyric& lyric) override;
+    // 1 while a lyric with a non-empty text is held.
+    int lyricsCount() const override;
+    int removeLyric(const Lyric& lyric) override;
+    void removeLyric(int idx) override;
+    void insertLyric(int idx, const Lyric& lyric) override;
+    void removeAllLyrics() override;
+
+    const Id3v1TagView& view() const { return m_view; }
+    const Lyrics3& lyrics3() const { return m_lyrics3; }
+
+private:
+    Id3v1TagView m_view;
+    Lyrics3 m_lyrics3;
+};

@@ -1,0 +1,165 @@
+#include "tag/MP3TagId3v2.h"
+
+#include <wx/debug.h>
+
+#include "tag/FileIO.h"
+
+MP3TagId3v2& MP3TagId3v2::operator=(const MP3TagId3v2& tag)
+{
+    m_view = tag.m_view;
+    return *this;
+}
+
+void MP3TagId3v2::load(fio::File& file)
+{
+    m_modified = false;
+    Id3v2TagParser parser;
+    if (parser.load(file, m_rawView))
+        FillTagView(m_view, m_rawView);
+    m_present = parser.isPresent();
+    m_sizeOnDisk = static_cast<int32_t>(parser.sizeOnDisk());
+}
+
+bool MP3TagId3v2::store(fio::File& file)
+{
+    UpdateRawTagView(m_rawView, m_view);
+    Id3v2TagParser parser;
+    if (!parser.store(file, m_rawView))
+        return false;
+    m_sizeOnDisk = static_cast<int32_t>(parser.sizeOnDisk());
+    m_modified = false;
+    return true;
+}
+
+int64_t MP3TagId3v2::memSize() const
+{
+    return m_view.memSize() + m_rawView.memSize() + 260;
+}
+
+void MP3TagId3v2::clear()
+{
+    m_view.clear();
+}
+
+void MP3TagId3v2::remove()
+{
+    MP3Tag::remove();
+    m_rawView.m_frames.clear();
+    clear();
+}
+
+wxString MP3TagId3v2::getField(MP3FieldCode code) const
+{
+    return m_view.getField(code);
+}
+
+bool MP3TagId3v2::setField(MP3FieldCode code, const wxString& value)
+{
+    wxCHECK_MSG(code.isId3v2Code(), false, wxS("code.isId3v2Code()"));
+    m_view.setField(code, value);
+    m_modified = true;
+    m_present = true;
+    return true;
+}
+
+bool MP3TagId3v2::isFieldInUnicode(MP3FieldCode code) const
+{
+    return m_view.isFieldInUnicode(code);
+}
+
+bool MP3TagId3v2::isFieldToWriteInUnicode(MP3FieldCode code) const
+{
+    return m_view.isFieldToWriteInUnicode(code);
+}
+
+Cover MP3TagId3v2::getCover(int idx) const
+{
+    return m_view.getCover(idx);
+}
+
+void MP3TagId3v2::setCover(int idx, const Cover& cover)
+{
+    m_view.setCover(idx, cover.clone());
+}
+
+int MP3TagId3v2::addCover(const Cover& cover)
+{
+    m_modified = true;
+    m_present = true;
+    return m_view.addCover(cover);
+}
+
+int MP3TagId3v2::coversCount() const
+{
+    return m_view.coversCount();
+}
+
+int MP3TagId3v2::removeCover(const Cover& cover)
+{
+    m_modified = true;
+    return m_view.removeCover(cover);
+}
+
+void MP3TagId3v2::removeCover(int idx)
+{
+    m_modified = true;
+    m_view.removeCover(idx);
+}
+
+void MP3TagId3v2::insertCover(int idx, const Cover& cover)
+{
+    m_modified = true;
+    m_view.insertCover(idx, cover);
+}
+
+void MP3TagId3v2::removeAllCovers()
+{
+    m_modified = true;
+    m_view.removeAllCovers();
+}
+
+Lyric MP3TagId3v2::getLyric(int idx) const
+{
+    return m_view.getLyric(idx);
+}
+
+void MP3TagId3v2::setLyric(int idx, const Lyric& lyric)
+{
+    m_view.setLyric(idx, lyric.clone());
+}
+
+void MP3TagId3v2::addLyric(const Lyric& lyric)
+{
+    m_modified = true;
+    m_present = true;
+    m_view.addLyric(lyric);
+}
+
+int MP3TagId3v2::lyricsCount() const
+{
+    return m_view.lyricsCount();
+}
+
+int MP3TagId3v2::removeLyric(const Lyric& lyric)
+{
+    m_modified = true;
+    return m_view.removeLyric(lyric);
+}
+
+void MP3TagId3v2::removeLyric(int idx)
+{
+    m_modified = true;
+    m_view.removeLyric(idx);
+}
+
+void MP3TagId3v2::insertLyric(int idx, const Lyric& lyric)
+{
+    m_modified = true;
+    m_view.insertLyric(idx, lyric);
+}
+
+void MP3TagId3v2::removeAllLyrics()
+{
+    m_modified = true;
+    m_view.removeAllLyrics();
+}

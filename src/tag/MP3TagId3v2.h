@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tag/Id3v2TagParser.h"
+#include "tag/Id3v2TagView.h"
+#include "tag/MP3Tag.h"
+
+namespace fio
+{
+class File;
+}
+
+// The ID3v2 tag of a file: the field view the program works on and the frame
+// list as read from the file, which the next write merges the view into.
+class MP3TagId3v2 : public MP3Tag
+{
+public:
+    MP3TagId3v2() = default;
+
+    // Copies the field view (Id3v2TagView assignment); the frame list and the
+    // flags of this tag stay.
+    MP3TagId3v2& operator=(const MP3TagId3v2& tag);
+
+    // Reads the tag at the start of an open file; the view was emptied before.
+    void load(fio::File& file);
+    // Writes the view as a version 2.3 tag. False when the write failed; the tag
+    // then stays modified. The writer may replace the file and reopen `file`.
+    bool store(fio::File& file);
+
+    int64_t memSize() const override;
+    void clear() override;
+    void remove() override;
+
+    wxString getField(MP3FieldCode code) const override;
+    bool setField(MP3FieldCode code, const wxString& value) override;
+    bool isFieldInUnicode(MP3FieldCode code) const override;
+    bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
+
+    Cover getCover(int idx) const override;
+    void setCover(int idx, const Cover& cover) override;
+    int addCover(const Cover& cover) override;
+    int coversCount() const override;
+    int removeCover(const Cover& cover) override;
+    void removeCover(int idx) override;
+    void insertCover(int idx, const Cover& cover) override;
+    void removeAllCovers() override;
+
+    Lyric getLyric(int idx) const override;
+    void setLyric(int idx, const Lyric& lyric) override;
+    void addLyric(const Lyric& lyric) override;
+    int lyricsCount() const override;
+    int removeLyric(const Lyric& lyric) override;
+    void removeLyric(int idx) override;
+    void insertLyric(int idx, const Lyric& lyric) override;
+    void removeAllLyrics() override;
+
+    Id3v2TagView& view() { return m_view; }
+    const Id3v2TagView& view() const { return m_view; }
+    Id3v2TagRawView& rawView() { return m_rawView; }
+    const Id3v2TagRawView& rawView() const { return m_rawView; }
+
+private:
+    Id3v2TagView m_view;
+    Id3v2TagRawView m_rawView;
+};

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Id3v2TestUtil.h"
+#include "tag/Id3v2FrameFactory.h"
+#include "tag/Id3v2TagParser.h"
+#include "tag/Id3v2TagView.h"
+
+namespace
+{
+Bytes Latin1Text(const std::string& s)
+{
+    return Concat({Hex("00"), Bytes(s.begin(), s.end())});
+}
+
+Bytes Utf8Text(const char* utf8)
+{
+    const std::string s(utf8);
+    return Concat({Hex("03"), Bytes(s.begin(), s.end())});
+}
+
+Bytes Comm(const std::string& desc, const std::string& text)
+{
+    return Concat({Hex("00 'eng'"), Bytes(desc.begin(), desc.end()), Hex("00"), Bytes(text.begin(), text.end())});
+}
+
+Bytes Txxx(const std::string& desc, const std::string& value)
+{
+    return Concat({Hex("00"), Bytes(desc.begin(), desc.end()), Hex("00"), Bytes(value.begin(), value.end())});
+}
+
+// A raw view holding the frames of a tag body, as the tag reader leaves it.
+void Fill(Id3v2TagRawView& raw, const Bytes& body, Id3v2Version ver)
+{
+    raw.m_ver = ver;
+    raw.m_frames = WalkFrames(body, ver);
+}
+
+std::string Utf8(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
+
+// "ID=value" per frame; comments carry their description in brackets.
+std::vector<std::string> Describe(const Id3v2TagRawView& raw)
+{
+    std::vector<std::string> out;
+    for (const auto& f : raw.m_frames)
+    {
+        std::string s = Utf8(f->header()->frameId());
+        if (auto* comm = dynamic_cast<const TagId3v2FrameCOMM*>(f.get()))
+            s += "[" + Utf8(comm->description()) + "]";
+        if (auto* txxx = dynamic_cast<const TagId3v2FrameTXXX*>(f.get()))
+            s += "[" + Utf8(txxx->description()) + "]";
+        if (auto* wxxx = dynamic_cast<const TagId3v2FrameWXXX*>(f.get()))
+            s += "[" + Utf8(wxxx->description()) + "]";
+        if (auto* ufid = dynamic_cast<const TagId3v2FrameUFID*>(f.get()))
+            s += "[" + Utf8(ufid->owner()) + "]";
+        if (auto* apic = dynamic_cast<const TagId3v2FrameAPIC*>(f.get()))
+            s += "=" + Utf8(apic->cover().description());
+        else if (auto* uslt = dynamic_cast<const TagId3v2FrameUSLT*>(f.get()))
+            s += "=" + Utf8(uslt->lyric().text());
+        else if (f->code() != MP3FieldCode::Marker && f->code() != MP3FieldCode::MusicCdId &&
+                 f->code() != MP3FieldCode::UniqueFileId)
+            s += "=" + Utf8(f->getValue());
+        out.push_back(s);
+    }
+    return out;
+}
+
+typedef std::vector<std::string> Strings;
+
+// A binary CD table of contents: one track at 0, lead-out at 1000.
+const Bytes McdiToc = Hex("00 12 01 01 00 14 01 00 00 00 00 00 00 14 AA 00 00 00 03 E8");
+
+Bytes PictureFrame(const std::string& desc)
+{
+    // Latin-1 MIME, picture type 3, description, a few bytes of "picture".
+    return FrameBytes("APIC", Concat({Hex("00 'image/png' 00 03"), Bytes(desc.begin(), desc.end()), Hex("00 89 50 4E 47")}));
+}
+} // namespace
+
+TEST(Id3v2TagView, NewViewIsEmptyAndUnicode)
+{
+    Id3v2TagView view;
+    for (int c = 7; c <= 42; ++c)
+    {
+        EXPECT_EQ(wxString(), view.getField(c)) << c;
+        EXPECT_TRUE(view.isFieldInUnicode(c)) << c;
+        EXPECT_TRUE(view.isFieldToWriteInUnicode(c)) << c;
+    }
+    ASSERT_TRUE(view.mcdi());
+    EXPECT_TRUE(view.mcdi()->offsets().empty());
+    // 208 + 36 empty texts + the empty CD identifier + 36 flags.
+    EXPECT_EQ(208 + 36 * 36 + 28 + 36, view.memSize());
+}
+
+TEST(Id3v2TagView, FillTakesValuesAndKeepsOnlyFramesItDoesNotOwn)
+{
+    const Bytes body = Concat({
+        FrameBytes("TIT2", Latin1Text("First")),
+        FrameBytes("COMM", Comm("desc", "described")),
+        FrameBytes("COMM", Comm("", "plain comment")),
+        PictureFrame("Front"),
+        FrameBytes("USLT", Comm("", "la la")),
+        FrameBytes("TXXX", Txxx("key", "one")),
+        FrameBytes("TXXX", Txxx("key", "two")),
+        FrameBytes("TXXX", Txxx("another", "x")),
+        FrameBytes("WXXX", Txxx("site", "http://a")),
+        FrameBytes("UFID", Hex("'owner' 00 01 02 03")),
+        FrameBytes("MCDI", McdiToc),
+        FrameBytes("XYZ1", Hex("01 02")),
+        FrameBytes("TIT2", Utf8Text("Second é")),
+        FrameBytes("TPE1", Latin1Text("Artist")),
+    });
+    Id3v2TagRawView raw;
+    Fill(raw, body, Id3v2r3);
+    ASSERT_EQ(14u, raw.m_frames.size());
+
+    Id3v2TagView view;
+    FillTagView(view, raw);
+
+    EXPECT_EQ(wxString::FromUTF8("Second é"), view.getField(MP3FieldCode::Title));   // the later frame wins
+    EXPECT_TRUE(view.isFieldInUnicode(MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Artist"), view.getField(MP3FieldCode::Artist));
+    EXPECT_FALSE(view.isFieldInUnicode(MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("plain comment"), view.getField(MP3FieldCode::Comment));
+    EXPECT_FALSE(view.isFieldInUnicode(MP3FieldCode::Comment));
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Art));
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Lyrics));
+    ASSERT_EQ(1, view.coversCount());
+    EXPECT_EQ(wxS("Front"), view.getCover(0).description());
+    ASSERT_EQ(1, view.lyricsCount());
+    EXPECT_EQ(wxS("la la"), view.getLyric(0).text());
+    ASSERT_EQ(2u, view.txxx().size());
+    EXPECT_EQ(wxS("two"), view.txxx().at(wxS("key")));
+    EXPECT_EQ(wxS("another"), view.txxx().begin()->first);   // sorted by description
+    EXPECT_EQ(wxS("http://a"), view.wxxx().at(wxS("site")));
+    ASSERT_EQ(1u, view.ufids().count(wxS("owner")));
+    EXPECT_EQ(3, view.ufids().at(wxS("owner"))->size());
+    EXPECT_FALSE(view.mcdi()->offsets().empty());
+
+    EXPECT_EQ((Strings{"TIT2=First", "COMM[desc]=described", "COMM[]=plain comment", "MCDI", "XYZ1", "TIT2=Second é",
+                       "TPE1=Artist"}),
+              Describe(raw));
+}
+
+TEST(Id3v2TagView, UpdateMergesTheViewIntoTheFrames)
+{
+    const Bytes body = Concat({
+        FrameBytes("TIT2", Latin1Text("First")),
+        FrameBytes("TPE1", Latin1Text("Artist")),
+        FrameBytes("XYZ1", Hex("01 02")),
+        FrameBytes("XYZ2", Hex("01 02"), Id3v2r3, 0x80),   // tag alter preservation: dropped
+        FrameBytes("MCDI", McdiToc),
+        FrameBytes("TIT2", Latin1Text("Second")),
+        PictureFrame("Old"),
+        FrameBytes("TXXX", Txxx("b", "1")),
+        FrameBytes("TXXX", Txxx("b", "2")),
+        FrameBytes("UFID", Hex("'own' 00 41 42")),
+    });
+    Id3v2TagRawView raw;
+    Fill(raw, body, Id3v2r3);
+    Id3v2TagView view;
+    FillTagView(view, raw);
+
+    view.setField(MP3FieldCode::Title, wxS("New"));
+    view.setField(MP3FieldCode::Artist, wxString());              // cleared: its frame goes
+    view.setField(MP3FieldCode::PaymentUrl, wxS("http://pay"));   // new: appended in code order
+    view.setField(MP3FieldCode::Album, wxS("Album"));
+    Lyric lyric;
+    lyric.setText(wxS("words"));
+    view.addLyric(lyric);
+    view.wxxx()[wxS("w")] = wxS("http://w");
+
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ(Id3v2r3, raw.m_ver);
+    EXPECT_EQ((Strings{"TIT2=New", "XYZ1", "MCDI", "TIT2=New", "TALB=Album", "WPAY=http://pay", "APIC=Old",
+                       "USLT=words", "TXXX[b]=2", "WXXX[w]=http://w", "UFID[own]"}),
+              Describe(raw));
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Art));
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Lyrics));
+
+    // Every frame packs; a second update changes nothing.
+    for (const auto& f : raw.m_frames)
+    {
+        bool ok = false;
+        const Bytes packed = PackFrame(*f, &ok);
+        EXPECT_TRUE(ok) << Utf8(f->header()->frameId());
+        EXPECT_EQ(f->getPackedSize(), packed.size());
+    }
+    const Strings once = Describe(raw);
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ(once, Describe(raw));
+
+    // Removing the last picture and lyric empties their fields, and their frames go.
+    view.removeCover(0);
+    view.removeLyric(0);
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Art));
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Lyrics));
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ((Strings{"TIT2=New", "XYZ1", "MCDI", "TIT2=New", "TALB=Album", "WPAY=http://pay", "TXXX[b]=2",
+                       "WXXX[w]=http://w", "UFID[own]"}),
+              Describe(raw));
+}
+
+TEST(Id3v2TagView, CommentWithDescriptionOnlyStaysBesideTheCommentField)
+{
+    Id3v2TagRawView raw;
+    Fill(raw, FrameBytes("COMM", Comm("desc", "described")), Id3v2r3);
+    Id3v2TagView view;
+    FillTagView(view, raw);
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Comment));
+
+    view.setField(MP3FieldCode::Comment, wxS("typed"));
+    UpdateRawTagView(raw, view);
+    ASSERT_EQ((Strings{"COMM[desc]=described", "COMM[]=typed"}), Describe(raw));
+    EXPECT_EQ(wxS("eng"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.m_frames[1]).language());
+
+    view.setField(MP3FieldCode::Comment, wxString());
+    UpdateRawTagView(raw, view);
+    EXPECT_TRUE(raw.m_frames.empty());
+}
+
+// Version 2.4 keeps the year in TDRC and the original year in TDOR; they give the
+// Year fields (TYER and TORY win) and are written back as TYER and TORY.
+TEST(Id3v2TagView, DatesOfVersion24GiveTheYearFields)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes body;
+        Id3v2Version ver;
+        const char* year;
+        const char* originalYear;
+    };
+    const Case cases[] = {
+        {"TDRC and TDOR", Concat({FrameBytes("TDRC", Utf8Text("2004-05-06T10:00"), Id3v2r4),
+                                  FrameBytes("TDOR", Latin1Text("1969"), Id3v2r4)}),
+         Id3v2r4, "2004", "1969"},
+        {"TYER wins over a later TDRC", Concat({FrameBytes("TYER", Latin1Text("1999"), Id3v2r4),
+                                                FrameBytes("TDRC", Latin1Text("2004"), Id3v2r4)}),
+         Id3v2r4, "1999", ""},
+        {"TORY wins over an earlier TDOR", Concat({FrameBytes("TDOR", Latin1Text("2001"), Id3v2r4),
+                                                   FrameBytes("TORY", Latin1Text("1970"), Id3v2r4)}),
+         Id3v2r4, "", "1970"},
+        {"short date", FrameBytes("TDRC", Latin1Text("98"), Id3v2r4), Id3v2r4, "98", ""},
+        {"TDRC in a version 2.3 tag", FrameBytes("TDRC", Latin1Text("2010"), Id3v2r3), Id3v2r3, "2010", ""},
+        {"not a text frame", FrameBytes("TDRC", Hex("07 32 30"), Id3v2r4), Id3v2r4, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Id3v2TagRawView raw;
+        Fill(raw, c.body, c.ver);
+        Id3v2TagView view;
+        FillTagView(view, raw);
+        EXPECT_EQ(wxString::FromUTF8(c.year), view.getField(MP3FieldCode::Year)) << c.name;
+        EXPECT_EQ(wxString::FromUTF8(c.originalYear), view.getField(MP3FieldCode::OriginalYear)) << c.name;
+
+        // Written as version 2.3: TYER/TORY from the fields, no TDRC/TDOR beside them.
+        UpdateRawTagView(raw, view);
+        for (const auto& f : raw.m_frames)
+        {
+            const wxString id = f->header()->frameId();
+            EXPECT_TRUE(id != wxS("TDRC") && id != wxS("TDOR")) << c.name;
+            EXPECT_EQ(Id3v2r3, f->version()) << c.name;
+        }
+        const Strings frames = Describe(raw);
+        for (const std::string& id : {std::string("TYER=") + c.year, std::string("TORY=") + c.originalYear})
+        {
+            if (id.size() > 5)
+            {
+                EXPECT_NE(frames.end(), std::find(frames.begin(), frames.end(), id)) << c.name;
+            }
+        }
+    }
+}
+
+TEST(Id3v2TagView, OtherVersionsAreWrittenFromTheViewAlone)
+{
+    const Bytes body = Concat({
+        FrameBytes("TIT2", Latin1Text("Title"), Id3v2r4),
+        FrameBytes("XYZ1", Hex("01 02"), Id3v2r4),
+        FrameBytes("COMM", Comm("desc", "described"), Id3v2r4),
+        FrameBytes("MCDI", McdiToc, Id3v2r4),
+        FrameBytes("TDRC", Latin1Text("2004"), Id3v2r4),
+    });
+    Id3v2TagRawView raw;
+    Fill(raw, body, Id3v2r4);
+    Id3v2TagView view;
+    FillTagView(view, raw);
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ(Id3v2r3, raw.m_ver);
+    EXPECT_EQ((Strings{"TIT2=Title", "TYER=2004"}), Describe(raw));
+
+    // Version 2.2: the same, with the 2.3 ids.
+    Id3v2TagRawView raw22;
+    Fill(raw22, Concat({FrameBytes("TT2", Latin1Text("T"), Id3v2r2), FrameBytes("TYE", Latin1Text("1990"), Id3v2r2)}),
+         Id3v2r2);
+    Id3v2TagView view22;
+    FillTagView(view22, raw22);
+    UpdateRawTagView(raw22, view22);
+    EXPECT_EQ((Strings{"TIT2=T", "TYER=1990"}), Describe(raw22));
+}
+
+TEST(Id3v2TagView, CoverAndLyricLists)
+{
+    Id3v2TagView view;
+    Cover a = Cover::fromBytes(std::string("\x89PNG"), wxS("image/png"));
+    Cover b = a.clone();
+    EXPECT_EQ(0, view.addCover(a));
+    view.insertCover(1, b);   // at the count: appended
+    EXPECT_TRUE(view.getCover(1).isSame(b));
+    EXPECT_EQ(-1, view.removeCover(a.clone()));
+    EXPECT_EQ(2, view.coversCount());
+    Cover copyOfB = b;
+    EXPECT_EQ(1, view.removeCover(copyOfB));
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Art));
+    view.setCover(0, b);
+    EXPECT_TRUE(view.getCover(0).isSame(b));   // the view shares what it is given
+    EXPECT_EQ(0, view.removeCover(b));
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Art));
+    view.insertCover(0, a);
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Art));
+    view.removeAllCovers();
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Art));
+
+    Lyric l1, l2;
+    view.addLyric(l1);
+    view.insertLyric(0, l2);
+    EXPECT_TRUE(view.getLyric(0).isSame(l2));
+    EXPECT_EQ(-1, view.removeLyric(Lyric()));
+    EXPECT_EQ(1, view.removeLyric(l1));
+    EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Lyrics));
+    view.removeLyric(0);
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Lyrics));
+}
+
+TEST(Id3v2TagView, CopiesShareValuesAndClearEmptiesTheSharedCdIdentifier)
+{
+    Id3v2TagRawView raw;
+    Fill(raw, Concat({FrameBytes("TIT2", Latin1Text("T")), FrameBytes("MCDI", McdiToc),
+                      FrameBytes("UFID", Hex("'own' 00 41"))}),
+         Id3v2r3);
+    Id3v2TagView view;
+    FillTagView(view, raw);
+    view.setIsFieldInUnicode(MP3FieldCode::Title, false);
+    Cover cover = Cover::fromBytes(std::string("\x89PNG"), wxS("image/png"));
+    view.addCover(cover);
+
+    Id3v2TagView copy;
+    copy = view;
+    EXPECT_EQ(wxS("T"), copy.getField(MP3FieldCode::Title));
+    EXPECT_FALSE(copy.isFieldInUnicode(MP3FieldCode::Title));
+    EXPECT_TRUE(copy.getCover(0).isSame(cover));
+    EXPECT_EQ(view.ufids().at(wxS("own")), copy.ufids().at(wxS("own")));
+    ASSERT_EQ(view.mcdi(), copy.mcdi());
+    ASSERT_FALSE(copy.mcdi()->offsets().empty());
+    const int64_t copySize = copy.memSize();
+    EXPECT_EQ(view.memSize(), copySize);
+
+    const std::shared_ptr<Mcdi> held = view.mcdi();
+    view.clear();
+    EXPECT_EQ(held, view.mcdi());   // emptied in place
+    EXPECT_TRUE(copy.mcdi()->offsets().empty());
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Title));
+    EXPECT_TRUE(view.isFieldInUnicode(MP3FieldCode::Title));
+    EXPECT_EQ(0, view.coversCount());
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Art));
+    EXPECT_TRUE(view.ufids().empty());
+    EXPECT_EQ(wxS("T"), copy.getField(MP3FieldCode::Title));   // fields are the copy's own
+}
+
+TEST(Id3v2TagView, UserMapsSortByUtf16CodeUnits)
+{
+    Utf16Less less;
+    // U+FF5E (full-width tilde) sorts after a character outside the BMP in UTF-16.
+    const wxString bmpHigh = wxString::FromUTF8("\xEF\xBD\x9E");
+    const wxString astral = wxString::FromUTF8("\xF0\x9F\x8E\xB5");
+    EXPECT_TRUE(less(astral, bmpHigh));
+    EXPECT_FALSE(less(bmpHigh, astral));
+    EXPECT_TRUE(less(wxS("a"), wxS("b")));
+    EXPECT_TRUE(less(wxS("a"), wxS("ab")));
+}
