@@ -1,7 +1,8 @@
 #include "tag/MP3File.h"
 
-#include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/debug.h>
 #include <wx/filefn.h>
 
@@ -60,6 +61,42 @@ bool FileExists(const wxString& path)
     const std::string p = fio::PathBytes(path);
     struct stat st;
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The bytes of a path: an ASCII path as it is, others through the file layer's
+// conversion (the same bytes, without its cost for the common case).
+std::string PathBytesFast(const wxString& path)
+{
+    std::string out;
+    out.reserve(path.length());
+    for (wxString::const_iterator it = path.begin(); it != path.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c.GetValue() == 0 || c.GetValue() >= 0x80)
+            return fio::PathBytes(path);
+        out.push_back(static_cast<char>(c.GetValue()));
+    }
+    return out;
+}
+
+// Opens a regular file for reading; anything else is refused without blocking
+// (O_NONBLOCK keeps a FIFO from blocking the open). `length` gets its size.
+bool OpenRegularFile(const wxString& path, fio::File& file, int64_t& length)
+{
+    if (fio::Faults::hit())
+        return false;
+    const std::string p = PathBytesFast(path);
+    if (p.empty())
+        return false;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    file.adopt(fd, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    length = st.st_size;
+    return true;
 }
 
 // Folder part of a path without the trailing "/" ("" for a bare name, "/" for a
@@ -163,12 +200,9 @@ bool MP3File::doLoad()
     m_fileFields[MP3FieldCode::Filename] = NameOf(m_filePath);
     m_fileFields[MP3FieldCode::Directory] = directoryText();
 
-    // Only regular files: opening a FIFO for reading would block.
     fio::File file;
-    if (!FileExists(m_fullPath) || !file.open(m_fullPath, fio::File::Read))
-        return false;
-    struct stat st;
-    if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+    int64_t length = 0;
+    if (!OpenRegularFile(m_fullPath, file, length))
         return false;
 
     m_modified = false;
@@ -176,12 +210,12 @@ bool MP3File::doLoad()
     m_id3v2.clear();
     m_id3v1.load(file);
     m_id3v2.load(file);
-    readAudioProperties(file);
+    readAudioProperties(file, length);
     file.close();
     return true;
 }
 
-void MP3File::readAudioProperties(fio::File& file)
+void MP3File::readAudioProperties(fio::File& file, int64_t length)
 {
     // A re-read shows what is on disk now, not the values of the last read.
     for (int code : {int(MP3FieldCode::Duration), int(MP3FieldCode::Bitrate), int(MP3FieldCode::Mode),
@@ -190,12 +224,6 @@ void MP3File::readAudioProperties(fio::File& file)
     m_duration = 0;
     m_durationExact = false;
 
-    // One read of the tail serves the length and both probes.
-    FileTail tail;
-    tail.read(file);
-    const int64_t length = tail.fileLength >= 0 ? tail.fileLength : file.length();
-    if (length < 0)
-        return;
     m_fileFields[MP3FieldCode::FileSize] = FormatInt(length);
     m_fileSize = static_cast<int32_t>(length);
 
@@ -226,6 +254,9 @@ void MP3File::readAudioProperties(fio::File& file)
     {
         const int64_t tagsAtEnd = m_id3v1.sizeOnDisk();
         int64_t audioBytes = length - tagsAtEnd - m_id3v2.sizeOnDisk();
+        // One read of the tail serves both probes.
+        FileTail tail;
+        tail.read(file);
         int64_t size = 0;
         if (MusicMatchTag::load(file, size, tagsAtEnd, &tail))
             audioBytes -= size;

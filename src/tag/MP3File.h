@@ -108,7 +108,7 @@ public:
     static bool IsValidFileName(const wxString& name);
 
 private:
-    void readAudioProperties(fio::File& file);
+    void readAudioProperties(fio::File& file, int64_t length);
     bool renameStep();
     wxString directoryText() const;
 

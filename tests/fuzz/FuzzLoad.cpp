@@ -1,37 +1,17 @@
-// Loads arbitrary bytes as an MP3 file through every reader of the tag engine.
+// Loads arbitrary bytes as an MP3 file through MP3File: both tags, the Lyrics3
+// block, the audio properties and the end-of-file probes; then a full frame scan.
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "tag/ApeProbe.h"
-#include "tag/FileIO.h"
-#include "tag/Id3v1Tag.h"
-#include "tag/Id3v1TagView.h"
 #include "tag/ImageHandlers.h"
-#include "tag/Lyrics3.h"
-#include "tag/MP3Header.h"
+#include "tag/MP3File.h"
 
 namespace
 {
 wxString g_path;
-
-void LoadAll(fio::File& file)
-{
-    Id3v1TagView view;
-    Id3v1TagParser v1;
-    v1.load(file, view);
-    Lyrics3 ly3;
-    if (ly3.doLoad(file, v1.isPresent()))
-        ly3.toView(view);
-    MP3Header header;
-    header.read(file, 0);
-    int64_t size = 0;
-    APEv2Tag::load(file, size, v1.sizeOnDisk());
-    MusicMatchTag::load(file, size, v1.sizeOnDisk());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -55,8 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size)
         std::fwrite(data, 1, size, f);
     std::fclose(f);
-    fio::File file;
-    if (file.open(g_path, fio::File::Read))
-        LoadAll(file);
+
+    MP3File file(CommonTag);
+    if (!file.load(g_path))
+        return 0;
+    for (int code = 0; code <= 42; ++code)
+        (void)file.getField(code);
+    for (int i = 0; i < file.chooseTag(CommonTag)->coversCount(); ++i)
+        (void)file.getCover(i, CommonTag);
+    (void)file.memSize();
+    file.calcAccurateDuration();
     return 0;
 }
