@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tag/MP3FieldCode.h"
+
+#include <boost/signals2.hpp>
+#include <functional>
+#include <vector>
+#include <wx/string.h>
+
+class MP3File;
+
+// The file the tag panels show. It never owns the file; the files collection makes
+// no file current when it is emptied, so a file created later at the same address is
+// never taken for this one.
+class CurrentFile
+{
+public:
+    static CurrentFile* Instance();
+    static bool Exists() { return s_instance != nullptr; }
+    static void Destroy();
+
+    // Another file, or none (null), became the current file.
+    boost::signals2::signal<void(MP3File*)> fileChanged;
+    // The current file's tags changed, were reloaded or were saved.
+    boost::signals2::signal<void()> fileRefreshed;
+    // One field of the current file changed.
+    boost::signals2::signal<void(MP3FieldCode)> fieldChanged;
+
+    // Makes file number fnum (its file) current; the file already held changes nothing.
+    // A null file makes no file current.
+    void set(int fnum, MP3File* file);
+    // Makes no file current; fires only when a file was held.
+    void clear();
+
+    int fnum() const { return m_fnum; }
+    MP3File* file() const { return m_file; }
+
+    // Opens the current file with the desktop's program for it; nothing without a
+    // current file or without an opener.
+    void openWithPlayer();
+
+    int m_fnum = -1;
+    MP3File* m_file = nullptr;
+
+    CurrentFile(const CurrentFile&) = delete;
+    CurrentFile& operator=(const CurrentFile&) = delete;
+
+private:
+    CurrentFile() = default;
+    ~CurrentFile() = default;
+
+    static inline CurrentFile* s_instance = nullptr;
+};
+
+// The tag clipboard: a file that only holds tag content (common view, never loaded).
+class TagClipboard
+{
+public:
+    static MP3File* Instance();
+    static void Destroy();
+
+private:
+    static inline MP3File* s_instance = nullptr;
+};
+
+// Starts a program with an argument list (argv[0] the program), not waiting for it;
+// true when it started.
+using ProcessStarter = std::function<bool(const std::vector<wxString>& argv)>;
+
+// The desktop's opener ("xdg-open") found through PATH; empty when there is none.
+wxString FindDesktopOpener();
+// Opens a file or a web address with the desktop's opener, as one argument, never
+// through a shell. False when there is no opener or it could not be started.
+bool OpenWithDesktop(const wxString& target);
+// Replaces how programs are started (tests); an empty function restores wxExecute.
+void SetProcessStarter(ProcessStarter starter);

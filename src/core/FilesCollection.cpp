@@ -1,0 +1,242 @@
+#include "core/FilesCollection.h"
+
+#include "core/CurrentFile.h"
+#include "core/ProgressUi.h"
+#include "core/WorkingDirScope.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/MP3File.h"
+
+#include <wx/debug.h>
+#include <wx/filename.h>
+
+wxString NormaliseFolder(const wxString& path)
+{
+    if (path.empty())
+        return wxString();
+    wxFileName fn = wxFileName::DirName(path);
+    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    wxString folder = fn.GetPath(wxPATH_GET_VOLUME);
+    if (folder.empty())
+        folder = wxS("/");
+    return folder;
+}
+
+FilesCollection::FilesCollection() : FilesCollection(ProgressUi::Instance())
+{
+}
+
+FilesCollection::FilesCollection(ProgressUi& ui) : m_tagMode(CurrentTagMode::Instance()->m_mode), m_waitDialog(ui)
+{
+    m_tagModeConnection = CurrentTagMode::Instance()->changed.connect([this](TagMode mode) { onTagModeChanged(mode); });
+}
+
+FilesCollection::~FilesCollection()
+{
+    m_tagModeConnection.disconnect();
+    if (CurrentFile::Exists() && CurrentFile::Instance()->m_file)
+    {
+        for (const auto& f : m_col)
+            if (f.get() == CurrentFile::Instance()->m_file)
+            {
+                CurrentFile::Instance()->clear();
+                break;
+            }
+    }
+}
+
+void FilesCollection::clear()
+{
+    // A loop that processes events may be walking these very files.
+    if (m_filling || LongOperation::IsRunning())
+        return;
+    doClear();
+}
+
+void FilesCollection::doClear()
+{
+    // The views let go of the current file before it is deleted.
+    if (CurrentFile::Exists())
+        CurrentFile::Instance()->clear();
+    m_folder.clear();
+    m_col.clear();
+    m_totalSizeKb = 0;
+    m_totalDuration = 0;
+    m_shownCount = 0;
+    m_shownSizeKb = 0;
+    m_shownDuration = 0;
+}
+
+bool FilesCollection::fill(const wxString& path, bool recursive)
+{
+    // The folder tree's click processed inside a running loop must not start a second
+    // fill into the half-built collection.
+    if (m_filling || LongOperation::IsRunning())
+        return false;
+    LongOperation busy;
+    struct Filling
+    {
+        bool& flag;
+        explicit Filling(bool& f) : flag(f) { flag = true; }
+        ~Filling() { flag = false; }
+    } filling(m_filling);
+
+    doClear();
+
+    // The folder is made absolute and freed of "." and ".." before it is entered, so
+    // the text the files are found and opened by names the folder entered.
+    const wxString folder = NormaliseFolder(path);
+    if (folder.empty())
+        return false;
+    WorkingDirScope scope(folder);
+    if (!scope.ok())
+        return false;
+
+    ProgressUi& ui = m_waitDialog;
+    // Whatever happens, the dialog is hidden and the main window enabled at the end.
+    struct Restore
+    {
+        ProgressUi& ui;
+        ~Restore()
+        {
+            if (ui.isProgressShown())
+                ui.showProgress(false);
+            ui.enableMainUi(true);
+        }
+    } restore{ui};
+
+    ui.clearStop();
+    if (recursive)
+        ui.setSearchingStage();
+
+    std::vector<wxString> paths;
+    Mp3FolderWalk walk(ui, paths, m_lister ? *m_lister : DirLister::FileSystem());
+    if (walk.walk(folder, recursive) < 0)
+        return false;
+    m_folder = folder;
+
+    if (recursive)
+        ui.processEvents();
+    // Stop during the search ends only the search: what was found is read.
+    ui.clearStop();
+
+    const bool progress = paths.size() > kQuietReadLimit;
+    if (progress)
+    {
+        ui.enableMainUi(false);
+        ui.setReadingStage(static_cast<uint32_t>(paths.size()));
+        ui.showProgress(true);
+    }
+    else
+    {
+        ui.showProgress(false);
+        ui.enableMainUi(true);
+    }
+
+    loadFiles(paths, progress);
+
+    m_shownCount = count();
+    m_shownSizeKb = m_totalSizeKb;
+    m_shownDuration = m_totalDuration;
+    return true;
+}
+
+void FilesCollection::loadFiles(const std::vector<wxString>& paths, bool progress)
+{
+    if (paths.size() > m_col.capacity())
+        m_col.reserve(paths.size());
+    ProgressUi& ui = m_waitDialog;
+    const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        auto f = std::make_unique<MP3File>(m_tagMode);
+        MP3File* loaded = nullptr;
+        if (f->load(base + paths[i], m_folder))
+        {
+            loaded = f.get();
+            addToTotals(*loaded);
+            m_col.push_back(std::move(f));
+        }
+        if (progress && i % kFileStep == 0)
+        {
+            if (loaded)
+            {
+                ui.setProgress(static_cast<uint32_t>(i));
+                ui.setDetail(loaded->getField(MP3FieldCode::Directory));
+            }
+            ui.processEvents();
+        }
+        if (progress && ui.isStopped())
+            break;
+    }
+}
+
+void FilesCollection::addToTotals(const MP3File& f)
+{
+    m_totalSizeKb += SizeKb(f.fileSize());
+    m_totalDuration += f.duration();
+}
+
+MP3File* FilesCollection::file(int fnum) const
+{
+    wxASSERT_MSG(fnum >= 0 && fnum < count(), wxS("fnum < (int)m_col.size()"));
+    if (fnum < 0 || fnum >= count())
+        return nullptr;
+    return m_col[size_t(fnum)].get();
+}
+
+bool FilesCollection::isModified() const
+{
+    for (const auto& f : m_col)
+        if (f->isModified())
+            return true;
+    return false;
+}
+
+bool FilesCollection::save(int fnum)
+{
+    MP3File* f = file(fnum);
+    if (!f)
+        return false;
+    WorkingDirScope scope(m_folder);
+    return scope.ok() && f->save();
+}
+
+bool FilesCollection::reload(int fnum)
+{
+    MP3File* f = file(fnum);
+    if (!f)
+        return false;
+    WorkingDirScope scope(m_folder);
+    return scope.ok() && f->doLoad();
+}
+
+wxString FilesCollection::filePath(const MP3File* f) const
+{
+    if (!f)
+        return wxString();
+    const wxString rel = f->relativePath();
+    return m_folder.EndsWith(wxS("/")) ? m_folder + rel : m_folder + wxS("/") + rel;
+}
+
+wxString FilesCollection::filePath(int fnum) const
+{
+    return filePath(file(fnum));
+}
+
+void FilesCollection::showFile(int fnum, bool shown)
+{
+    const MP3File* f = file(fnum);
+    if (!f)
+        return;
+    const int sign = shown ? 1 : -1;
+    m_shownCount += sign;
+    m_shownSizeKb += sign * SizeKb(f->fileSize());
+    m_shownDuration += sign * int64_t(f->duration());
+}
+
+void FilesCollection::onTagModeChanged(TagMode mode)
+{
+    m_tagMode = mode;
+    for (const auto& f : m_col)
+        f->setCurrentTag(mode);
+}

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "FilesCollectionMp3Maker.h"
+#include "TestSupport.h"
+#include "core/CurrentFile.h"
+#include "core/FilesCollection.h"
+#include "core/ProgressUi.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/FileIO.h"
+#include "tag/MP3File.h"
+
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using Stage = HeadlessProgress::Stage;
+
+void Dir(const wxString& p)
+{
+    ASSERT_EQ(0, ::mkdir(fio::PathBytes(p).c_str(), 0755)) << p;
+}
+
+void File(const wxString& p, const std::string& bytes = mp3maker::TaggedFile(1))
+{
+    ASSERT_TRUE(WriteAll(p, bytes)) << p;
+}
+
+// `n` tagged files named f000.mp3 ... in the folder.
+void Files(const wxString& folder, int n)
+{
+    for (int i = 0; i < n; ++i)
+        File(folder + wxString::Format(wxS("/f%03d.mp3"), i), mp3maker::TaggedFile(i));
+}
+
+std::vector<std::string> RelPaths(const FilesCollection& fc)
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < fc.count(); ++i)
+        v.push_back(std::string(fc.file(i)->relativePath().utf8_str()));
+    return v;
+}
+
+class FailingLister : public DirLister
+{
+public:
+    std::set<std::string> refused;
+    bool list(const std::string& path, uint64_t& dev, uint64_t& ino, std::vector<Entry>& entries) override
+    {
+        for (const std::string& r : refused)
+            if (path.size() >= r.size() && path.compare(path.size() - r.size(), r.size(), r) == 0)
+                return false;
+        return DirLister::list(path, dev, ino, entries);
+    }
+};
+
+class Collection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentTagMode::Instance()->set(CommonTag);
+        fc.setDirLister(&lister);
+    }
+    void TearDown() override { CurrentTagMode::Instance()->set(CommonTag); }
+
+    TempDir tmp;
+    HeadlessProgress ui;
+    FailingLister lister;
+    FilesCollection fc{ui};
+};
+
+// Three files say they last 2,000,000,000 ms each: the duration totals pass 2^32.
+TEST_F(Collection, FillsRecursivelyOrNotWithExactTotals)
+{
+    const wxString root = tmp.file(wxS("Music"));
+    Dir(root);
+    File(root + wxS("/a.mp3"), std::string(1023, 'x'));
+    File(root + wxS("/B.MP3"), std::string(2048, 'x'));
+    File(root + wxS("/notes.txt"), std::string(5000, 'x'));
+    Dir(root + wxS("/sub"));
+    File(root + wxS("/sub/x.mp3"), mp3maker::TaggedFile(1, "2000000000"));
+    Dir(root + wxS("/sub/deep"));
+    File(root + wxS("/sub/deep/y.Mp3"), mp3maker::TaggedFile(2, "2000000000"));
+    Dir(root + wxS("/.hid"));
+    File(root + wxS("/.hid/h.mp3"), mp3maker::TaggedFile(3, "2000000000"));
+    Dir(root + wxS("/locked"));
+    File(root + wxS("/locked/l.mp3"));
+    ASSERT_EQ(0, ::symlink("..", fio::PathBytes(root + wxS("/sub/up")).c_str()));
+    lister.refused = {"/locked"};
+
+    // Entered by a path with "." and ".." in it; the folder is kept resolved.
+    ASSERT_TRUE(fc.fill(root + wxS("/sub/./../"), true));
+    EXPECT_EQ(root, fc.folder());
+    EXPECT_EQ((std::vector<std::string>{".hid/h.mp3", "sub/deep/y.Mp3", "sub/x.mp3", "B.MP3", "a.mp3"}), RelPaths(fc));
+    EXPECT_EQ(root + wxS("/sub/deep/y.Mp3"), fc.filePath(1));
+    EXPECT_EQ(root + wxS("/a.mp3"), fc.filePath(fc.file(4)));
+    EXPECT_EQ(wxS("Music/sub/deep"), fc.file(1)->getField(MP3FieldCode::Directory));
+
+    const int64_t tagged = mp3maker::TaggedFile(1, "2000000000").size() / 1024;
+    EXPECT_EQ(6000000000LL, fc.totalDuration());
+    EXPECT_EQ(3 * tagged + 0 + 2, fc.totalSizeKb()); // 1023 bytes add 0, 2048 add 2
+    EXPECT_EQ(5, fc.shownCount());
+    EXPECT_EQ(fc.totalSizeKb(), fc.shownSizeKb());
+    EXPECT_EQ(fc.totalDuration(), fc.shownDuration());
+
+    // Hidden and shown again: the shown totals come back exactly.
+    fc.showFile(0, false);
+    fc.showFile(2, false);
+    EXPECT_EQ(3, fc.shownCount());
+    EXPECT_EQ(2000000000LL, fc.shownDuration());
+    EXPECT_EQ(tagged + 2, fc.shownSizeKb());
+    fc.showFile(2, true);
+    fc.showFile(0, true);
+    EXPECT_EQ(5, fc.shownCount());
+    EXPECT_EQ(fc.totalSizeKb(), fc.shownSizeKb());
+    EXPECT_EQ(fc.totalDuration(), fc.shownDuration());
+
+    ASSERT_TRUE(fc.fill(root, false));
+    EXPECT_EQ((std::vector<std::string>{"B.MP3", "a.mp3"}), RelPaths(fc));
+    EXPECT_EQ(0, fc.totalDuration());
+    EXPECT_EQ(2, fc.totalSizeKb());
+    // At most 50 files: no dialog, no event processing.
+    EXPECT_EQ(Stage::Searching, ui.stage()); // from the recursive fill only
+    EXPECT_EQ(0, ui.uiSwitches());
+    EXPECT_TRUE(ui.shownCounts().empty());
+}
+
+TEST_F(Collection, EmptyMissingAndUnlistableFolders)
+{
+    const wxString empty = tmp.file(wxS("empty"));
+    Dir(empty);
+    const wxString full = tmp.file(wxS("full"));
+    Dir(full);
+    Files(full, 3);
+
+    ASSERT_TRUE(fc.fill(empty, true));
+    EXPECT_EQ(0, fc.count());
+    EXPECT_EQ(0, fc.totalSizeKb());
+    EXPECT_EQ(0, fc.totalDuration());
+    EXPECT_EQ(0, fc.shownCount());
+    EXPECT_EQ(empty, fc.folder());
+
+    struct Case
+    {
+        wxString path;
+        const char* refused;
+    } cases[] = {{tmp.file(wxS("missing")), ""}, {full + wxS("/f000.mp3"), ""}, {full, "/full"}, {wxString(), ""}};
+    for (const Case& c : cases)
+    {
+        lister.refused.clear();
+        ASSERT_TRUE(fc.fill(full, false));
+        ASSERT_EQ(3, fc.count());
+        if (*c.refused)
+            lister.refused = {c.refused};
+        EXPECT_FALSE(fc.fill(c.path, true)) << c.path;
+        EXPECT_EQ(0, fc.count()); // the previous collection is gone
+        EXPECT_EQ(0, fc.totalSizeKb());
+        EXPECT_TRUE(fc.folder().empty());
+    }
+}
+
+// 50 files are read quietly; from 51 on the reading stage shows every 20th file.
+TEST_F(Collection, ReadingProgressFromFiftyOneFiles)
+{
+    const wxString fifty = tmp.file(wxS("fifty")), more = tmp.file(wxS("more"));
+    Dir(fifty);
+    Dir(more);
+    Files(fifty, 50);
+    Files(more, 51);
+
+    ASSERT_TRUE(fc.fill(fifty, false));
+    EXPECT_EQ(50, fc.count());
+    EXPECT_EQ(Stage::None, ui.stage());
+    EXPECT_EQ(0, ui.eventRounds());
+    EXPECT_EQ(0, ui.uiSwitches());
+
+    bool uiDisabledWhileReading = true;
+    ui.onEvents = [&] { uiDisabledWhileReading = uiDisabledWhileReading && !ui.uiEnabled(); };
+    ASSERT_TRUE(fc.fill(more, false));
+    EXPECT_EQ(51, fc.count());
+    EXPECT_EQ(Stage::Reading, ui.stage());
+    EXPECT_EQ(51u, ui.total());
+    EXPECT_EQ((std::vector<uint32_t>{0, 20, 40}), ui.shownCounts());
+    EXPECT_EQ(3, ui.eventRounds());
+    EXPECT_TRUE(uiDisabledWhileReading);
+    EXPECT_EQ(wxS("more"), ui.detail()); // the Directory field of file 40
+    EXPECT_FALSE(ui.isProgressShown());
+    EXPECT_TRUE(ui.uiEnabled());
+    EXPECT_EQ(2, ui.uiSwitches());
+}
+
+TEST_F(Collection, StopDuringReadingKeepsWhatWasRead)
+{
+    const wxString d = tmp.file(wxS("d"));
+    Dir(d);
+    Files(d, 120);
+    ui.pressStopAt(20);
+    ASSERT_TRUE(fc.fill(d, false));
+    EXPECT_EQ(21, fc.count()); // the loop ends after the file shown at 20
+    EXPECT_EQ(21, fc.shownCount());
+    EXPECT_EQ(wxS("f020.mp3"), fc.file(20)->getField(MP3FieldCode::Filename));
+}
+
+// 25 subfolders of 6 files: Stop at the tenth folder ends the search; the 54 files
+// found are read with the stop flag cleared.
+TEST_F(Collection, StopDuringSearchReadsWhatWasFound)
+{
+    const wxString root = tmp.file(wxS("root"));
+    Dir(root);
+    for (int i = 0; i < 25; ++i)
+    {
+        const wxString sub = root + wxString::Format(wxS("/s%02d"), i);
+        Dir(sub);
+        Files(sub, 6);
+    }
+    Files(root, 2);
+    std::vector<Stage> stages;
+    ui.onEvents = [&] {
+        stages.push_back(ui.stage());
+        if (ui.stage() == Stage::Searching && ui.current() == 54)
+            ui.requestStop();
+    };
+    ASSERT_TRUE(fc.fill(root, true));
+    EXPECT_EQ(54, fc.count());
+    EXPECT_EQ(wxS("s08/f005.mp3"), fc.file(53)->relativePath());
+    EXPECT_EQ(Stage::Reading, ui.stage());
+    EXPECT_EQ(54u, ui.total());
+    // the tenth folder, the round after the search, the reading rounds 0, 20, 40
+    EXPECT_EQ((std::vector<Stage>{Stage::Searching, Stage::Searching, Stage::Reading, Stage::Reading, Stage::Reading}),
+              stages);
+    EXPECT_TRUE(ui.uiEnabled());
+    EXPECT_FALSE(ui.isProgressShown());
+}
+
+// A folder click delivered inside the fill's event round starts no second fill.
+TEST_F(Collection, NoSecondFillOrClearWhileAFillRuns)
+{
+    const wxString first = tmp.file(wxS("first")), second = tmp.file(wxS("second"));
+    Dir(first);
+    Dir(second);
+    Files(first, 60);
+    Files(second, 5);
+    int refused = 0;
+    ui.onEvents = [&] {
+        EXPECT_TRUE(LongOperation::IsRunning());
+        if (!fc.fill(second, false))
+            ++refused;
+        fc.clear();
+    };
+    ASSERT_TRUE(fc.fill(first, false));
+    EXPECT_EQ(3, refused);
+    EXPECT_EQ(60, fc.count());
+    EXPECT_EQ(first, fc.folder());
+    EXPECT_FALSE(LongOperation::IsRunning());
+
+    {
+        LongOperation other; // a save loop, say
+        EXPECT_FALSE(fc.fill(second, false));
+        fc.clear();
+        EXPECT_EQ(60, fc.count());
+    }
+    ui.onEvents = nullptr;
+    EXPECT_TRUE(fc.fill(second, false));
+    EXPECT_EQ(5, fc.count());
+}
+
+TEST_F(Collection, ClearingMakesNoFileCurrent)
+{
+    const wxString d = tmp.file(wxS("d"));
+    Dir(d);
+    Files(d, 2);
+    ASSERT_TRUE(fc.fill(d, false));
+    CurrentFile* cf = CurrentFile::Instance();
+    std::vector<MP3File*> seen;
+    boost::signals2::scoped_connection c = cf->fileChanged.connect([&](MP3File* f) { seen.push_back(f); });
+    MP3File* second = fc.file(1);
+    cf->set(1, second);
+    fc.clear();
+    EXPECT_EQ(-1, cf->fnum());
+    EXPECT_EQ(nullptr, cf->file());
+    EXPECT_EQ((std::vector<MP3File*>{second, nullptr}), seen);
+    EXPECT_EQ(0, fc.count());
+    EXPECT_TRUE(fc.folder().empty());
+
+    // A fill empties the collection the same way.
+    ASSERT_TRUE(fc.fill(d, false));
+    cf->set(0, fc.file(0));
+    ASSERT_TRUE(fc.fill(d, false));
+    EXPECT_EQ(nullptr, cf->file());
+    CurrentFile::Destroy();
+}
+
+TEST_F(Collection, TagModeFollowsTheApplication)
+{
+    const wxString d = tmp.file(wxS("d"));
+    Dir(d);
+    Files(d, 2);
+    ASSERT_TRUE(fc.fill(d, false));
+    CurrentTagMode::Instance()->set(Id3v2Tag);
+    for (int i = 0; i < fc.count(); ++i)
+        EXPECT_EQ(fc.file(i)->chooseTag(Id3v2Tag), fc.file(i)->chooseTag(CurrentTag));
+    EXPECT_EQ(Id3v2Tag, fc.tagMode());
+    CurrentTagMode::Instance()->set(Id3v1Tag);
+    ASSERT_TRUE(fc.fill(d, false));
+    EXPECT_EQ(fc.file(1)->chooseTag(Id3v1Tag), fc.file(1)->chooseTag(CurrentTag));
+    EXPECT_EQ(wxS("Title number 1"), fc.file(1)->getField(MP3FieldCode::Title));
+}
+
+TEST_F(Collection, SaveAndReloadInTheFolder)
+{
+    const wxString d = tmp.file(wxS("d"));
+    Dir(d);
+    Files(d, 2);
+    ASSERT_TRUE(fc.fill(d, false));
+    EXPECT_FALSE(fc.isModified());
+    fc.file(1)->setField(MP3FieldCode::Title, wxS("Changed"));
+    EXPECT_TRUE(fc.isModified());
+    ASSERT_TRUE(fc.save(1));
+    EXPECT_FALSE(fc.isModified());
+    fc.file(1)->setField(MP3FieldCode::Title, wxS("Not saved"));
+    ASSERT_TRUE(fc.reload(1));
+    EXPECT_EQ(wxS("Changed"), fc.file(1)->getField(MP3FieldCode::Title));
+    EXPECT_FALSE(fc.isModified());
+
+    // The folder is gone: nothing is written.
+    fc.file(0)->setField(MP3FieldCode::Title, wxS("Lost"));
+    ASSERT_EQ(0, ::rename(fio::PathBytes(d).c_str(), fio::PathBytes(tmp.file(wxS("moved"))).c_str()));
+    EXPECT_FALSE(fc.save(0));
+    EXPECT_FALSE(fc.reload(0));
+    EXPECT_TRUE(fc.file(0)->isModified());
+}
+} // namespace
