@@ -125,9 +125,12 @@ public:
     // Writes the view's version 2.3 frames as the file's tag. The file must be open
     // read-write under its path. A tag that fits the old extent is written in place;
     // a larger one is written with the rest of the file into a new file that
-    // replaces the original, and `file` is then switched to it (wasReplaced()).
-    // False: nothing on disk changed (a tag on disk that the reader refuses is
-    // never overwritten).
+    // replaces the original (a symbolic link is followed), and `file` is then
+    // switched to the new file under the same path (wasReplaced()); callers keep
+    // using `file` and must not hold other descriptors on the old one. False:
+    // nothing on disk changed (a tag on disk that the reader refuses is never
+    // overwritten). Only a failed sync of the folder after the rename is logged
+    // and still counts as saved, as the complete new file is then in place.
     virtual bool store(fio::File& file, Id3v2TagRawView& view);
     virtual bool isPresent() const { return m_present; }
     virtual void clear();
