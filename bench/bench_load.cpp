@@ -132,6 +132,7 @@ struct Group
 {
     long files = 0;
     double seconds = 0;
+    double rawSeconds = 0;   // reading the whole file once, for comparison
     long long reads = 0, bytes = 0;
     long long fileBytes = 0;
 };
@@ -204,6 +205,20 @@ int main(int argc, char** argv)
             g.fileBytes += f.fileSize();
         }
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The cost of only reading each file's bytes once, as a yardstick.
+        std::vector<char> buf;
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            fio::File raw;
+            if (raw.open(W(paths[i]), fio::File::Read))
+            {
+                const int64_t len = raw.length();
+                buf.resize(size_t(std::max<int64_t>(len, 1)));
+                raw.readAt(0, buf.data(), size_t(len));
+            }
+            groups[kinds[i]].rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
         if (pass > 0 && secs < best)
         {
             best = secs;
@@ -229,9 +244,11 @@ int main(int argc, char** argv)
         const Group& g = bestGroups[k];
         if (g.files == 0)
             continue;
-        std::printf("  %-13s %5ld files: %7.1f us/file, %8.0f bytes read/file (file %8.0f), %.2f reads/file\n",
-                    names[k], g.files, g.seconds / double(g.files) * 1e6, double(g.bytes) / double(g.files),
-                    double(g.fileBytes) / double(g.files), double(g.reads) / double(g.files));
+        std::printf("  %-13s %5ld files: %6.1f us/file (reading the whole file: %6.1f us), %8.0f bytes read/file "
+                    "(file %8.0f), %.2f reads/file\n",
+                    names[k], g.files, g.seconds / double(g.files) * 1e6, g.rawSeconds / double(g.files) * 1e6,
+                    double(g.bytes) / double(g.files), double(g.fileBytes) / double(g.files),
+                    double(g.reads) / double(g.files));
     }
     std::printf("pictures decoded: %ld\n", CountingHandler::s_loads);
     std::printf("failed loads: %ld\n", failures);

@@ -13,27 +13,6 @@
 
 namespace
 {
-// A loaded file as the source of a pattern expansion.
-class FilePatternSource : public PatternSource
-{
-public:
-    explicit FilePatternSource(const MP3File& file) : m_file(file) {}
-
-    wxString getField(MP3FieldCode code) const override { return m_file.getField(code); }
-
-    // Asked of the file's ID3v1 tag, which holds only the codes 7 to 16.
-    bool isFieldToWriteInUnicode(MP3FieldCode code) const override
-    {
-        if (!code.isId3v1Code())
-            return false;
-        const MP3Tag* tag = m_file.chooseTag(Id3v1Tag);
-        return tag && tag->isFieldToWriteInUnicode(code);
-    }
-
-private:
-    const MP3File& m_file;
-};
-
 // The application's mode for CurrentTag; other modes as they are.
 TagMode ResolveMode(TagMode mode)
 {
@@ -187,7 +166,7 @@ void FilesChanger::writeValid(int fnum, const wxString& value, MP3FieldCode code
     }
     if (expand == Expand::Placeholders)
     {
-        const FilePatternSource source(*f);
+        const MP3FileSource source(*f);
         text = id3v1 ? ExpandPatternForField(text, source, fnum + 1, code) : ExpandPattern(text, source, fnum + 1);
     }
     if (text.empty())

@@ -11,6 +11,7 @@
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FieldService.h"
+#include "tag/MP3File.h"
 #include "tag/Text8bit.h"
 
 // ---------------------------------------------------------------------------
@@ -433,6 +434,42 @@ wxString ExpandLongPlaceholder(const wxString& name, const PatternSource& file)
     if (code == MP3FieldCode::Marker)
         return UnknownLong(name);
     return FieldText(file, code);
+}
+
+wxString MP3FileSource::getField(MP3FieldCode code) const
+{
+    // A file whose current tag is the ID3v1 tag (a copy made in that mode) has
+    // none of the ID3v2-only fields: they read as empty.
+    const MP3Tag* current = m_file.chooseTag(CurrentTag);
+    if (code.isTagCode() && !code.isId3v1Code() && current && current == m_file.chooseTag(Id3v1Tag))
+        return wxString();
+    return m_file.getField(code);
+}
+
+bool MP3FileSource::isFieldToWriteInUnicode(MP3FieldCode code) const
+{
+    const MP3Tag* v1 = m_file.chooseTag(Id3v1Tag);
+    return v1 && v1->isFieldToWriteInUnicode(code);
+}
+
+wxString ExpandPattern(const wxString& pattern, const MP3File& file, int row)
+{
+    return ExpandPattern(pattern, MP3FileSource(file), row);
+}
+
+wxString ExpandPatternForField(const wxString& pattern, const MP3File& file, int row, MP3FieldCode target)
+{
+    return ExpandPatternForField(pattern, MP3FileSource(file), row, target);
+}
+
+wxString ExpandShortPlaceholder(wxUniChar c, const MP3File& file, MP3FieldCode& code)
+{
+    return ExpandShortPlaceholder(c, MP3FileSource(file), code);
+}
+
+wxString ExpandLongPlaceholder(const wxString& name, const MP3File& file)
+{
+    return ExpandLongPlaceholder(name, MP3FileSource(file));
 }
 
 wxString EscapePatternText(const wxString& text)

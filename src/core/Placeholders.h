@@ -9,6 +9,8 @@
 
 #include "tag/MP3FieldCode.h"
 
+class MP3File;
+
 // Patterns: texts with placeholders for field values, such as "%A - %T" or
 // "%artist% - %title%".
 //
@@ -71,6 +73,18 @@ public:
     virtual bool isFieldToWriteInUnicode(MP3FieldCode code) const = 0;
 };
 
+// The fields of an MP3File (its current tag for tag codes).
+class MP3FileSource : public PatternSource
+{
+public:
+    explicit MP3FileSource(const MP3File& file) : m_file(file) {}
+    wxString getField(MP3FieldCode code) const override;
+    bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
+
+private:
+    const MP3File& m_file;
+};
+
 // Expansion. Values are formatted for display (FormatField); a file name loses
 // its ".mp3". Inserted values are never scanned for placeholders again. `row`
 // is the text of "%#", nothing when negative.
@@ -87,6 +101,12 @@ wxString ExpandPatternForField(const wxString& pattern, const PatternSource& fil
 // placeholder as written ("%Q", "%foo%") for an unknown one.
 wxString ExpandShortPlaceholder(wxUniChar c, const PatternSource& file, MP3FieldCode& code);
 wxString ExpandLongPlaceholder(const wxString& name, const PatternSource& file);
+
+// The same for an MP3File.
+wxString ExpandPattern(const wxString& pattern, const MP3File& file, int row);
+wxString ExpandPatternForField(const wxString& pattern, const MP3File& file, int row, MP3FieldCode target);
+wxString ExpandShortPlaceholder(wxUniChar c, const MP3File& file, MP3FieldCode& code);
+wxString ExpandLongPlaceholder(const wxString& name, const MP3File& file);
 
 // A text that expands to itself: every '%' doubled. For values that must be
 // taken literally (parts of file names, values from elsewhere) when they pass

@@ -135,6 +135,7 @@ TEST_F(Changer, WriteTruthTable)
         {"set Id3v1Tag stores the characters as given", Op::Set, Id3v1Tag, CommonTag, "windows-1251", Both, 7, "Привет", "Привет", kSame, true},
         {"set Id3v2Tag keeps line breaks", Op::Set, Id3v2Tag, CommonTag, "", Both, 13, "a\nb", kSame, "a\nb", true},
         {"set Id3v2Tag does not validate", Op::Set, Id3v2Tag, CommonTag, "", Both, 10, "abc", kSame, "abc", true},
+        {"set CurrentTag writes the file's current tag", Op::Set, CurrentTag, Id3v1Tag, "", Both, 7, "X", "X", kSame, true},
         {"set empty with Id3v1Tag clears ID3v1", Op::Set, Id3v1Tag, CommonTag, "", Both, 7, "", "", kSame, true},
 
         // setByEnc: ID3v1 gets the bytes of the view encoding
@@ -145,6 +146,7 @@ TEST_F(Changer, WriteTruthTable)
         {"setByEnc CommonTag non-ID3v1 field only ID3v2", Op::SetByEnc, CommonTag, CommonTag, "", Both, 20, "7", kNA, "7", true},
         {"setByEnc CurrentTag follows the application mode", Op::SetByEnc, CurrentTag, Id3v1Tag, "windows-1251", Both, 7, "Привет", privetBytes.c_str(), kSame, true},
         {"setByEnc default encoding keeps what converts", Op::SetByEnc, Id3v1Tag, CommonTag, "", Both, 7, "aЖb", "a?b", kSame, true},
+        {"setByEnc empty Id3v1Tag clears ID3v1", Op::SetByEnc, Id3v1Tag, CommonTag, "windows-1251", Both, 8, "", "", kSame, true},
         {"setByEnc no validation", Op::SetByEnc, Id3v2Tag, CommonTag, "", Both, 10, "abc", kSame, "abc", true},
         {"setByEnc no expansion", Op::SetByEnc, Id3v2Tag, CommonTag, "", Both, 7, "%A", kSame, "%A", true},
         {"setByEnc file field", Op::SetByEnc, CommonTag, CommonTag, "", Both, 0, "new.mp3", kNA, kNA, true},
@@ -158,6 +160,7 @@ TEST_F(Changer, WriteTruthTable)
         {"setValid Track full tables", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, 12, "3/12 (CD1)", kSame, "3/12", true},
         {"setValid Track ID3v1 tables", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, 12, "3/12", "3", kSame, true},
         {"setValid Track ID3v1 tables clamps", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, 12, "300", "255", kSame, true},
+        {"setValid Id3v1Tag under the full tables", Op::SetValid, Id3v1Tag, CommonTag, "", Both, 12, "3/12", "3/12", kSame, true},
         {"setValid CurrentTag in ID3v1 mode", Op::SetValid, CurrentTag, Id3v1Tag, "windows-1251", Both, 7, "Привет", privetBytes.c_str(), kSame, true},
         {"setValid Genre transformed", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, 11, "(17)", kSame, "Rock", true},
         {"setValid Filename gets .mp3", Op::SetValid, CommonTag, CommonTag, "", Both, 0, "a:b", kNA, kNA, true},
@@ -439,4 +442,22 @@ TEST_F(Changer, SaveAndReload)
     EXPECT_FALSE(m_changer->isModified(Both));
     EXPECT_EQ(m_changer->filePath(Both), m_dir.file(wxS("c_both.mp3")));
     EXPECT_EQ(m_changer->filePath(m_changer->file(Both)), m_dir.file(wxS("c_both.mp3")));
+}
+
+// The single instance works on the files collection's singleton.
+TEST(FilesChangerInstance, UsesTheCollectionSingleton)
+{
+    HeadlessProgress progress;
+    ProgressUi::Install(&progress);
+    FilesChanger& changer = FilesChanger::Instance();
+    EXPECT_TRUE(FilesChanger::Exists());
+    EXPECT_EQ(&changer, &FilesChanger::Instance());
+    EXPECT_EQ(&changer.collection(), &Singleton<FilesCollection>::Instance());
+    EXPECT_EQ(changer.currentFile(), -1);
+    FilesChanger::Destroy();
+    EXPECT_FALSE(FilesChanger::Exists());
+    Singleton<FilesCollection>::Destroy();
+    ProgressUi::Uninstall(&progress);
+    CurrentFile::Destroy();
+    CurrentTagMode::Destroy();
 }

@@ -23,13 +23,32 @@ inline std::string BigEndian32(uint32_t n)
     return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
 }
 
-// Frames as (identifier, Latin-1 text) pairs; `padding` zero bytes after them.
-inline std::string Id3v23(const std::vector<std::pair<std::string, std::string>>& frames, uint32_t padding = 0)
+inline std::string Frame(const std::string& id, const std::string& payload)
+{
+    return id + BigEndian32(uint32_t(payload.size())) + std::string(2, '\0') + payload;
+}
+
+// A front cover of `size` bytes: a JPEG header (start of image, a 300 x 300 frame
+// header) followed by filler.
+inline std::string Apic(size_t size)
+{
+    std::string data = {char(0xFF), char(0xD8), char(0xFF), char(0xC0), 0, 17, 8, 1, 44, 1, 44, 3,
+                        1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+    for (size_t i = data.size(); i < size; ++i)
+        data += char((i * 7919) >> 3);
+    return Frame("APIC", std::string(1, '\0') + "image/jpeg" + std::string(1, '\0') + char(3) + std::string(1, '\0') +
+                             data);
+}
+
+// Frames as (identifier, Latin-1 text) pairs, then raw frames; `padding` zero bytes
+// after them.
+inline std::string Id3v23(const std::vector<std::pair<std::string, std::string>>& frames, uint32_t padding = 0,
+                          const std::string& rawFrames = std::string())
 {
     std::string body;
     for (const auto& [id, text] : frames)
-        body += id + BigEndian32(uint32_t(text.size() + 1)) + std::string(2, '\0') + std::string(1, '\0') + text;
-    body += std::string(padding, '\0');
+        body += Frame(id, std::string(1, '\0') + text);
+    body += rawFrames + std::string(padding, '\0');
     return "ID3" + std::string{3, 0, 0} + SyncSafe(uint32_t(body.size())) + body;
 }
 
@@ -55,14 +74,16 @@ inline std::string Id3v1(const std::string& title, const std::string& artist, co
            std::string{0, 3} + std::string(1, char(17));
 }
 
-// A typical file: title, artist, album, track and optionally an audio length.
-inline std::string TaggedFile(int n, const std::string& audioLength = std::string(), int frames = 3)
+// A typical file: title, artist, album, track and optionally an audio length and a
+// cover of `pictureSize` bytes.
+inline std::string TaggedFile(int n, const std::string& audioLength = std::string(), int frames = 3,
+                              size_t pictureSize = 0)
 {
     const std::string num = std::to_string(n);
     std::vector<std::pair<std::string, std::string>> f = {
         {"TIT2", "Title number " + num}, {"TPE1", "Some Artist"}, {"TALB", "An Album Name"}, {"TRCK", num}};
     if (!audioLength.empty())
         f.push_back({"TLEN", audioLength});
-    return Id3v23(f, 256) + MpegFrames(frames) + Id3v1("Title number " + num, "Some Artist", "An Album Name");
+    return Id3v23(f, 256, pictureSize ? Apic(pictureSize) : std::string()) + MpegFrames(frames) + Id3v1("Title number " + num, "Some Artist", "An Album Name");
 }
 } // namespace mp3maker

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "Singleton.h"
+#include "TestSupport.h"
 #include "core/Placeholders.h"
+#include "core/StringUtils.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
+#include "tag/MP3File.h"
 #include "tag/Text8bit.h"
 
 namespace
@@ -29,35 +35,32 @@ std::vector<std::string> Strings(const wxArrayString& a)
     return out;
 }
 
-// Field values by code, as a file holds them raw.
-class FakeFile : public PatternSource
+// Copies a fixture to dir/folderName/name and loads it from there.
+std::unique_ptr<MP3File> LoadCopy(const TempDir& dir, const char* fixture, const char* folderName, const char* name,
+                                  TagMode mode, const std::function<void(std::string&)>& patch = {})
 {
-public:
-    wxString getField(MP3FieldCode code) const override
-    {
-        auto it = m_fields.find(code);
-        return it == m_fields.end() ? wxString() : it->second;
-    }
-    bool isFieldToWriteInUnicode(MP3FieldCode) const override { return false; }
-    void set(int code, const wxString& value) { m_fields[code] = value; }
+    const wxString folder = dir.file(U(folderName));
+    EXPECT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+    const wxString path = folder + wxS("/") + U(name);
+    std::string bytes = ReadAll(FixturePath(U(fixture)));
+    EXPECT_FALSE(bytes.empty()) << fixture;
+    if (patch)
+        patch(bytes);
+    EXPECT_TRUE(WriteAll(path, bytes));
+    auto file = std::make_unique<MP3File>(mode);
+    EXPECT_TRUE(file->load(path, folder)) << name;
+    return file;
+}
 
-private:
-    std::map<int, wxString> m_fields;
-};
-
-FakeFile SampleFile()
+// v1v2.mp3 as Music/Song.MP3 with Artist X, Title Y, BPM 120 and a Duration
+// field of one hour, two minutes and five seconds.
+std::unique_ptr<MP3File> SampleFile(const TempDir& dir)
 {
-    FakeFile f;
-    f.set(0, wxS("Song.MP3"));
-    f.set(1, wxS("Music"));
-    f.set(2, wxS("3725000"));
-    f.set(3, wxS("128000"));
-    f.set(5, wxS("44100"));
-    f.set(7, wxS("Y"));
-    f.set(8, wxS("X"));
-    f.set(10, wxS("1999"));
-    f.set(12, wxS("3"));
-    f.set(19, wxS("120"));
+    std::unique_ptr<MP3File> f = LoadCopy(dir, "v1v2.mp3", "Music", "Song.MP3", CommonTag);
+    f->setField(MP3FieldCode::Artist, wxS("X"));
+    f->setField(MP3FieldCode::Title, wxS("Y"));
+    f->setField(19, wxS("120"));
+    f->setFileField(MP3FieldCode::Duration, wxS("3725000"));
     return f;
 }
 
@@ -72,6 +75,8 @@ protected:
         SelectPlaceholderTable(CommonTag);
         Singleton<CurrentEncoding>::Destroy();
     }
+
+    TempDir m_dir;
 };
 } // namespace
 
@@ -135,7 +140,8 @@ TEST_F(Placeholders, Lookups)
 
 TEST_F(Placeholders, ExpandPattern)
 {
-    const FakeFile file = SampleFile();
+    const std::unique_ptr<MP3File> f = SampleFile(m_dir);
+    const MP3File& file = *f;
     struct Case
     {
         const char* pattern;
@@ -164,9 +170,9 @@ TEST_F(Placeholders, ExpandPattern)
         {"%#. %T", 5, "5. Y"},
         {"%#", 0, "0"},
         {"%duration%", -1, "1:02:05"},
-        {"[%br%]", -1, "[128 kbps]"},
-        {"%freq%", -1, "44.1 kHz"},
-        {"%R/%Y", -1, "3/1999"},
+        {"[%br%]", -1, "[ 64 kbps]"},
+        {"%freq% %mode%", -1, "22.05 kHz Mono"},
+        {"%R/%Y %L", -1, "5/2005 Both Album"},
         {"%bpm%", -1, "120"},
         {"%C", -1, ""},
         {"\xC3\x84%\xC3\x84", -1, "\xC3\x84%\xC3\x84"}, // an unknown upper-case letter
@@ -181,16 +187,17 @@ TEST_F(Placeholders, ExpandPattern)
 
 TEST_F(Placeholders, InsertedValuesAreNotExpandedAgain)
 {
-    FakeFile file;
-    file.set(7, wxS("%A %artist% 100%%"));
-    file.set(8, wxS("X"));
+    const std::unique_ptr<MP3File> f = SampleFile(m_dir);
+    const MP3File& file = *f;
+    f->setField(MP3FieldCode::Title, wxS("%A %artist% 100%%"));
     EXPECT_EQ(S(ExpandPattern(wxS("%T"), file, 1)), "%A %artist% 100%%");
     EXPECT_EQ(S(ExpandPattern(wxS("%title%|%A"), file, 1)), "%A %artist% 100%%|X");
 }
 
 TEST_F(Placeholders, EscapedTextExpandsToItself)
 {
-    const FakeFile file = SampleFile();
+    const std::unique_ptr<MP3File> f = SampleFile(m_dir);
+    const MP3File& file = *f;
     const char* texts[] = {"%A - %T", "50%", "%title%", "%%", "%#", "%", "plain", "%_x%"};
     for (const char* t : texts)
     {
@@ -201,7 +208,8 @@ TEST_F(Placeholders, EscapedTextExpandsToItself)
 
 TEST_F(Placeholders, SinglePlaceholders)
 {
-    const FakeFile file = SampleFile();
+    const std::unique_ptr<MP3File> f = SampleFile(m_dir);
+    const MP3File& file = *f;
     MP3FieldCode code;
     EXPECT_EQ(S(ExpandShortPlaceholder('F', file, code)), "Song");
     EXPECT_EQ(code, 0);
@@ -215,12 +223,17 @@ TEST_F(Placeholders, ExpandForFieldConvertsThroughViewEncoding)
 {
     Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
     ASSERT_EQ(Singleton<CurrentEncoding>::Instance().name(), wxS("windows-1251"));
-    const wxString titleBytes = Latin1ToString(std::string("\xCF\xF0\xE8\xE2\xE5\xF2")); // "Привет"
-    FakeFile file;
-    file.set(0, U("Мир.mp3"));
-    file.set(1, U("Папка"));
-    file.set(7, titleBytes);
-    file.set(8, Latin1ToString(std::string("\xC0\xE1\xE2\xE0"))); // "Абва"
+    // An ID3v1 tag written in windows-1251: Title "Привет", Artist "Абва".
+    const std::unique_ptr<MP3File> f =
+        LoadCopy(m_dir, "id3v1.mp3", "Папка", "Мир.mp3", Id3v1Tag, [](std::string& bytes) {
+            ASSERT_GE(bytes.size(), 128u);
+            const size_t tag = bytes.size() - 128;
+            ASSERT_EQ(bytes.compare(tag, 3, "TAG"), 0);
+            bytes.replace(tag + 3, 30, std::string("\xCF\xF0\xE8\xE2\xE5\xF2") + std::string(24, '\0'));
+            bytes.replace(tag + 33, 30, std::string("\xC0\xE1\xE2\xE0") + std::string(26, '\0'));
+        });
+    const MP3File& file = *f;
+    ASSERT_EQ(file.getField(MP3FieldCode::Title), Latin1ToString(std::string("\xCF\xF0\xE8\xE2\xE5\xF2")));
 
     struct Case
     {
@@ -256,7 +269,7 @@ TEST_F(Placeholders, ExpandForFieldConvertsThroughViewEncoding)
     }
 
     // A character the view encoding lacks is replaced; the rest is kept.
-    file.set(0, U("Мир 日本.mp3"));
+    f->setFileField(MP3FieldCode::Filename, U("Мир 日本.mp3"));
     std::string bytes;
     ASSERT_TRUE(StringToLatin1(ExpandPatternForField(wxS("%F"), file, 0, 7), bytes));
     EXPECT_EQ(bytes, "\xCC\xE8\xF0 ??");
@@ -361,6 +374,47 @@ TEST_F(Placeholders, MatchPattern)
         EXPECT_EQ(Strings(values), c.values) << c.pattern << " / " << c.name;
         EXPECT_EQ(Ints(codes), c.codes) << c.pattern;
     }
+}
+
+TEST_F(Placeholders, FileNamesMatchedIntoFields)
+{
+    struct Case
+    {
+        const char* fileName;
+        const char* pattern;
+        std::vector<std::string> values;
+        const char* expanded; // "%A|%T|%Y" after writing the values
+    };
+    const Case cases[] = {
+        {"Abba - Waterloo.mp3", "%A - %T", {"Abba", "Waterloo"}, "Abba|Waterloo|2005"},
+        {"03. Queen (live) [1986].MP3", "%_. %A (live) [%Y]", {"03", "Queen", "1986"}, "Queen|Both Tags|1986"},
+        // Parts of the name that look like placeholders are values, never expanded.
+        {"%T - 100%.mp3", "%A - %T", {"%T", "100%"}, "%T|100%|2005"},
+        {"%artist% - %%.mp3", "%A - %T", {"%artist%", "%%"}, "%artist%|%%|2005"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::unique_ptr<MP3File> file =
+            LoadCopy(m_dir, "v1v2.mp3", std::to_string(n++).c_str(), c.fileName, CommonTag);
+        const wxString name = StripMp3Extension(file->getField(MP3FieldCode::Filename));
+        wxArrayString values;
+        std::vector<MP3FieldCode> codes;
+        ASSERT_TRUE(MatchPattern(U(c.pattern), name, values, codes)) << c.fileName;
+        EXPECT_EQ(Strings(values), c.values) << c.fileName;
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (!codes[i].isFileCode() && codes[i] != MP3FieldCode::Marker)
+                file->setField(codes[i], values[i]);
+        EXPECT_EQ(S(ExpandPattern(wxS("%A|%T|%Y"), *file, -1)), c.expanded) << c.fileName;
+    }
+}
+
+TEST_F(Placeholders, FieldsTheId3v1TagLacksReadEmpty)
+{
+    // A file in ID3v1 mode (as a task's copy is) while the full table is in force.
+    const std::unique_ptr<MP3File> file = LoadCopy(m_dir, "id3v1.mp3", "v1", "a.mp3", Id3v1Tag);
+    EXPECT_EQ(S(ExpandPattern(wxS("[%bpm%][%composer%][%T][%R]"), *file, -1)), "[][][Test Title][7]");
+    EXPECT_EQ(S(ExpandPatternForField(wxS("[%web_file%][%A]"), *file, -1, 0)), "[][Café Ñandú]");
 }
 
 TEST_F(Placeholders, CompiledPatternIsBuiltOncePerPatternAndTable)
