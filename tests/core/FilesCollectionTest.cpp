@@ -332,3 +332,48 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
     EXPECT_TRUE(fc.file(0)->isModified());
 }
 } // namespace
+
+namespace
+{
+TEST(NormaliseFolder, AbsoluteWithoutDotsOrTrailingSeparator)
+{
+    char cwd[4096];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    const wxString here(cwd, *wxConvFileName);
+    struct Case
+    {
+        wxString in, out;
+    } cases[] = {
+        {wxS("/"), wxS("/")},
+        {wxS("/a/b/../c/./"), wxS("/a/c")},
+        {wxS("/a//b"), wxS("/a/b")},
+        {wxS("/.."), wxS("/")},
+        {wxS("x/y"), here + wxS("/x/y")},
+        {wxString(), wxString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, NormaliseFolder(c.in)) << c.in;
+}
+
+// Reached through a symbolic link, the folder keeps the text it was opened by: the
+// relative paths and the Directory field come from it, not from the resolved folder.
+TEST_F(Collection, FolderThroughASymbolicLinkKeepsItsText)
+{
+    const wxString real = tmp.file(wxS("real"));
+    Dir(real);
+    Dir(real + wxS("/cd1"));
+    File(real + wxS("/cd1/x.mp3"));
+    const wxString via = tmp.file(wxS("via"));
+    ASSERT_EQ(0, ::symlink(fio::PathBytes(real).c_str(), fio::PathBytes(via).c_str()));
+    ASSERT_TRUE(fc.fill(via, true));
+    ASSERT_EQ(1, fc.count());
+    EXPECT_EQ(via, fc.folder());
+    EXPECT_EQ(wxS("cd1/x.mp3"), fc.file(0)->relativePath());
+    EXPECT_EQ(via + wxS("/cd1/x.mp3"), fc.filePath(0));
+    EXPECT_EQ(wxS("via/cd1"), fc.file(0)->getField(MP3FieldCode::Directory));
+    fc.file(0)->setField(MP3FieldCode::Title, wxS("Saved"));
+    EXPECT_TRUE(fc.save(0));
+    EXPECT_TRUE(fc.reload(0));
+    EXPECT_EQ(wxS("Saved"), fc.file(0)->getField(MP3FieldCode::Title));
+}
+} // namespace
