@@ -191,6 +191,10 @@ void FileState::copyTag(MP3File* file, TagMode mode)
         m_data->id3v2Present = file->id3v2().isPresent();
         copy.id3v2().view().setMcdi(std::make_shared<Mcdi>(*file->mcdi()));
         CopyFrames(file->id3v2().rawView(), copy.id3v2().rawView());
+        // The raw view does not count its frames; the copies are counted here.
+        m_data->framesMemSize = 0;
+        for (const std::unique_ptr<TagId3v2Frame>& frame : copy.id3v2().rawView().m_frames)
+            m_data->framesMemSize += frame->getPackedSize();
     }
 }
 
@@ -286,7 +290,7 @@ int64_t FileState::memSize() const
         return 8;
     int64_t n = 80;
     if (m_data->tagCopy)
-        n += m_data->tagCopy->memSize();
+        n += m_data->tagCopy->memSize() + m_data->framesMemSize;
     for (const Field& f : m_data->fields)
         n += 40 + ValueMemSize(f.value) + ValueMemSize(f.id3v1Value);
     return n;

@@ -84,8 +84,9 @@ public:
     const std::shared_ptr<Command>& subCommand() const;
     void setSubCommand(const std::shared_ptr<Command>& command);
 
-    // 8 without data; else 80, the tag copy's size, 40 per field and 8 per
-    // character of every non-empty recorded value.
+    // 8 without data; else 80, the tag copy's size (with the bytes of its copied
+    // ID3v2 frames), 40 per field and 8 per character of every non-empty
+    // recorded value.
     int64_t memSize() const override;
 
 private:
@@ -99,6 +100,8 @@ private:
         // Whether each tag existed when its part was copied.
         bool id3v1Present = false;
         bool id3v2Present = false;
+        // Bytes of the copied ID3v2 frames.
+        int64_t framesMemSize = 0;
     };
 
     std::shared_ptr<Data> m_data;

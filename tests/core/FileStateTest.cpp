@@ -452,6 +452,7 @@ TEST_F(Snapshots, UndoOfATagDeleteOrCutGivesBackFramesAndCdIdentifier)
         // The snapshot keeps its own identifier and frames.
         EXPECT_EQ(kToc, snapshot.tagCopy()->mcdi()->offsets());
         EXPECT_EQ(frames, FrameList(snapshot.tagCopy()->id3v2().rawView()));
+        EXPECT_EQ(80 + snapshot.tagCopy()->memSize() + 33 + 64 + 46 + 27 + 14 + 38, snapshot.memSize());
 
         for (int round = 0; round < 2; ++round)
         {
