@@ -76,6 +76,12 @@ public:
     void setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid);
     // The music CD identifier; never null, empty when the tag has none.
     const std::shared_ptr<Mcdi>& mcdi() const { return m_mcdi; }
+    // Holds another CD identifier object from now on (a null one is ignored).
+    void setMcdi(const std::shared_ptr<Mcdi>& mcdi)
+    {
+        if (mcdi)
+            m_mcdi = mcdi;
+    }
 
     // Empties fields, lists and maps; the held CD identifier is emptied in
     // place, so copies that share it see it emptied too.

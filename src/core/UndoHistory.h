@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+class Command;
+class FilesCollection;
+
+// The executed undoable commands, oldest first, with a position: the command that
+// redo would perform next (the end when there is nothing to redo). The history
+// owns its commands and bounds itself by the memory they report: with more than
+// ten commands and a total above 100 MiB, adding a command drops the oldest.
+class UndoHistory
+{
+public:
+    static constexpr size_t kMinCommands = 10;
+    static constexpr int64_t kMemoryBound = 104857600;
+
+    // The single instance, created on first use; Destroy deletes it.
+    static UndoHistory& Instance();
+    static bool Exists() { return s_instance != nullptr; }
+    static void Destroy();
+
+    UndoHistory();
+    ~UndoHistory();
+    UndoHistory(const UndoHistory&) = delete;
+    UndoHistory& operator=(const UndoHistory&) = delete;
+
+    // Records an executed undoable command and takes ownership of it: the commands
+    // after the position go first, the new one becomes the last.
+    void add(Command* command);
+    void add(std::unique_ptr<Command> command) { add(command.release()); }
+
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // After a file was saved or read again (byFnum, its snapshots go), or after a
+    // save of all files that left some modified (the snapshots of every file that
+    // is no longer modified go). A command left without snapshots leaves the history.
+    void removeState(int fnum, bool byFnum);
+    // The same over a given collection (removeState uses the application's).
+    void removeSavedFiles(const FilesCollection& fc);
+    // The snapshots of all these files go, in one pass over the history.
+    void removeStates(const std::vector<int>& fnums);
+    void removeStates(const std::unordered_set<int>& fnums);
+
+    // Destroys every command.
+    void clear();
+
+    size_t count() const { return m_commands.size(); }
+    // Index of the command redo would perform next (count() when none).
+    size_t position() const;
+    // Running total of the commands' memory sizes.
+    int64_t usedMemSize() const { return m_usedMemSize; }
+
+private:
+    typedef std::list<std::shared_ptr<Command>> Commands;
+
+    // Destroys the commands from the position to the end.
+    void cutHistoryEnd();
+    void subtract(const Command& command);
+    // Walks every command; prune (state) drops snapshots, a command left with
+    // none leaves the history.
+    template <class Prune>
+    void prune(Prune&& pruneState);
+
+    Commands m_commands;
+    Commands::iterator m_pos;
+    int64_t m_usedMemSize = 0;
+
+    static inline UndoHistory* s_instance = nullptr;
+};
