@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Singleton.h"
+#include "CoreTestEnv.h"
 #include "TestSupport.h"
 #include "core/Command.h"
 #include "core/CurrentFile.h"
@@ -218,7 +219,7 @@ std::string WithId3v1Title(std::string bytes, const std::string& title)
     return bytes;
 }
 
-class Snapshots : public ::testing::Test
+class Snapshots : public CoreTestEnv
 {
 protected:
     void SetUp() override
@@ -232,33 +233,18 @@ protected:
             DeepTagFile(),
             v1,
         };
+        std::vector<std::pair<wxString, std::string>> named;
         for (int i = 0; i < FileCount; ++i)
-            ASSERT_TRUE(WriteAll(m_dir.file(wxString::Format(wxS("f%d.mp3"), i)), files[i]));
-        ConnectFieldFuncTables();
-        ConnectPlaceholderTable();
-        m_fc = std::make_unique<FilesCollection>(m_progress);
-        ASSERT_TRUE(m_fc->fill(m_dir.path(), false));
-        ASSERT_EQ(FileCount, m_fc->count());
-        m_changer = std::make_unique<FilesChanger>(*m_fc);
+            named.emplace_back(wxString::Format(wxS("f%d.mp3"), i), files[i]);
+        fill(named);
     }
 
     void TearDown() override
     {
         m_history.clear();
-        m_changer.reset();
-        m_fc.reset();
-        CurrentFile::Destroy();
-        DisconnectFieldFuncTables();
-        DisconnectPlaceholderTable();
-        CurrentTagMode::Destroy();
-        SelectFieldFuncTables(CommonTag);
-        SelectPlaceholderTable(CommonTag);
-        Singleton<CurrentEncoding>::Destroy();
+        CoreTestEnv::TearDown();
     }
 
-    void setAppMode(TagMode mode) { CurrentTagMode::Instance()->set(mode); }
-    void setEncoding(const char* name) { Singleton<CurrentEncoding>::Instance().set(wxString::FromAscii(name)); }
-    MP3File* file(int fnum) { return m_fc->file(fnum); }
     // Runs and records a cell command over the cells.
     void assign(std::vector<SelCell> cells, const wxString& value, TagMode mode)
     {
@@ -268,10 +254,6 @@ protected:
         m_history.add(std::move(cmd));
     }
 
-    TempDir m_dir;
-    HeadlessProgress m_progress;
-    std::unique_ptr<FilesCollection> m_fc;
-    std::unique_ptr<FilesChanger> m_changer;
     UndoHistory m_history;
 };
 

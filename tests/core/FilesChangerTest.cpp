@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Singleton.h"
+#include "CoreTestEnv.h"
 #include "TestSupport.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
@@ -34,45 +35,16 @@ enum FileIdx
     None = 3
 };
 
-// A collection filled from a folder of fixture copies, with the tag mode, the
-// field tables and the placeholder table following CurrentTagMode as in the program.
-class Changer : public ::testing::Test
+class Changer : public CoreTestEnv
 {
 protected:
     void SetUp() override
     {
+        std::vector<std::pair<wxString, std::string>> files;
         for (const auto& f : kFiles)
-            ASSERT_TRUE(WriteAll(m_dir.file(wxString::FromUTF8(f[1])), ReadAll(FixturePath(wxString::FromUTF8(f[0])))));
-        ConnectFieldFuncTables();
-        ConnectPlaceholderTable();
-        m_fc = std::make_unique<FilesCollection>(m_progress);
-        ASSERT_TRUE(m_fc->fill(m_dir.path(), false));
-        ASSERT_EQ(m_fc->count(), 4);
-        for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(m_fc->file(i)->relativePath(), wxString::FromUTF8(kFiles[i][1]));
-        m_changer = std::make_unique<FilesChanger>(*m_fc);
+            files.emplace_back(wxString::FromUTF8(f[1]), ReadAll(FixturePath(wxString::FromUTF8(f[0]))));
+        fill(files);
     }
-
-    void TearDown() override
-    {
-        m_changer.reset();
-        m_fc.reset();
-        CurrentFile::Destroy();
-        DisconnectFieldFuncTables();
-        DisconnectPlaceholderTable();
-        CurrentTagMode::Destroy();
-        SelectFieldFuncTables(CommonTag);
-        SelectPlaceholderTable(CommonTag);
-        Singleton<CurrentEncoding>::Destroy();
-    }
-
-    void setAppMode(TagMode mode) { CurrentTagMode::Instance()->set(mode); }
-    void setEncoding(const char* name) { Singleton<CurrentEncoding>::Instance().set(wxString::FromAscii(name)); }
-
-    TempDir m_dir;
-    HeadlessProgress m_progress;
-    std::unique_ptr<FilesCollection> m_fc;
-    std::unique_ptr<FilesChanger> m_changer;
 };
 
 wxString U(const char* utf8)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FilesCollectionMp3Maker.h"
+#include "FailingLister.h"
 #include "TestSupport.h"
 #include "core/CurrentFile.h"
 #include "core/FilesCollection.h"
@@ -41,19 +42,6 @@ std::vector<std::string> RelPaths(const FilesCollection& fc)
         v.push_back(std::string(fc.file(i)->relativePath().utf8_str()));
     return v;
 }
-
-class FailingLister : public DirLister
-{
-public:
-    std::set<std::string> refused;
-    bool list(const std::string& path, uint64_t& dev, uint64_t& ino, std::vector<Entry>& entries) override
-    {
-        for (const std::string& r : refused)
-            if (path.size() >= r.size() && path.compare(path.size() - r.size(), r.size(), r) == 0)
-                return false;
-        return DirLister::list(path, dev, ino, entries);
-    }
-};
 
 class Collection : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FailingLister.h"
 #include "TestSupport.h"
 #include "core/Mp3FolderWalk.h"
 #include "core/ProgressUi.h"
@@ -41,20 +42,6 @@ std::vector<std::string> Utf8(const std::vector<wxString>& v)
         out.push_back(std::string(s.utf8_str()));
     return out;
 }
-
-// Refuses to list the folders whose paths end with one of the names.
-class FailingLister : public DirLister
-{
-public:
-    std::set<std::string> refused;
-    bool list(const std::string& path, uint64_t& dev, uint64_t& ino, std::vector<Entry>& entries) override
-    {
-        for (const std::string& r : refused)
-            if (path.size() >= r.size() && path.compare(path.size() - r.size(), r.size(), r) == 0)
-                return false;
-        return DirLister::list(path, dev, ino, entries);
-    }
-};
 
 // root: files of every kind, hidden ones, a folder loop, a link to a folder met twice,
 // a link to a folder outside, an unreadable folder.
