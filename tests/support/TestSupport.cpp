@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,4 +79,16 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool EndsWithTag(const std::string& bytes)
+{
+    return bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 3, "TAG") == 0;
+}
+
+WorkFile::WorkFile(const std::string& bytes, fio::File::Mode mode)
+{
+    path = dir.file(wxS("song.mp3"));
+    EXPECT_TRUE(WriteAll(path, bytes));
+    EXPECT_TRUE(file.open(path, mode));
 }

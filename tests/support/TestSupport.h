@@ -4,6 +4,8 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "tag/FileIO.h"
+
 // A private folder for one test, removed with everything in it when the object goes.
 class TempDir
 {
@@ -22,3 +24,17 @@ bool WriteAll(const wxString& path, const std::string& bytes);
 wxString FixturePath(const wxString& name);
 // Runs /usr/bin/python3 with the arguments; stdout in `out`, exit status returned.
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out);
+
+// The bytes end with an ID3v1 tag.
+bool EndsWithTag(const std::string& bytes);
+
+// A copy of some bytes in a private folder, opened for reading and writing.
+struct WorkFile
+{
+    TempDir dir;
+    wxString path;
+    fio::File file;
+
+    explicit WorkFile(const std::string& bytes, fio::File::Mode mode = fio::File::ReadWrite);
+    std::string bytes() const { return ReadAll(path); }
+};

@@ -19,27 +19,6 @@ std::string Fixture(const char* name)
     return ReadAll(FixturePath(wxS("lyrics3/") + wxString::FromAscii(name)));
 }
 
-bool EndsWithTag(const std::string& bytes)
-{
-    return bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 3, "TAG") == 0;
-}
-
-// A copy of a fixture (or of given bytes) in a private folder, opened for writing.
-struct WorkFile
-{
-    TempDir dir;
-    wxString path;
-    fio::File file;
-
-    explicit WorkFile(const std::string& bytes)
-    {
-        path = dir.file(wxS("song.mp3"));
-        EXPECT_TRUE(WriteAll(path, bytes));
-        EXPECT_TRUE(file.open(path, fio::File::ReadWrite));
-    }
-    std::string bytes() const { return ReadAll(path); }
-};
-
 std::string FakeAudio(size_t n)
 {
     // The same filler as the fixture script.

@@ -16,27 +16,6 @@ std::string Fixture(const wxString& name)
     return ReadAll(FixturePath(name));
 }
 
-bool EndsWithTag(const std::string& bytes)
-{
-    return bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 3, "TAG") == 0;
-}
-
-// A copy of some bytes in a private folder, opened for reading and writing.
-struct WorkFile
-{
-    TempDir dir;
-    wxString path;
-    fio::File file;
-
-    explicit WorkFile(const std::string& bytes, fio::File::Mode mode = fio::File::ReadWrite)
-    {
-        path = dir.file(wxS("song.mp3"));
-        EXPECT_TRUE(WriteAll(path, bytes));
-        EXPECT_TRUE(file.open(path, mode));
-    }
-    std::string bytes() const { return ReadAll(path); }
-};
-
 Cover Link(const wxString& url)
 {
     Cover c;
