@@ -73,7 +73,7 @@ File::~File()
         ::close(m_fd);
 }
 
-File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(other.m_path)
+File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(other.m_path), m_knownLength(other.m_knownLength)
 {
     other.m_fd = -1;
 }
@@ -86,6 +86,7 @@ File& File::operator=(File&& other) noexcept
             ::close(m_fd);
         m_fd = other.m_fd;
         m_path = other.m_path;
+        m_knownLength = other.m_knownLength;
         other.m_fd = -1;
     }
     return *this;
@@ -93,6 +94,7 @@ File& File::operator=(File&& other) noexcept
 
 bool File::open(const wxString& path, Mode mode)
 {
+    m_knownLength = -1;
     if (m_fd >= 0)
         close();
     if (Faults::hit())
@@ -110,6 +112,7 @@ bool File::open(const wxString& path, Mode mode)
 
 void File::adopt(int fd, const wxString& path)
 {
+    m_knownLength = -1;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = fd;
@@ -166,6 +169,7 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
 
 bool File::writeAll(const void* buf, size_t n)
 {
+    m_knownLength = -1;
     if (m_fd < 0 || Faults::hit())
         return false;
     const char* p = static_cast<const char*>(buf);
@@ -184,6 +188,7 @@ bool File::writeAll(const void* buf, size_t n)
 
 bool File::writeAt(int64_t offset, const void* buf, size_t n)
 {
+    m_knownLength = -1;
     if (m_fd < 0 || offset < 0 || Faults::hit())
         return false;
     const char* p = static_cast<const char*>(buf);
@@ -219,14 +224,18 @@ int64_t File::length()
 {
     if (m_fd < 0 || Faults::hit())
         return -1;
+    if (m_knownLength >= 0)
+        return m_knownLength;
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
         return -1;
+    m_knownLength = st.st_size;
     return st.st_size;
 }
 
 bool File::truncate(int64_t size)
 {
+    m_knownLength = -1;
     if (m_fd < 0 || size < 0 || Faults::hit())
         return false;
     return ::ftruncate(m_fd, size) == 0;
@@ -241,6 +250,7 @@ bool File::sync()
 
 bool File::close()
 {
+    m_knownLength = -1;
     if (m_fd < 0)
         return true;
     const int fd = m_fd;

@@ -54,6 +54,7 @@ public:
 private:
     int m_fd = -1;
     wxString m_path;
+    int64_t m_knownLength = -1;   // from the last fstat; dropped by every change
 };
 
 // Builds a complete new file beside `target` (same folder, created exclusively)

@@ -1,7 +1,9 @@
 #include "tag/MP3Header.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tag/FileIO.h"
@@ -23,17 +25,17 @@ public:
     {
         if (!covers(offset, n))
         {
-            if (!inFile(offset, n) || !fill(offset))
+            if (!inFile(offset, n) || !fill(offset, n))
                 return nullptr;
         }
-        return m_buf.data() + (offset - m_start);
+        return m_buf.get() + (offset - m_start);
     }
 
     // The held bytes from `offset` on, at least `n` of them; their count in `avail`.
     const uint8_t* window(int64_t offset, size_t n, size_t& avail)
     {
         const uint8_t* p = bytes(offset, n);
-        avail = p ? static_cast<size_t>(m_start + static_cast<int64_t>(m_buf.size()) - offset) : 0;
+        avail = p ? static_cast<size_t>(m_start + static_cast<int64_t>(m_size) - offset) : 0;
         return p;
     }
 
@@ -47,29 +49,37 @@ private:
     bool covers(int64_t offset, size_t n) const
     {
         return m_start >= 0 && offset >= m_start &&
-               offset - m_start + static_cast<int64_t>(n) <= static_cast<int64_t>(m_buf.size());
+               offset - m_start + static_cast<int64_t>(n) <= static_cast<int64_t>(m_size);
     }
 
-    bool fill(int64_t offset)
+    // The first block is small: the first frame usually follows the tags at once.
+    bool fill(int64_t offset, size_t need)
     {
+        const size_t block = std::max(need, m_size == 0 && m_start < 0 ? FirstBlock : MP3Header::BlockSize);
         const int64_t left = m_length - offset;
-        const size_t n = left < static_cast<int64_t>(MP3Header::BlockSize) ? static_cast<size_t>(left)
-                                                                            : MP3Header::BlockSize;
-        m_buf.resize(n);
-        if (n == 0 || !m_file.readAt(offset, m_buf.data(), n))
+        const size_t n = left < static_cast<int64_t>(block) ? static_cast<size_t>(left) : block;
+        if (n > m_capacity)
         {
-            m_buf.clear();
-            m_start = -1;
-            return false;
+            m_buf.reset(new uint8_t[n]);
+            m_capacity = n;
         }
+        m_size = 0;
+        m_start = -1;
+        if (n == 0 || !m_file.readAt(offset, m_buf.get(), n))
+            return false;
+        m_size = n;
         m_start = offset;
         return true;
     }
 
+    static constexpr size_t FirstBlock = 16 * 1024;
+
     fio::File& m_file;
     int64_t m_length;
     int64_t m_start = -1;
-    std::vector<uint8_t> m_buf;
+    std::unique_ptr<uint8_t[]> m_buf;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 uint32_t BigEndian32(const uint8_t* p)
