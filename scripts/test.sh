@@ -37,7 +37,7 @@ fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_GUI_TESTS=OFF
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 
 # About a minute of fuzzing of the file loader (clang-14, libFuzzer, fixed seed).
 bash scripts/fuzz.sh 60
