@@ -1,5 +1,6 @@
 #include "tag/ImageInfo.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -164,13 +165,34 @@ bool SniffIcon(const Bytes& b, ImageInfo& info)
     uint64_t w = 0, h = 0;
     for (size_t i = 0; i < count && b.has(6 + 16 * i, 16); ++i)
     {
-        const uint64_t ew = b.at(6 + 16 * i) ? b.at(6 + 16 * i) : 256;
-        const uint64_t eh = b.at(7 + 16 * i) ? b.at(7 + 16 * i) : 256;
-        if (ew * eh > w * h)
+        const size_t entry = 6 + 16 * i;
+        uint64_t ew = b.at(entry) ? b.at(entry) : 256;
+        uint64_t eh = b.at(entry + 1) ? b.at(entry + 1) : 256;
+        // The decoder sizes the picture from the entry's own header, not from the
+        // directory: the larger of the two counts.
+        const size_t data = b.le32(entry + 12);
+        uint64_t dw = 0, dh = 0;
+        if (b.has(data, 24) && b.be32(data) == 0x89504E47u && b.be32(data + 4) == 0x0D0A1A0Au)
         {
-            w = ew;
-            h = eh;
+            dw = b.be32(data + 16);
+            dh = b.be32(data + 20);
         }
+        else if (b.has(data, 8) && b.le32(data) == 12)
+        {
+            dw = b.le16(data + 4);
+            dh = b.le16(data + 6) / 2;   // the colour and mask rows together
+        }
+        else if (b.has(data, 12) && b.le32(data) >= 16)
+        {
+            const int64_t sw = static_cast<int32_t>(b.le32(data + 4));
+            const int64_t sh = static_cast<int32_t>(b.le32(data + 8));
+            dw = static_cast<uint64_t>(sw < 0 ? -sw : sw);
+            dh = static_cast<uint64_t>(sh < 0 ? -sh : sh) / 2;
+        }
+        ew = std::max(ew, dw);
+        eh = std::max(eh, dh);
+        w = std::max(w, ew);
+        h = std::max(h, eh);
     }
     info = Make(type, w, h);
     return true;

@@ -89,7 +89,14 @@ TEST(ImageInfo, HandMadeHeaders)
     std::string bmp("BM", 2);
     bmp += std::string(12, '\0') + std::string("\x28\0\0\0", 4) + std::string("\x10\0\0\0", 4) +
            std::string("\xF6\xFF\xFF\xFF", 4);
+    // Icons whose directory says 16 x 16 while the entry's own header, which the
+    // decoder goes by, announces far more (a bitmap counts colour and mask rows).
+    const std::string icoDir("\0\0\1\0\1\0\x10\x10\0\0\1\0\x18\0\x28\0\0\0\x16\0\0\0", 22);
+    const std::string icoBmp = icoDir + std::string("\x28\0\0\0\x20\x4E\0\0\x40\x9C\0\0\1\0\x18\0", 16);
+    const std::string icoPng = icoDir + Png(pngSig.c_str(), 20000, 30000);
     const Case cases[] = {
+        {icoBmp, wxBITMAP_TYPE_ICO, 20000, 20000},
+        {icoPng, wxBITMAP_TYPE_ICO, 20000, 30000},
         {Png(pngSig.c_str(), 1201, 10), wxBITMAP_TYPE_PNG, 1201, 10},
         {Png(pngSig.c_str(), 0xFFFFFFFFu, 5), wxBITMAP_TYPE_PNG, INT_MAX, 5},
         {jpeg, wxBITMAP_TYPE_JPEG, 1201, 10},
