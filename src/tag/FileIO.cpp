@@ -412,11 +412,12 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
         return true;
     if (errno != EEXIST)
         return false;
-    // The target exists: only the same file under another letter case may be renamed.
+    // The target exists: only the same file under another letter case may be renamed
+    // (a hard link under another name is not this file's new name).
     struct stat sa, sb;
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
-    if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino)
+    if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino || from.CmpNoCase(to) != 0)
         return false;
     return ::rename(a.c_str(), b.c_str()) == 0;
 }

@@ -8,6 +8,7 @@
 #include "tag/Text8bit.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/dir.h>
 #include <wx/image.h>
 
@@ -105,6 +106,9 @@ TEST(FileLayer, RenameNeverReplacesAnotherFileButChangesCase)
     EXPECT_EQ("b", ReadAll(dir.file(wxS("A.mp3"))));
     EXPECT_TRUE(fio::RenameNoReplace(dir.file(wxS("a.mp3")), dir.file(wxS("c.mp3"))));
     EXPECT_EQ("a", ReadAll(dir.file(wxS("c.mp3"))));
+    // A hard link under another name is refused, not reported as done.
+    ASSERT_EQ(0, ::link(dir.file(wxS("c.mp3")).utf8_str(), dir.file(wxS("d.mp3")).utf8_str()));
+    EXPECT_FALSE(fio::RenameNoReplace(dir.file(wxS("c.mp3")), dir.file(wxS("d.mp3"))));
 }
 
 TEST(FileLayer, ReadRegularFileRefusesOversizeAndFifos)
