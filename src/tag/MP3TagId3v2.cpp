@@ -13,6 +13,10 @@ MP3TagId3v2& MP3TagId3v2::operator=(const MP3TagId3v2& tag)
 void MP3TagId3v2::load(fio::File& file)
 {
     m_modified = false;
+    // The frames of an earlier read must not outlive a tag that is gone (or
+    // unreadable) now: the next write would put them back.
+    m_rawView.m_frames.clear();
+    m_rawView.m_ver = Id3v2r3;
     Id3v2TagParser parser;
     if (parser.load(file, m_rawView))
         FillTagView(m_view, m_rawView);

@@ -660,3 +660,39 @@ TEST(MP3File, DamagedFilesLoad)
         }
     }
 }
+
+// A reload shows the file as it is now: frames of a tag removed from the disk since
+// the last read are not written back by the next save.
+TEST(MP3File, ReloadForgetsFramesOfARemovedTag)
+{
+    TempDir dir;
+    const wxString path = Copy(dir, wxS("audio/cbr128.mp3"), wxS("r.mp3"));
+    std::string out;
+    ASSERT_EQ(0, RunPython("import sys\n"
+                           "from mutagen.id3 import ID3, TIT2, PRIV, COMM\n"
+                           "t = ID3()\n"
+                           "t.add(TIT2(encoding=3, text='Old'))\n"
+                           "t.add(PRIV(owner='me', data=b'secret'))\n"
+                           "t.add(COMM(encoding=3, lang='eng', desc='note', text='old note'))\n"
+                           "t.save(sys.argv[1], v2_version=3)\n",
+                           {Utf8(path)}, out));
+    std::unique_ptr<MP3File> f = Load(path, Id3v2Tag, dir.path());
+    ASSERT_EQ(wxS("Old"), f->getField(MP3FieldCode::Title));
+
+    ASSERT_EQ(0, RunPython("import sys\n"
+                           "from mutagen.id3 import delete\n"
+                           "delete(sys.argv[1])\n",
+                           {Utf8(path)}, out));
+    ASSERT_TRUE(f->doLoad());
+    EXPECT_EQ(wxString(), f->getField(MP3FieldCode::Title));
+    f->setField(MP3FieldCode::Title, wxS("New"));
+    f->setField(MP3FieldCode::Comment, wxS("c"));
+    ASSERT_TRUE(f->save());
+
+    ASSERT_EQ(0, RunPython("import sys\n"
+                           "from mutagen.id3 import ID3\n"
+                           "t = ID3(sys.argv[1])\n"
+                           "print(' '.join(sorted(f.FrameID for f in t.values())))\n",
+                           {Utf8(path)}, out));
+    EXPECT_EQ("COMM TIT2 TLEN\n", out);
+}
