@@ -1,5 +1,7 @@
 #include "core/FilesChanger.h"
 
+#include <map>
+#include <memory>
 #include <wx/debug.h>
 
 #include "Singleton.h"
@@ -39,6 +41,30 @@ void ForEachTarget(TagMode mode, MP3FieldCode code, F&& write)
         break;
     }
 }
+
+// The file's values as they were when first read: a write into both tags expands
+// the pattern for the second tag against the same values as for the first, not
+// against what the first write put into the file.
+class FrozenSource : public PatternSource
+{
+public:
+    explicit FrozenSource(const MP3File& file) : m_file(file) {}
+
+    wxString getField(MP3FieldCode code) const override
+    {
+        const auto found = m_values.find(int(code));
+        if (found != m_values.end())
+            return found->second;
+        const wxString value = m_file.getField(code);
+        m_values.emplace(int(code), value);
+        return value;
+    }
+    bool isFieldToWriteInUnicode(MP3FieldCode code) const override { return m_file.isFieldToWriteInUnicode(code); }
+
+private:
+    MP3FileSource m_file;
+    mutable std::map<int, wxString> m_values;
+};
 } // namespace
 
 FilesChanger& FilesChanger::Instance()
@@ -153,7 +179,8 @@ void FilesChanger::setRaw(int fnum, const wxString& value, MP3FieldCode code, Ta
         set(fnum, code, value, mode);
 }
 
-void FilesChanger::writeValid(int fnum, const wxString& value, MP3FieldCode code, TagMode target, Expand expand)
+void FilesChanger::writeValid(int fnum, const wxString& value, MP3FieldCode code, TagMode target,
+                              const PatternSource* source)
 {
     MP3File* f = file(fnum);
     const bool id3v1 = target == Id3v1Tag;
@@ -164,11 +191,8 @@ void FilesChanger::writeValid(int fnum, const wxString& value, MP3FieldCode code
         if (text.empty())
             return;
     }
-    if (expand == Expand::Placeholders)
-    {
-        const MP3FileSource source(*f);
-        text = id3v1 ? ExpandPatternForField(text, source, fnum + 1, code) : ExpandPattern(text, source, fnum + 1);
-    }
+    if (source)
+        text = id3v1 ? ExpandPatternForField(text, *source, fnum + 1, code) : ExpandPattern(text, *source, fnum + 1);
     if (text.empty())
     {
         f->setTagField(code, text, target);
@@ -187,7 +211,15 @@ void FilesChanger::setValid(TagMode mode, const wxString& value, int fnum, MP3Fi
         set(fnum, code, value, mode);
         return;
     }
-    ForEachTarget(ResolveMode(mode), code, [&](TagMode target) { writeValid(fnum, value, code, target, expand); });
+    std::unique_ptr<FrozenSource> source;
+    if (expand == Expand::Placeholders)
+    {
+        source = std::make_unique<FrozenSource>(*file(fnum));
+        // Reads every field the pattern names before anything is written.
+        ExpandPattern(value, *source, fnum + 1);
+    }
+    ForEachTarget(ResolveMode(mode), code,
+                  [&](TagMode target) { writeValid(fnum, value, code, target, source.get()); });
 }
 
 bool FilesChanger::save(int fnum)

@@ -7,6 +7,7 @@
 
 class FilesCollection;
 class MP3File;
+class PatternSource;
 
 // The single gate through which the grid, the tool panels and the commands read
 // and write the fields of the loaded files, by file number and field code.
@@ -132,7 +133,8 @@ private:
     // character per byte. Characters without a form there become '?'.
     static wxString ToId3v1Bytes(const wxString& text);
     void writeByEnc(int fnum, const wxString& value, MP3FieldCode code, TagMode target);
-    void writeValid(int fnum, const wxString& value, MP3FieldCode code, TagMode target, Expand expand);
+    // source: what placeholders expand from; null for no expansion.
+    void writeValid(int fnum, const wxString& value, MP3FieldCode code, TagMode target, const PatternSource* source);
 
     FilesCollection& m_fc;
     int m_current = -1;

@@ -145,6 +145,10 @@ TEST_F(Changer, WriteTruthTable)
         {"setValid pattern expanding to nothing writes the empty text", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, 13, "%C",
          kSame, "", true},
         {"setValid empty CommonTag through the common view", Op::SetValid, CommonTag, Id3v2Tag, "", Both, 8, "", "", "", true},
+        // The ID3v2 half must not see what the ID3v1 half just wrote (the common view
+        // falls back to ID3v1 for a field ID3v2 lacks).
+        {"setValid pattern CommonTag expands against the values before the write", Op::SetValidPattern, CommonTag, CommonTag,
+         "", V1, 7, "%T (live)", "Test Title (live)", "Test Title (live)", true},
     };
 
     for (const WriteCase& c : cases)
