@@ -3,14 +3,11 @@
 #include <cstring>
 #include <wx/debug.h>
 
+#include "tag/ByteOrder.h"
 #include "tag/FileIO.h"
 
 namespace
 {
-uint32_t LittleEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // `n` bytes at `offset`, from the cache when it holds them, else with one read.
 const uint8_t* Fetch(fio::File& file, const FileTail* cache, int64_t offset, size_t n, std::vector<uint8_t>& buf)

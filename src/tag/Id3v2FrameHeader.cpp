@@ -1,5 +1,6 @@
 #include "tag/Id3v2FrameHeader.h"
 
+#include "tag/ByteOrder.h"
 #include "tag/Id3v2FrameIds.h"
 #include "tag/Text8bit.h"
 
@@ -105,7 +106,7 @@ Id3v23FrameHeaderParser::Id3v23FrameHeaderParser(MP3FieldCode code) : Id3v2Frame
 
 uint32_t Id3v23FrameHeaderParser::sizeField() const
 {
-    return uint32_t(m_header[4]) << 24 | uint32_t(m_header[5]) << 16 | uint32_t(m_header[6]) << 8 | m_header[7];
+    return BigEndian32(&m_header[4]);
 }
 
 bool Id3v23FrameHeaderParser::parse(Id3TagDataInputStream& tagData)

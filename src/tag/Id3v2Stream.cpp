@@ -1,5 +1,6 @@
 #include "tag/Id3v2Stream.h"
 
+#include "tag/ByteOrder.h"
 #include "tag/Text8bit.h"
 
 #include <cstring>
@@ -178,7 +179,7 @@ uint32_t Id3TagDataInputStream::readUInt32()
     const uint8_t* p = m_data + m_pos;
     m_pos += 4;
     m_lastRead = 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return LittleEndian32(p);
 }
 
 wxString Id3TagDataInputStream::readCounter(uint32_t n)

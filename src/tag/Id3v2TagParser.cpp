@@ -1,5 +1,6 @@
 #include "tag/Id3v2TagParser.h"
 
+#include "tag/ByteOrder.h"
 #include "tag/FileIO.h"
 #include "tag/Id3v2FrameFactory.h"
 
@@ -148,7 +149,7 @@ bool Id3v23TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const
     uint8_t b[4];
     if (!file.readAt(10, b, 4))
         return false;
-    const uint32_t n = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    const uint32_t n = BigEndian32(b);
     if (n > 10 || n + 4 > m_tagSize)
         return false;
     m_tagSize -= n + 4;

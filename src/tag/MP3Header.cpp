@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tag/ByteOrder.h"
 #include "tag/FileIO.h"
 
 namespace
@@ -81,11 +82,6 @@ private:
     size_t m_size = 0;
     size_t m_capacity = 0;
 };
-
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 // A candidate is a frame when it and the two frames that follow it have valid headers
 // of known length.

@@ -1,5 +1,7 @@
 #include "tag/Mcdi.h"
 
+#include "tag/ByteOrder.h"
+
 #include <string>
 
 namespace
@@ -31,11 +33,6 @@ bool ParseHex(const std::u16string& s, uint32_t& out)
     }
     out = static_cast<uint32_t>(v);
     return true;
-}
-
-uint32_t BigEndian32(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 } // namespace
