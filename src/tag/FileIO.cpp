@@ -63,8 +63,23 @@ bool Faults::hit()
 
 std::string PathBytes(const wxString& path)
 {
-    const wxCharBuffer b = path.fn_str();
-    return b.data() ? std::string(b.data()) : std::string();
+    // An ASCII path is its own bytes; others go through the file-name conversion.
+    // A NUL would cut the path short, so such a path has no bytes at all.
+    std::string out;
+    out.reserve(path.length());
+    for (wxString::const_iterator it = path.begin(); it != path.end(); ++it)
+    {
+        const wxUint32 c = (*it).GetValue();
+        if (c == 0)
+            return std::string();
+        if (c >= 0x80)
+        {
+            const wxCharBuffer b = path.fn_str();
+            return b.data() ? std::string(b.data()) : std::string();
+        }
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
 }
 
 File::~File()
@@ -117,6 +132,32 @@ void File::adopt(int fd, const wxString& path)
         ::close(m_fd);
     m_fd = fd;
     m_path = path;
+}
+
+bool File::openRegular(const wxString& path, int64_t* length)
+{
+    if (m_fd >= 0)
+        close();
+    if (Faults::hit())
+        return false;
+    const std::string p = PathBytes(path);
+    if (p.empty())
+        return false;
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    adopt(fd, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        close();
+        return false;
+    }
+    m_knownLength = st.st_size;
+    if (length)
+        *length = st.st_size;
+    return true;
 }
 
 bool File::readExact(void* buf, size_t n)
@@ -370,20 +411,12 @@ bool WriteFileAtomic(const wxString& path, const void* data, size_t n, bool repl
 bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out)
 {
     out.clear();
-    if (Faults::hit())
-        return false;
-    const std::string p = PathBytes(path);
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
     File f;
-    f.adopt(fd, path);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize)
+    int64_t size = 0;
+    if (!f.openRegular(path, &size) || static_cast<uint64_t>(size) > maxSize)
         return false;
     std::string buf;
-    buf.resize(maxSize + 1 > static_cast<size_t>(st.st_size) + 1 ? static_cast<size_t>(st.st_size) + 1 : maxSize + 1);
+    buf.resize(static_cast<size_t>(size) + 1);
     size_t total = 0;
     while (total < buf.size())
     {

@@ -29,6 +29,9 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool open(const wxString& path, Mode mode);
+    // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
+    // refused without blocking. `length` gets its size.
+    bool openRegular(const wxString& path, int64_t* length = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     const wxString& path() const { return m_path; }

@@ -63,42 +63,6 @@ bool FileExists(const wxString& path)
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The bytes of a path: an ASCII path as it is, others through the file layer's
-// conversion (the same bytes, without its cost for the common case).
-std::string PathBytesFast(const wxString& path)
-{
-    std::string out;
-    out.reserve(path.length());
-    for (wxString::const_iterator it = path.begin(); it != path.end(); ++it)
-    {
-        const wxUniChar c = *it;
-        if (c.GetValue() == 0 || c.GetValue() >= 0x80)
-            return fio::PathBytes(path);
-        out.push_back(static_cast<char>(c.GetValue()));
-    }
-    return out;
-}
-
-// Opens a regular file for reading; anything else is refused without blocking
-// (O_NONBLOCK keeps a FIFO from blocking the open). `length` gets its size.
-bool OpenRegularFile(const wxString& path, fio::File& file, int64_t& length)
-{
-    if (fio::Faults::hit())
-        return false;
-    const std::string p = PathBytesFast(path);
-    if (p.empty())
-        return false;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    file.adopt(fd, path);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    length = st.st_size;
-    return true;
-}
-
 // Folder part of a path without the trailing "/" ("" for a bare name, "/" for a
 // file in the root).
 wxString FolderPartOf(const wxString& path)
@@ -202,7 +166,7 @@ bool MP3File::doLoad()
 
     fio::File file;
     int64_t length = 0;
-    if (!OpenRegularFile(m_fullPath, file, length))
+    if (!file.openRegular(m_fullPath, &length))
         return false;
 
     m_modified = false;

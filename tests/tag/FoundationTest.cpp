@@ -111,6 +111,20 @@ TEST(FileLayer, RenameNeverReplacesAnotherFileButChangesCase)
     EXPECT_FALSE(fio::RenameNoReplace(dir.file(wxS("c.mp3")), dir.file(wxS("d.mp3"))));
 }
 
+TEST(FileLayer, PathWithNulIsNoPath)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file(wxS("a")), "x"));
+    // Cut at the NUL the path would name "a"; it must name nothing.
+    const wxString path = dir.file(wxS("a")) + wxString(L"\u0000.mp3", 5);
+    fio::File f;
+    EXPECT_FALSE(f.open(path, fio::File::Read));
+    EXPECT_FALSE(f.openRegular(path));
+    EXPECT_TRUE(fio::PathBytes(path).empty());
+    EXPECT_EQ(std::string(dir.file(wxS("a")).utf8_str()), fio::PathBytes(dir.file(wxS("a"))));
+    EXPECT_EQ("/tmp/\xc3\xa9", fio::PathBytes(wxString(L"/tmp/\u00e9")));
+}
+
 TEST(FileLayer, ReadRegularFileRefusesOversizeAndFifos)
 {
     TempDir dir;
