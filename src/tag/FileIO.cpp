@@ -393,6 +393,7 @@ bool ReplaceFile::commit(bool replace)
         return false;
     }
     m_done = true;
+    m_renamed = true;
     m_tempPath.clear();
     // The new content is in place; a failed folder sync is still reported.
     return SyncFolder(FolderOf(m_target));

@@ -77,12 +77,16 @@ public:
     // rename over the target (never over an existing file unless `replace`), fsync the folder.
     bool commit(bool replace = true);
     void abort();
+    // The new file took the target's name (commit may still have failed after
+    // that, when the folder could not be synchronised).
+    bool renamed() const { return m_renamed; }
 
 private:
     wxString m_target;
     wxString m_tempPath;
     File m_file;
     bool m_done = false;
+    bool m_renamed = false;
 };
 
 // Writes the bytes to a new file and renames it into place.

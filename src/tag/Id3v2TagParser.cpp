@@ -440,17 +440,8 @@ bool Id3v2TagParser::writeReplacing(fio::File& file, const std::vector<uint8_t>&
     const int fd = ::dup(rf.file().fd());
     if (fd < 0)
         return false;
-    struct stat mine;
-    if (::fstat(fd, &mine) != 0)
-    {
-        ::close(fd);
-        return false;
-    }
     const bool committed = rf.commit();
-    struct stat now;
-    const bool renamed = ::stat(fio::PathBytes(target).c_str(), &now) == 0 && now.st_dev == mine.st_dev &&
-                         now.st_ino == mine.st_ino;
-    if (!renamed)
+    if (!rf.renamed())
     {
         ::close(fd);
         return false;
