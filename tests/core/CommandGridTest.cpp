@@ -427,6 +427,36 @@ TEST_F(CellCommands, CellListedTwiceIsChangedAndRecordedOnce)
     EXPECT_EQ(B(kPrivet1251), get(V1, kTitle, Id3v1Tag));
 }
 
+TEST_F(CellCommands, DisplayTextReadsId3v1BytesInTheViewEncoding)
+{
+    setEncoding("windows-1251");
+    put(V1, kTitle, B("\xcf\xf0\x98"), Id3v1Tag);
+    put(Both, MP3FieldCode::Comment, wxS("one\ntwo"), Id3v2Tag);
+    put(Both, kTitle, U("µ"), Id3v2Tag);
+    struct Case
+    {
+        int fnum;
+        MP3FieldCode code;
+        TagMode mode;
+        wxString shown;
+        wxString display;
+    };
+    const Case cases[] = {
+        {V1, kTitle, Id3v1Tag, U("Пр?"), U("Пр?")},
+        {V1, kTitle, CommonTag, U("Пр?"), U("Пр?")},
+        {Both, kTitle, Id3v2Tag, U("µ"), U("µ")},
+        {Both, MP3FieldCode::Comment, Id3v2Tag, wxS("one\ntwo"), wxS("one two")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.code));
+        EXPECT_EQ(c.shown, ShownValue(*m_changer, c.fnum, c.code, c.mode));
+        EXPECT_EQ(c.display, DisplayText(*m_changer, c.fnum, c.code, c.mode));
+    }
+    setAppMode(Id3v1Tag);
+    EXPECT_EQ(U("Пр?"), DisplayText(*m_changer, V1, kTitle));
+}
+
 TEST(CharsetConv, NamesOfTheEncodingMenus)
 {
     for (const char* name : {"WINDOWS-1251", "KOI8-R", "CP-866", "WINDOWS-932", "WINDOWS-437", "MacRoman",
