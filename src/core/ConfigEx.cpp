@@ -1,4 +1,4 @@
-#include "ConfigEx.h"
+#include "core/ConfigEx.h"
 
 #include "core/SettingsStore.h"
 #include "tag/Text8bit.h"
