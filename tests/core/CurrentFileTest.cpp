@@ -3,6 +3,7 @@
 #include "FilesCollectionMp3Maker.h"
 #include "Singleton.h"
 #include "TestSupport.h"
+#include "core/CoreSession.h"
 #include "core/CurrentFile.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
@@ -81,6 +82,7 @@ TEST(CurrentFile, OpenWithPlayerUsesTheDesktopOpenerWithAnArgumentList)
     ASSERT_TRUE(WriteAll(bin + wxS("/xdg-open"), "#!/bin/sh\n"));
     ASSERT_EQ(0, ::chmod(fio::PathBytes(bin + wxS("/xdg-open")).c_str(), 0755));
 
+    CoreSession session;
     HeadlessProgress ui;
     ProgressUi::Install(&ui);
     FilesCollection& fc = Singleton<FilesCollection>::Instance();
@@ -109,9 +111,20 @@ TEST(CurrentFile, OpenWithPlayerUsesTheDesktopOpenerWithAnArgumentList)
         EXPECT_TRUE(OpenWithDesktop(wxS("-x.mp3")));
         EXPECT_EQ(wxS("./-x.mp3"), starts.calls[1][1]);
     }
+    {
+        // A collection handed over is the one the path comes from.
+        const wxString copy = tmp.file(wxS("copy"));
+        ASSERT_EQ(0, ::mkdir(fio::PathBytes(copy).c_str(), 0755));
+        ASSERT_TRUE(WriteAll(copy + wxS("/it's $HOME.mp3"), mp3maker::TaggedFile(1)));
+        FilesCollection other(ui);
+        ASSERT_TRUE(other.fill(copy, false));
+        cf->set(0, other.file(0));
+        Path path(bin);
+        cf->openWithPlayer(other);
+        ASSERT_EQ(3u, starts.calls.size());
+        EXPECT_EQ(copy + wxS("/it's $HOME.mp3"), starts.calls[2][1]);
+    }
 
-    CurrentFile::Destroy();
-    Singleton<FilesCollection>::Destroy();
     ProgressUi::Uninstall(&ui);
 }
 

@@ -320,7 +320,7 @@ TEST_F(Snapshots, CellsOfOneFileShareASnapshotUntilAnotherFileComes)
 
     FcState copy = state;   // shares the list
     file(3)->setModified(true);
-    copy.removeSavedFiles(m_fc.get());
+    copy.removeSavedFiles(m_fc);
     ASSERT_EQ(2u, state.size());
     EXPECT_EQ(3, state[0].fnum());
     EXPECT_EQ(3, state[1].fnum());
