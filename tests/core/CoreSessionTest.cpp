@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FilesCollectionMp3Maker.h"
+#include "Mp3Maker.h"
 #include "Singleton.h"
 #include "TestSupport.h"
 #include "core/CoreSession.h"
@@ -28,7 +28,7 @@ wxString SixtyFiles(const TempDir& tmp)
 {
     const wxString root = tmp.file(wxS("root"));
     for (const wxString& sub : {root, root + wxS("/a"), root + wxS("/b")})
-        EXPECT_EQ(0, ::mkdir(fio::PathBytes(sub).c_str(), 0755));
+        MakeDir(sub);
     for (int i = 0; i < 60; ++i)
         EXPECT_TRUE(WriteAll(root + wxString::Format(i < 30 ? wxS("/a/f%02d.mp3") : wxS("/b/f%02d.mp3"), i),
                              mp3maker::TaggedFile(i)));

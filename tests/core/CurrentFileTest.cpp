@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FilesCollectionMp3Maker.h"
+#include "Mp3Maker.h"
 #include "Singleton.h"
 #include "TestSupport.h"
 #include "core/CoreSession.h"
@@ -74,11 +74,11 @@ TEST(CurrentFile, OpenWithPlayerUsesTheDesktopOpenerWithAnArgumentList)
 {
     TempDir tmp;
     const wxString music = tmp.file(wxS("My Music; rm -rf"));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(music).c_str(), 0755));
+    MakeDir(music);
     ASSERT_TRUE(WriteAll(music + wxS("/it's $HOME.mp3"), mp3maker::TaggedFile(1)));
     const wxString bin = tmp.file(wxS("bin")), nobin = tmp.file(wxS("nobin"));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(bin).c_str(), 0755));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(nobin).c_str(), 0755));
+    MakeDir(bin);
+    MakeDir(nobin);
     ASSERT_TRUE(WriteAll(bin + wxS("/xdg-open"), "#!/bin/sh\n"));
     ASSERT_EQ(0, ::chmod(fio::PathBytes(bin + wxS("/xdg-open")).c_str(), 0755));
 
@@ -114,7 +114,7 @@ TEST(CurrentFile, OpenWithPlayerUsesTheDesktopOpenerWithAnArgumentList)
     {
         // A collection handed over is the one the path comes from.
         const wxString copy = tmp.file(wxS("copy"));
-        ASSERT_EQ(0, ::mkdir(fio::PathBytes(copy).c_str(), 0755));
+        MakeDir(copy);
         ASSERT_TRUE(WriteAll(copy + wxS("/it's $HOME.mp3"), mp3maker::TaggedFile(1)));
         FilesCollection other(ui);
         ASSERT_TRUE(other.fill(copy, false));
@@ -147,7 +147,7 @@ TEST(CurrentFile, TheOpenerReceivesThePathAsOneArgument)
     TempDir tmp;
     const wxString out = tmp.file(wxS("args"));
     const wxString bin = tmp.file(wxS("bin"));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(bin).c_str(), 0755));
+    MakeDir(bin);
     ASSERT_TRUE(WriteAll(bin + wxS("/xdg-open"),
                          "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + fio::PathBytes(out) + ".tmp'; /bin/mv '" +
                              fio::PathBytes(out) + ".tmp' '" + fio::PathBytes(out) + "'\n"));
