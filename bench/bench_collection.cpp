@@ -7,7 +7,7 @@
 // first fill measures memory (resident size from /proc/self/statm before and after);
 // the best of the later fills (warm page cache, one thread) gives the speed. With
 // pictures, their encoded bytes are subtracted before the per-file figure.
-#include "../tests/core/FilesCollectionMp3Maker.h"
+#include "Mp3Maker.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
 #include "tag/FileIO.h"

@@ -1,6 +1,9 @@
 #pragma once
 
-// Lazily created process-wide instance; Destroy() lets tests tear it down.
+// Lazily created process-wide instance; Destroy() deletes it (the next Instance()
+// creates a new one). Every shared object of the program is kept here, also those
+// with an Instance() of their own, so that one owner (CoreSession) can start and stop
+// them all; a class with a private constructor befriends Singleton<T>.
 template <class T>
 class Singleton
 {

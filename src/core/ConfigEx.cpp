@@ -1,4 +1,4 @@
-#include "ConfigEx.h"
+#include "core/ConfigEx.h"
 
 #include "core/SettingsStore.h"
 #include "tag/Text8bit.h"
@@ -30,32 +30,28 @@ bool ReadInt(const ConfigEx& cfg, const wxString& key, int& out)
 
 ConfigEx& ConfigEx::Get()
 {
-    if (!m_instance)
+    if (!Exists())
     {
         wxFAIL_MSG(wxS("m_instance"));
         static ConfigEx fallback; // holds no data, so a stand-in is harmless
         return fallback;
     }
-    return *m_instance;
+    return Singleton<ConfigEx>::Instance();
 }
 
 ConfigEx& ConfigEx::Create()
 {
-    if (!m_instance)
-        m_instance = new ConfigEx;
-    return *m_instance;
+    return Singleton<ConfigEx>::Instance();
 }
 
 bool ConfigEx::Exists()
 {
-    return m_instance != nullptr;
+    return Singleton<ConfigEx>::Exists();
 }
 
 void ConfigEx::Destroy()
 {
-    ConfigEx* p = m_instance;
-    m_instance = nullptr;
-    delete p;
+    Singleton<ConfigEx>::Destroy();
 }
 
 wxString ConfigEx::StoreKey(const wxString& key)

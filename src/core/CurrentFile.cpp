@@ -11,20 +11,6 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-CurrentFile* CurrentFile::Instance()
-{
-    if (!s_instance)
-        s_instance = new CurrentFile;
-    return s_instance;
-}
-
-void CurrentFile::Destroy()
-{
-    CurrentFile* p = s_instance;
-    s_instance = nullptr;
-    delete p;
-}
-
 void CurrentFile::set(int fnum, MP3File* file)
 {
     if (!file)
@@ -50,25 +36,17 @@ void CurrentFile::clear()
 
 void CurrentFile::openWithPlayer()
 {
-    if (!m_file || !Singleton<FilesCollection>::Exists())
+    if (m_file && Singleton<FilesCollection>::Exists())
+        openWithPlayer(Singleton<FilesCollection>::Instance());
+}
+
+void CurrentFile::openWithPlayer(const FilesCollection& fc)
+{
+    if (!m_file)
         return;
-    const wxString path = Singleton<FilesCollection>::Instance().filePath(m_file);
+    const wxString path = fc.filePath(m_file);
     if (!path.empty())
         OpenWithDesktop(path);
-}
-
-MP3File* TagClipboard::Instance()
-{
-    if (!s_instance)
-        s_instance = new MP3File(CommonTag);
-    return s_instance;
-}
-
-void TagClipboard::Destroy()
-{
-    MP3File* p = s_instance;
-    s_instance = nullptr;
-    delete p;
 }
 
 namespace

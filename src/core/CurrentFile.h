@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Singleton.h"
+#include "tag/MP3File.h"
 #include "tag/MP3FieldCode.h"
 
 #include <boost/signals2.hpp>
@@ -7,7 +9,7 @@
 #include <vector>
 #include <wx/string.h>
 
-class MP3File;
+class FilesCollection;
 
 // The file the tag panels show. It never owns the file; the files collection makes
 // no file current when it is emptied, so a file created later at the same address is
@@ -15,9 +17,9 @@ class MP3File;
 class CurrentFile
 {
 public:
-    static CurrentFile* Instance();
-    static bool Exists() { return s_instance != nullptr; }
-    static void Destroy();
+    static CurrentFile* Instance() { return &Singleton<CurrentFile>::Instance(); }
+    static bool Exists() { return Singleton<CurrentFile>::Exists(); }
+    static void Destroy() { Singleton<CurrentFile>::Destroy(); }
 
     // Another file, or none (null), became the current file.
     boost::signals2::signal<void(MP3File*)> fileChanged;
@@ -35,32 +37,35 @@ public:
     int fnum() const { return m_fnum; }
     MP3File* file() const { return m_file; }
 
-    // Opens the current file with the desktop's program for it; nothing without a
-    // current file or without an opener.
+    // Opens the current file, found in `fc`, with the desktop's program for it;
+    // nothing without a current file or without an opener. Without an argument the
+    // program's files collection is taken.
     void openWithPlayer();
-
-    int m_fnum = -1;
-    MP3File* m_file = nullptr;
+    void openWithPlayer(const FilesCollection& fc);
 
     CurrentFile(const CurrentFile&) = delete;
     CurrentFile& operator=(const CurrentFile&) = delete;
 
 private:
+    friend class Singleton<CurrentFile>;
     CurrentFile() = default;
     ~CurrentFile() = default;
 
-    static inline CurrentFile* s_instance = nullptr;
+    // Changed only through set() and clear(), which fire fileChanged.
+    int m_fnum = -1;
+    MP3File* m_file = nullptr;
 };
 
 // The tag clipboard: a file that only holds tag content (common view, never loaded).
-class TagClipboard
+class TagClipboard : public MP3File
 {
 public:
-    static MP3File* Instance();
-    static void Destroy();
+    static MP3File* Instance() { return &Singleton<TagClipboard>::Instance(); }
+    static void Destroy() { Singleton<TagClipboard>::Destroy(); }
 
 private:
-    static inline MP3File* s_instance = nullptr;
+    friend class Singleton<TagClipboard>;
+    TagClipboard() : MP3File(CommonTag) {}
 };
 
 // Starts a program with an argument list (argv[0] the program), not waiting for it;

@@ -67,18 +67,8 @@ private:
 };
 } // namespace
 
-FilesChanger& FilesChanger::Instance()
+FilesChanger::FilesChanger() : FilesChanger(Singleton<FilesCollection>::Instance())
 {
-    if (!s_instance)
-        s_instance = new FilesChanger(Singleton<FilesCollection>::Instance());
-    return *s_instance;
-}
-
-void FilesChanger::Destroy()
-{
-    FilesChanger* p = s_instance;
-    s_instance = nullptr;
-    delete p;
 }
 
 FilesChanger::FilesChanger(FilesCollection& fc) : m_fc(fc)
@@ -89,11 +79,7 @@ FilesChanger::FilesChanger(FilesCollection& fc) : m_fc(fc)
     m_fileModifiedConn = fileModified.connect([this](int fnum) { onFileModified(fnum); });
 }
 
-FilesChanger::~FilesChanger()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+FilesChanger::~FilesChanger() = default;
 
 MP3File* FilesChanger::file(int fnum) const
 {

@@ -3,6 +3,7 @@
 #include <boost/signals2.hpp>
 #include <wx/string.h>
 
+#include "Singleton.h"
 #include "tag/MP3FieldCode.h"
 
 class FilesCollection;
@@ -58,9 +59,9 @@ public:
     };
 
     // The single instance, created on first use over the files collection.
-    static FilesChanger& Instance();
-    static bool Exists() { return s_instance != nullptr; }
-    static void Destroy();
+    static FilesChanger& Instance() { return Singleton<FilesChanger>::Instance(); }
+    static bool Exists() { return Singleton<FilesChanger>::Exists(); }
+    static void Destroy() { Singleton<FilesChanger>::Destroy(); }
 
     // Over a given collection (tests); Instance() uses Singleton<FilesCollection>.
     explicit FilesChanger(FilesCollection& fc);
@@ -129,6 +130,10 @@ public:
     void onFileModified(int fnum);
 
 private:
+    friend class Singleton<FilesChanger>;
+    // Over the program's files collection.
+    FilesChanger();
+
     // The text as the ID3v1 tag stores it: the bytes of the view encoding, one
     // character per byte. Characters without a form there become '?'.
     static wxString ToId3v1Bytes(const wxString& text);
@@ -143,6 +148,4 @@ private:
     boost::signals2::scoped_connection m_fileReloadedConn;
     boost::signals2::scoped_connection m_fieldChangedConn;
     boost::signals2::scoped_connection m_fileModifiedConn;
-
-    static inline FilesChanger* s_instance = nullptr;
 };

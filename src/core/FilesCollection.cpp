@@ -21,11 +21,15 @@ wxString NormaliseFolder(const wxString& path)
     return folder;
 }
 
-FilesCollection::FilesCollection() : FilesCollection(ProgressUi::Instance())
+FilesCollection::FilesCollection() : FilesCollection(nullptr)
 {
 }
 
-FilesCollection::FilesCollection(ProgressUi& ui) : m_tagMode(CurrentTagMode::Instance()->m_mode), m_waitDialog(ui)
+FilesCollection::FilesCollection(ProgressUi& ui) : FilesCollection(&ui)
+{
+}
+
+FilesCollection::FilesCollection(ProgressUi* ui) : m_tagMode(CurrentTagMode::Instance()->m_mode), m_progress(ui)
 {
     m_tagModeConnection = CurrentTagMode::Instance()->changed.connect([this](TagMode mode) { onTagModeChanged(mode); });
 }
@@ -33,10 +37,10 @@ FilesCollection::FilesCollection(ProgressUi& ui) : m_tagMode(CurrentTagMode::Ins
 FilesCollection::~FilesCollection()
 {
     m_tagModeConnection.disconnect();
-    if (CurrentFile::Exists() && CurrentFile::Instance()->m_file)
+    if (CurrentFile::Exists() && CurrentFile::Instance()->file())
     {
         for (const auto& f : m_col)
-            if (f.get() == CurrentFile::Instance()->m_file)
+            if (f.get() == CurrentFile::Instance()->file())
             {
                 CurrentFile::Instance()->clear();
                 break;
@@ -91,7 +95,7 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     if (!scope.ok())
         return false;
 
-    ProgressUi& ui = m_waitDialog;
+    ProgressUi& ui = m_progress ? *m_progress : ProgressUi::Instance();
     // Whatever happens, the dialog is hidden and the main window enabled at the end.
     struct Restore
     {
@@ -132,7 +136,7 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
         ui.enableMainUi(true);
     }
 
-    loadFiles(paths, progress);
+    loadFiles(paths, progress ? &ui : nullptr);
 
     m_shownCount = count();
     m_shownSizeKb = m_totalSizeKb;
@@ -140,11 +144,10 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     return true;
 }
 
-void FilesCollection::loadFiles(const std::vector<wxString>& paths, bool progress)
+void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* progress)
 {
     if (paths.size() > m_col.capacity())
         m_col.reserve(paths.size());
-    ProgressUi& ui = m_waitDialog;
     const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
     for (size_t i = 0; i < paths.size(); ++i)
     {
@@ -160,12 +163,12 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, bool progres
         {
             if (loaded)
             {
-                ui.setProgress(static_cast<uint32_t>(i));
-                ui.setDetail(loaded->getField(MP3FieldCode::Directory));
+                progress->setProgress(static_cast<uint32_t>(i));
+                progress->setDetail(loaded->getField(MP3FieldCode::Directory));
             }
-            ui.processEvents();
+            progress->processEvents();
         }
-        if (progress && ui.isStopped())
+        if (progress && progress->isStopped())
             break;
     }
 }

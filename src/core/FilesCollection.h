@@ -25,8 +25,10 @@ public:
     static constexpr size_t kQuietReadLimit = 50;
     static constexpr size_t kFileStep = 20;
 
-    // Uses the installed progress target (the progress dialog).
+    // Reports to the progress target installed when a fill starts (the progress
+    // dialog), so the dialog may be created after the collection.
     FilesCollection();
+    // Reports to `ui` (tests).
     explicit FilesCollection(ProgressUi& ui);
     ~FilesCollection();
     FilesCollection(const FilesCollection&) = delete;
@@ -73,14 +75,15 @@ public:
     static int64_t SizeKb(int64_t bytes) { return bytes / 1024; }
 
 private:
+    explicit FilesCollection(ProgressUi* ui);
     void doClear();
-    void loadFiles(const std::vector<wxString>& paths, bool progress);
+    void loadFiles(const std::vector<wxString>& paths, ProgressUi* progress);
     void addToTotals(const MP3File& f);
 
     wxString m_folder;
     std::vector<std::unique_ptr<MP3File>> m_col;
     TagMode m_tagMode;
-    ProgressUi& m_waitDialog;
+    ProgressUi* m_progress; // null: the installed target
     int64_t m_totalSizeKb = 0;
     int64_t m_totalDuration = 0;
     int m_shownCount = 0;

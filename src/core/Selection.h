@@ -10,35 +10,27 @@
 // Commands do not look at the grid: they are handed a selection and a functor,
 // and the selection calls the functor once for every file, row or cell it covers.
 
-// Receives one cell: file number and field code.
-class FieldFunctor
+// What a walk hands over, one kind per functor: a file number, a grid row or a
+// cell (file number and field code). Kind only keeps the three functors apart.
+template <class Kind, class... Element>
+class ElementFunctor
 {
 public:
-    virtual void operator()(int fnum, MP3FieldCode code) = 0;
+    virtual void operator()(Element... element) = 0;
 
 protected:
-    ~FieldFunctor() = default;
+    ~ElementFunctor() = default;
 };
 
+struct FnumKind;
+struct RowKind;
+struct FieldKind;
 // Receives one file number.
-class FnumFunctor
-{
-public:
-    virtual void operator()(int fnum) = 0;
-
-protected:
-    ~FnumFunctor() = default;
-};
-
+using FnumFunctor = ElementFunctor<FnumKind, int>;
 // Receives one grid row.
-class RowFunctor
-{
-public:
-    virtual void operator()(int row) = 0;
-
-protected:
-    ~RowFunctor() = default;
-};
+using RowFunctor = ElementFunctor<RowKind, int>;
+// Receives one cell: file number and field code.
+using FieldFunctor = ElementFunctor<FieldKind, int, MP3FieldCode>;
 
 // Selected files. Every walk and count reads the source at that moment;
 // size() is the number of files a walk hands over, empty() is size() == 0.
@@ -100,85 +92,66 @@ private:
     std::unordered_set<uint64_t> m_seen;
 };
 
-// Functor filters that pass each element on once (built on VisitOnce).
-class OnceFnumFunctor final : public FnumFunctor
+// A functor filter that passes each element on once (built on VisitOnce).
+template <class Functor>
+class OnceFunctor;
+
+template <class Kind, class... Element>
+class OnceFunctor<ElementFunctor<Kind, Element...>> final : public ElementFunctor<Kind, Element...>
 {
 public:
-    explicit OnceFnumFunctor(FnumFunctor& target) : m_target(target) {}
-    void operator()(int fnum) override
+    explicit OnceFunctor(ElementFunctor<Kind, Element...>& target) : m_target(target) {}
+    void operator()(Element... element) override
     {
-        if (m_once.first(fnum))
-            m_target(fnum);
+        if (m_once.first(element...))
+            m_target(element...);
     }
 
 private:
-    FnumFunctor& m_target;
+    ElementFunctor<Kind, Element...>& m_target;
     VisitOnce m_once;
 };
 
-class OnceRowFunctor final : public RowFunctor
+using OnceFnumFunctor = OnceFunctor<FnumFunctor>;
+using OnceRowFunctor = OnceFunctor<RowFunctor>;
+using OnceFieldFunctor = OnceFunctor<FieldFunctor>;
+
+// A functor from a callable: FnumFn f([&](int fnum) { ... }); sel.foreachFnum(f);
+template <class Functor, class F>
+class CallableFunctor;
+
+template <class Kind, class... Element, class F>
+class CallableFunctor<ElementFunctor<Kind, Element...>, F> : public ElementFunctor<Kind, Element...>
 {
 public:
-    explicit OnceRowFunctor(RowFunctor& target) : m_target(target) {}
-    void operator()(int row) override
-    {
-        if (m_once.first(row))
-            m_target(row);
-    }
-
-private:
-    RowFunctor& m_target;
-    VisitOnce m_once;
-};
-
-class OnceFieldFunctor final : public FieldFunctor
-{
-public:
-    explicit OnceFieldFunctor(FieldFunctor& target) : m_target(target) {}
-    void operator()(int fnum, MP3FieldCode code) override
-    {
-        if (m_once.first(fnum, code))
-            m_target(fnum, code);
-    }
-
-private:
-    FieldFunctor& m_target;
-    VisitOnce m_once;
-};
-
-// Functors from callables: FnumFn f([&](int fnum) { ... }); sel.foreachFnum(f);
-template <typename F>
-class FnumFn final : public FnumFunctor
-{
-public:
-    explicit FnumFn(F f) : m_f(std::move(f)) {}
-    void operator()(int fnum) override { m_f(fnum); }
+    explicit CallableFunctor(F f) : m_f(std::move(f)) {}
+    void operator()(Element... element) override { m_f(element...); }
 
 private:
     F m_f;
 };
 
-template <typename F>
-class RowFn final : public RowFunctor
+template <class F>
+struct FnumFn final : CallableFunctor<FnumFunctor, F>
 {
-public:
-    explicit RowFn(F f) : m_f(std::move(f)) {}
-    void operator()(int row) override { m_f(row); }
-
-private:
-    F m_f;
+    using CallableFunctor<FnumFunctor, F>::CallableFunctor;
 };
-
-template <typename F>
-class FieldFn final : public FieldFunctor
+template <class F>
+struct RowFn final : CallableFunctor<RowFunctor, F>
 {
-public:
-    explicit FieldFn(F f) : m_f(std::move(f)) {}
-    void operator()(int fnum, MP3FieldCode code) override { m_f(fnum, code); }
-
-private:
-    F m_f;
+    using CallableFunctor<RowFunctor, F>::CallableFunctor;
 };
+template <class F>
+struct FieldFn final : CallableFunctor<FieldFunctor, F>
+{
+    using CallableFunctor<FieldFunctor, F>::CallableFunctor;
+};
+template <class F>
+FnumFn(F) -> FnumFn<F>;
+template <class F>
+RowFn(F) -> RowFn<F>;
+template <class F>
+FieldFn(F) -> FieldFn<F>;
 
 // One cell of a vector-backed cell selection.
 struct SelCell
@@ -190,51 +163,58 @@ struct SelCell
 // Selections over vectors, for headless use and tests. A walk hands over each
 // distinct element once, in the order of its first occurrence; size() counts
 // the distinct elements.
-class VectorSelFnums : public SelFnums
+template <class Sel, class Element>
+class VectorSelection : public Sel
 {
 public:
-    VectorSelFnums() = default;
-    explicit VectorSelFnums(std::vector<int> fnums) : m_fnums(std::move(fnums)) {}
+    VectorSelection() = default;
+    explicit VectorSelection(std::vector<Element> items) : m_items(std::move(items)) {}
 
-    std::vector<int>& fnums() { return m_fnums; }
-    const std::vector<int>& fnums() const { return m_fnums; }
+protected:
+    template <class Functor>
+    void walk(Functor& functor)
+    {
+        OnceFunctor<Functor> once(functor);
+        for (size_t i = 0; i < m_items.size(); ++i) // by index: the functor may change the vector
+            Hand(once, m_items[i]);
+    }
+    int distinctCount() const;
 
-    void foreachFnum(FnumFunctor& functor) override;
-    int size() const override;
+    std::vector<Element> m_items;
 
 private:
-    std::vector<int> m_fnums;
+    static void Hand(FnumFunctor& f, int fnum) { f(fnum); }
+    static void Hand(RowFunctor& f, int row) { f(row); }
+    static void Hand(FieldFunctor& f, const SelCell& cell) { f(cell.fnum, cell.code); }
 };
 
-class VectorSelRows : public SelRows
+class VectorSelFnums : public VectorSelection<SelFnums, int>
 {
 public:
-    VectorSelRows() = default;
-    explicit VectorSelRows(std::vector<int> rows) : m_rows(std::move(rows)) {}
-
-    std::vector<int>& rows() { return m_rows; }
-    const std::vector<int>& rows() const { return m_rows; }
-
-    void foreachRow(RowFunctor& functor) override;
-    int size() const override;
-
-private:
-    std::vector<int> m_rows;
+    using VectorSelection::VectorSelection;
+    std::vector<int>& fnums() { return m_items; }
+    const std::vector<int>& fnums() const { return m_items; }
+    void foreachFnum(FnumFunctor& functor) override { walk(functor); }
+    int size() const override { return distinctCount(); }
 };
 
-class VectorSelFields : public SelFields
+class VectorSelRows : public VectorSelection<SelRows, int>
 {
 public:
-    VectorSelFields() = default;
-    explicit VectorSelFields(std::vector<SelCell> cells) : m_cells(std::move(cells)) {}
+    using VectorSelection::VectorSelection;
+    std::vector<int>& rows() { return m_items; }
+    const std::vector<int>& rows() const { return m_items; }
+    void foreachRow(RowFunctor& functor) override { walk(functor); }
+    int size() const override { return distinctCount(); }
+};
 
-    std::vector<SelCell>& cells() { return m_cells; }
-    const std::vector<SelCell>& cells() const { return m_cells; }
-
-    void foreachField(FieldFunctor& functor) override;
-
-private:
-    std::vector<SelCell> m_cells;
+class VectorSelFields : public VectorSelection<SelFields, SelCell>
+{
+public:
+    using VectorSelection::VectorSelection;
+    std::vector<SelCell>& cells() { return m_items; }
+    const std::vector<SelCell>& cells() const { return m_items; }
+    void foreachField(FieldFunctor& functor) override { walk(functor); }
 };
 
 // A cursor cell given by value. The walk visits it when it is editable and

@@ -1,6 +1,6 @@
 #include "core/SettingsStore.h"
 
-#include "ConfigEx.h"
+#include "core/ConfigEx.h"
 #include "core/AppNames.h"
 
 #include <sys/stat.h>

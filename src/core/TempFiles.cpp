@@ -30,20 +30,6 @@ wxString MakePrivateFolder(const std::string& base)
 }
 } // namespace
 
-TempFiles* TempFiles::Instance()
-{
-    if (!s_instance)
-        s_instance = new TempFiles;
-    return s_instance;
-}
-
-void TempFiles::Destroy()
-{
-    TempFiles* p = s_instance;
-    s_instance = nullptr;
-    delete p;
-}
-
 TempFiles::~TempFiles()
 {
     clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <vector>
+#include "Singleton.h"
 #include <wx/string.h>
 
 namespace fio
@@ -14,10 +15,10 @@ class File;
 class TempFiles
 {
 public:
-    static TempFiles* Instance();
-    static bool Exists() { return s_instance != nullptr; }
+    static TempFiles* Instance() { return &Singleton<TempFiles>::Instance(); }
+    static bool Exists() { return Singleton<TempFiles>::Exists(); }
     // Deletes the listed files and the private folder.
-    static void Destroy();
+    static void Destroy() { Singleton<TempFiles>::Destroy(); }
 
     // Creates a new empty file (mode 0600) in the private folder, named with the
     // given extension (".m3u"), opened for writing into `file`, and lists it.
@@ -35,11 +36,10 @@ public:
     TempFiles& operator=(const TempFiles&) = delete;
 
 private:
+    friend class Singleton<TempFiles>;
     TempFiles() = default;
     ~TempFiles();
 
     std::vector<wxString> m_paths;
     wxString m_folder;
-
-    static inline TempFiles* s_instance = nullptr;
 };

@@ -7,20 +7,6 @@
 #include "core/FileState.h"
 #include "core/FilesCollection.h"
 
-UndoHistory& UndoHistory::Instance()
-{
-    if (!s_instance)
-        s_instance = new UndoHistory;
-    return *s_instance;
-}
-
-void UndoHistory::Destroy()
-{
-    UndoHistory* p = s_instance;
-    s_instance = nullptr;
-    delete p;
-}
-
 UndoHistory::UndoHistory() : m_pos(m_commands.end()) {}
 
 UndoHistory::~UndoHistory()
@@ -127,10 +113,15 @@ void UndoHistory::prune(Prune&& pruneState)
 
 void UndoHistory::removeState(int fnum, bool byFnum)
 {
+    removeState(fnum, byFnum, Singleton<FilesCollection>::Instance());
+}
+
+void UndoHistory::removeState(int fnum, bool byFnum, const FilesCollection& fc)
+{
     if (byFnum)
         prune([fnum](FcState& s) { s.removeFnum(fnum); });
     else
-        removeSavedFiles(Singleton<FilesCollection>::Instance());
+        removeSavedFiles(fc);
 }
 
 void UndoHistory::removeSavedFiles(const FilesCollection& fc)

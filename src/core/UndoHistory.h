@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Singleton.h"
+
 class Command;
 class FilesCollection;
 
@@ -21,9 +23,9 @@ public:
     static constexpr int64_t kMemoryBound = 104857600;
 
     // The single instance, created on first use; Destroy deletes it.
-    static UndoHistory& Instance();
-    static bool Exists() { return s_instance != nullptr; }
-    static void Destroy();
+    static UndoHistory& Instance() { return Singleton<UndoHistory>::Instance(); }
+    static bool Exists() { return Singleton<UndoHistory>::Exists(); }
+    static void Destroy() { Singleton<UndoHistory>::Destroy(); }
 
     UndoHistory();
     ~UndoHistory();
@@ -44,7 +46,9 @@ public:
     // save of all files that left some modified (the snapshots of every file that
     // is no longer modified go). A command left without snapshots leaves the history.
     void removeState(int fnum, bool byFnum);
-    // The same over a given collection (removeState uses the application's).
+    // The same with the saved files looked up in `fc` (the two-argument form uses
+    // the program's collection).
+    void removeState(int fnum, bool byFnum, const FilesCollection& fc);
     void removeSavedFiles(const FilesCollection& fc);
     // The snapshots of all these files go, in one pass over the history.
     void removeStates(const std::vector<int>& fnums);
@@ -73,6 +77,4 @@ private:
     Commands m_commands;
     Commands::iterator m_pos;
     int64_t m_usedMemSize = 0;
-
-    static inline UndoHistory* s_instance = nullptr;
 };

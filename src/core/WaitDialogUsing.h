@@ -47,8 +47,6 @@ public:
 
     void Notify() override;
 
-    bool isShown() const { return m_shown; }
-
 private:
     // The two-second point passed: show the dialog unless more than half is done.
     bool showLate();

@@ -128,20 +128,3 @@ private:
     bool m_durationExact = false;
     mutable int64_t m_memSize = 0;
 };
-
-// Owns its files: deleteAll deletes them and keeps the storage.
-class MP3FilesArray : public std::vector<MP3File*>
-{
-public:
-    MP3FilesArray() = default;
-    ~MP3FilesArray() { deleteAll(); }
-    MP3FilesArray(const MP3FilesArray&) = delete;
-    MP3FilesArray& operator=(const MP3FilesArray&) = delete;
-
-    void deleteAll()
-    {
-        for (MP3File* f : *this)
-            delete f;
-        clear();
-    }
-};

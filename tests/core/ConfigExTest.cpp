@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ConfigEx.h"
+#include "core/ConfigEx.h"
 #include "TestSupport.h"
 #include "core/AppNames.h"
 #include "core/SettingsStore.h"

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "FilesCollectionMp3Maker.h"
+#include "Mp3Maker.h"
 #include "Singleton.h"
 #include "TestSupport.h"
+#include "core/CoreSession.h"
 #include "core/CurrentFile.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
@@ -73,14 +74,15 @@ TEST(CurrentFile, OpenWithPlayerUsesTheDesktopOpenerWithAnArgumentList)
 {
     TempDir tmp;
     const wxString music = tmp.file(wxS("My Music; rm -rf"));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(music).c_str(), 0755));
+    MakeDir(music);
     ASSERT_TRUE(WriteAll(music + wxS("/it's $HOME.mp3"), mp3maker::TaggedFile(1)));
     const wxString bin = tmp.file(wxS("bin")), nobin = tmp.file(wxS("nobin"));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(bin).c_str(), 0755));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(nobin).c_str(), 0755));
+    MakeDir(bin);
+    MakeDir(nobin);
     ASSERT_TRUE(WriteAll(bin + wxS("/xdg-open"), "#!/bin/sh\n"));
     ASSERT_EQ(0, ::chmod(fio::PathBytes(bin + wxS("/xdg-open")).c_str(), 0755));
 
+    CoreSession session;
     HeadlessProgress ui;
     ProgressUi::Install(&ui);
     FilesCollection& fc = Singleton<FilesCollection>::Instance();
@@ -109,9 +111,20 @@ TEST(CurrentFile, OpenWithPlayerUsesTheDesktopOpenerWithAnArgumentList)
         EXPECT_TRUE(OpenWithDesktop(wxS("-x.mp3")));
         EXPECT_EQ(wxS("./-x.mp3"), starts.calls[1][1]);
     }
+    {
+        // A collection handed over is the one the path comes from.
+        const wxString copy = tmp.file(wxS("copy"));
+        MakeDir(copy);
+        ASSERT_TRUE(WriteAll(copy + wxS("/it's $HOME.mp3"), mp3maker::TaggedFile(1)));
+        FilesCollection other(ui);
+        ASSERT_TRUE(other.fill(copy, false));
+        cf->set(0, other.file(0));
+        Path path(bin);
+        cf->openWithPlayer(other);
+        ASSERT_EQ(3u, starts.calls.size());
+        EXPECT_EQ(copy + wxS("/it's $HOME.mp3"), starts.calls[2][1]);
+    }
 
-    CurrentFile::Destroy();
-    Singleton<FilesCollection>::Destroy();
     ProgressUi::Uninstall(&ui);
 }
 
@@ -134,7 +147,7 @@ TEST(CurrentFile, TheOpenerReceivesThePathAsOneArgument)
     TempDir tmp;
     const wxString out = tmp.file(wxS("args"));
     const wxString bin = tmp.file(wxS("bin"));
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(bin).c_str(), 0755));
+    MakeDir(bin);
     ASSERT_TRUE(WriteAll(bin + wxS("/xdg-open"),
                          "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + fio::PathBytes(out) + ".tmp'; /bin/mv '" +
                              fio::PathBytes(out) + ".tmp' '" + fio::PathBytes(out) + "'\n"));

@@ -6,6 +6,7 @@
 
 #include "Singleton.h"
 #include "CoreTestEnv.h"
+#include "Mp3Maker.h"
 #include "TestSupport.h"
 #include "core/Command.h"
 #include "core/CurrentFile.h"
@@ -150,15 +151,7 @@ private:
     mutable int64_t m_memSize = 0;
 };
 
-std::string Be32(uint32_t n)
-{
-    return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-}
-
-std::string Frame23(const char* id, const std::string& body, uint8_t flags1 = 0)
-{
-    return std::string(id, 4) + Be32(uint32_t(body.size())) + char(flags1) + '\0' + body;
-}
+using mp3maker::Frame;
 
 std::string Utf16Le(const std::string& ascii)
 {
@@ -173,15 +166,13 @@ std::string Utf16Le(const std::string& ascii)
 // a music CD identifier, in front of id3v1.mp3 (audio and an ID3v1 tag).
 std::string DeepTagFile()
 {
-    std::string frames = Frame23("TIT2", std::string("\0Deep Title", 11)) +
-                         Frame23("COMM", std::string("\0eng\0first line\nsecond line", 28)) +
-                         Frame23("COMM", std::string("\0engnote\0described", 18)) +
-                         Frame23("PRIV", std::string("owner@example\0\x01\x02\x03", 17)) +
-                         Frame23("XZZY", "gone", 0x80) +
-                         Frame23("MCDI", Utf16Le("2+96+2A00+5A00"));
-    const uint32_t n = uint32_t(frames.size());
-    const std::string size = {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
-    return std::string("ID3\x03\0\0", 6) + size + frames + ReadAll(FixturePath(wxS("id3v1.mp3")));
+    std::string frames = Frame("TIT2", std::string("\0Deep Title", 11)) +
+                         Frame("COMM", std::string("\0eng\0first line\nsecond line", 28)) +
+                         Frame("COMM", std::string("\0engnote\0described", 18)) +
+                         Frame("PRIV", std::string("owner@example\0\x01\x02\x03", 17)) +
+                         Frame("XZZY", "gone", 0x80) +
+                         Frame("MCDI", Utf16Le("2+96+2A00+5A00"));
+    return mp3maker::Id3v23({}, 0, frames) + ReadAll(FixturePath(wxS("id3v1.mp3")));
 }
 
 // The frames of a raw view: id, value and body size.
@@ -320,7 +311,7 @@ TEST_F(Snapshots, CellsOfOneFileShareASnapshotUntilAnotherFileComes)
 
     FcState copy = state;   // shares the list
     file(3)->setModified(true);
-    copy.removeSavedFiles(m_fc.get());
+    copy.removeSavedFiles(m_fc);
     ASSERT_EQ(2u, state.size());
     EXPECT_EQ(3, state[0].fnum());
     EXPECT_EQ(3, state[1].fnum());

@@ -7,6 +7,7 @@
 #include "Singleton.h"
 #include "CoreTestEnv.h"
 #include "TestSupport.h"
+#include "core/CoreSession.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
@@ -423,6 +424,7 @@ TEST_F(Changer, SaveAndReload)
 // The single instance works on the files collection's singleton.
 TEST(FilesChangerInstance, UsesTheCollectionSingleton)
 {
+    CoreSession session;
     HeadlessProgress progress;
     ProgressUi::Install(&progress);
     FilesChanger& changer = FilesChanger::Instance();
@@ -432,8 +434,5 @@ TEST(FilesChangerInstance, UsesTheCollectionSingleton)
     EXPECT_EQ(changer.currentFile(), -1);
     FilesChanger::Destroy();
     EXPECT_FALSE(FilesChanger::Exists());
-    Singleton<FilesCollection>::Destroy();
     ProgressUi::Uninstall(&progress);
-    CurrentFile::Destroy();
-    CurrentTagMode::Destroy();
 }

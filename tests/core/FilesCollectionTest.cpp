@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FilesCollectionMp3Maker.h"
+#include "Mp3Maker.h"
 #include "FailingLister.h"
 #include "TestSupport.h"
 #include "core/CurrentFile.h"
@@ -17,11 +17,6 @@
 namespace
 {
 using Stage = HeadlessProgress::Stage;
-
-void Dir(const wxString& p)
-{
-    ASSERT_EQ(0, ::mkdir(fio::PathBytes(p).c_str(), 0755)) << p;
-}
 
 void File(const wxString& p, const std::string& bytes = mp3maker::TaggedFile(1))
 {
@@ -63,17 +58,17 @@ protected:
 TEST_F(Collection, FillsRecursivelyOrNotWithExactTotals)
 {
     const wxString root = tmp.file(wxS("Music"));
-    Dir(root);
+    MakeDir(root);
     File(root + wxS("/a.mp3"), std::string(1023, 'x'));
     File(root + wxS("/B.MP3"), std::string(2048, 'x'));
     File(root + wxS("/notes.txt"), std::string(5000, 'x'));
-    Dir(root + wxS("/sub"));
+    MakeDir(root + wxS("/sub"));
     File(root + wxS("/sub/x.mp3"), mp3maker::TaggedFile(1, "2000000000"));
-    Dir(root + wxS("/sub/deep"));
+    MakeDir(root + wxS("/sub/deep"));
     File(root + wxS("/sub/deep/y.Mp3"), mp3maker::TaggedFile(2, "2000000000"));
-    Dir(root + wxS("/.hid"));
+    MakeDir(root + wxS("/.hid"));
     File(root + wxS("/.hid/h.mp3"), mp3maker::TaggedFile(3, "2000000000"));
-    Dir(root + wxS("/locked"));
+    MakeDir(root + wxS("/locked"));
     File(root + wxS("/locked/l.mp3"));
     ASSERT_EQ(0, ::symlink("..", fio::PathBytes(root + wxS("/sub/up")).c_str()));
     lister.refused = {"/locked"};
@@ -118,9 +113,9 @@ TEST_F(Collection, FillsRecursivelyOrNotWithExactTotals)
 TEST_F(Collection, EmptyMissingAndUnlistableFolders)
 {
     const wxString empty = tmp.file(wxS("empty"));
-    Dir(empty);
+    MakeDir(empty);
     const wxString full = tmp.file(wxS("full"));
-    Dir(full);
+    MakeDir(full);
     Files(full, 3);
 
     ASSERT_TRUE(fc.fill(empty, true));
@@ -153,8 +148,8 @@ TEST_F(Collection, EmptyMissingAndUnlistableFolders)
 TEST_F(Collection, ReadingProgressFromFiftyOneFiles)
 {
     const wxString fifty = tmp.file(wxS("fifty")), more = tmp.file(wxS("more"));
-    Dir(fifty);
-    Dir(more);
+    MakeDir(fifty);
+    MakeDir(more);
     Files(fifty, 50);
     Files(more, 51);
 
@@ -182,7 +177,7 @@ TEST_F(Collection, ReadingProgressFromFiftyOneFiles)
 TEST_F(Collection, StopDuringReadingKeepsWhatWasRead)
 {
     const wxString d = tmp.file(wxS("d"));
-    Dir(d);
+    MakeDir(d);
     Files(d, 120);
     ui.pressStopAt(20);
     ASSERT_TRUE(fc.fill(d, false));
@@ -196,11 +191,11 @@ TEST_F(Collection, StopDuringReadingKeepsWhatWasRead)
 TEST_F(Collection, StopDuringSearchReadsWhatWasFound)
 {
     const wxString root = tmp.file(wxS("root"));
-    Dir(root);
+    MakeDir(root);
     for (int i = 0; i < 25; ++i)
     {
         const wxString sub = root + wxString::Format(wxS("/s%02d"), i);
-        Dir(sub);
+        MakeDir(sub);
         Files(sub, 6);
     }
     Files(root, 2);
@@ -226,8 +221,8 @@ TEST_F(Collection, StopDuringSearchReadsWhatWasFound)
 TEST_F(Collection, NoSecondFillOrClearWhileAFillRuns)
 {
     const wxString first = tmp.file(wxS("first")), second = tmp.file(wxS("second"));
-    Dir(first);
-    Dir(second);
+    MakeDir(first);
+    MakeDir(second);
     Files(first, 60);
     Files(second, 5);
     int refused = 0;
@@ -257,7 +252,7 @@ TEST_F(Collection, NoSecondFillOrClearWhileAFillRuns)
 TEST_F(Collection, ClearingMakesNoFileCurrent)
 {
     const wxString d = tmp.file(wxS("d"));
-    Dir(d);
+    MakeDir(d);
     Files(d, 2);
     ASSERT_TRUE(fc.fill(d, false));
     CurrentFile* cf = CurrentFile::Instance();
@@ -283,7 +278,7 @@ TEST_F(Collection, ClearingMakesNoFileCurrent)
 TEST_F(Collection, TagModeFollowsTheApplication)
 {
     const wxString d = tmp.file(wxS("d"));
-    Dir(d);
+    MakeDir(d);
     Files(d, 2);
     ASSERT_TRUE(fc.fill(d, false));
     CurrentTagMode::Instance()->set(Id3v2Tag);
@@ -299,7 +294,7 @@ TEST_F(Collection, TagModeFollowsTheApplication)
 TEST_F(Collection, SaveAndReloadInTheFolder)
 {
     const wxString d = tmp.file(wxS("d"));
-    Dir(d);
+    MakeDir(d);
     Files(d, 2);
     ASSERT_TRUE(fc.fill(d, false));
     EXPECT_FALSE(fc.isModified());
@@ -348,8 +343,8 @@ TEST(NormaliseFolder, AbsoluteWithoutDotsOrTrailingSeparator)
 TEST_F(Collection, FolderThroughASymbolicLinkKeepsItsText)
 {
     const wxString real = tmp.file(wxS("real"));
-    Dir(real);
-    Dir(real + wxS("/cd1"));
+    MakeDir(real);
+    MakeDir(real + wxS("/cd1"));
     File(real + wxS("/cd1/x.mp3"));
     const wxString via = tmp.file(wxS("via"));
     ASSERT_EQ(0, ::symlink(fio::PathBytes(real).c_str(), fio::PathBytes(via).c_str()));

@@ -20,11 +20,6 @@ std::string B(const wxString& s)
     return fio::PathBytes(s);
 }
 
-void Dir(const wxString& p)
-{
-    ASSERT_EQ(0, ::mkdir(B(p).c_str(), 0755)) << p;
-}
-
 void File(const wxString& p)
 {
     ASSERT_TRUE(WriteAll(p, "x")) << p;
@@ -52,8 +47,8 @@ protected:
     {
         root = tmp.file(wxS("music"));
         outside = tmp.file(wxS("outside"));
-        Dir(root);
-        Dir(outside);
+        MakeDir(root);
+        MakeDir(outside);
         File(outside + wxS("/o.mp3"));
         for (const wxChar* f : {wxS("a.mp3"), wxS("B.MP3"), wxS("c.txt"), wxS(".hidden.mp3"), wxS("mp3"),
                                 wxS("x.mp3.bak"), wxS("\u00e9t\u00e9.Mp3")})
@@ -61,19 +56,19 @@ protected:
         ASSERT_EQ(0, ::mkfifo(B(root + wxS("/pipe.mp3")).c_str(), 0644));
         Link(wxS("a.mp3"), root + wxS("/link.mp3"));
         Link(wxS("missing"), root + wxS("/dangling.mp3"));
-        Dir(root + wxS("/dir.mp3"));
-        Dir(root + wxS("/sub1"));
+        MakeDir(root + wxS("/dir.mp3"));
+        MakeDir(root + wxS("/sub1"));
         File(root + wxS("/sub1/x.mp3"));
-        Dir(root + wxS("/sub1/deep"));
+        MakeDir(root + wxS("/sub1/deep"));
         File(root + wxS("/sub1/deep/y.mp3"));
-        Dir(root + wxS("/sub2"));
+        MakeDir(root + wxS("/sub2"));
         File(root + wxS("/sub2/z.mP3"));
         Link(wxS(".."), root + wxS("/sub2/loop"));
         Link(wxS("sub1"), root + wxS("/zz-again"));
         Link(outside, root + wxS("/alias"));
-        Dir(root + wxS("/.hid"));
+        MakeDir(root + wxS("/.hid"));
         File(root + wxS("/.hid/h.mp3"));
-        Dir(root + wxS("/locked"));
+        MakeDir(root + wxS("/locked"));
         File(root + wxS("/locked/l.mp3"));
     }
 
@@ -199,7 +194,7 @@ TEST(Mp3FolderWalkProgress, EveryTenthFolderReportsAndStopEndsTheSearch)
     for (int i = 0; i < 25; ++i)
     {
         const wxString d = tmp.file(wxString::Format(wxS("d%02d"), i));
-        Dir(d);
+        MakeDir(d);
         File(d + wxS("/t.mp3"));
     }
     File(tmp.file(wxS("top.mp3")));
@@ -236,8 +231,8 @@ TEST(WorkingDirScope, EntersAndRestoresEvenWhenTheOldFolderWasRenamed)
 {
     TempDir tmp;
     const wxString a = tmp.file(wxS("a")), b = tmp.file(wxS("b"));
-    Dir(a);
-    Dir(b);
+    MakeDir(a);
+    MakeDir(b);
     char before[4096];
     ASSERT_TRUE(::getcwd(before, sizeof before));
     {

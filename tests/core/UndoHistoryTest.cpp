@@ -7,6 +7,7 @@
 #include "Singleton.h"
 #include "TestSupport.h"
 #include "core/Command.h"
+#include "core/CoreSession.h"
 #include "core/CurrentFile.h"
 #include "core/FileState.h"
 #include "core/FilesCollection.h"
@@ -249,17 +250,13 @@ TEST_F(History, SingleInstanceEmptiesItselfWhenDestroyed)
 // no longer modified go, from the application's files collection.
 TEST_F(History, SaveAllKeepsSnapshotsOfFilesStillModified)
 {
-    struct Cleanup
+    struct Core
     {
         HeadlessProgress ui;
-        Cleanup() { ProgressUi::Install(&ui); }
-        ~Cleanup()
-        {
-            CurrentFile::Destroy();
-            Singleton<FilesCollection>::Destroy();
-            ProgressUi::Uninstall(&ui);
-        }
-    } cleanup;
+        CoreSession session;
+        Core() { ProgressUi::Install(&ui); }
+        ~Core() { ProgressUi::Uninstall(&ui); }
+    } core;
     TempDir dir;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
         ASSERT_TRUE(WriteAll(dir.file(wxString::FromAscii(name)), ReadAll(FixturePath(wxS("id3v1.mp3")))));

@@ -10,16 +10,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "TestSupport.h"
 #include "tag/ImageHandlers.h"
 
 namespace
 {
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func.utf8_str() << ": " << cond.utf8_str()
-                                          << " " << msg.utf8_str();
-}
-
 class GuiTestApp : public wxApp
 {
 public:
@@ -56,7 +51,7 @@ int main(int argc, char** argv)
     int rc = 2;
     if (wxTheApp->CallOnInit())
     {
-        wxSetAssertHandler(FailOnAssert);
+        FailTestsOnToolkitAsserts();
         RegisterImageHandlers();
         rc = RUN_ALL_TESTS();
         wxTheApp->OnExit();

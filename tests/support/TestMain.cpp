@@ -4,16 +4,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "TestSupport.h"
 #include "tag/ImageHandlers.h"
-
-namespace
-{
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func.utf8_str() << ": " << cond.utf8_str()
-                                          << " " << msg.utf8_str();
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,7 +13,7 @@ int main(int argc, char** argv)
     wxInitializer init;
     if (!init.IsOk())
         return 2;
-    wxSetAssertHandler(FailOnAssert);
+    FailTestsOnToolkitAsserts();
     RegisterImageHandlers();
     return RUN_ALL_TESTS();
 }

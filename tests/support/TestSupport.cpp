@@ -6,10 +6,31 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+
+namespace
+{
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func.utf8_str() << ": " << cond.utf8_str()
+                                          << " " << msg.utf8_str();
+}
+} // namespace
+
+void FailTestsOnToolkitAsserts()
+{
+    wxSetAssertHandler(FailOnAssert);
+}
+
+void MakeDir(const wxString& path)
+{
+    ASSERT_EQ(0, ::mkdir(fio::PathBytes(path).c_str(), 0755)) << path;
+}
 
 TempDir::TempDir()
 {

@@ -19,11 +19,16 @@ private:
     wxString m_path;
 };
 
+// Makes a folder (mode 0755); a failure fails the test.
+void MakeDir(const wxString& path);
 std::string ReadAll(const wxString& path);
 bool WriteAll(const wxString& path, const std::string& bytes);
 wxString FixturePath(const wxString& name);
 // Runs /usr/bin/python3 with the arguments; stdout in `out`, exit status returned.
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out);
+
+// Every failed toolkit assertion becomes a failure of the running test.
+void FailTestsOnToolkitAsserts();
 
 // The bytes end with an ID3v1 tag.
 bool EndsWithTag(const std::string& bytes);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <vector>
+
+#include "Singleton.h"
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -48,9 +50,8 @@ public:
     static wxConfigBase& Store();
 
 private:
+    friend class Singleton<ConfigEx>;
     ConfigEx() = default;
     ConfigEx(const ConfigEx&) = delete;
     ConfigEx& operator=(const ConfigEx&) = delete;
-
-    static inline ConfigEx* m_instance = nullptr;
 };

@@ -23,9 +23,10 @@ inline std::string BigEndian32(uint32_t n)
     return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
 }
 
-inline std::string Frame(const std::string& id, const std::string& payload)
+// An ID3v2.3 frame; flags1 is the first flags byte (status flags).
+inline std::string Frame(const std::string& id, const std::string& payload, uint8_t flags1 = 0)
 {
-    return id + BigEndian32(uint32_t(payload.size())) + std::string(2, '\0') + payload;
+    return id + BigEndian32(uint32_t(payload.size())) + char(flags1) + '\0' + payload;
 }
 
 // A front cover of `size` bytes: a JPEG header (start of image, a 300 x 300 frame
