@@ -351,7 +351,9 @@ def mark_image(size):
     p.line([(7.1 * u, 11 * u), (7.1 * u, 3 * u)], white, 1.4 * u)
     p.poly([(7.1 * u, 3 * u), (11.5 * u, 4.6 * u), (11.5 * u, 6.8 * u), (7.1 * u, 5.4 * u)], fill=white)
     img = p.done()
-    tag = tag_shape(max(7, int(size * 0.5)))
+    if size < 32:
+        return img  # a tag would crowd the note at 16 pixels
+    tag = tag_shape(int(size * 0.5))
     return over(img, halo(tag), (size - tag.size[0], size - tag.size[1] - max(0, int(size * 0.04))))
 
 
@@ -384,7 +386,8 @@ def from_tango(name, path, size):
 
 def own(name, img, how, base=None):
     if base:
-        save(name, img, "%s, on Tango %s.png" % (how, base),
+        files = " and ".join(b + ".png" for b in base.split(" and "))
+        save(name, img, "%s, on Tango %s" % (how, files),
              "the project's own drawing over a public-domain Tango image")
     else:
         save(name, img, how, OWN_LICENCE)
