@@ -179,6 +179,29 @@ TEST_F(RatingCtrlTest, ArrowsMoveByOneStarFromWhereTheValueIs)
     EXPECT_EQ(before, m_events);
 }
 
+TEST_F(RatingCtrlTest, ArrowKeysFromTheKeyboard)
+{
+    m_ctrl->SetFocus();
+    RunPendingEvents();
+    if (wxWindow::FindFocus() != m_ctrl)
+        GTEST_SKIP() << "the control cannot take the keyboard focus on this display";
+    m_ctrl->setValue(wxS("100"));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RIGHT);
+    RunPendingEvents();
+    EXPECT_EQ(wxS("151"), m_ctrl->getValue());
+    sim.Char(WXK_LEFT);
+    sim.Char(WXK_LEFT);
+    RunPendingEvents();
+    EXPECT_EQ(wxS("49"), m_ctrl->getValue());
+    const int before = m_events;
+    sim.Char(WXK_UP);
+    sim.Char(WXK_DOWN);
+    RunPendingEvents();
+    EXPECT_EQ(wxS("49"), m_ctrl->getValue());
+    EXPECT_EQ(before, m_events);
+}
+
 TEST_F(RatingCtrlTest, EverySetValueReportsToTheParent)
 {
     m_ctrl->setValue(wxS("51"));
