@@ -322,7 +322,8 @@ def close_image(active):
     p = Pen(16)
     p.line([(4.5, 4.5), (10.5, 10.5)], colour, 1.8)
     p.line([(10.5, 4.5), (4.5, 10.5)], colour, 1.8)
-    return halo(p.done(), 1, 0.6)
+    # the dark cross keeps a faint rim, so it shows on a dark caption too
+    return halo(p.done(), 1, 0.5) if active else p.done()
 
 
 def star_image(filled):
@@ -507,8 +508,8 @@ def main():
     own("tagbyfilename_16.png", with_badge(tag_shape(16), scaled(page, 9), "br"),
         "tag with a page badge", page_src)
     own("viewcurrenttag_16.png", tag_shape(16, "*"), "tag marked *")
-    own("viewcommontag_16.png", with_badge(tag_shape(16), stacked(tag_shape(8)), "tl"),
-        "tag over two tags")
+    own("viewcommontag_16.png", over(over(canvas(16), tag_shape(12), (4, 0)), halo(tag_shape(12), 1, 0.8), (0, 4)),
+        "two tags, one over the other")
     own("viewid3v1tag_16.png", tag_shape(16, "1"), "tag marked 1")
     own("viewid3v2tag_16.png", tag_shape(16, "2"), "tag marked 2")
     own("deletetag16.png", with_badge(tag_shape(16), badge_cross(8)), "tag with delete badge")
