@@ -1,4 +1,4 @@
-#include "core/WaitDialog.h"
+#include "shell/WaitDialog.h"
 
 #include "tag/Text8bit.h"
 

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "core/CoreSession.h"
 #include "core/FilesCollection.h"
-#include "core/WaitDialog.h"
+#include "shell/WaitDialog.h"
 
 #include <wx/frame.h>
 #include <wx/gauge.h>

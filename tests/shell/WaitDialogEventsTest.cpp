@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/WaitDialog.h"
+#include "shell/WaitDialog.h"
 
 #include <wx/frame.h>
 
