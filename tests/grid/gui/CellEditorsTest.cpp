@@ -121,7 +121,12 @@ TEST_F(CellEditorsTest, GenreEditorSelectsTheGenreAndTakesOtherText)
     EXPECT_EQ(0, from);
     EXPECT_EQ(4, to);
 
-    combo->SetValue(wxS("Space Polka"));
+    // Typing replaces the selected text with a genre the list does not hold.
+    combo->SetFocus();
+    RunPending();
+    wxUIActionSimulator().Text("Space Polka");
+    RunPending();
+    EXPECT_EQ(wxS("Space Polka"), combo->GetValue());
     wxString changed;
     EXPECT_TRUE(editor->EndEdit(1, 2, m_grid, wxS("Rock"), &changed));
     EXPECT_EQ(wxS("Space Polka"), changed);

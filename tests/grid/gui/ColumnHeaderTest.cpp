@@ -162,7 +162,9 @@ TEST_F(ColumnHeaderTest, TogglingColumnsThroughTheMenu)
         EXPECT_EQ(e.drawn, drawn);
         EXPECT_EQ(e.readOnly, attr->IsReadOnly());
         if (e.readOnly)
+        {
             EXPECT_EQ(wxColour(127, 127, 127), attr->GetTextColour());
+        }
         int h = -1, v = -1;
         attr->GetAlignment(&h, &v);
         EXPECT_EQ(e.hAlign, h);
