@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tag/CharsetConv.h"
 #include "tag/Text8bit.h"
 
 // ---------------------------------------------------------------------------
@@ -191,10 +192,8 @@ void CurrentEncoding::set(const wxString& name)
     wxString effective = name;
     if (!name.empty())
     {
-        auto named = std::make_unique<wxCSConv>(name);
-        if (named->IsOk())
-            conv = std::move(named);
-        else
+        conv = MakeCharsetConv(name);
+        if (!conv)
             effective.clear();
     }
     if (!conv)

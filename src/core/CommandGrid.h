@@ -1,0 +1,251 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <wx/strconv.h>
+#include <wx/string.h>
+
+#include "core/Command.h"
+#include "core/FileState.h"
+#include "core/FilesChanger.h"
+#include "core/Selection.h"
+
+class RowOrder;
+
+// The cell commands: they change field values of selected cells. Execute walks
+// the selection twice through a VisitOnce filter: first every cell's stored value
+// and its file's modified flag are recorded, then each cell is changed and
+// fieldChanged fires for it. Undo writes the recorded values back in their stored
+// form (ID3v1 bytes, line breaks) and clears the modified flag of each file that
+// was clear; redo changes the recorded cells again. Undo and redo fire fileChanged
+// once per snapshot. The selection is used during execute only.
+//
+// Which write each command uses:
+//   CommandAssignValue          setValid, expanding placeholders as its creator says
+//   CommandPropertyAssignValue  setValid (placeholders) when validating, else setByEnc
+//   case and numbering          setValid without expansion
+//   spaces                      getRaw and setRaw
+//   CommandEncoding             getRaw and the raw set of the tag of its mode
+//
+// A cell holding 8-bit text (IsEightBitCell) is changed by the case and space
+// commands through its text as shown in the view encoding, and only when all its
+// bytes decode and the new text encodes back exactly; otherwise it is left as it is.
+class CommandGrid : public Command, public FieldFunctor
+{
+public:
+    // Writes with the application's current tag mode.
+    CommandGrid(FilesChanger& changer, SelFields* sel);
+    ~CommandGrid() override;
+
+    // Always true, also when no cell was visited.
+    bool execute() override;
+    void undo() override;
+    void redo() override;
+    FcState* state() override { return &m_state; }
+    int64_t memSize() const override;
+
+    // One cell of the change walk: action, then fieldChanged.
+    void operator()(int fnum, MP3FieldCode code) override;
+
+    TagMode mode() const { return m_mode; }
+
+protected:
+    // Records every cell of the selection.
+    virtual void saveState(SelFields* sel);
+    // Changes one cell again on redo; by default as action.
+    virtual void redoAction(int fnum, MP3FieldCode code);
+    // Changes one cell.
+    virtual void action(int fnum, MP3FieldCode code);
+    // Bytes of the command's own fields, beyond its snapshots.
+    virtual int64_t ownMemSize() const { return 16; }
+
+    // The cell's stored value in the command's mode; for an 8-bit cell the text
+    // as shown, false when its bytes do not all decode.
+    bool readText(int fnum, MP3FieldCode code, wxString& text, bool& eightBit) const;
+
+    FilesChanger& m_changer;
+    TagMode m_mode;
+    FcState m_state;
+    SelFields* m_sel;
+    mutable int64_t m_memSize = 0;
+};
+
+// The value typed into a cell (placeholders expanded) or pasted (taken literally),
+// written into every selected cell.
+class CommandAssignValue : public CommandGrid
+{
+public:
+    CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand);
+
+protected:
+    void action(int fnum, MP3FieldCode code) override;
+    int64_t ownMemSize() const override;
+
+    wxString m_value;
+    FilesChanger::Expand m_expand;
+};
+
+// A value set in the properties pane, in the pane's tag mode.
+class CommandPropertyAssignValue : public CommandAssignValue
+{
+public:
+    CommandPropertyAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, TagMode mode,
+                               bool validate);
+
+protected:
+    void action(int fnum, MP3FieldCode code) override;
+
+    bool m_validate;
+};
+
+// Upper, lower and capitalised case of the text as shown.
+class CommandCase : public CommandGrid
+{
+public:
+    using CommandGrid::CommandGrid;
+
+protected:
+    void action(int fnum, MP3FieldCode code) override;
+    virtual wxString changeCase(const wxString& text) const = 0;
+};
+
+class CommandUpper final : public CommandCase
+{
+public:
+    using CommandCase::CommandCase;
+
+protected:
+    wxString changeCase(const wxString& text) const override;
+};
+
+class CommandLower final : public CommandCase
+{
+public:
+    using CommandCase::CommandCase;
+
+protected:
+    wxString changeCase(const wxString& text) const override;
+};
+
+// The first letter upper-cased, the rest lower-cased.
+class CommandCapitalized final : public CommandCase
+{
+public:
+    using CommandCase::CommandCase;
+
+protected:
+    wxString changeCase(const wxString& text) const override;
+};
+
+// The first letter of every word upper-cased, the rest lower-cased.
+class CommandAllCapitalized final : public CommandCase
+{
+public:
+    using CommandCase::CommandCase;
+
+protected:
+    wxString changeCase(const wxString& text) const override;
+};
+
+// White-space clean-up of the stored text, without validation.
+class CommandSpaces : public CommandGrid
+{
+public:
+    using CommandGrid::CommandGrid;
+
+protected:
+    void action(int fnum, MP3FieldCode code) override;
+    virtual wxString clean(const wxString& text) const = 0;
+};
+
+// Removes leading white space (space, tab, CR, LF, VT, FF).
+class CommandRemoveLeftSpaces final : public CommandSpaces
+{
+public:
+    using CommandSpaces::CommandSpaces;
+
+protected:
+    wxString clean(const wxString& text) const override;
+};
+
+// Removes trailing white space.
+class CommandRemoveRightSpaces final : public CommandSpaces
+{
+public:
+    using CommandSpaces::CommandSpaces;
+
+protected:
+    wxString clean(const wxString& text) const override;
+};
+
+// Every " " becomes "_".
+class CommandReplaceSpaces final : public CommandSpaces
+{
+public:
+    using CommandSpaces::CommandSpaces;
+
+protected:
+    wxString clean(const wxString& text) const override;
+};
+
+// Every "_" becomes " ".
+class CommandReplaceUnderscores final : public CommandSpaces
+{
+public:
+    using CommandSpaces::CommandSpaces;
+
+protected:
+    wxString clean(const wxString& text) const override;
+};
+
+// Reads text again in another character set. A Unicode field (or a file field)
+// is taken as the bytes its characters have in the view encoding and read in the
+// chosen set; an 8-bit field's shown text becomes the bytes of the chosen set.
+// Nothing changes in the common view, in the file name, for a name without a
+// converter, or in a cell where either conversion fails. Recorded in every case.
+class CommandEncoding final : public CommandGrid
+{
+public:
+    CommandEncoding(FilesChanger& changer, SelFields* sel, const wxString& charsetName);
+    ~CommandEncoding() override;
+
+    // Whether the name gave a converter (the grid makes the command only then).
+    bool isOk() const { return static_cast<bool>(m_conv); }
+
+protected:
+    void action(int fnum, MP3FieldCode code) override;
+
+private:
+    std::unique_ptr<wxMBConv> m_conv;
+};
+
+// Writes the number of each cell's row (1 for the first row) in the grid's row
+// order at the time of the write: redo after sorting numbers by the new order.
+// A file without a row is left as it is.
+class CommandRowNumber : public CommandGrid
+{
+public:
+    CommandRowNumber(FilesChanger& changer, SelFields* sel, const RowOrder& rows);
+
+protected:
+    void action(int fnum, MP3FieldCode code) override;
+    int64_t ownMemSize() const override { return 20; }
+    // The number written for a row.
+    virtual long long numberOf(int row) const { return row + 1LL; }
+
+    const RowOrder& m_rows;
+};
+
+// Numbers rows from the first selected row: that row gets 1.
+class CommandRelNumber final : public CommandRowNumber
+{
+public:
+    CommandRelNumber(FilesChanger& changer, SelFields* sel, const RowOrder& rows, int firstRow);
+
+protected:
+    int64_t ownMemSize() const override { return 24; }
+    long long numberOf(int row) const override { return static_cast<long long>(row) - m_firstRow + 1; }
+
+private:
+    int m_firstRow;
+};

@@ -1,0 +1,39 @@
+#include "core/DisplayText.h"
+
+#include "Singleton.h"
+#include "core/FilesChanger.h"
+#include "tag/CharsetConv.h"
+#include "tag/CurrentEncoding.h"
+#include "tag/FieldService.h"
+#include "tag/MP3File.h"
+
+bool IsEightBitCell(const MP3File& file, MP3FieldCode code, TagMode mode)
+{
+    if (!code.isId3v1Code())
+        return false;
+    const MP3Tag* tag = file.chooseTag(mode);
+    return tag && !tag->isFieldToWriteInUnicode(code);
+}
+
+wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode)
+{
+    const wxString raw = changer.getRaw(fnum, code, mode);
+    if (raw.empty() || !IsEightBitCell(*changer.file(fnum), code, mode))
+        return raw;
+    return Singleton<CurrentEncoding>::Instance().decode(raw);
+}
+
+wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode)
+{
+    return FormatField(code)(ShownValue(changer, fnum, code, mode));
+}
+
+bool DecodeViewText(const wxString& bytes, wxString& text)
+{
+    return DecodeBytesStrict(Singleton<CurrentEncoding>::Instance().conv(), bytes, text);
+}
+
+bool EncodeViewText(const wxString& text, wxString& bytes)
+{
+    return EncodeTextExact(Singleton<CurrentEncoding>::Instance().conv(), text, bytes);
+}

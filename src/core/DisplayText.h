@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "tag/MP3FieldCode.h"
+
+class FilesChanger;
+class MP3File;
+
+// How stored field values are shown. ID3v1 text is stored as its bytes, one
+// character per byte; the user sees those bytes read in the view encoding
+// (CurrentEncoding). The grid, the tag panes and the commands that change what
+// the user sees (case, spaces) all go through these helpers.
+
+// Whether the cell holds 8-bit text: an ID3v1 field that the tag of `mode` would
+// not write in Unicode (the ID3v1 tag, or the common view while it reads the
+// field from the ID3v1 tag). CurrentTag means the file's current tag.
+bool IsEightBitCell(const MP3File& file, MP3FieldCode code, TagMode mode);
+
+// The stored value as the user reads it, not yet formatted: 8-bit text decoded
+// in the view encoding, a byte that does not decode shown as "?".
+wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag);
+
+// The text of a cell in the grid and the panes: ShownValue formatted for display
+// (durations as [h:]mm:ss, a comment's line breaks as spaces, ...).
+wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag);
+
+// 8-bit text read in the view encoding, all or nothing: false when a byte does
+// not decode.
+bool DecodeViewText(const wxString& bytes, wxString& text);
+// Text as bytes of the view encoding when it converts and reads back the same;
+// false otherwise.
+bool EncodeViewText(const wxString& text, wxString& bytes);
