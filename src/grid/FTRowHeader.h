@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef> // before RowOrder.h, which uses size_t
 #include <vector>
 
+#include "core/RowOrder.h"
 #include "tag/MP3FieldCode.h"
 
 class FilesChanger;
@@ -13,7 +15,7 @@ class FilesChanger;
 // (hidden) and inserted again. A sort is remembered, so that an inserted file
 // goes where the sort puts it. The inverse map is rebuilt lazily after removals
 // and insertions, and kept valid by moves.
-class FTRowHeader
+class FTRowHeader : public RowOrder
 {
 public:
     // Over the file changer's instance.
@@ -29,7 +31,7 @@ public:
     void clear();
 
     // The row of a loaded file, -1 when it has none.
-    int rowOf(int fnum) const;
+    int rowOf(int fnum) const override;
     // The file shown in a row (0 .. rowCount()-1).
     int fnumAt(int row) const { return m_fnums[static_cast<size_t>(row)]; }
     int rowCount() const { return static_cast<int>(m_fnums.size()); }

@@ -190,3 +190,14 @@ TEST_F(RowHeaderFiles, InsertingKeepsTheSortOrGoesToTheRow)
     EXPECT_EQ(at, 4);
     EXPECT_EQ(rowMap(), (V{4, 0, 2, 1, 3}));
 }
+
+// Commands see the order through RowOrder.
+TEST_F(RowHeaderFiles, CommandsReadTheOrderAsRowOrder)
+{
+    const RowOrder& order = *m_rows;
+    m_rows->moveRowUp(4);
+    m_rows->removeRow(0);
+    EXPECT_EQ(order.rowOf(0), -1);
+    EXPECT_EQ(order.rowOf(4), 2);
+    EXPECT_EQ(order.rowOf(3), 3);
+}
