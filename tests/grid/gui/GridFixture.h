@@ -93,7 +93,7 @@ protected:
 
     void TearDown() override
     {
-        ProgressUi::Uninstall(&m_progress);
+        ProgressUi::Uninstall(&m_walk);
         if (m_frame)
             m_frame->Destroy();
         settle();
@@ -108,7 +108,8 @@ protected:
     }
 
     TempDir m_dir;
-    HeadlessProgress m_progress;
+    HeadlessProgress m_progress; // the collection's
+    HeadlessProgress m_walk;     // what the walks drive, once installed
     std::unique_ptr<FilesCollection> m_fc;
     std::unique_ptr<FilesChanger> m_changer;
     std::unique_ptr<FTRowHeader> m_rows;
