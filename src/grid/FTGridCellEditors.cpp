@@ -1,0 +1,155 @@
+#include "grid/FTGridCellEditors.h"
+
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include "grid/CellKeyRules.h"
+#include "shell/RatingCtrl.h"
+#include "tag/Id3Genres.h"
+
+namespace
+{
+wxArrayString SortedGenres()
+{
+    wxArrayString names;
+    for (const wxChar* name : Id3Genres::GenresSorted)
+        names.Add(name);
+    return names;
+}
+} // namespace
+
+void FTGridCellTextEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+{
+    DoCreate(parent, id, evtHandler, wxTE_RICH);
+}
+
+bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
+{
+    return TextKeyAccepted(event.GetUnicodeKey(), event.GetKeyCode(), event.ControlDown(), event.AltDown());
+}
+
+FTGridCellFilenameEditor::FTGridCellFilenameEditor()
+    : m_validator(wxFILTER_EXCLUDE_CHAR_LIST), m_forbidden(FilenameForbiddenChars)
+{
+    wxString excluded = m_forbidden;
+    for (int c = 1; c <= 31; ++c)
+        excluded += wxUniChar(c);
+    m_validator.SetCharExcludes(excluded);
+}
+
+void FTGridCellFilenameEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+{
+    DoCreate(parent, id, evtHandler, wxTE_RICH);
+    Text()->SetValidator(m_validator);
+    wxValidator::SuppressBellOnError(true);
+}
+
+bool FTGridCellFilenameEditor::IsAcceptedKey(wxKeyEvent& event)
+{
+    return FilenameKeyAccepted(event.GetUnicodeKey(), event.GetKeyCode(), event.ControlDown(), event.AltDown());
+}
+
+FTGridCellGenreEditor::FTGridCellGenreEditor() : wxGridCellChoiceEditor(SortedGenres(), true) {}
+
+void FTGridCellGenreEditor::Reset()
+{
+    wxGridCellChoiceEditor::Reset(); // the cell's text, insertion point at the end
+    Combo()->SelectAll();
+    Combo()->SetFocus();
+}
+
+bool FTGridCellGenreEditor::IsAcceptedKey(wxKeyEvent& event)
+{
+    return TextKeyAccepted(event.GetUnicodeKey(), event.GetKeyCode(), event.ControlDown(), event.AltDown());
+}
+
+void FTGridCellRatingEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+{
+    m_control = new RatingCtrl(parent, id, wxDefaultPosition);
+    wxGridCellEditor::Create(parent, id, evtHandler);
+}
+
+RatingCtrl* FTGridCellRatingEditor::ratingCtrl() const
+{
+    return static_cast<RatingCtrl*>(m_control);
+}
+
+void FTGridCellRatingEditor::BeginEdit(int row, int col, wxGrid* grid)
+{
+    m_value = grid->GetTable()->GetValue(row, col);
+    Reset();
+    m_control->SetFocus();
+}
+
+bool FTGridCellRatingEditor::EndEdit(int, int, const wxGrid*, const wxString&, wxString* newval)
+{
+    const wxString text = ratingCtrl()->getValue();
+    if (text == m_value)
+        return false;
+    m_value = text;
+    if (newval)
+        *newval = text;
+    return true;
+}
+
+void FTGridCellRatingEditor::ApplyEdit(int row, int col, wxGrid* grid)
+{
+    grid->GetTable()->SetValue(row, col, m_value);
+}
+
+void FTGridCellRatingEditor::Reset()
+{
+    ratingCtrl()->setValue(m_value);
+    ratingCtrl()->Refresh();
+}
+
+wxString FTGridCellRatingEditor::GetValue() const
+{
+    return ratingCtrl()->getValue();
+}
+
+wxGridCellEditor* createTextEditor()
+{
+    return new FTGridCellTextEditor;
+}
+
+wxGridCellEditor* createFilenameEditor()
+{
+    return new FTGridCellFilenameEditor;
+}
+
+wxGridCellEditor* createGenreEditor()
+{
+    return new FTGridCellGenreEditor;
+}
+
+wxGridCellEditor* createRatingEditor()
+{
+    return new FTGridCellRatingEditor;
+}
+
+CellEditorFactory EditorFactoryFor(int code)
+{
+    switch (code)
+    {
+    case 0:
+    case 17:
+        return createFilenameEditor;
+    case 11:
+        return createGenreEditor;
+    case 21:
+        return createRatingEditor;
+    case 47:
+        return nullptr;
+    default:
+        return createTextEditor;
+    }
+}
+
+std::vector<CellEditorFactory> EditorFactories(const FTColHeaderStaticArray& columns)
+{
+    std::vector<CellEditorFactory> out;
+    for (size_t i = 0; i < columns.size(); ++i)
+        out.push_back(EditorFactoryFor(columns[i].code));
+    return out;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <vector>
+#include <wx/grid.h>
+#include <wx/valtext.h>
+
+#include "grid/FTColHeaderItem.h"
+
+class RatingCtrl;
+
+// The cell editors of the files grid. They only produce the new text; the grid turns
+// it into a command and never lets an editor write into the table.
+
+// Free text; starts on printable keys (see TextKeyAccepted).
+class FTGridCellTextEditor : public wxGridCellTextEditor
+{
+public:
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
+    bool IsAcceptedKey(wxKeyEvent& event) override;
+    wxGridCellEditor* Clone() const override { return new FTGridCellTextEditor; }
+};
+
+// A file name: the characters a name cannot hold are dropped silently as they are typed.
+class FTGridCellFilenameEditor : public wxGridCellTextEditor
+{
+public:
+    FTGridCellFilenameEditor();
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
+    bool IsAcceptedKey(wxKeyEvent& event) override;
+    wxGridCellEditor* Clone() const override { return new FTGridCellFilenameEditor; }
+
+private:
+    wxTextValidator m_validator;
+    wxString m_forbidden;
+};
+
+// The genre names in an editable combo box, which also takes other text.
+class FTGridCellGenreEditor : public wxGridCellChoiceEditor
+{
+public:
+    FTGridCellGenreEditor();
+    void Reset() override;
+    bool IsAcceptedKey(wxKeyEvent& event) override;
+    wxGridCellEditor* Clone() const override { return new FTGridCellGenreEditor; }
+};
+
+// The rating as stars (RatingCtrl). An edit that ends on the rating it started with
+// reports no change.
+class FTGridCellRatingEditor : public wxGridCellEditor
+{
+public:
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
+    void BeginEdit(int row, int col, wxGrid* grid) override;
+    bool EndEdit(int row, int col, const wxGrid* grid, const wxString& oldval, wxString* newval) override;
+    void ApplyEdit(int row, int col, wxGrid* grid) override;
+    void Reset() override;
+    wxGridCellEditor* Clone() const override { return new FTGridCellRatingEditor; }
+    wxString GetValue() const override;
+
+    RatingCtrl* ratingCtrl() const;
+
+private:
+    wxString m_value;
+};
+
+wxGridCellEditor* createTextEditor();
+wxGridCellEditor* createFilenameEditor();
+wxGridCellEditor* createGenreEditor();
+wxGridCellEditor* createRatingEditor();
+
+// The editor factory of a field code: file name for 0 and 17, genre for 11, rating for
+// 21, none for 47, text for every other code.
+CellEditorFactory EditorFactoryFor(int code);
+// One factory per record, in record order.
+std::vector<CellEditorFactory> EditorFactories(const FTColHeaderStaticArray& columns);
