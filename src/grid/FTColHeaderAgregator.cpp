@@ -3,11 +3,15 @@
 #include <wx/debug.h>
 
 #include "grid/ColumnsManager.h"
+#include "grid/FTColumnHeader.h"
+#include "grid/FTColumnHeaderBase.h"
 
 const ColumnsManager& FTColHeaderAgregator::activeColumns() const
 {
-    wxASSERT_MSG(m_columns, wxS("m_columns"));
-    return *m_columns;
+    if (m_columns)
+        return *m_columns;
+    wxASSERT_MSG(m_colHeader && m_colHeader->m_active, wxS("m_colHeader->m_active"));
+    return m_colHeader->m_active->m_colMgr;
 }
 
 int FTColHeaderAgregator::visColCount() const

@@ -1,5 +1,8 @@
 #include "GridFixture.h"
 
+#include "grid/FTColumnHeader.h"
+#include "grid/FTColumnHeaderBase.h"
+
 namespace
 {
 // a: ID3v1 only, the title "Привет" in windows-1251; b: ID3v2 only, a Latin-1
@@ -93,4 +96,25 @@ TEST_F(GridTableTest, InsertAndDeleteTellTheGridAboutOneLine)
     FTGridTable detached(m_columns.get(), m_rows.get(), *m_changer);
     EXPECT_TRUE(detached.InsertRows(0, 1));
     EXPECT_TRUE(detached.DeleteCols(0, 1));
+}
+
+// Over the column header the table reads the set of the tag mode.
+TEST_F(GridTableTest, ColumnsComeFromTheActiveSet)
+{
+    FTColumnHeader header(m_frame);
+    FTGridTable table(&header, m_rows.get(), *m_changer);
+    header.v2()->m_colMgr.setVisible(9, true); // Directory
+    ASSERT_EQ(header.m_active, header.v2());
+    EXPECT_EQ(table.GetNumberCols(), 9);
+    EXPECT_EQ(table.GetColLabelValue(8), wxS("Directory"));
+    EXPECT_EQ(table.GetColLabelValue(9), wxString());
+
+    Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
+    CurrentTagMode::Instance()->set(Id3v1Tag);
+    ASSERT_EQ(header.m_active, header.v1());
+    EXPECT_EQ(table.GetNumberCols(), 8);
+    EXPECT_EQ(table.GetColLabelValue(8), wxString());
+    EXPECT_EQ(table.GetValue(0, 1), wxString(L"\u041F\u0440\u0438\u0432\u0435\u0442"));
+    // In the ID3v1 view the file without an ID3v1 tag has no title.
+    EXPECT_EQ(table.GetValue(1, 1), wxString());
 }
