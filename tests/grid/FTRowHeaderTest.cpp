@@ -3,33 +3,21 @@
 #include <memory>
 #include <vector>
 
-#include "Singleton.h"
-#include "TestSupport.h"
-#include "core/CurrentFile.h"
-#include "core/FilesChanger.h"
-#include "core/FilesCollection.h"
-#include "core/ProgressUi.h"
+#include "../core/CoreTestEnv.h"
 #include "grid/FTRowHeader.h"
-#include "tag/CurrentEncoding.h"
-#include "tag/CurrentTagMode.h"
-#include "tag/MP3File.h"
 
 namespace
 {
 // Five untagged files in a collection, and a row header reset over them.
-class RowHeaderFiles : public ::testing::Test
+class RowHeaderFiles : public CoreTestEnv
 {
 protected:
     void SetUp() override
     {
+        std::vector<std::pair<wxString, std::string>> files;
         for (int i = 0; i < 5; ++i)
-            ASSERT_TRUE(WriteAll(m_dir.file(wxString::Format(wxS("f%d.mp3"), i)), ReadAll(FixturePath(wxS("cbr128.mp3")))));
-        m_fc = std::make_unique<FilesCollection>(m_progress);
-        ASSERT_TRUE(m_fc->fill(m_dir.path(), false));
-        ASSERT_EQ(m_fc->count(), 5);
-        for (int i = 0; i < 5; ++i)
-            ASSERT_EQ(m_fc->file(i)->relativePath(), wxString::Format(wxS("f%d.mp3"), i));
-        m_changer = std::make_unique<FilesChanger>(*m_fc);
+            files.emplace_back(wxString::Format(wxS("f%d.mp3"), i), ReadAll(FixturePath(wxS("cbr128.mp3"))));
+        fill(files);
         m_rows = std::make_unique<FTRowHeader>(*m_changer);
         m_rows->reset();
     }
@@ -37,11 +25,7 @@ protected:
     void TearDown() override
     {
         m_rows.reset();
-        m_changer.reset();
-        m_fc.reset();
-        CurrentFile::Destroy();
-        CurrentTagMode::Destroy();
-        Singleton<CurrentEncoding>::Destroy();
+        CoreTestEnv::TearDown();
     }
 
     void setAll(MP3FieldCode code, const std::vector<const wchar_t*>& values)
@@ -68,10 +52,6 @@ protected:
     }
 
     using V = std::vector<int>;
-    TempDir m_dir;
-    HeadlessProgress m_progress;
-    std::unique_ptr<FilesCollection> m_fc;
-    std::unique_ptr<FilesChanger> m_changer;
     std::unique_ptr<FTRowHeader> m_rows;
 };
 } // namespace

@@ -12,23 +12,16 @@
 #include <wx/dcscreen.h>
 #include <wx/grid.h>
 
+#include "../../core/CoreTestEnv.h"
 #include "../../core/FilesCollectionMp3Maker.h"
-#include "Singleton.h"
-#include "TestSupport.h"
-#include "core/CurrentFile.h"
-#include "core/FilesChanger.h"
-#include "core/FilesCollection.h"
-#include "core/ProgressUi.h"
 #include "grid/ColumnsManager.h"
 #include "grid/FTGridTable.h"
 #include "grid/FTRowHeader.h"
-#include "tag/CurrentEncoding.h"
-#include "tag/CurrentTagMode.h"
 
 // Files in a collection with a changer, and a plain wxGrid in a frame showing them
 // through FTGridTable in cell-selection mode over the general column set (its
 // default columns, with Duration and Bitrate shown after them).
-class GridFixture : public ::testing::Test
+class GridFixture : public CoreTestEnv
 {
 protected:
     // Columns: 0 Filename, 1 Title, 2 Artist, 3 Album, 4 Year, 5 Genre, 6 Track,
@@ -37,12 +30,9 @@ protected:
 
     void fill(const std::vector<std::pair<wxString, std::string>>& files)
     {
-        for (const auto& f : files)
-            ASSERT_TRUE(WriteAll(m_dir.file(f.first), f.second));
-        m_fc = std::make_unique<FilesCollection>(m_progress);
-        ASSERT_TRUE(m_fc->fill(m_dir.path(), false));
-        ASSERT_EQ(static_cast<int>(files.size()), m_fc->count());
-        m_changer = std::make_unique<FilesChanger>(*m_fc);
+        CoreTestEnv::fill(files);
+        if (HasFatalFailure())
+            return;
         m_rows = std::make_unique<FTRowHeader>(*m_changer);
         m_rows->reset();
 
@@ -100,18 +90,10 @@ protected:
         m_table.reset();
         m_columns.reset();
         m_rows.reset();
-        m_changer.reset();
-        m_fc.reset();
-        CurrentFile::Destroy();
-        CurrentTagMode::Destroy();
-        Singleton<CurrentEncoding>::Destroy();
+        CoreTestEnv::TearDown();
     }
 
-    TempDir m_dir;
-    HeadlessProgress m_progress; // the collection's
-    HeadlessProgress m_walk;     // what the walks drive, once installed
-    std::unique_ptr<FilesCollection> m_fc;
-    std::unique_ptr<FilesChanger> m_changer;
+    HeadlessProgress m_walk; // what the walks drive, once installed
     std::unique_ptr<FTRowHeader> m_rows;
     std::vector<FTColHeaderItem> m_records;
     std::unique_ptr<ColumnsManager> m_columns;
