@@ -59,6 +59,8 @@ void WalkSelectedRows(const wxGrid& grid, bool progress, int showFrom, int step,
             if (!once.first(row))
                 continue;
             hand(row);
+            // The step follows the element: counts 0, step, 2*step, ... are shown
+            // after the first, (step+1)th, ... element, and Stop ends the walk there.
             if (wait && !wait->step(handed++))
             {
                 wait->finish();
