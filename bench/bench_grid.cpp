@@ -1,0 +1,192 @@
+// Sorts the rows of a generated folder of tagged MP3 files by a text field and by
+// Track, and (on an X display) counts and walks the selected rows of a wxGrid over
+// them; prints the times.
+//
+// Usage: bench_grid [files]      (default 50000; run under xvfb-run -a for the walks)
+// The files are made in a private temporary folder that is removed at the end. Each
+// sort starts from file-number order and the best of three runs is printed.
+#include "../tests/core/FilesCollectionMp3Maker.h"
+#include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
+#include "core/ProgressUi.h"
+#include "core/Selection.h"
+#include "grid/ColumnsManager.h"
+#include "grid/FTGridTable.h"
+#include "grid/FTRowHeader.h"
+#include "grid/GridSelection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace
+{
+bool Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// Best of `runs` timings of `work`, in seconds; `prepare` runs untimed before each.
+double Best(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+    {
+        prepare();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+bool HaveDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    return x && *x;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int files = argc > 1 ? std::max(2, std::atoi(argv[1])) : 50000;
+
+    char tmpl[] = "/tmp/lvbench.XXXXXX";
+    if (!::mkdtemp(tmpl))
+        return 2;
+    const std::string dir = tmpl;
+    // Titles and tracks in an order unrelated to the file names, with repeats.
+    for (int i = 0; i < files; ++i)
+    {
+        const int n = int((i * 7919LL) % files);
+        std::vector<std::pair<std::string, std::string>> frames = {
+            {"TIT2", "Title " + std::to_string(n % (files / 2 + 1))},
+            {"TPE1", "Artist"},
+            {"TRCK", std::to_string(n % 40 + 1) + "/40"}};
+        char name[32];
+        std::snprintf(name, sizeof name, "/track%06d.mp3", i);
+        if (!Write(dir + name, mp3maker::Id3v23(frames, 64) + mp3maker::MpegFrames(1)))
+        {
+            std::fprintf(stderr, "cannot write the files\n");
+            return 2;
+        }
+    }
+
+    const bool gui = HaveDisplay();
+    if (gui)
+    {
+        wxApp::SetInstance(new wxApp);
+        int wxArgc = 1; // the toolkit does not know our arguments
+        if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
+            return 2;
+    }
+    else if (!wxInitialize())
+        return 2;
+    wxLog::EnableLogging(false);
+
+    int rc = 0;
+    {
+        HeadlessProgress ui;
+        FilesCollection fc(ui);
+        fc.fill(wxString(dir.c_str(), *wxConvFileName), false);
+        FilesChanger changer(fc);
+        FTRowHeader rows(changer);
+        std::printf("files loaded: %d\n", fc.count());
+
+        const auto reset = [&] { rows.reset(); };
+        std::printf("sort by Title ascending:  %.3f s (goal < 0.3 s)\n",
+                    Best(3, reset, [&] { rows.sort(true, MP3FieldCode::Title); }));
+        std::printf("sort by Title descending: %.3f s\n", Best(3, reset, [&] { rows.sort(false, MP3FieldCode::Title); }));
+        std::printf("sort by Track ascending:  %.3f s (goal < 0.3 s)\n",
+                    Best(3, reset, [&] { rows.sort(true, MP3FieldCode::Track); }));
+        std::printf("sort by Track, then by Title (stable, on a sorted list): %.3f s\n",
+                    Best(3, [&] { rows.reset(); rows.sort(true, MP3FieldCode::Track); },
+                         [&] { rows.sort(true, MP3FieldCode::Title); }));
+
+        if (!gui)
+            std::printf("no display: selection walks skipped (run under xvfb-run -a)\n");
+        else
+        {
+            rows.reset();
+            std::vector<FTColHeaderItem> records = GeneralColumnTable();
+            ColumnsManager columns(ViewOf(records), {}, wxS("v2"));
+            FTGridTable table(&columns, &rows, changer);
+            wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"));
+            wxGrid* grid = new wxGrid(frame, wxID_ANY);
+            grid->SetTable(&table, false, wxGrid::wxGridSelectCells);
+            const int last = grid->GetNumberCols() - 1;
+            HeadlessProgress walkUi;
+            ProgressUi::Install(&walkUi);
+
+            struct Shape
+            {
+                const char* name;
+                std::function<void()> select;
+            };
+            const Shape shapes[] = {
+                {"one block of all rows", [&] { grid->SelectBlock(0, 0, files - 1, last); }},
+                {"two overlapping blocks", [&] {
+                     grid->SelectBlock(0, 0, files * 3 / 4, last);
+                     grid->SelectBlock(files / 4, 0, files - 1, last, true);
+                 }},
+                {"500 blocks", [&] {
+                     grid->ClearSelection();
+                     const int height = std::max(1, files / 500);
+                     for (int top = 0; top < files; top += height)
+                         grid->SelectBlock(top, 0, std::min(files - 1, top + height - 1), last, true);
+                 }},
+            };
+            for (const Shape& shape : shapes)
+            {
+                shape.select();
+                GridSelFnums sel(grid, &rows, &columns);
+                GridSelFnumsWithoutWait quiet(grid, &rows, &columns);
+                GridSelRows selRows(grid);
+                int count = 0;
+                long long sum = 0;
+                FnumFn addFnum([&](int fnum) { sum += fnum; });
+                RowFn addRow([&](int row) { sum += row; });
+                const double tCount = Best(3, [] {}, [&] { count = sel.size(); });
+                const double tWalk = Best(3, [] {}, [&] { sel.foreachFnum(addFnum); });
+                const double tQuiet = Best(3, [] {}, [&] { quiet.foreachFnum(addFnum); });
+                const double tRows = Best(3, [] {}, [&] { selRows.foreachRow(addRow); });
+                std::printf("%s: %d rows; count %.4f s, file walk %.4f s (without dialog %.4f s), row walk %.4f s\n",
+                            shape.name, count, tCount, tWalk, tQuiet, tRows);
+                if (count != files)
+                    rc = 1;
+            }
+            // Cells: every editable cell of all rows.
+            grid->SelectBlock(0, 0, files - 1, last);
+            GridSelFields cells(grid, &rows, &columns);
+            long long cellCount = 0;
+            FieldFn countCell([&](int, MP3FieldCode) { ++cellCount; });
+            const double tCells = Best(3, [&] { cellCount = 0; }, [&] { cells.foreachField(countCell); });
+            std::printf("cell walk over all rows: %lld cells in %.4f s\n", cellCount, tCells);
+            ProgressUi::Uninstall(&walkUi);
+            delete frame; // before the table it shows
+        }
+    }
+    if (gui)
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    else
+        wxUninitialize();
+
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return ec ? 1 : rc;
+}

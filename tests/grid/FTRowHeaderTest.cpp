@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../core/CoreTestEnv.h"
+#include "grid/FTRowHeader.h"
+
+namespace
+{
+// Five untagged files in a collection, and a row header reset over them.
+class RowHeaderFiles : public CoreTestEnv
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<std::pair<wxString, std::string>> files;
+        for (int i = 0; i < 5; ++i)
+            files.emplace_back(wxString::Format(wxS("f%d.mp3"), i), ReadAll(FixturePath(wxS("cbr128.mp3"))));
+        fill(files);
+        m_rows = std::make_unique<FTRowHeader>(*m_changer);
+        m_rows->reset();
+    }
+
+    void TearDown() override
+    {
+        m_rows.reset();
+        CoreTestEnv::TearDown();
+    }
+
+    void setAll(MP3FieldCode code, const std::vector<const wchar_t*>& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            m_changer->set(int(i), code, values[i]);
+    }
+
+    // rowOf for every file number.
+    std::vector<int> rowMap() const
+    {
+        std::vector<int> map;
+        for (int fnum = 0; fnum < m_fc->count(); ++fnum)
+            map.push_back(m_rows->rowOf(fnum));
+        return map;
+    }
+
+    // The rows after hiding file `fnum` and showing it again at `row`.
+    std::vector<int> reinserted(int fnum, int row, int& at)
+    {
+        m_rows->removeRow(m_rows->rowOf(fnum));
+        at = m_rows->insertFnum(fnum, row);
+        return m_rows->fnums();
+    }
+
+    using V = std::vector<int>;
+    std::unique_ptr<FTRowHeader> m_rows;
+};
+} // namespace
+
+TEST_F(RowHeaderFiles, ResetAndClear)
+{
+    EXPECT_EQ(m_rows->fnums(), (V{0, 1, 2, 3, 4}));
+    EXPECT_EQ(rowMap(), (V{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(m_rows->isSorted());
+
+    m_rows->clear();
+    EXPECT_EQ(m_rows->rowCount(), 0);
+    EXPECT_EQ(m_rows->rowOf(2), -1);
+    m_rows->reset();
+    EXPECT_EQ(m_rows->rowCount(), 5);
+}
+
+TEST_F(RowHeaderFiles, MovingRowsKeepsTheMapWithoutARebuild)
+{
+    EXPECT_TRUE(m_rows->moveRowUp(2));
+    EXPECT_EQ(m_rows->fnums(), (V{0, 2, 1, 3, 4}));
+    EXPECT_EQ(rowMap(), (V{0, 2, 1, 3, 4}));
+
+    EXPECT_FALSE(m_rows->moveRowUp(0));
+    EXPECT_FALSE(m_rows->moveRowDown(4));
+    EXPECT_EQ(m_rows->fnums(), (V{0, 2, 1, 3, 4}));
+
+    EXPECT_TRUE(m_rows->moveRowDown(3));
+    EXPECT_EQ(m_rows->fnums(), (V{0, 2, 1, 4, 3}));
+    EXPECT_EQ(rowMap(), (V{0, 2, 1, 4, 3}));
+
+    // A move right after a removal reads a map rebuilt first.
+    m_rows->removeRow(0);
+    EXPECT_TRUE(m_rows->moveRowUp(1));
+    EXPECT_EQ(m_rows->fnums(), (V{1, 2, 4, 3}));
+    EXPECT_EQ(rowMap(), (V{-1, 0, 1, 3, 2}));
+
+    // A move ends a sort.
+    m_rows->sort(true, MP3FieldCode::Title);
+    EXPECT_TRUE(m_rows->isSorted());
+    m_rows->moveRowDown(0);
+    EXPECT_FALSE(m_rows->isSorted());
+}
+
+TEST_F(RowHeaderFiles, RemovingARowLeavesTheFileWithoutARow)
+{
+    m_rows->removeRow(1);
+    EXPECT_EQ(m_rows->fnums(), (V{0, 2, 3, 4}));
+    EXPECT_EQ(m_rows->rowOf(1), -1);
+    EXPECT_EQ(m_rows->rowOf(4), 3);
+    EXPECT_EQ(rowMap(), (V{0, -1, 1, 2, 3}));
+    // Beyond the loaded files there is no row either.
+    EXPECT_EQ(m_rows->rowOf(5), -1);
+    EXPECT_EQ(m_rows->rowOf(-1), -1);
+}
+
+// Files 3 and 1 have equal titles, 3 standing before 1: so after every sort.
+TEST_F(RowHeaderFiles, SortIsStableInBothDirections)
+{
+    setAll(MP3FieldCode::Title, {L"c", L"b", L"a", L"b", L"d"});
+    ASSERT_TRUE(m_rows->moveRowUp(3));
+    ASSERT_TRUE(m_rows->moveRowUp(2)); // 0 3 1 2 4
+
+    m_rows->sort(true, MP3FieldCode::Title);
+    EXPECT_EQ(m_rows->fnums(), (V{2, 3, 1, 0, 4}));
+    EXPECT_EQ(rowMap(), (V{3, 2, 0, 1, 4}));
+    EXPECT_TRUE(m_rows->isSorted());
+    EXPECT_EQ(m_rows->sortCode(), MP3FieldCode::Title);
+    EXPECT_TRUE(m_rows->isAscending());
+
+    m_rows->sort(false, MP3FieldCode::Title);
+    EXPECT_EQ(m_rows->fnums(), (V{4, 0, 3, 1, 2}));
+    EXPECT_EQ(rowMap(), (V{1, 3, 4, 2, 0}));
+    EXPECT_FALSE(m_rows->isAscending());
+
+    // Tracks by number, not as text; the hidden file stays hidden.
+    setAll(MP3FieldCode::Track, {L"10", L"9", L"2/12", L"", L"1"});
+    m_rows->removeRow(m_rows->rowOf(0));
+    m_rows->sort(true, MP3FieldCode::Track);
+    EXPECT_EQ(m_rows->fnums(), (V{3, 4, 2, 1}));
+    EXPECT_EQ(m_rows->rowOf(0), -1);
+    // Sorting keeps the rows it has: a removal keeps the sort.
+    m_rows->removeRow(1);
+    EXPECT_TRUE(m_rows->isSorted());
+}
+
+TEST_F(RowHeaderFiles, InsertingKeepsTheSortOrGoesToTheRow)
+{
+    setAll(MP3FieldCode::Artist, {L"b", L"a", L"b", L"c", L"b"});
+    int at = -1;
+
+    m_rows->sort(true, MP3FieldCode::Artist); // 1 0 2 4 3
+    ASSERT_EQ(m_rows->fnums(), (V{1, 0, 2, 4, 3}));
+    // Ascending: before the files of equal value; the row argument is ignored.
+    EXPECT_EQ(reinserted(4, 4, at), (V{1, 4, 0, 2, 3}));
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(rowMap(), (V{2, 0, 3, 4, 1}));
+
+    m_rows->sort(false, MP3FieldCode::Artist); // 3 4 0 2 1 read from its end: equal values keep order
+    ASSERT_EQ(m_rows->fnums(), (V{3, 4, 0, 2, 1}));
+    // Descending: after the files of equal value.
+    EXPECT_EQ(reinserted(4, 0, at), (V{3, 0, 2, 4, 1}));
+    EXPECT_EQ(at, 3);
+    EXPECT_EQ(rowMap(), (V{1, 4, 2, 0, 3}));
+    // The smallest and the largest value go to the ends.
+    EXPECT_EQ(reinserted(1, 0, at), (V{3, 0, 2, 4, 1}));
+    EXPECT_EQ(at, 4);
+    EXPECT_EQ(reinserted(3, 4, at), (V{3, 0, 2, 4, 1}));
+    EXPECT_EQ(at, 0);
+
+    // Unsorted: at the row, or appended beyond the end.
+    ASSERT_TRUE(m_rows->moveRowUp(1)); // 0 3 2 4 1
+    EXPECT_EQ(reinserted(1, 1, at), (V{0, 1, 3, 2, 4}));
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(reinserted(0, 9, at), (V{1, 3, 2, 4, 0}));
+    EXPECT_EQ(at, 4);
+    EXPECT_EQ(rowMap(), (V{4, 0, 2, 1, 3}));
+}
+
+// Commands see the order through RowOrder.
+TEST_F(RowHeaderFiles, CommandsReadTheOrderAsRowOrder)
+{
+    const RowOrder& order = *m_rows;
+    m_rows->moveRowUp(4);
+    m_rows->removeRow(0);
+    EXPECT_EQ(order.rowOf(0), -1);
+    EXPECT_EQ(order.rowOf(4), 2);
+    EXPECT_EQ(order.rowOf(3), 3);
+}
