@@ -5,7 +5,7 @@
 // Usage: bench_grid [files]      (default 50000; run under xvfb-run -a for the walks)
 // The files are made in a private temporary folder that is removed at the end. Each
 // sort starts from file-number order and the best of three runs is printed.
-#include "../tests/core/FilesCollectionMp3Maker.h"
+#include "Mp3Maker.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "../core/CoreTestEnv.h"
+#include "CoreTestEnv.h"
 #include "grid/FTRowHeader.h"
 
 namespace

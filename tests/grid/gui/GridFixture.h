@@ -12,8 +12,8 @@
 #include <wx/dcscreen.h>
 #include <wx/grid.h>
 
-#include "../../core/CoreTestEnv.h"
-#include "../../core/FilesCollectionMp3Maker.h"
+#include "CoreTestEnv.h"
+#include "Mp3Maker.h"
 #include "grid/ColumnsManager.h"
 #include "grid/FTGridTable.h"
 #include "grid/FTRowHeader.h"
