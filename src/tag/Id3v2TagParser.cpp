@@ -53,21 +53,6 @@ wxString Why(const char* why)
     return wxString::FromAscii(why ? why : "");
 }
 
-// The path a replacement must be renamed to: a symbolic link is followed so that
-// the file it names is replaced, not the link.
-wxString ReplaceTarget(const wxString& path)
-{
-    const std::string p = fio::PathBytes(path);
-    struct stat st;
-    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(p.c_str(), nullptr);
-    if (!real)
-        return path;
-    const wxString out(real, *wxConvFileName);
-    std::free(real);
-    return out;
-}
 } // namespace
 
 // Strategies
@@ -339,12 +324,12 @@ bool Id3v2TagParser::packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out)
     return true;
 }
 
-bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
+bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan& out)
 {
     wxASSERT_MSG(file.isOpen(), "file.IsOpened()");
     wxASSERT_MSG(m_ver == Id3v2r3, "m_ver == Id3v2r3");
+    out = Id3v2WritePlan();
     wxCHECK_MSG(view.m_ver == Id3v2r3, false, "view.m_ver == Id3v2r3");
-    m_replaced = false;
     m_present = !view.m_frames.empty();
 
     // The old tag must be one the reader accepts: a tag it refuses is never
@@ -352,104 +337,109 @@ bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
     std::unique_ptr<Id3v2TagParseStrategy> old;
     const char* why = nullptr;
     const int64_t length = file.length();
-    uint32_t oldSize = 0;
+    if (length < 0)
+        return false;
     switch (ReadHeader(file, old, why))
     {
     case NoTag:
         break;
     case Accepted:
-        oldSize = old->totalSize();
+        out.oldSize = old->totalSize();
         break;
     case IoError:
+        out.readFailed = true;
+        if (length < 10)
+            out.refused = wxS("the file is shorter than a tag header");
         return false;
     case TooLarge:
     case Refused:
-        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), Why(why));
+        out.refused = Why(why);
+        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), out.refused);
         return false;
     }
-    if (length < 0)
-        return false;
 
     if (view.m_frames.empty())
     {
-        if (oldSize == 0)
-            return true;
+        if (out.oldSize == 0)
+            return true;   // nothing to write, nothing to replace
         view.m_frames.push_back(CreateEmptyTagFrame());
     }
     uint64_t framesSize = 0;
     for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
         framesSize += frame->getPackedSize();
 
-    const bool inPlace = uint64_t(oldSize) >= framesSize + 10;
-    const uint64_t newTagSize = inPlace ? uint64_t(oldSize) - 10 : framesSize + NewTagPadding;
+    out.inPlace = uint64_t(out.oldSize) >= framesSize + 10;
+    const uint64_t newTagSize = out.inPlace ? uint64_t(out.oldSize) - 10 : framesSize + NewTagPadding;
     if (newTagSize > MaxTagSize || newTagSize > MaxSyncsafe)
     {
+        out.refused = wxS("it would be larger than 8 MiB");
         wxLogWarning(wxS("The ID3v2 tag of \"%s\" was not written: it would be larger than 8 MiB."), file.path());
         return false;
     }
     m_tagSize = static_cast<uint32_t>(newTagSize);
-
-    std::vector<uint8_t> tag;
-    if (!packTag(view, tag))
+    if (!packTag(view, out.tag))
+    {
+        out.refused = wxS("not enough memory");
         return false;
-    const bool ok = inPlace ? writeInPlace(file, tag) : writeReplacing(file, tag, oldSize, length);
+    }
+    out.write = true;
+    return true;
+}
+
+bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
+{
+    m_replaced = false;
+    Id3v2WritePlan p;
+    if (!plan(file, view, p))
+        return false;
+    if (!p.write)
+        return true;
+    const int64_t length = file.length();
+    if (length < 0)
+        return false;
+    const bool ok = p.inPlace ? fio::PatchFile(file, {fio::Patch{0, std::string(p.tag.begin(), p.tag.end())}}, length)
+                              : writeReplacing(file, p.tag, p.oldSize, length);
     if (ok)
         m_sizeOnDisk = m_tagSize + 10;
     return ok;
-}
-
-bool Id3v2TagParser::writeInPlace(fio::File& file, const std::vector<uint8_t>& tag)
-{
-    // The old extent is kept so that a failed write can be undone.
-    std::vector<uint8_t> old(tag.size());
-    if (!file.readAt(0, old.data(), old.size()))
-        return false;
-    if (file.writeAt(0, tag.data(), tag.size()) && file.sync())
-        return true;
-    if (!file.writeAt(0, old.data(), old.size()) || !file.sync())
-        wxLogError(wxS("The ID3v2 tag of \"%s\" could not be written nor restored."), file.path());
-    return false;
 }
 
 bool Id3v2TagParser::writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize,
                                     int64_t length)
 {
     wxCHECK_MSG(!file.path().empty(), false, "!file.path().empty()");
-    const wxString target = ReplaceTarget(file.path());
-    fio::ReplaceFile rf(target);
-    if (!rf.open() || !rf.file().writeAll(tag.data(), tag.size()))
+    fio::RewriteFile rf(file.path());
+    if (!rf.open() || !rf.file().writeAll(tag.data(), tag.size()) ||
+        !CopyRange(file, oldSize, length, rf.file(), tag.size()) || !rf.commit())
         return false;
-    // The rest of the old file, from the end of the old tag on, unchanged.
+    // The caller's file follows the new content under the same path.
+    fio::File reopened;
+    if (!reopened.open(rf.target(), fio::File::ReadWrite))
+        return false;
+    file.adopt(reopened.fd(), file.path());
+    reopened.release();
+    m_replaced = true;
+    return true;
+}
+
+bool CopyRange(fio::File& from, int64_t begin, int64_t end, fio::File& to, int64_t at)
+{
     std::vector<uint8_t> buf;
     try
     {
-        buf.resize(std::min<int64_t>(CopyBlock, std::max<int64_t>(length - oldSize, 1)));
+        buf.resize(static_cast<size_t>(std::min<int64_t>(CopyBlock, std::max<int64_t>(end - begin, 1))));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    for (int64_t pos = oldSize; pos < length;)
+    for (int64_t pos = begin; pos < end;)
     {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), length - pos));
-        if (!file.readAt(pos, buf.data(), n) || !rf.file().writeAll(buf.data(), n))
+        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), end - pos));
+        if (!from.readAt(pos, buf.data(), n) || !to.writeAt(at + (pos - begin), buf.data(), n))
             return false;
         pos += n;
     }
-    // A second descriptor on the new file lets the caller's file follow it.
-    const int fd = ::dup(rf.file().fd());
-    if (fd < 0)
-        return false;
-    const bool committed = rf.commit();
-    if (!rf.renamed())
-    {
-        ::close(fd);
-        return false;
-    }
-    if (!committed)
-        wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after its tag was written."), target);
-    file.adopt(fd, file.path());
-    m_replaced = true;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <wx/string.h>
 
 namespace fio
 {
@@ -108,6 +109,18 @@ protected:
     bool parseExtendedHeader(fio::File& file, int64_t fileLength, const char*& why) override;
 };
 
+// What writing a frame list as the file's tag takes, worked out before any byte is
+// written: the complete new tag and whether it fits the old tag's extent.
+struct Id3v2WritePlan
+{
+    bool write = false;      // false: no tag on disk and no frames, nothing to do
+    bool inPlace = false;    // the tag fits the old extent (the audio stays where it is)
+    uint32_t oldSize = 0;    // bytes of the old tag on disk
+    std::vector<uint8_t> tag;
+    bool readFailed = false; // the old tag could not be read
+    wxString refused;        // why the tag cannot be written (empty after a read error)
+};
+
 // Reads the ID3v2 tag at the start of a file into a frame list and writes a
 // frame list back as a version 2.3 tag.
 class Id3v2TagParser
@@ -132,6 +145,9 @@ public:
     // overwritten). Only a failed sync of the folder after the rename is logged
     // and still counts as saved, as the complete new file is then in place.
     virtual bool store(fio::File& file, Id3v2TagRawView& view);
+    // Works out what store() would write, without writing. False: the tag cannot
+    // be written (see the plan's readFailed and refused).
+    bool plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan& out);
     virtual bool isPresent() const { return m_present; }
     virtual void clear();
     virtual uint32_t sizeOnDisk() const { return m_sizeOnDisk; }
@@ -161,7 +177,6 @@ private:
     bool parseTagData(fio::File& file, Id3v2TagRawView& view);
     // The whole tag: header, frames and zero padding up to the tag size.
     bool packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out);
-    bool writeInPlace(fio::File& file, const std::vector<uint8_t>& tag);
     bool writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize, int64_t length);
 
     bool m_present = false;
@@ -171,6 +186,9 @@ private:
     std::unique_ptr<Id3v2TagParseStrategy> m_strategy;
     bool m_replaced = false;
 };
+
+// Copies the bytes [begin, end) of one file to offset `at` of another.
+bool CopyRange(fio::File& from, int64_t begin, int64_t end, fio::File& to, int64_t at);
 
 // Positions an open file after the ID3v2 tag at its start (10 + size field), or at
 // 0 when there is none. False only when fewer than 10 bytes could be read.
