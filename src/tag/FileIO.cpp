@@ -623,6 +623,9 @@ bool LinkUnnamed(int fd, const wxString& name)
 
 bool Unlink(const wxString& path)
 {
+    struct stat st;
+    if (::lstat(PathBytes(path).c_str(), &st) != 0 && errno == ENOENT)
+        return true;   // nothing to remove
     if (Faults::hit(true))
         return false;
     return ::unlink(PathBytes(path).c_str()) == 0 || errno == ENOENT || Failed();
@@ -834,8 +837,13 @@ bool RewriteFile::rewriteInPlace()
     m_stage = Replacing;
     if (CopyContent(m_file, target, newLength) && target.truncate(newLength) && target.sync())
     {
-        if (!Unlink(backupName) || !SyncFolder(FolderOf(m_target)))
-            wxLogWarning(wxS("The backup \"%s\" could not be removed."), backupName);
+        // The backup must go: the next save would take it for the content of an
+        // interrupted rewrite. A failed removal is tried once more.
+        if (!Unlink(backupName) && ::unlink(PathBytes(backupName).c_str()) != 0)
+            wxLogError(wxS("The backup \"%s\" could not be removed."), backupName);
+        else if (!SyncFolder(FolderOf(m_target)))
+            wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
+                         m_target);
         return true;
     }
     const int err = LastError();
