@@ -48,6 +48,35 @@ uint32_t RemoveUnsync(uint8_t* data, uint32_t to, uint32_t from, uint32_t n)
     return to - start;
 }
 
+// Four bytes that can start a frame: capital letters and digits.
+bool LooksLikeFrameId(const uint8_t* b, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        if (!((b[i] >= 'A' && b[i] <= 'Z') || (b[i] >= '0' && b[i] <= '9')))
+            return false;
+    return true;
+}
+
+// Whether walking the frames of a version 2.4 body with syncsafe (or plain
+// 32-bit) sizes lands on a frame, on padding or on the end every time.
+bool FramesLand(const uint8_t* data, uint32_t size, bool syncsafe)
+{
+    uint32_t pos = 0;
+    while (size - pos >= 10 && data[pos] != 0)
+    {
+        if (!LooksLikeFrameId(data + pos, 4))
+            return false;
+        const uint8_t* b = data + pos + 4;
+        if (syncsafe && ((b[0] | b[1] | b[2] | b[3]) & 0x80))
+            return false;
+        const uint32_t n = syncsafe ? Id3v2TagParseStrategy::syncsafeToInt(b) : BigEndian32(b);
+        if (n > size - pos - 10)
+            return false;
+        pos += 10 + n;
+    }
+    return true;
+}
+
 wxString Why(const char* why)
 {
     return wxString::FromAscii(why ? why : "");
@@ -103,6 +132,18 @@ std::unique_ptr<TagId3v2Frame> Id3v2TagParseStrategy::createFrame(Id3TagDataInpu
 {
     const uint32_t idLen = frameHeaderSize() == 6 ? 3 : 4;
     return TagId3v2FrameFactory::createFrameObject(tagData.peekFrameId(idLen), version());
+}
+
+uint32_t Id3v2TagParseStrategy::frameSizeAt(const uint8_t* header) const
+{
+    if (frameHeaderSize() == 6)
+        return uint32_t(header[3]) << 16 | uint32_t(header[4]) << 8 | header[5];
+    return BigEndian32(header + 4);
+}
+
+uint32_t Id3v24TagParseStrategy::frameSizeAt(const uint8_t* header) const
+{
+    return syncsafeToInt(header + 4);
 }
 
 uint32_t Id3v2TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
@@ -161,6 +202,14 @@ bool Id3v24TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const
     uint8_t b[6];
     if (m_tagSize < 6 || !file.readAt(10, b, 6))
         return false;
+    if (LooksLikeFrameId(b, 4))
+    {
+        // The flag is set but a frame follows the header: no extended header
+        // was written (as other readers, read the tag without one).
+        m_flags &= static_cast<uint8_t>(~FlagExtendedHeader);
+        why = nullptr;
+        return true;
+    }
     const uint32_t n = syncsafeToInt(b);
     if (n < 6 || n > m_tagSize)
         return false;
@@ -173,10 +222,13 @@ bool Id3v24TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const
 uint32_t Id3v24TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
 {
     const bool tagUnsync = (m_flags & FlagUnsynchronisation) != 0;
+    // A common writer puts plain 32-bit sizes into version 2.4 frame headers: they
+    // are read so when the syncsafe reading does not land on frames and they do.
+    const bool plainSizes = !FramesLand(data, size, true) && FramesLand(data, size, false);
     uint32_t in = 0, out = 0;
     while (size - in >= 10 && data[in] != 0)
     {
-        const uint32_t dataSize = syncsafeToInt(data + in + 4);
+        const uint32_t dataSize = plainSizes ? BigEndian32(data + in + 4) : syncsafeToInt(data + in + 4);
         if (dataSize > size - in - 10)
             break;   // the frame reader ends the frame area here
         if (out != in)
@@ -188,6 +240,8 @@ uint32_t Id3v24TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
             PutSyncsafe(data + out + 4, newSize);
             data[out + 9] &= static_cast<uint8_t>(~Id3v24FrameHeaderParser::Unsynchronisation);
         }
+        else if (plainSizes)
+            PutSyncsafe(data + out + 4, newSize);
         else if (out != in)
             std::memmove(data + out + 10, data + in + 10, dataSize);
         in += 10 + dataSize;
@@ -289,7 +343,21 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
     {
         std::unique_ptr<TagId3v2Frame> frame = m_strategy->createFrame(tagData);
         if (!frame)
-            break;
+        {
+            // An id that is no frame id: passed over when its size lands on a
+            // frame, on padding or on the end, else the frame area ends here.
+            const uint64_t whole = uint64_t(headerSize) + m_strategy->frameSizeAt(tagData.current());
+            const uint32_t left = tagData.bytesLeft();
+            const uint32_t idLen = headerSize == 6 ? 3 : 4;
+            if (whole > left)
+                break;
+            const uint32_t skip = static_cast<uint32_t>(whole);
+            const uint8_t* next = tagData.current() + skip;
+            if (skip != left && *next != 0 && (left - skip < headerSize || !LooksLikeFrameId(next, idLen)))
+                break;
+            tagData.skip(skip);
+            continue;
+        }
         const uint32_t before = tagData.position();
         if (frame->parse(tagData))
             view.m_frames.push_back(std::move(frame));

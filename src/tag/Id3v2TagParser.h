@@ -46,6 +46,8 @@ public:
     // Undoes unsynchronisation in the body just read, in place; answers the
     // body's new size.
     virtual uint32_t prepareBody(uint8_t* data, uint32_t size);
+    // The data size in a frame header of the body that prepareBody left.
+    virtual uint32_t frameSizeAt(const uint8_t* header) const;
     uint8_t flags() const { return m_flags; }
     // Bytes of frames and padding after the header and the extended header.
     uint32_t tagSize() const { return m_tagSize; }
@@ -102,6 +104,7 @@ public:
     // Version 2.4 frame sizes count the unsynchronised bytes, so each frame is
     // restored on its own (tag flag or the frame's own flag).
     uint32_t prepareBody(uint8_t* data, uint32_t size) override;
+    uint32_t frameSizeAt(const uint8_t* header) const override;
     Id3v2Version version() const override { return Id3v2r4; }
 
 protected:
