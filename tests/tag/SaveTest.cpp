@@ -343,3 +343,52 @@ TEST(Save, KilledSaveLeavesOldOrNew)
     RecordProperty("old", olds);
     RecordProperty("new", news);
 }
+
+// Text typed in the common mode: ID3v2 holds it as it is, ID3v1 with "?" for what
+// it cannot hold.
+TEST(Save, CommonModeTextInBothTags)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("u.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    std::unique_ptr<MP3File> f = Load(path);
+    f->setField(MP3FieldCode::Title, wxString::FromUTF8("Tëst ✓"));
+    ASSERT_TRUE(f->save());
+    std::unique_ptr<MP3File> g = Load(path);
+    EXPECT_EQ(wxString::FromUTF8("Tëst ✓"), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
+    EXPECT_EQ(wxString::FromUTF8("Tëst ?"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));
+    const std::string bytes = ReadAll(path);
+    EXPECT_EQ(std::string("T\xEBst ?", 6), bytes.substr(bytes.size() - 125, 6));
+}
+
+// A value set in the common mode is on disk after a save that returned true, also
+// in a file that holds an ID3v1 tag and no measurable audio.
+TEST(Save, Id3v1OnlyFilesKeepTheNewValue)
+{
+    const std::string withTag = ReadAll(FixturePath(wxS("id3v1.mp3")));
+    const std::string tag = withTag.substr(withTag.size() - 128);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"the tag alone", tag},
+        {"a few bytes and the tag", std::string(10, '\0') + tag},
+        {"fixture", ReadAll(FixturePath(wxS("damaged/id3v1_only.mp3")))},
+        {"a frame header in the tag", tag.substr(0, 97) + std::string("\xFF\xFB\x90\x64", 4) + tag.substr(101)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("o.mp3"));
+        ASSERT_TRUE(WriteAll(path, c.bytes));
+        std::unique_ptr<MP3File> f = Load(path);
+        f->setField(MP3FieldCode::Title, wxS("Kept"));
+        const bool ok = f->save();
+        std::unique_ptr<MP3File> g = Load(path);
+        EXPECT_TRUE(ok) << f->lastFailure().text();
+        EXPECT_EQ(wxS("Kept"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));
+        EXPECT_EQ(g->id3v2().isPresent() ? wxS("Kept") : wxS(""), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
+    }
+}
