@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <new>
 #include <vector>
 #include <wx/log.h>
 #include <wx/filename.h>
@@ -572,12 +573,31 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
     return Failed(err);
 }
 
+bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at)
+{
+    std::vector<char> buf;
+    try
+    {
+        buf.resize(static_cast<size_t>(std::min<int64_t>(1 << 20, std::max<int64_t>(end - begin, 1))));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Failed(ENOMEM);
+    }
+    for (int64_t pos = begin; pos < end;)
+    {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), end - pos));
+        if (!from.readAt(pos, buf.data(), n) || !to.writeAt(at + (pos - begin), buf.data(), n))
+            return false;
+        pos += n;
+    }
+    return true;
+}
+
 // Rewriting a whole file
 
 namespace
 {
-const size_t CopyBlock = 1 << 20;
-
 wxString NameOf(const wxString& path)
 {
     return wxFileName(path).GetFullName();
@@ -631,20 +651,6 @@ bool Unlink(const wxString& path)
     return ::unlink(PathBytes(path).c_str()) == 0 || errno == ENOENT || Failed();
 }
 
-// Copies `length` bytes from the start of one file to the start of another.
-bool CopyContent(File& from, File& to, int64_t length)
-{
-    std::vector<char> buf(static_cast<size_t>(std::min<int64_t>(CopyBlock, std::max<int64_t>(length, 1))));
-    for (int64_t pos = 0; pos < length;)
-    {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), length - pos));
-        if (!from.readAt(pos, buf.data(), n) || !to.writeAt(pos, buf.data(), n))
-            return false;
-        pos += n;
-    }
-    return true;
-}
-
 // The extended attributes of one file (ACLs included) onto another. Namespaces the
 // process may not write (security, trusted) are left to the system.
 bool CopyXattrs(int from, int to)
@@ -693,7 +699,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path)
         if (!from.open(backup, File::Read) || !to.open(target, File::ReadWrite))
             return false;
         const int64_t length = from.length();
-        if (length < 0 || !CopyContent(from, to, length) || !to.truncate(length) || !to.sync())
+        if (length < 0 || !CopyRange(from, 0, length, to, 0) || !to.truncate(length) || !to.sync())
             return false;
         to.close();
         from.close();
@@ -819,7 +825,7 @@ bool RewriteFile::rewriteInPlace()
         return Failed();
     backup.adopt(fd, backupName);
     const wxString partial = PartialBackupName(m_target);
-    bool ok = CopyContent(target, backup, oldLength) && backup.sync();
+    bool ok = CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
     if (ok)
         ok = named ? (!Faults::hit(true) &&
                       (::rename(PathBytes(partial).c_str(), PathBytes(backupName).c_str()) == 0 || Failed()))
@@ -835,7 +841,7 @@ bool RewriteFile::rewriteInPlace()
     }
 
     m_stage = Replacing;
-    if (CopyContent(m_file, target, newLength) && target.truncate(newLength) && target.sync())
+    if (CopyRange(m_file, 0, newLength, target, 0) && target.truncate(newLength) && target.sync())
     {
         // The backup must go: the next save would take it for the content of an
         // interrupted rewrite. A failed removal is tried once more.
@@ -847,7 +853,7 @@ bool RewriteFile::rewriteInPlace()
         return true;
     }
     const int err = LastError();
-    if (CopyContent(backup, target, oldLength) && target.truncate(oldLength) && target.sync())
+    if (CopyRange(backup, 0, oldLength, target, 0) && target.truncate(oldLength) && target.sync())
         ::unlink(PathBytes(backupName).c_str());
     else
         wxLogError(wxS("\"%s\" could not be written nor restored; its old content is in \"%s\"."), m_target,

@@ -117,6 +117,9 @@ bool RenameNoReplace(const wxString& from, const wxString& to);
 
 bool SyncFolder(const wxString& folder);
 
+// Copies the bytes [begin, end) of one file to offset `at` of another, in large blocks.
+bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at);
+
 // Writes byte patches in place with one sync; when any step fails, the old bytes
 // and the old length are put back and false is returned. `failedAt` gets the
 // index of the patch whose write failed (the count of patches for the length

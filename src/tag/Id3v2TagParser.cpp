@@ -18,8 +18,6 @@
 namespace
 {
 const uint8_t Id3Magic[3] = {'I', 'D', '3'};
-// Blocks in which the rest of a file is copied behind a grown tag.
-const size_t CopyBlock = 1 << 20;
 // The largest value a syncsafe size can hold.
 const uint32_t MaxSyncsafe = (1u << 28) - 1;
 
@@ -478,7 +476,7 @@ bool Id3v2TagParser::writeReplacing(fio::File& file, const std::vector<uint8_t>&
     wxCHECK_MSG(!file.path().empty(), false, "!file.path().empty()");
     fio::RewriteFile rf(file.path());
     if (!rf.open() || !rf.file().writeAll(tag.data(), tag.size()) ||
-        !CopyRange(file, oldSize, length, rf.file(), tag.size()) || !rf.commit())
+        !fio::CopyRange(file, oldSize, length, rf.file(), int64_t(tag.size())) || !rf.commit())
         return false;
     // The caller's file follows the new content under the same path.
     fio::File reopened;
@@ -487,27 +485,6 @@ bool Id3v2TagParser::writeReplacing(fio::File& file, const std::vector<uint8_t>&
     file.adopt(reopened.fd(), file.path());
     reopened.release();
     m_replaced = true;
-    return true;
-}
-
-bool CopyRange(fio::File& from, int64_t begin, int64_t end, fio::File& to, int64_t at)
-{
-    std::vector<uint8_t> buf;
-    try
-    {
-        buf.resize(static_cast<size_t>(std::min<int64_t>(CopyBlock, std::max<int64_t>(end - begin, 1))));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    for (int64_t pos = begin; pos < end;)
-    {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), end - pos));
-        if (!from.readAt(pos, buf.data(), n) || !to.writeAt(at + (pos - begin), buf.data(), n))
-            return false;
-        pos += n;
-    }
     return true;
 }
 

@@ -190,9 +190,6 @@ private:
     bool m_replaced = false;
 };
 
-// Copies the bytes [begin, end) of one file to offset `at` of another.
-bool CopyRange(fio::File& from, int64_t begin, int64_t end, fio::File& to, int64_t at);
-
 // Positions an open file after the ID3v2 tag at its start (10 + size field), or at
 // 0 when there is none. False only when fewer than 10 bytes could be read.
 bool SkipId3v2Tag(fio::File& file);

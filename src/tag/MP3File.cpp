@@ -322,7 +322,7 @@ bool MP3File::save()
         // The whole new file is built beside the old one and takes its place.
         fio::RewriteFile rewrite(m_fullPath);
         if (!rewrite.open() || !rewrite.file().writeAll(newHead.data(), newHead.size()) ||
-            !CopyRange(file, head.oldSize, tail.cut, rewrite.file(), int64_t(newHead.size())))
+            !fio::CopyRange(file, head.oldSize, tail.cut, rewrite.file(), int64_t(newHead.size())))
             return fail(FileFailure::WriteId3v2);
         const int64_t tailAt = newLength - int64_t(tail.newTail.size());
         if (tail.lyrics3Size > 0 && !rewrite.file().writeAt(tailAt, tail.newTail.data(), size_t(tail.lyrics3Size)))
