@@ -162,6 +162,18 @@ TEST(Save, FailuresNameTheirStepAndReason)
     EXPECT_EQ(bad, ReadAll(refused));   // no ID3v1 tag appended
     EXPECT_EQ(FileFailure::WriteId3v2, b->lastFailure().step);
     EXPECT_EQ(wxS("write ID3v2: unknown version"), b->lastFailure().text());
+
+    // A Lyrics3 block with a damaged size field stops the save before the ID3v2
+    // tag is written.
+    const std::string withBlock = original.substr(0, original.size() - 128) + "LYRICSBEGININD00002" +
+                                  "00" + "0000ZZLYRICS200" + original.substr(original.size() - 128);
+    const wxString damaged = dir.file(wxS("lyrics.mp3"));
+    ASSERT_TRUE(WriteAll(damaged, withBlock));
+    std::unique_ptr<MP3File> l = Load(damaged);
+    l->setField(MP3FieldCode::Title, wxS("w"));
+    EXPECT_FALSE(l->save());
+    EXPECT_EQ(withBlock, ReadAll(damaged));
+    EXPECT_EQ(FileFailure::Lyrics3, l->lastFailure().step);
 }
 
 // A grown save in a folder without write permission cannot place its new file.
