@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -187,7 +188,7 @@ struct Faults
         AnyCall,
         WritesOnly
     };
-    static void failAt(long n, int err = 5 /* EIO */, Kind kind = AnyCall);
+    static void failAt(long n, int err = EIO, Kind kind = AnyCall);
     static void reset();
     static long calls();   // counted calls since the last failAt/reset
     static bool hit(bool isWrite = false);   // used by the file layer before each call

@@ -5,6 +5,7 @@
 #include "tag/MP3File.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <csignal>
@@ -307,13 +308,17 @@ TEST(Save, KilledSaveLeavesOldOrNew)
     const wxString path = dir.file(wxS("k.mp3"));
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
     std::string saved;
+    long micros = 0;   // how long a load and a save take here
     {
         TempDir ref;
         const wxString r = ref.file(wxS("k.mp3"));
         ASSERT_TRUE(WriteAll(r, original));
+        const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<MP3File> f = Load(r);
         f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 200000));
         ASSERT_TRUE(f->save());
+        micros = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                          .count());
         saved = ReadAll(r);
     }
     std::mt19937 random(42);
@@ -334,7 +339,7 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             }
             ::_exit(0);
         }
-        ::usleep(std::uniform_int_distribution<int>(0, 30000)(random));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, micros * 3 / 2)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
