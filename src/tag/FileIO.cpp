@@ -24,6 +24,7 @@ long g_failAt = 0;
 long g_calls = 0;
 int g_faultErrno = EIO;
 bool g_writesOnly = false;
+bool g_unnamedFiles = true;
 long long g_readCalls = 0;
 long long g_readBytes = 0;
 thread_local int g_lastError = 0;
@@ -75,6 +76,8 @@ void Faults::reset()
 }
 
 long Faults::calls() { return g_calls; }
+
+void Faults::setUnnamedFiles(bool available) { g_unnamedFiles = available; }
 
 bool Faults::hit(bool isWrite)
 {
@@ -623,7 +626,9 @@ wxString PartialBackupName(const wxString& target)
 // An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
 int OpenUnnamed(const wxString& folder, bool& unsupported)
 {
-    unsupported = false;
+    unsupported = !g_unnamedFiles;
+    if (unsupported)
+        return -1;
     const int fd = ::open(PathBytes(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return fd;

@@ -191,6 +191,8 @@ struct Faults
     static void failAt(long n, int err = EIO, Kind kind = AnyCall);
     static void reset();
     static long calls();   // counted calls since the last failAt/reset
+    // Makes the file layer act as on a file system without unnamed files (O_TMPFILE).
+    static void setUnnamedFiles(bool available);
     static bool hit(bool isWrite = false);   // used by the file layer before each call
 };
 

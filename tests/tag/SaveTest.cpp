@@ -25,6 +25,15 @@ std::unique_ptr<MP3File> Load(const wxString& path, TagMode mode = CommonTag)
     return f;
 }
 
+// Bytes of the ID3v2 tag at the start (header included).
+size_t Id3v2Size(const std::string& b)
+{
+    if (b.size() < 10 || b.compare(0, 3, "ID3") != 0)
+        return 0;
+    const auto* h = reinterpret_cast<const uint8_t*>(b.data());
+    return 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9]);
+}
+
 // The names in a folder.
 std::vector<wxString> Names(const wxString& folder)
 {
@@ -72,15 +81,18 @@ TEST(Save, AllOrNothingAtEveryFault)
         bool grow;
         int err;
         fio::Faults::Kind kind;
+        bool unnamed;   // the file system has unnamed files
     } cases[] = {
-        {"in place, EIO", false, EIO, fio::Faults::AnyCall},
-        {"grown, EIO", true, EIO, fio::Faults::AnyCall},
-        {"in place, ENOSPC", false, ENOSPC, fio::Faults::WritesOnly},
-        {"grown, ENOSPC", true, ENOSPC, fio::Faults::WritesOnly},
+        {"in place, EIO", false, EIO, fio::Faults::AnyCall, true},
+        {"grown, EIO", true, EIO, fio::Faults::AnyCall, true},
+        {"in place, ENOSPC", false, ENOSPC, fio::Faults::WritesOnly, true},
+        {"grown, ENOSPC", true, ENOSPC, fio::Faults::WritesOnly, true},
+        {"grown without unnamed files, EIO", true, EIO, fio::Faults::AnyCall, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        fio::Faults::setUnnamedFiles(c.unnamed);
         TempDir dir;
         const wxString path = dir.file(wxS("f.mp3"));
         std::string expected;
@@ -122,6 +134,7 @@ TEST(Save, AllOrNothingAtEveryFault)
         }
         EXPECT_GT(n, 10);   // the save really passed through the fault points
         EXPECT_FALSE(expected.empty());
+        fio::Faults::setUnnamedFiles(true);
     }
 }
 
@@ -274,30 +287,59 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     EXPECT_EQ(ReadAll(path), ReadAll(other));
     EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
 
-    // A failure while the shared file is rewritten puts the old content back.
-    const std::string linked = ReadAll(path);
-    for (long n = 1; n < 200; ++n)
+    // A failure while the shared file is rewritten puts the old content back,
+    // with and without unnamed files for the backup.
+    for (bool unnamed : {true, false})
     {
-        SCOPED_TRACE(n);
-        std::unique_ptr<MP3File> h = Load(path);
-        h->setField(MP3FieldCode::Comment, wxString(wxS('e'), 20000));
-        fio::Faults::failAt(n);
-        const bool ok = h->save();
-        const bool hit = fio::Faults::calls() >= n;
-        fio::Faults::reset();
-        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
-        EXPECT_EQ(ReadAll(path), ReadAll(other));
-        if (!ok)
+        SCOPED_TRACE(unnamed ? "unnamed backup" : "named backup");
+        fio::Faults::setUnnamedFiles(unnamed);
+        const std::string linked = ReadAll(path);
+        const wxString comment(unnamed ? wxS('e') : wxS('f'), unnamed ? 20000 : 40000);   // grows each time
+        long n = 1;
+        for (; n < 200; ++n)
         {
-            EXPECT_EQ(linked, ReadAll(path));
+            SCOPED_TRACE(n);
+            std::unique_ptr<MP3File> h = Load(path);
+            h->setField(MP3FieldCode::Comment, comment);
+            fio::Faults::failAt(n);
+            const bool ok = h->save();
+            const bool hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+            EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+            EXPECT_EQ(ReadAll(path), ReadAll(other));
+            if (!ok)
+            {
+                EXPECT_EQ(linked, ReadAll(path));
+            }
+            else
+            {
+                EXPECT_EQ(comment, Load(other)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
+            }
+            if (ok || !hit)
+                break;
         }
-        else
-        {
-            EXPECT_EQ(wxString(wxS('e'), 20000), Load(other)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
-        }
-        if (ok || !hit)
-            break;
+        EXPECT_GT(n, 10);
     }
+    fio::Faults::setUnnamedFiles(true);
+
+    // A save interrupted while it rewrote the shared file left its complete
+    // backup: the next save starts from it.
+    const std::string good = ReadAll(path);
+    std::unique_ptr<MP3File> k = Load(path);
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+    std::string torn = good;
+    torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
+    {
+        fio::File w;
+        ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
+        ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
+    }
+    k->setField(MP3FieldCode::Title, wxS("After the crash"));
+    ASSERT_TRUE(k->save()) << k->lastFailure().text();
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+    const std::string restored = ReadAll(other);
+    EXPECT_EQ(good.substr(Id3v2Size(good), 1000), restored.substr(Id3v2Size(restored), 1000));
+    EXPECT_EQ(wxS("After the crash"), Load(other)->getTagField(MP3FieldCode::Title, Id3v2Tag));
 }
 
 // A save killed at a random point leaves the old or the new file, and at most the
