@@ -139,14 +139,16 @@ public:
     // unless the body could not be read).
     virtual bool load(fio::File& file, Id3v2TagRawView& view);
     // Writes the view's version 2.3 frames as the file's tag. The file must be open
-    // read-write under its path. A tag that fits the old extent is written in place;
-    // a larger one is written with the rest of the file into a new file that
-    // replaces the original (a symbolic link is followed), and `file` is then
-    // switched to the new file under the same path (wasReplaced()); callers keep
-    // using `file` and must not hold other descriptors on the old one. False:
-    // nothing on disk changed (a tag on disk that the reader refuses is never
-    // overwritten). Only a failed sync of the folder after the rename is logged
-    // and still counts as saved, as the complete new file is then in place.
+    // read-write under its path. A tag that fits the old extent is written in place
+    // (the old bytes put back when the write or the sync fails); a larger one is
+    // written with the rest of the file into a new file that takes the original's
+    // place (fio::RewriteFile), and `file` is then switched to the new content
+    // under the same path (wasReplaced()); callers keep using `file` and must not
+    // hold other descriptors on the old one. False: nothing on disk changed (a tag
+    // on disk that the reader refuses is never overwritten). Only a failed sync of
+    // the folder after the rename is logged and still counts as saved, as the
+    // complete new file is then in place. MP3File saves through plan() instead, so
+    // that all its blocks are written at once.
     virtual bool store(fio::File& file, Id3v2TagRawView& view);
     // Works out what store() would write, without writing. False: the tag cannot
     // be written (see the plan's readFailed and refused).
