@@ -775,14 +775,21 @@ bool RewriteFile::commit()
 
 bool RewriteFile::replace(const struct stat& st)
 {
-    // What the old file had: owner and group where the process may set them,
-    // extended attributes, then the permission bits (a change of owner clears
-    // set-id bits).
+    // What the old file had: owner and group, extended attributes, then the
+    // permission bits (a change of owner clears set-id bits). Where the process
+    // may not give the new file the old owner or attributes (a file of another
+    // user in a shared folder), the file itself is rewritten instead.
     if (::fchown(m_file.fd(), st.st_uid, st.st_gid) != 0)
-        (void)::fchown(m_file.fd(), static_cast<uid_t>(-1), st.st_gid);
+        return rewriteInPlace();
     File old;
-    if (!old.open(m_target, File::Read) || !CopyXattrs(old.fd(), m_file.fd()))
+    if (!old.open(m_target, File::Read))
         return false;
+    if (!CopyXattrs(old.fd(), m_file.fd()))
+    {
+        if (LastError() == EPERM || LastError() == EACCES)
+            return rewriteInPlace();
+        return false;
+    }
     if (Faults::hit(true) || (::fchmod(m_file.fd(), st.st_mode & 07777) != 0 && Failed()))
         return false;
     if (!m_file.sync())

@@ -133,15 +133,15 @@ struct Patch
 bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength, size_t* failedAt = nullptr);
 
 // Builds the complete new content of an existing file and puts it in place,
-// keeping what the old file had: owner and group (where the process may set
-// them), extended attributes (ACLs included) and permission bits. A symbolic link
-// is followed. The new file has no name until it is complete (O_TMPFILE, then
-// linkat and rename); where the file system has no unnamed files it is built
-// under a fixed hidden name that the next save of the same file removes. A file
-// with several hard links is rewritten in place instead, after a complete backup
-// was synced beside it (removed once the rewrite is synced; a save interrupted
-// during the rewrite is completed from it by the next one). commit() false: the
-// file is as it was.
+// keeping what the old file had: owner and group, extended attributes (ACLs
+// included) and permission bits. A symbolic link is followed. The new file has no
+// name until it is complete (O_TMPFILE, then linkat and rename); where the file
+// system has no unnamed files it is built under a fixed hidden name that the next
+// save of the same file removes. A file with several hard links, or one whose
+// owner or attributes the process may not give a new file, is rewritten in place
+// instead, after a complete backup was synced beside it (removed once the rewrite
+// is synced; a save interrupted during the rewrite is completed from it by the
+// next one). commit() false: the file is as it was.
 class RewriteFile
 {
 public:

@@ -451,3 +451,42 @@ TEST(Save, Id3v1OnlyFilesKeepTheNewValue)
         EXPECT_EQ(g->id3v2().isPresent() ? wxS("Kept") : wxS(""), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
     }
 }
+
+// A grown save of another user's file (writable to us) cannot give a new file
+// that owner: the file itself is rewritten and keeps owner and inode.
+TEST(Save, AnotherUsersFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user";
+    TempDir dir;
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(dir.path()).c_str(), 0777));
+    const wxString path = dir.file(wxS("theirs.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    const std::string p = fio::PathBytes(path);
+    ASSERT_EQ(0, ::chown(p.c_str(), 1234, 1234));
+    ASSERT_EQ(0, ::chmod(p.c_str(), 0666));
+    struct stat before;
+    ASSERT_EQ(0, ::stat(p.c_str(), &before));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        std::unique_ptr<MP3File> f(new MP3File(CommonTag));
+        bool ok = f->load(path);
+        f->setField(MP3FieldCode::Comment, wxString(wxS('c'), 4000));
+        ok = ok && f->save();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat after;
+    ASSERT_EQ(0, ::stat(p.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(1234u, after.st_uid);
+    EXPECT_EQ(1234u, after.st_gid);
+    EXPECT_EQ(wxString(wxS('c'), 4000), Load(path)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
+    EXPECT_EQ(std::vector<wxString>{wxS("theirs.mp3")}, Names(dir.path()));
+}
