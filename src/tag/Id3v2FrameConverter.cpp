@@ -86,10 +86,13 @@ uint32_t Latin1Length(const uint8_t* p, uint32_t n)
     return z ? static_cast<uint32_t>(static_cast<const uint8_t*>(z) - p) : n;
 }
 
-Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bool& keep);
+// Chapters hold frames, which may be chapters again: deeper than this they go.
+const int MaxChapterDepth = 2;
+
+Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bool& keep, int depth);
 
 // The sub-frames of a chapter frame from `pos` on, as version 2.3 frames.
-bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& out)
+bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& out, int depth)
 {
     const size_t headerSize = ver == Id3v2r2 ? 6 : 10;
     while (data.size() - pos >= headerSize && data[pos] != 0)
@@ -104,7 +107,7 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
         if (h[9] != 0)
             continue;   // compressed, encrypted or grouped data is not converted
         bool keep = true;
-        const Bytes converted = ConvertData(id, sub, ver, keep);
+        const Bytes converted = ConvertData(id, sub, ver, keep, depth);
         if (!keep)
             continue;
         uint8_t header[10];
@@ -123,7 +126,7 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
 
 // The version 2.3 data of a frame read in another version; `keep` false when it
 // has no such form.
-Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bool& keep)
+Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bool& keep, int depth)
 {
     keep = true;
     if (ver == Id3v2r4 && Only24.count(id))
@@ -153,6 +156,11 @@ Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bo
     }
     if (id == "CHAP" || id == "CTOC")
     {
+        if (depth >= MaxChapterDepth)
+        {
+            keep = false;
+            return data;
+        }
         // Element id; CHAP: four 32-bit times and offsets; CTOC: flags, count and
         // child element ids. Then the sub-frames.
         const uint32_t n = static_cast<uint32_t>(data.size());
@@ -169,7 +177,7 @@ Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bo
         if (pos > n)
             return data;
         Bytes out(data.begin(), data.begin() + pos);
-        if (!ConvertSubFrames(data, pos, ver, out))
+        if (!ConvertSubFrames(data, pos, ver, out, depth + 1))
             return Bytes(data.begin(), data.begin() + pos);   // damaged sub-frames go
         return out;
     }
@@ -251,7 +259,7 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             continue;
         }
         bool keep = true;
-        Bytes converted = ConvertData(id, data, ver, keep);
+        Bytes converted = ConvertData(id, data, ver, keep, 0);
         if (!keep)
         {
             dropped.push_back(id);

@@ -339,6 +339,7 @@ TEST(Id3v2TagView, OtherVersionsKeepTheirFramesInVersion23Forms)
 TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
 {
     const Bytes utf16Ab = Hex("01 FF FE 'a' 00 00 00 FF FE 'b' 00 00 00");
+    const Bytes chapter = Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF");
     struct Case
     {
         const char* name;
@@ -372,6 +373,11 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
                     Id3v2r4),
          {{"CHAP", Concat({Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF"),
                            FrameBytes("TIT2", utf16Ab, Id3v2r3)})}}},
+        {"chapters nested deeper than two levels go", Id3v2r4,
+         FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r4)}),
+                                                            Id3v2r4)}),
+                    Id3v2r4),
+         {{"CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r3)})}}},
     };
     for (const Case& c : cases)
     {
