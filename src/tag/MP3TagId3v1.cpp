@@ -79,17 +79,15 @@ void MP3TagId3v1::stored(const Id3v1WritePlan& plan)
 
 bool MP3TagId3v1::store(fio::File& file)
 {
-    // A failed block step has put the old bytes back; the ID3v1 writer is not run
-    // then, since with nothing to write it would cut the tag off behind the block.
-    if (!m_lyrics3.store(m_view, file))
+    // Both blocks are worked out first and written with one patch, so a failure
+    // leaves neither written (and an ID3v1 tag is never cut off behind a block).
+    Id3v1WritePlan p;
+    if (!plan(file, p))
         return false;
-
-    Id3v1TagParser parser;
-    if (!parser.store(file, m_view, true))
+    if (p.newTail != p.oldTail &&
+        !fio::PatchFile(file, {fio::Patch{p.cut, p.newTail}}, p.cut + int64_t(p.newTail.size())))
         return false;
-    m_modified = false;
-    // Counted as after a load: the block and the ID3v1 tag.
-    m_sizeOnDisk = m_lyrics3.size() + parser.sizeOnDisk();
+    stored(p);
     return true;
 }
 
