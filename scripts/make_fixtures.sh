@@ -28,5 +28,10 @@ lame_q -m m -b 64 --cbr "$work/mono22.wav" "$out/mpeg2_mono.mp3"
 # Tagged variants on the small MPEG-2 stream.
 $py scripts/fixtures/tag_fixtures.py "$out/mpeg2_mono.mp3" "$out"
 
+# Tags as common writers make them (mutagen where it can write them, by hand
+# otherwise), for the test that a save keeps what the user did not change.
+mkdir -p "$out/writers"
+$py scripts/fixtures/writer_fixtures.py "$out/mpeg2_mono.mp3" "$out/writers"
+
 ls -l "$out"
 du -sh "$out"

@@ -1,11 +1,17 @@
 #include "tag/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <new>
 #include <vector>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
@@ -16,9 +22,26 @@ namespace
 {
 long g_failAt = 0;
 long g_calls = 0;
+int g_faultErrno = EIO;
+bool g_writesOnly = false;
+bool g_unnamedFiles = true;
 long long g_readCalls = 0;
 long long g_readBytes = 0;
+thread_local int g_lastError = 0;
 } // namespace
+
+int LastError() { return g_lastError; }
+
+void ClearLastError() { g_lastError = 0; }
+
+// Notes errno of a call that failed; answers false for the caller to return.
+bool Failed(int err)
+{
+    g_lastError = err ? err : EIO;
+    return false;
+}
+
+bool Failed() { return Failed(errno); }
 
 void ReadStats::reset()
 {
@@ -36,26 +59,35 @@ void ReadStats::add(long long bytesRead)
         g_readBytes += bytesRead;
 }
 
-void Faults::failAt(long n)
+void Faults::failAt(long n, int err, Kind kind)
 {
     g_failAt = n;
     g_calls = 0;
+    g_faultErrno = err;
+    g_writesOnly = kind == WritesOnly;
 }
 
 void Faults::reset()
 {
     g_failAt = 0;
     g_calls = 0;
+    g_faultErrno = EIO;
+    g_writesOnly = false;
 }
 
 long Faults::calls() { return g_calls; }
 
-bool Faults::hit()
+void Faults::setUnnamedFiles(bool available) { g_unnamedFiles = available; }
+
+bool Faults::hit(bool isWrite)
 {
+    if (g_writesOnly && !isWrite)
+        return false;
     ++g_calls;
     if (g_failAt > 0 && g_calls == g_failAt)
     {
-        errno = EIO;
+        errno = g_faultErrno;
+        Failed(g_faultErrno);
         return true;
     }
     return false;
@@ -116,10 +148,10 @@ bool File::open(const wxString& path, Mode mode)
         return false;
     const std::string p = PathBytes(path);
     if (p.empty())
-        return false;
+        return Failed(ENOENT);
     const int fd = ::open(p.c_str(), (mode == Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Failed();
     m_fd = fd;
     m_path = path;
     return true;
@@ -142,17 +174,23 @@ bool File::openRegular(const wxString& path, int64_t* length)
         return false;
     const std::string p = PathBytes(path);
     if (p.empty())
-        return false;
+        return Failed(ENOENT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return Failed();
     adopt(fd, path);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0)
+    {
+        const int err = errno;
+        close();
+        return Failed(err);
+    }
+    if (!S_ISREG(st.st_mode))
     {
         close();
-        return false;
+        return Failed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     m_knownLength = st.st_size;
     if (length)
@@ -166,7 +204,9 @@ bool File::readExact(void* buf, size_t n)
     while (n > 0)
     {
         const long long got = readSome(p, n);
-        if (got <= 0)
+        if (got == 0)
+            return Failed(ENODATA);   // the file ended early
+        if (got < 0)
             return false;
         p += got;
         n -= static_cast<size_t>(got);
@@ -176,7 +216,9 @@ bool File::readExact(void* buf, size_t n)
 
 long long File::readSome(void* buf, size_t n)
 {
-    if (m_fd < 0 || Faults::hit())
+    if (m_fd < 0)
+        return Failed(EBADF), -1;
+    if (Faults::hit())
         return -1;
     for (;;)
     {
@@ -184,13 +226,17 @@ long long File::readSome(void* buf, size_t n)
         ReadStats::add(r);
         if (r < 0 && errno == EINTR)
             continue;
+        if (r < 0)
+            Failed();
         return r;
     }
 }
 
 bool File::readAt(int64_t offset, void* buf, size_t n)
 {
-    if (m_fd < 0 || offset < 0 || Faults::hit())
+    if (m_fd < 0 || offset < 0)
+        return Failed(EINVAL);
+    if (Faults::hit())
         return false;
     char* p = static_cast<char*>(buf);
     while (n > 0)
@@ -199,8 +245,10 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
         ReadStats::add(r);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
-            return false;
+        if (r < 0)
+            return Failed();
+        if (r == 0)
+            return Failed(ENODATA);
         p += r;
         n -= static_cast<size_t>(r);
         offset += r;
@@ -211,7 +259,9 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
 bool File::writeAll(const void* buf, size_t n)
 {
     m_knownLength = -1;
-    if (m_fd < 0 || Faults::hit())
+    if (m_fd < 0)
+        return Failed(EBADF);
+    if (Faults::hit(true))
         return false;
     const char* p = static_cast<const char*>(buf);
     while (n > 0)
@@ -219,8 +269,10 @@ bool File::writeAll(const void* buf, size_t n)
         const ssize_t r = ::write(m_fd, p, n);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
-            return false;
+        if (r < 0)
+            return Failed();
+        if (r == 0)
+            return Failed(ENOSPC);
         p += r;
         n -= static_cast<size_t>(r);
     }
@@ -230,7 +282,9 @@ bool File::writeAll(const void* buf, size_t n)
 bool File::writeAt(int64_t offset, const void* buf, size_t n)
 {
     m_knownLength = -1;
-    if (m_fd < 0 || offset < 0 || Faults::hit())
+    if (m_fd < 0 || offset < 0)
+        return Failed(EINVAL);
+    if (Faults::hit(true))
         return false;
     const char* p = static_cast<const char*>(buf);
     while (n > 0)
@@ -238,8 +292,10 @@ bool File::writeAt(int64_t offset, const void* buf, size_t n)
         const ssize_t r = ::pwrite(m_fd, p, n, offset);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
-            return false;
+        if (r < 0)
+            return Failed();
+        if (r == 0)
+            return Failed(ENOSPC);
         p += r;
         n -= static_cast<size_t>(r);
         offset += r;
@@ -249,9 +305,11 @@ bool File::writeAt(int64_t offset, const void* buf, size_t n)
 
 bool File::seek(int64_t offset, int whence)
 {
-    if (m_fd < 0 || Faults::hit())
+    if (m_fd < 0)
+        return Failed(EBADF);
+    if (Faults::hit())
         return false;
-    return ::lseek(m_fd, offset, whence) >= 0;
+    return ::lseek(m_fd, offset, whence) >= 0 || Failed();
 }
 
 int64_t File::tell()
@@ -263,13 +321,15 @@ int64_t File::tell()
 
 int64_t File::length()
 {
-    if (m_fd < 0 || Faults::hit())
+    if (m_fd < 0)
+        return Failed(EBADF), -1;
+    if (Faults::hit())
         return -1;
     if (m_knownLength >= 0)
         return m_knownLength;
     struct stat st;
     if (::fstat(m_fd, &st) != 0)
-        return -1;
+        return Failed(), -1;
     m_knownLength = st.st_size;
     return st.st_size;
 }
@@ -277,16 +337,20 @@ int64_t File::length()
 bool File::truncate(int64_t size)
 {
     m_knownLength = -1;
-    if (m_fd < 0 || size < 0 || Faults::hit())
+    if (m_fd < 0 || size < 0)
+        return Failed(EINVAL);
+    if (Faults::hit(true))
         return false;
-    return ::ftruncate(m_fd, size) == 0;
+    return ::ftruncate(m_fd, size) == 0 || Failed();
 }
 
 bool File::sync()
 {
-    if (m_fd < 0 || Faults::hit())
+    if (m_fd < 0)
+        return Failed(EBADF);
+    if (Faults::hit(true))
         return false;
-    return ::fsync(m_fd) == 0;
+    return ::fsync(m_fd) == 0 || Failed();
 }
 
 bool File::close()
@@ -297,19 +361,19 @@ bool File::close()
     const int fd = m_fd;
     m_fd = -1;
     const bool injected = Faults::hit();
-    const bool ok = ::close(fd) == 0;
+    const bool ok = ::close(fd) == 0 || Failed();
     return ok && !injected;
 }
 
 bool SyncFolder(const wxString& folder)
 {
-    if (Faults::hit())
+    if (Faults::hit(true))
         return false;
     const std::string p = PathBytes(folder.empty() ? wxString(wxS(".")) : folder);
     const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
+        return Failed();
+    const bool ok = ::fsync(fd) == 0 || Failed();
     ::close(fd);
     return ok;
 }
@@ -340,12 +404,12 @@ bool ReplaceFile::open()
     wxString base = FolderOf(m_target) + wxS("/.") + fn.GetFullName() + wxS(".XXXXXX");
     std::string tmpl = PathBytes(base);
     if (tmpl.empty())
-        return false;
+        return Failed(ENOENT);
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Failed();
     m_tempPath = wxString(buf.data(), *wxConvFileName);
     m_file.adopt(fd, m_tempPath);
     m_done = false;
@@ -364,7 +428,7 @@ void ReplaceFile::abort()
 bool ReplaceFile::commit(bool replace)
 {
     if (!m_file.isOpen())
-        return false;
+        return Failed(EBADF);
     mode_t mode;
     struct stat st;
     if (::stat(PathBytes(m_target).c_str(), &st) == 0)
@@ -375,22 +439,25 @@ bool ReplaceFile::commit(bool replace)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = !Faults::hit() && ::fchmod(m_file.fd(), mode) == 0;
+    bool ok = !Faults::hit() && (::fchmod(m_file.fd(), mode) == 0 || Failed());
     ok = ok && m_file.sync();
     ok = ok && m_file.close();
     if (ok)
     {
         if (replace)
-            ok = !Faults::hit() && ::rename(PathBytes(m_tempPath).c_str(), PathBytes(m_target).c_str()) == 0;
+            ok = !Faults::hit() &&
+                 (::rename(PathBytes(m_tempPath).c_str(), PathBytes(m_target).c_str()) == 0 || Failed());
         else
             ok = !Faults::hit() &&
-                 ::renameat2(AT_FDCWD, PathBytes(m_tempPath).c_str(), AT_FDCWD, PathBytes(m_target).c_str(),
-                             RENAME_NOREPLACE) == 0;
+                 (::renameat2(AT_FDCWD, PathBytes(m_tempPath).c_str(), AT_FDCWD, PathBytes(m_target).c_str(),
+                              RENAME_NOREPLACE) == 0 ||
+                  Failed());
     }
     if (!ok)
     {
+        const int err = LastError();
         abort();
-        return false;
+        return Failed(err);
     }
     m_done = true;
     m_renamed = true;
@@ -414,8 +481,10 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out)
     out.clear();
     File f;
     int64_t size = 0;
-    if (!f.openRegular(path, &size) || static_cast<uint64_t>(size) > maxSize)
+    if (!f.openRegular(path, &size))
         return false;
+    if (static_cast<uint64_t>(size) > maxSize)
+        return Failed(EFBIG);
     std::string buf;
     buf.resize(static_cast<size_t>(size) + 1);
     size_t total = 0;
@@ -429,7 +498,7 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out)
         total += static_cast<size_t>(r);
     }
     if (total > maxSize)
-        return false;   // grew while we read
+        return Failed(EFBIG);   // grew while we read
     buf.resize(total);
     out.swap(buf);
     return true;
@@ -441,19 +510,367 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
         return false;
     const std::string a = PathBytes(from), b = PathBytes(to);
     if (a.empty() || b.empty())
-        return false;
+        return Failed(ENOENT);
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EEXIST)
-        return false;
+        return Failed();
     // The target exists: only the same file under another letter case may be renamed
     // (a hard link under another name is not this file's new name).
     struct stat sa, sb;
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return false;
+        return Failed();
     if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino || from.CmpNoCase(to) != 0)
+        return Failed(EEXIST);
+    return ::rename(a.c_str(), b.c_str()) == 0 || Failed();
+}
+
+// Patches
+
+bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength, size_t* failedAt)
+{
+    const int64_t oldLength = file.length();
+    if (oldLength < 0)
         return false;
-    return ::rename(a.c_str(), b.c_str()) == 0;
+    // The bytes that the patches and a shorter length take away, to be put back
+    // when a later step fails.
+    std::vector<Patch> old;
+    auto keep = [&](int64_t offset, int64_t end) {
+        end = std::min(end, oldLength);
+        if (end <= offset)
+            return true;
+        old.push_back(Patch{offset, std::string(static_cast<size_t>(end - offset), '\0')});
+        return file.readAt(offset, &old.back().bytes[0], old.back().bytes.size());
+    };
+    for (const Patch& p : patches)
+        if (!keep(p.offset, p.offset + int64_t(p.bytes.size())))
+            return false;
+    if (!keep(newLength, oldLength))
+        return false;
+
+    size_t at = 0;
+    bool ok = true;
+    for (; at < patches.size(); ++at)
+    {
+        const Patch& p = patches[at];
+        if (!p.bytes.empty() && !file.writeAt(p.offset, p.bytes.data(), p.bytes.size()))
+        {
+            ok = false;
+            break;
+        }
+    }
+    if (failedAt)
+        *failedAt = at;
+    if (ok && newLength != oldLength)
+        ok = file.truncate(newLength);
+    ok = ok && file.sync();
+    if (ok)
+        return true;
+    const int err = LastError();
+    bool restored = file.truncate(oldLength);
+    for (const Patch& p : old)
+        restored = file.writeAt(p.offset, p.bytes.data(), p.bytes.size()) && restored;
+    restored = file.sync() && restored;
+    if (!restored)
+        wxLogError(wxS("\"%s\" could not be written nor restored."), file.path());
+    return Failed(err);
+}
+
+bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at)
+{
+    std::vector<char> buf;
+    try
+    {
+        buf.resize(static_cast<size_t>(std::min<int64_t>(1 << 20, std::max<int64_t>(end - begin, 1))));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Failed(ENOMEM);
+    }
+    for (int64_t pos = begin; pos < end;)
+    {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), end - pos));
+        if (!from.readAt(pos, buf.data(), n) || !to.writeAt(at + (pos - begin), buf.data(), n))
+            return false;
+        pos += n;
+    }
+    return true;
+}
+
+// Rewriting a whole file
+
+namespace
+{
+wxString NameOf(const wxString& path)
+{
+    return wxFileName(path).GetFullName();
+}
+
+// The fixed names of what an interrupted save may leave beside a file.
+wxString NewName(const wxString& target)
+{
+    return FolderOf(target) + wxS("/.") + NameOf(target) + wxS(".lvsave");
+}
+
+wxString BackupName(const wxString& target)
+{
+    return FolderOf(target) + wxS("/.") + NameOf(target) + wxS(".lvbackup");
+}
+
+// A backup being written where unnamed files are not available.
+wxString PartialBackupName(const wxString& target)
+{
+    return BackupName(target) + wxS("-part");
+}
+
+// An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
+int OpenUnnamed(const wxString& folder, bool& unsupported)
+{
+    unsupported = !g_unnamedFiles;
+    if (unsupported)
+        return -1;
+    const int fd = ::open(PathBytes(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return -1;
+}
+
+// Gives an unnamed file a name (which must not exist).
+bool LinkUnnamed(int fd, const wxString& name)
+{
+    if (Faults::hit(true))
+        return false;
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, PathBytes(name).c_str(), AT_SYMLINK_FOLLOW) == 0 || Failed();
+}
+
+bool Unlink(const wxString& path)
+{
+    struct stat st;
+    if (::lstat(PathBytes(path).c_str(), &st) != 0 && errno == ENOENT)
+        return true;   // nothing to remove
+    if (Faults::hit(true))
+        return false;
+    return ::unlink(PathBytes(path).c_str()) == 0 || errno == ENOENT || Failed();
+}
+
+// The extended attributes of one file (ACLs included) onto another. Namespaces the
+// process may not write (security, trusted) are left to the system.
+bool CopyXattrs(int from, int to)
+{
+    if (Faults::hit(true))
+        return false;
+    ssize_t n = ::flistxattr(from, nullptr, 0);
+    if (n < 0)
+        return errno == ENOTSUP || Failed();
+    std::vector<char> names(static_cast<size_t>(n) + 1);
+    n = ::flistxattr(from, names.data(), names.size());
+    if (n < 0)
+        return Failed();
+    for (ssize_t i = 0; i < n;)
+    {
+        const char* name = names.data() + i;
+        i += static_cast<ssize_t>(std::strlen(name)) + 1;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            return Failed();
+        std::vector<char> value(static_cast<size_t>(size) + 1);
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got < 0)
+            return Failed();
+        if (::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0)
+        {
+            const bool privileged = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+            if (!(privileged && (errno == EPERM || errno == ENOTSUP)))
+                return Failed();
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool RewriteFile::RemoveLeftovers(const wxString& path)
+{
+    const wxString target = ResolveLink(path);
+    const wxString backup = BackupName(target);
+    struct stat st;
+    if (::stat(PathBytes(backup).c_str(), &st) == 0)
+    {
+        // A save of a hard-linked file was interrupted while it rewrote the file in
+        // place: the backup is complete (it got its name only then).
+        File from, to;
+        if (!from.open(backup, File::Read) || !to.open(target, File::ReadWrite))
+            return false;
+        const int64_t length = from.length();
+        if (length < 0 || !CopyRange(from, 0, length, to, 0) || !to.truncate(length) || !to.sync())
+            return false;
+        to.close();
+        from.close();
+        if (!Unlink(backup))
+            return false;
+    }
+    return Unlink(NewName(target)) && Unlink(PartialBackupName(target));
+}
+
+wxString RewriteFile::ResolveLink(const wxString& path)
+{
+    const std::string p = PathBytes(path);
+    struct stat st;
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (!real)
+        return path;
+    const wxString out(real, *wxConvFileName);
+    std::free(real);
+    return out;
+}
+
+RewriteFile::RewriteFile(const wxString& target) : m_target(ResolveLink(target)) {}
+
+RewriteFile::~RewriteFile()
+{
+    if (!m_namedNew.empty())
+        ::unlink(PathBytes(m_namedNew).c_str());
+}
+
+bool RewriteFile::open()
+{
+    m_stage = Building;
+    if (!RemoveLeftovers(m_target))
+        return false;
+    if (Faults::hit(true))
+        return false;
+    bool unsupported = false;
+    const int fd = OpenUnnamed(FolderOf(m_target), unsupported);
+    if (fd >= 0)
+    {
+        m_file.adopt(fd, m_target);
+        return true;
+    }
+    if (!unsupported)
+        return Failed();
+    // No unnamed files here: a hidden name that the next save removes if we die.
+    const wxString name = NewName(m_target);
+    const int named = ::open(PathBytes(name).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (named < 0)
+        return Failed();
+    m_namedNew = name;
+    m_file.adopt(named, m_target);
+    return true;
+}
+
+bool RewriteFile::commit()
+{
+    m_stage = Syncing;
+    struct stat st;
+    if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
+        return Failed(errno);
+    if (!m_file.sync())
+        return false;
+    return st.st_nlink > 1 ? rewriteInPlace() : replace(st);
+}
+
+bool RewriteFile::replace(const struct stat& st)
+{
+    // What the old file had: owner and group, extended attributes, then the
+    // permission bits (a change of owner clears set-id bits). Where the process
+    // may not give the new file the old owner or attributes (a file of another
+    // user in a shared folder), the file itself is rewritten instead.
+    if (::fchown(m_file.fd(), st.st_uid, st.st_gid) != 0)
+        return rewriteInPlace();
+    File old;
+    if (!old.open(m_target, File::Read))
+        return false;
+    if (!CopyXattrs(old.fd(), m_file.fd()))
+    {
+        if (LastError() == EPERM || LastError() == EACCES)
+            return rewriteInPlace();
+        return false;
+    }
+    if (Faults::hit(true) || (::fchmod(m_file.fd(), st.st_mode & 07777) != 0 && Failed()))
+        return false;
+    if (!m_file.sync())
+        return false;
+    m_stage = Replacing;
+    const wxString name = NewName(m_target);
+    if (m_namedNew.empty())
+    {
+        if (!Unlink(name) || !LinkUnnamed(m_file.fd(), name))
+            return false;
+        m_namedNew = name;
+    }
+    if (Faults::hit(true) || (::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0 && Failed()))
+        return false;
+    m_namedNew.clear();
+    if (!SyncFolder(FolderOf(m_target)))
+        wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."), m_target);
+    return true;
+}
+
+bool RewriteFile::rewriteInPlace()
+{
+    // Every name of the file must see the new content, so the file itself is
+    // rewritten, from a complete backup beside it that gets its name only once
+    // it is complete and synced.
+    File target;
+    if (!target.open(m_target, File::ReadWrite))
+        return false;
+    const int64_t oldLength = target.length();
+    const int64_t newLength = m_file.length();
+    if (oldLength < 0 || newLength < 0)
+        return false;
+    bool unsupported = false;
+    File backup;
+    const wxString backupName = BackupName(m_target);
+    int fd = OpenUnnamed(FolderOf(m_target), unsupported);
+    bool named = false;
+    if (fd < 0 && unsupported)
+    {
+        // Named from the start, under a name that says it may be incomplete.
+        fd = ::open(PathBytes(PartialBackupName(m_target)).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0600);
+        named = true;
+    }
+    if (fd < 0)
+        return Failed();
+    backup.adopt(fd, backupName);
+    const wxString partial = PartialBackupName(m_target);
+    bool ok = CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
+    if (ok)
+        ok = named ? (!Faults::hit(true) &&
+                      (::rename(PathBytes(partial).c_str(), PathBytes(backupName).c_str()) == 0 || Failed()))
+                   : LinkUnnamed(backup.fd(), backupName);
+    ok = ok && SyncFolder(FolderOf(m_target));
+    if (!ok)
+    {
+        const int err = LastError();
+        if (named)
+            ::unlink(PathBytes(partial).c_str());
+        ::unlink(PathBytes(backupName).c_str());
+        return Failed(err);
+    }
+
+    m_stage = Replacing;
+    if (CopyRange(m_file, 0, newLength, target, 0) && target.truncate(newLength) && target.sync())
+    {
+        // The backup must go: the next save would take it for the content of an
+        // interrupted rewrite. A failed removal is tried once more.
+        if (!Unlink(backupName) && ::unlink(PathBytes(backupName).c_str()) != 0)
+            wxLogError(wxS("The backup \"%s\" could not be removed."), backupName);
+        else if (!SyncFolder(FolderOf(m_target)))
+            wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
+                         m_target);
+        return true;
+    }
+    const int err = LastError();
+    if (CopyRange(backup, 0, oldLength, target, 0) && target.truncate(oldLength) && target.sync())
+        ::unlink(PathBytes(backupName).c_str());
+    else
+        wxLogError(wxS("\"%s\" could not be written nor restored; its old content is in \"%s\"."), m_target,
+                   backupName);
+    return Failed(err);
 }
 
 } // namespace fio

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
-// Checked file access: every call reports failure instead of hiding it.
+struct stat;
+
+// Checked file access: every call reports failure instead of hiding it, and keeps
+// the errno of the call that failed (LastError).
 namespace fio
 {
+
+// The errno of the last checked call that failed in this thread (0 after ClearLastError).
+int LastError();
+void ClearLastError();
 
 // Bytes of a path as the file system takes them.
 std::string PathBytes(const wxString& path);
@@ -53,6 +62,14 @@ public:
 
     // Owns an already open descriptor.
     void adopt(int fd, const wxString& path);
+    // Gives up the descriptor without closing it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        m_knownLength = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;
@@ -101,13 +118,82 @@ bool RenameNoReplace(const wxString& from, const wxString& to);
 
 bool SyncFolder(const wxString& folder);
 
-// Fault injection for tests: the n-th checked call from now on fails (1 = the next one).
+// Copies the bytes [begin, end) of one file to offset `at` of another, in large blocks.
+bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at);
+
+// Writes byte patches in place with one sync; when any step fails, the old bytes
+// and the old length are put back and false is returned. `failedAt` gets the
+// index of the patch whose write failed (the count of patches for the length
+// change and the sync).
+struct Patch
+{
+    int64_t offset;
+    std::string bytes;
+};
+bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength, size_t* failedAt = nullptr);
+
+// Builds the complete new content of an existing file and puts it in place,
+// keeping what the old file had: owner and group, extended attributes (ACLs
+// included) and permission bits. A symbolic link is followed. The new file has no
+// name until it is complete (O_TMPFILE, then linkat and rename); where the file
+// system has no unnamed files it is built under a fixed hidden name that the next
+// save of the same file removes. A file with several hard links, or one whose
+// owner or attributes the process may not give a new file, is rewritten in place
+// instead, after a complete backup was synced beside it (removed once the rewrite
+// is synced; a save interrupted during the rewrite is completed from it by the
+// next one). commit() false: the file is as it was.
+class RewriteFile
+{
+public:
+    enum Stage
+    {
+        Building,    // open() and the caller's writes into file()
+        Syncing,     // flushing and copying owner, attributes and mode
+        Replacing    // the rename or the rewrite in place
+    };
+
+    explicit RewriteFile(const wxString& target);
+    ~RewriteFile();
+    RewriteFile(const RewriteFile&) = delete;
+    RewriteFile& operator=(const RewriteFile&) = delete;
+
+    bool open();
+    // The new content, written from offset 0.
+    File& file() { return m_file; }
+    bool commit();
+    Stage stage() const { return m_stage; }
+    const wxString& target() const { return m_target; }
+
+    // Completes or removes what an interrupted save of the file left beside it.
+    static bool RemoveLeftovers(const wxString& path);
+    // The file a symbolic link names (the path itself for anything else).
+    static wxString ResolveLink(const wxString& path);
+
+private:
+    bool replace(const struct stat& st);
+    bool rewriteInPlace();
+
+    wxString m_target;
+    wxString m_namedNew;
+    File m_file;
+    Stage m_stage = Building;
+};
+
+// Fault injection for tests: the n-th checked call from now on fails (1 = the next
+// one) with the given errno; with WritesOnly only calls that change the disk count.
 struct Faults
 {
-    static void failAt(long n);
+    enum Kind
+    {
+        AnyCall,
+        WritesOnly
+    };
+    static void failAt(long n, int err = EIO, Kind kind = AnyCall);
     static void reset();
-    static long calls();   // checked calls since the last failAt/reset
-    static bool hit();     // used by the file layer before each call
+    static long calls();   // counted calls since the last failAt/reset
+    // Makes the file layer act as on a file system without unnamed files (O_TMPFILE).
+    static void setUnnamedFiles(bool available);
+    static bool hit(bool isWrite = false);   // used by the file layer before each call
 };
 
 // Read statistics for benchmarks: read system calls made through File and the

@@ -34,13 +34,14 @@ wxString ReadText(const unsigned char* block, size_t pos, size_t len)
     return Latin1ToString(p, n);
 }
 
-// The field's bytes: the text up to its first zero character; empty when a
-// character has no byte.
+// The field's bytes: the text up to its first zero character; a character with
+// no byte becomes "?", so one such character never blanks the field.
 std::string FieldBytes(const wxString& text)
 {
     std::string bytes;
-    if (!StringToLatin1(text, bytes))
-        return std::string();
+    bytes.reserve(text.length());
+    for (wxUniChar c : text)
+        bytes.push_back(c.GetValue() <= 0xFF ? static_cast<char>(c.GetValue()) : '?');
     const size_t zero = bytes.find('\0');
     if (zero != std::string::npos)
         bytes.resize(zero);
@@ -154,6 +155,19 @@ void Id3v1TagParser::load(fio::File& file, Id3v1TagView& view)
     m_found = true;
 }
 
+std::string Id3v1TagParser::BlockFor(Id3v1TagView& view, bool forced)
+{
+    if (view.allEmpty())
+    {
+        if (!forced)
+            return std::string();
+        view.setField(MP3FieldCode::Comment, wxS(" "));
+    }
+    unsigned char block[TagSize];
+    BuildBlock(view, block);
+    return std::string(reinterpret_cast<const char*>(block), TagSize);
+}
+
 bool Id3v1TagParser::store(fio::File& file, Id3v1TagView& view, bool forced)
 {
     wxASSERT(file.isOpen());
@@ -162,37 +176,17 @@ bool Id3v1TagParser::store(fio::File& file, Id3v1TagView& view, bool forced)
     if (len < TagSize)
         return false;
     char head[3];
-    if (!file.seek(len - TagSize) || !file.readExact(head, sizeof head))
+    if (!file.readAt(len - TagSize, head, sizeof head))
         return false;
     const bool hasTag = std::memcmp(head, "TAG", 3) == 0;
     const int64_t pos = hasTag ? len - TagSize : len;
 
-    if (view.allEmpty())
-    {
-        if (!forced)
-        {
-            if (hasTag)
-            {
-                if (!file.truncate(pos) || !file.sync())
-                    return false;
-                m_size = 0;
-                m_found = false;
-            }
-            return true;
-        }
-        view.setField(MP3FieldCode::Comment, wxS(" "));
-    }
-
-    unsigned char block[TagSize];
-    BuildBlock(view, block);
-    if (!file.seek(pos) || !file.writeAll(block, TagSize) || !file.sync())
-    {
-        // An appended tag that did not fully reach the disk is cut off again.
-        if (!hasTag)
-            (void)file.truncate(len);
+    const std::string block = BlockFor(view, forced);
+    if (block.empty() && !hasTag)
+        return true;
+    if (!fio::PatchFile(file, {fio::Patch{pos, block}}, pos + int64_t(block.size())))
         return false;
-    }
-    m_size = TagSize;
-    m_found = true;
+    m_size = block.empty() ? 0 : int(TagSize);
+    m_found = !block.empty();
     return true;
 }

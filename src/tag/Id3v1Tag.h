@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "tag/FileIO.h"
 #include "tag/Id3v1TagView.h"
 
@@ -23,6 +25,10 @@ public:
     virtual void clear() {}
     virtual int sizeOnDisk() const { return m_size; }
 
+    // The 128 bytes `store` writes for the view, or none when the tag is to be
+    // removed (every field empty and not `forced`; when forced, an empty view
+    // gets the Comment " ").
+    static std::string BlockFor(Id3v1TagView& view, bool forced);
     // The block that `store` writes for the view (exposed for tests).
     static void BuildBlock(const Id3v1TagView& view, unsigned char block[TagSize]);
     // The track byte for a Track text: leading decimal digits after optional blanks

@@ -28,6 +28,13 @@ wxString Id3v2FrameHeaderParser::frameId() const
     return Latin1ToString(reinterpret_cast<const char*>(m_header), m_idLen);
 }
 
+void Id3v2FrameHeaderParser::setFrameId(const std::string& id)
+{
+    wxCHECK_RET(id.size() == m_idLen, "id.size() == m_idLen");
+    for (unsigned i = 0; i < m_idLen; ++i)
+        m_header[i] = static_cast<uint8_t>(id[i]);
+}
+
 Id3v2FrameHeaderParser* Id3v2FrameHeaderParser::Create(Id3v2Version ver, MP3FieldCode code)
 {
     switch (ver)
@@ -132,7 +139,8 @@ bool Id3v23FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dat
     m_header[7] = static_cast<uint8_t>(dataSize);
     // The extra bytes these flags announce were consumed on reading and are not
     // part of the data written, so the flags go too.
-    m_header[9] &= static_cast<uint8_t>(~(Compression | Encryption | Grouping));
+    if (!m_keepFormatFlags)
+        m_header[9] &= static_cast<uint8_t>(~(Compression | Encryption | Grouping));
     tagData.writeBytes(m_header, headerSize());
     return true;
 }

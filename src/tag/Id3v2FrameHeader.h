@@ -29,6 +29,14 @@ public:
     MP3FieldCode code() const { return m_code; }
     // The frame id held in the header bytes.
     wxString frameId() const;
+    // Puts another id of the same length into the header bytes.
+    void setFrameId(const std::string& id);
+    // The status flag byte (versions 2.3 and 2.4).
+    uint8_t statusFlags() const { return m_header[8]; }
+    void setStatusFlags(uint8_t flags) { m_header[8] = flags; }
+    // pack() keeps the format flags: the data is written as it was read, with the
+    // bytes those flags announce.
+    void keepFormatFlags() { m_keepFormatFlags = true; }
     const uint8_t* headerBytes() const { return m_header; }
 
     // A header of the version for a new frame of a field code (47: "XXXX" / "XXX").
@@ -50,6 +58,7 @@ protected:
     uint32_t m_dataSize = 0;
     uint8_t m_header[10] = {};
     unsigned m_idLen;
+    bool m_keepFormatFlags = false;
 };
 
 class Id3v22FrameHeaderParser : public Id3v2FrameHeaderParser

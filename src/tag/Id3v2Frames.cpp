@@ -37,6 +37,7 @@ TagId3v2Frame::~TagId3v2Frame() = default;
 
 bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
 {
+    const uint32_t start = tagData.position();
     if (!m_header || !m_header->parse(tagData))
         return false;
     m_frameDataSize = m_header->dataSize();
@@ -53,27 +54,68 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         tagData.skip(m_frameDataSize);
         return ok;
     }
+    if (m_ver == Id3v2r3 && (m_header->isCompressed() || m_header->isEncrypted()))
+    {
+        // Kept as it is: the data with the bytes its flags put before it.
+        const uint32_t extra = tagData.position() - start - m_header->headerSize();
+        const uint8_t* data = tagData.current() - extra;
+        m_raw.assign(data, data + extra + m_frameDataSize);
+        m_opaque = true;
+        m_header->keepFormatFlags();
+        tagData.skip(m_frameDataSize);
+        return true;
+    }
     tagData.skip(m_frameDataSize);
     return false;
+}
+
+void TagId3v2Frame::convertTo23()
+{
+    if (m_ver == Id3v2r3 || !m_header)
+        return;
+    uint8_t status = 0;
+    if (m_header->tagAlterPreservation())
+        status |= Id3v23FrameHeaderParser::TagAlter;
+    if (m_header->fileAlterPreservation())
+        status |= Id3v23FrameHeaderParser::FileAlter;
+    m_header.reset(Id3v2FrameHeaderParser::Create(Id3v2r3, m_code));
+    m_header->setStatusFlags(status);
+    m_ver = Id3v2r3;
+}
+
+std::unique_ptr<TagId3v2Frame> TagId3v2Frame::CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
+                                                              uint8_t statusFlags)
+{
+    std::unique_ptr<TagId3v2Frame> frame(new TagId3v2Frame(MP3FieldCode::Marker, Id3v2r3));
+    frame->m_header->setFrameId(id);
+    frame->m_header->setStatusFlags(statusFlags);
+    frame->m_raw = std::move(data);
+    frame->m_frameDataSize = static_cast<uint32_t>(frame->m_raw.size());
+    return frame;
 }
 
 bool TagId3v2Frame::pack(Id3TagDataOutputStream& tagData)
 {
     wxCHECK_MSG(m_header, false, "m_header");
-    const uint32_t size = getPackedDataSize();
+    const uint32_t size = m_opaque ? static_cast<uint32_t>(m_raw.size()) : getPackedDataSize();
     if (size == 0)
         return false;
     wxCHECK_MSG(tagData.bytesLeft() >= m_header->headerSize() + uint64_t(size), false,
                 "tagData.bytesLeft() >= getPackedSize()");
     if (!m_header->pack(tagData, size))
         return false;
-    packValue(tagData);
+    if (m_opaque)
+        tagData.writeBytes(m_raw.data(), size);
+    else
+        packValue(tagData);
     return true;
 }
 
 uint32_t TagId3v2Frame::getPackedSize() const
 {
-    return m_header ? m_header->headerSize() + getPackedDataSize() : 0;
+    if (!m_header)
+        return 0;
+    return m_header->headerSize() + (m_opaque ? static_cast<uint32_t>(m_raw.size()) : getPackedDataSize());
 }
 
 bool TagId3v2Frame::parseValue(Id3TagDataInputStream& tagData)

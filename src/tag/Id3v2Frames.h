@@ -39,6 +39,19 @@ public:
 
     MP3FieldCode code() const { return m_code; }
     Id3v2Version version() const { return m_ver; }
+    // A version 2.3 frame kept as read because its data is compressed or
+    // encrypted: written back byte for byte with its flags, never read for values.
+    bool isOpaque() const { return m_opaque; }
+    // The frame that the Comment field was read from (and is written back to).
+    bool isFieldSource() const { return m_fieldSource; }
+    void setFieldSource(bool source) { m_fieldSource = source; }
+    // Turns a frame of another version into its version 2.3 form: a version 2.3
+    // header for its field code, with the status flags it had. For frames whose
+    // class knows the body (field code other than 47).
+    void convertTo23();
+    // A version 2.3 frame in no table with the given id and data.
+    static std::unique_ptr<TagId3v2Frame> CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
+                                                          uint8_t statusFlags = 0);
     const Id3v2FrameHeaderParser* header() const { return m_header.get(); }
     uint32_t frameDataSize() const { return m_frameDataSize; }
     uint32_t minDataSize() const { return m_minDataSize; }
@@ -61,6 +74,8 @@ protected:
     bool m_isUnicode = true;
     uint32_t m_frameDataSize = 0;
     uint32_t m_minDataSize = 1;
+    bool m_opaque = false;
+    bool m_fieldSource = false;
 };
 
 // Text frames: encoding byte and one text.

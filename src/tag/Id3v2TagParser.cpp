@@ -18,8 +18,6 @@
 namespace
 {
 const uint8_t Id3Magic[3] = {'I', 'D', '3'};
-// Blocks in which the rest of a file is copied behind a grown tag.
-const size_t CopyBlock = 1 << 20;
 // The largest value a syncsafe size can hold.
 const uint32_t MaxSyncsafe = (1u << 28) - 1;
 
@@ -48,26 +46,40 @@ uint32_t RemoveUnsync(uint8_t* data, uint32_t to, uint32_t from, uint32_t n)
     return to - start;
 }
 
+// Four bytes that can start a frame: capital letters and digits.
+bool LooksLikeFrameId(const uint8_t* b, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        if (!((b[i] >= 'A' && b[i] <= 'Z') || (b[i] >= '0' && b[i] <= '9')))
+            return false;
+    return true;
+}
+
+// Whether walking the frames of a version 2.4 body with syncsafe (or plain
+// 32-bit) sizes lands on a frame, on padding or on the end every time.
+bool FramesLand(const uint8_t* data, uint32_t size, bool syncsafe)
+{
+    uint32_t pos = 0;
+    while (size - pos >= 10 && data[pos] != 0)
+    {
+        if (!LooksLikeFrameId(data + pos, 4))
+            return false;
+        const uint8_t* b = data + pos + 4;
+        if (syncsafe && ((b[0] | b[1] | b[2] | b[3]) & 0x80))
+            return false;
+        const uint32_t n = syncsafe ? Id3v2TagParseStrategy::syncsafeToInt(b) : BigEndian32(b);
+        if (n > size - pos - 10)
+            return false;
+        pos += 10 + n;
+    }
+    return true;
+}
+
 wxString Why(const char* why)
 {
     return wxString::FromAscii(why ? why : "");
 }
 
-// The path a replacement must be renamed to: a symbolic link is followed so that
-// the file it names is replaced, not the link.
-wxString ReplaceTarget(const wxString& path)
-{
-    const std::string p = fio::PathBytes(path);
-    struct stat st;
-    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(p.c_str(), nullptr);
-    if (!real)
-        return path;
-    const wxString out(real, *wxConvFileName);
-    std::free(real);
-    return out;
-}
 } // namespace
 
 // Strategies
@@ -118,6 +130,18 @@ std::unique_ptr<TagId3v2Frame> Id3v2TagParseStrategy::createFrame(Id3TagDataInpu
 {
     const uint32_t idLen = frameHeaderSize() == 6 ? 3 : 4;
     return TagId3v2FrameFactory::createFrameObject(tagData.peekFrameId(idLen), version());
+}
+
+uint32_t Id3v2TagParseStrategy::frameSizeAt(const uint8_t* header) const
+{
+    if (frameHeaderSize() == 6)
+        return uint32_t(header[3]) << 16 | uint32_t(header[4]) << 8 | header[5];
+    return BigEndian32(header + 4);
+}
+
+uint32_t Id3v24TagParseStrategy::frameSizeAt(const uint8_t* header) const
+{
+    return syncsafeToInt(header + 4);
 }
 
 uint32_t Id3v2TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
@@ -176,6 +200,14 @@ bool Id3v24TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const
     uint8_t b[6];
     if (m_tagSize < 6 || !file.readAt(10, b, 6))
         return false;
+    if (LooksLikeFrameId(b, 4))
+    {
+        // The flag is set but a frame follows the header: no extended header
+        // was written (as other readers, read the tag without one).
+        m_flags &= static_cast<uint8_t>(~FlagExtendedHeader);
+        why = nullptr;
+        return true;
+    }
     const uint32_t n = syncsafeToInt(b);
     if (n < 6 || n > m_tagSize)
         return false;
@@ -188,10 +220,13 @@ bool Id3v24TagParseStrategy::parseExtendedHeader(fio::File& file, int64_t, const
 uint32_t Id3v24TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
 {
     const bool tagUnsync = (m_flags & FlagUnsynchronisation) != 0;
+    // A common writer puts plain 32-bit sizes into version 2.4 frame headers: they
+    // are read so when the syncsafe reading does not land on frames and they do.
+    const bool plainSizes = !FramesLand(data, size, true) && FramesLand(data, size, false);
     uint32_t in = 0, out = 0;
     while (size - in >= 10 && data[in] != 0)
     {
-        const uint32_t dataSize = syncsafeToInt(data + in + 4);
+        const uint32_t dataSize = plainSizes ? BigEndian32(data + in + 4) : syncsafeToInt(data + in + 4);
         if (dataSize > size - in - 10)
             break;   // the frame reader ends the frame area here
         if (out != in)
@@ -203,6 +238,8 @@ uint32_t Id3v24TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
             PutSyncsafe(data + out + 4, newSize);
             data[out + 9] &= static_cast<uint8_t>(~Id3v24FrameHeaderParser::Unsynchronisation);
         }
+        else if (plainSizes)
+            PutSyncsafe(data + out + 4, newSize);
         else if (out != in)
             std::memmove(data + out + 10, data + in + 10, dataSize);
         in += 10 + dataSize;
@@ -304,7 +341,21 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
     {
         std::unique_ptr<TagId3v2Frame> frame = m_strategy->createFrame(tagData);
         if (!frame)
-            break;
+        {
+            // An id that is no frame id: passed over when its size lands on a
+            // frame, on padding or on the end, else the frame area ends here.
+            const uint64_t whole = uint64_t(headerSize) + m_strategy->frameSizeAt(tagData.current());
+            const uint32_t left = tagData.bytesLeft();
+            const uint32_t idLen = headerSize == 6 ? 3 : 4;
+            if (whole > left)
+                break;
+            const uint32_t skip = static_cast<uint32_t>(whole);
+            const uint8_t* next = tagData.current() + skip;
+            if (skip != left && *next != 0 && (left - skip < headerSize || !LooksLikeFrameId(next, idLen)))
+                break;
+            tagData.skip(skip);
+            continue;
+        }
         const uint32_t before = tagData.position();
         if (frame->parse(tagData))
             view.m_frames.push_back(std::move(frame));
@@ -339,12 +390,12 @@ bool Id3v2TagParser::packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out)
     return true;
 }
 
-bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
+bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan& out)
 {
     wxASSERT_MSG(file.isOpen(), "file.IsOpened()");
     wxASSERT_MSG(m_ver == Id3v2r3, "m_ver == Id3v2r3");
+    out = Id3v2WritePlan();
     wxCHECK_MSG(view.m_ver == Id3v2r3, false, "view.m_ver == Id3v2r3");
-    m_replaced = false;
     m_present = !view.m_frames.empty();
 
     // The old tag must be one the reader accepts: a tag it refuses is never
@@ -352,103 +403,87 @@ bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
     std::unique_ptr<Id3v2TagParseStrategy> old;
     const char* why = nullptr;
     const int64_t length = file.length();
-    uint32_t oldSize = 0;
+    if (length < 0)
+        return false;
     switch (ReadHeader(file, old, why))
     {
     case NoTag:
         break;
     case Accepted:
-        oldSize = old->totalSize();
+        out.oldSize = old->totalSize();
         break;
     case IoError:
+        out.readFailed = true;
+        if (length < 10)
+            out.refused = wxS("the file is shorter than a tag header");
         return false;
     case TooLarge:
     case Refused:
-        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), Why(why));
+        out.refused = Why(why);
+        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), out.refused);
         return false;
     }
-    if (length < 0)
-        return false;
 
     if (view.m_frames.empty())
     {
-        if (oldSize == 0)
-            return true;
+        if (out.oldSize == 0)
+            return true;   // nothing to write, nothing to replace
         view.m_frames.push_back(CreateEmptyTagFrame());
     }
     uint64_t framesSize = 0;
     for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
         framesSize += frame->getPackedSize();
 
-    const bool inPlace = uint64_t(oldSize) >= framesSize + 10;
-    const uint64_t newTagSize = inPlace ? uint64_t(oldSize) - 10 : framesSize + NewTagPadding;
+    out.inPlace = uint64_t(out.oldSize) >= framesSize + 10;
+    const uint64_t newTagSize = out.inPlace ? uint64_t(out.oldSize) - 10 : framesSize + NewTagPadding;
     if (newTagSize > MaxTagSize || newTagSize > MaxSyncsafe)
     {
+        out.refused = wxS("it would be larger than 8 MiB");
         wxLogWarning(wxS("The ID3v2 tag of \"%s\" was not written: it would be larger than 8 MiB."), file.path());
         return false;
     }
     m_tagSize = static_cast<uint32_t>(newTagSize);
-
-    std::vector<uint8_t> tag;
-    if (!packTag(view, tag))
+    if (!packTag(view, out.tag))
+    {
+        out.refused = wxS("not enough memory");
         return false;
-    const bool ok = inPlace ? writeInPlace(file, tag) : writeReplacing(file, tag, oldSize, length);
+    }
+    out.write = true;
+    return true;
+}
+
+bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
+{
+    m_replaced = false;
+    Id3v2WritePlan p;
+    if (!plan(file, view, p))
+        return false;
+    if (!p.write)
+        return true;
+    const int64_t length = file.length();
+    if (length < 0)
+        return false;
+    const bool ok = p.inPlace ? fio::PatchFile(file, {fio::Patch{0, std::string(p.tag.begin(), p.tag.end())}}, length)
+                              : writeReplacing(file, p.tag, p.oldSize, length);
     if (ok)
         m_sizeOnDisk = m_tagSize + 10;
     return ok;
-}
-
-bool Id3v2TagParser::writeInPlace(fio::File& file, const std::vector<uint8_t>& tag)
-{
-    // The old extent is kept so that a failed write can be undone.
-    std::vector<uint8_t> old(tag.size());
-    if (!file.readAt(0, old.data(), old.size()))
-        return false;
-    if (file.writeAt(0, tag.data(), tag.size()) && file.sync())
-        return true;
-    if (!file.writeAt(0, old.data(), old.size()) || !file.sync())
-        wxLogError(wxS("The ID3v2 tag of \"%s\" could not be written nor restored."), file.path());
-    return false;
 }
 
 bool Id3v2TagParser::writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize,
                                     int64_t length)
 {
     wxCHECK_MSG(!file.path().empty(), false, "!file.path().empty()");
-    const wxString target = ReplaceTarget(file.path());
-    fio::ReplaceFile rf(target);
-    if (!rf.open() || !rf.file().writeAll(tag.data(), tag.size()))
+    fio::RewriteFile rf(file.path());
+    if (!rf.open() || !rf.file().writeAll(tag.data(), tag.size()) ||
+        !fio::CopyRange(file, oldSize, length, rf.file(), int64_t(tag.size())) || !rf.commit())
         return false;
-    // The rest of the old file, from the end of the old tag on, unchanged.
-    std::vector<uint8_t> buf;
-    try
-    {
-        buf.resize(std::min<int64_t>(CopyBlock, std::max<int64_t>(length - oldSize, 1)));
-    }
-    catch (const std::bad_alloc&)
-    {
+    // The caller's file follows the new content under the same path.
+    fio::File reopened;
+    if (!reopened.open(rf.target(), fio::File::ReadWrite))
         return false;
-    }
-    for (int64_t pos = oldSize; pos < length;)
-    {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), length - pos));
-        if (!file.readAt(pos, buf.data(), n) || !rf.file().writeAll(buf.data(), n))
-            return false;
-        pos += n;
-    }
-    // A second descriptor on the new file lets the caller's file follow it.
-    const int fd = ::dup(rf.file().fd());
-    if (fd < 0)
-        return false;
-    const bool committed = rf.commit();
-    if (!rf.renamed())
-    {
-        ::close(fd);
-        return false;
-    }
-    if (!committed)
-        wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after its tag was written."), target);
-    file.adopt(fd, file.path());
+    file.adopt(reopened.fd(), file.path());
+    reopened.release();
     m_replaced = true;
     return true;
 }

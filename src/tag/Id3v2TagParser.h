@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <wx/string.h>
 
 namespace fio
 {
@@ -45,6 +46,8 @@ public:
     // Undoes unsynchronisation in the body just read, in place; answers the
     // body's new size.
     virtual uint32_t prepareBody(uint8_t* data, uint32_t size);
+    // The data size in a frame header of the body that prepareBody left.
+    virtual uint32_t frameSizeAt(const uint8_t* header) const;
     uint8_t flags() const { return m_flags; }
     // Bytes of frames and padding after the header and the extended header.
     uint32_t tagSize() const { return m_tagSize; }
@@ -101,11 +104,24 @@ public:
     // Version 2.4 frame sizes count the unsynchronised bytes, so each frame is
     // restored on its own (tag flag or the frame's own flag).
     uint32_t prepareBody(uint8_t* data, uint32_t size) override;
+    uint32_t frameSizeAt(const uint8_t* header) const override;
     Id3v2Version version() const override { return Id3v2r4; }
 
 protected:
     uint32_t footerSize() const override { return (m_flags & FlagFooter) ? 10 : 0; }
     bool parseExtendedHeader(fio::File& file, int64_t fileLength, const char*& why) override;
+};
+
+// What writing a frame list as the file's tag takes, worked out before any byte is
+// written: the complete new tag and whether it fits the old tag's extent.
+struct Id3v2WritePlan
+{
+    bool write = false;      // false: no tag on disk and no frames, nothing to do
+    bool inPlace = false;    // the tag fits the old extent (the audio stays where it is)
+    uint32_t oldSize = 0;    // bytes of the old tag on disk
+    std::vector<uint8_t> tag;
+    bool readFailed = false; // the old tag could not be read
+    wxString refused;        // why the tag cannot be written (empty after a read error)
 };
 
 // Reads the ID3v2 tag at the start of a file into a frame list and writes a
@@ -123,15 +139,20 @@ public:
     // unless the body could not be read).
     virtual bool load(fio::File& file, Id3v2TagRawView& view);
     // Writes the view's version 2.3 frames as the file's tag. The file must be open
-    // read-write under its path. A tag that fits the old extent is written in place;
-    // a larger one is written with the rest of the file into a new file that
-    // replaces the original (a symbolic link is followed), and `file` is then
-    // switched to the new file under the same path (wasReplaced()); callers keep
-    // using `file` and must not hold other descriptors on the old one. False:
-    // nothing on disk changed (a tag on disk that the reader refuses is never
-    // overwritten). Only a failed sync of the folder after the rename is logged
-    // and still counts as saved, as the complete new file is then in place.
+    // read-write under its path. A tag that fits the old extent is written in place
+    // (the old bytes put back when the write or the sync fails); a larger one is
+    // written with the rest of the file into a new file that takes the original's
+    // place (fio::RewriteFile), and `file` is then switched to the new content
+    // under the same path (wasReplaced()); callers keep using `file` and must not
+    // hold other descriptors on the old one. False: nothing on disk changed (a tag
+    // on disk that the reader refuses is never overwritten). Only a failed sync of
+    // the folder after the rename is logged and still counts as saved, as the
+    // complete new file is then in place. MP3File saves through plan() instead, so
+    // that all its blocks are written at once.
     virtual bool store(fio::File& file, Id3v2TagRawView& view);
+    // Works out what store() would write, without writing. False: the tag cannot
+    // be written (see the plan's readFailed and refused).
+    bool plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan& out);
     virtual bool isPresent() const { return m_present; }
     virtual void clear();
     virtual uint32_t sizeOnDisk() const { return m_sizeOnDisk; }
@@ -161,7 +182,6 @@ private:
     bool parseTagData(fio::File& file, Id3v2TagRawView& view);
     // The whole tag: header, frames and zero padding up to the tag size.
     bool packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out);
-    bool writeInPlace(fio::File& file, const std::vector<uint8_t>& tag);
     bool writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize, int64_t length);
 
     bool m_present = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <wx/debug.h>
 
+#include "tag/Id3v2FrameConverter.h"
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/Id3v2TagParser.h"
@@ -301,11 +302,13 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     bool hasOriginalYear = false;
     DateFrame recordingTime;
     DateFrame originalReleaseTime;
+    TagId3v2Frame* commentSource = nullptr;
 
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
-        const MP3FieldCode code = frame.code();
+        // Frames kept as read (compressed or encrypted) hold no values.
+        const MP3FieldCode code = frame.isOpaque() ? MP3FieldCode(MP3FieldCode::Marker) : frame.code();
         bool drop = false;
         switch (code)
         {
@@ -318,10 +321,12 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
         case MP3FieldCode::Comment:
             if (auto* comm = dynamic_cast<TagId3v2FrameCOMM*>(&frame))
             {
+                comm->setFieldSource(false);
                 if (comm->description().empty())
                 {
                     view.setField(code, comm->getValue());
                     view.setIsFieldInUnicode(code, comm->isUnicode());
+                    commentSource = comm;
                 }
             }
             break;
@@ -383,6 +388,9 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
         else
             ++it;
     }
+    // The Comment field is written back into the frame it was read from.
+    if (commentSource)
+        commentSource->setFieldSource(true);
 
     // Dates of version 2.4 stand in for the years that version 2.3 keeps.
     if (!hasYear && recordingTime.found)
@@ -400,18 +408,26 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
 void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
 {
     Id3v2FramesList& frames = rawView.m_frames;
-    // Frames of another version cannot go into a version 2.3 tag: all are made anew.
-    if (rawView.m_ver != Id3v2r3)
-    {
-        frames.clear();
-        rawView.m_ver = Id3v2r3;
-    }
+    // Frames of another version are written in their version 2.3 forms.
+    ConvertFramesTo23(rawView);
+
+    // The comment frame the field came from; without a marked one (frames copied
+    // elsewhere), the last comment without a description, as when reading.
+    TagId3v2Frame* commentSource = nullptr;
+    for (const auto& f : frames)
+        if (f->isFieldSource() && f->code() == MP3FieldCode::Comment)
+            commentSource = f.get();
+    if (!commentSource)
+        for (const auto& f : frames)
+            if (auto* comm = dynamic_cast<TagId3v2FrameCOMM*>(f.get()))
+                if (!comm->isOpaque() && comm->description().empty())
+                    commentSource = comm;
 
     std::vector<bool> seen(Id3v2TagView::FieldCount, false);
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
-        const MP3FieldCode code = frame.code();
+        const MP3FieldCode code = frame.isOpaque() ? MP3FieldCode(MP3FieldCode::Marker) : frame.code();
         bool keep = true;
         switch (code)
         {
@@ -431,10 +447,9 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
             break;
         default:
         {
-            auto* comm = code == MP3FieldCode::Comment ? dynamic_cast<TagId3v2FrameCOMM*>(&frame) : nullptr;
-            if (comm && !comm->description().empty())
+            if (code == MP3FieldCode::Comment && &frame != commentSource)
             {
-                keep = !view.getField(code).empty();
+                keep = true;   // comments the view does not show stay as they are
             }
             else if (code.isId3v2Code())
             {
@@ -466,6 +481,7 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
         if (!frame)
             continue;
         frame->setValue(text);
+        frame->setFieldSource(code == MP3FieldCode::Comment);
         frames.push_back(std::move(frame));
     }
 

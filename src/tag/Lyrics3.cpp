@@ -416,12 +416,12 @@ std::string Lyrics3::pack() const
     return block;
 }
 
-bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
+bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1)
 {
     fromView(view);
 
     int64_t length = 0;
-    bool hasId3v1 = false;
+    hasId3v1 = false;
     if (findId3v1(file, length, hasId3v1) == Found::Failed)
         return false;
 
@@ -433,7 +433,7 @@ bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
         return false;
     m_version = static_cast<uint8_t>(version);
 
-    int64_t cut = hasId3v1 ? length - Id3v1Len : length;
+    cut = hasId3v1 ? length - Id3v1Len : length;
     if (end == Found::Yes)
     {
         int64_t begin = 0;
@@ -447,33 +447,28 @@ bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
     }
 
     dropShortFields();
-    const std::string block = hasContent() ? pack() : std::string();
+    block = hasContent() ? pack() : std::string();
+    return true;
+}
 
-    // The old tail is kept so that a failed write can be undone.
+bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
+{
+    int64_t cut = 0;
+    std::string block;
+    bool hasId3v1 = false;
+    const int64_t length = file.length();
+    if (length < 0 || !plan(view, file, cut, block, hasId3v1))
+        return false;
+
     std::string oldTail(static_cast<size_t>(length - cut), '\0');
     if (!oldTail.empty() && !file.readAt(cut, &oldTail[0], oldTail.size()))
         return false;
     std::string newTail = block;
     if (hasId3v1)
         newTail.append(oldTail, oldTail.size() - Id3v1Len, Id3v1Len);
-
-    if (newTail != oldTail)
-    {
-        const int64_t newLength = cut + static_cast<int64_t>(newTail.size());
-        bool ok = newTail.empty() || file.writeAt(cut, newTail.data(), newTail.size());
-        if (ok && newLength < length)
-            ok = file.truncate(newLength);
-        ok = ok && file.sync();
-        if (!ok)
-        {
-            // Put the old bytes back; the result stays a failure.
-            if (!oldTail.empty())
-                file.writeAt(cut, oldTail.data(), oldTail.size());
-            file.truncate(length);
-            file.sync();
-            return false;
-        }
-    }
+    if (newTail != oldTail &&
+        !fio::PatchFile(file, {fio::Patch{cut, newTail}}, cut + static_cast<int64_t>(newTail.size())))
+        return false;
     m_size = static_cast<int32_t>(block.size());
     return true;
 }

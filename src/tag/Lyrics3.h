@@ -57,6 +57,13 @@ public:
     // Writes, replaces or removes the block from the view's fields and the block's own
     // lyric and pictures. False on any file error; the file is then as it was.
     bool store(const Id3v1TagView& view, fio::File& file);
+    // Works out what store() would write, without writing: the offset where the
+    // old block (or the ID3v1 tag, or the end) begins and the new block (empty:
+    // none). `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
+    // the file cannot be read or holds a block whose size field is damaged.
+    bool plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1);
+    // After a write of the planned block.
+    void setStored(int size) { m_size = size; }
 
     // The version 2 block for the current values (empty text fields left out).
     std::string pack() const;

@@ -1,5 +1,7 @@
 #include "tag/MP3File.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 
 #include "tag/ApeProbe.h"
 #include "tag/FileIO.h"
+#include "tag/Id3v2TagParser.h"
 #include "tag/Text8bit.h"
 
 namespace
@@ -166,8 +169,9 @@ bool MP3File::doLoad()
 
     fio::File file;
     int64_t length = 0;
+    m_failure = FileFailure();
     if (!file.openRegular(m_fullPath, &length))
-        return false;
+        return fail(FileFailure::Open);
 
     m_modified = false;
     m_id3v1.clear();
@@ -236,27 +240,124 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
         m_id3v2.setField(AudioLength, FormatInt(m_duration));
 }
 
+wxString FileFailure::StepName(Step step)
+{
+    switch (step)
+    {
+    case None:
+        return wxString();
+    case Open:
+        return wxS("open");
+    case ReadTag:
+        return wxS("read tag");
+    case WriteId3v2:
+        return wxS("write ID3v2");
+    case Lyrics3:
+        return wxS("Lyrics3");
+    case WriteId3v1:
+        return wxS("ID3v1");
+    case Rename:
+        return wxS("rename");
+    case Sync:
+        return wxS("sync");
+    }
+    return wxString();
+}
+
+wxString FileFailure::text() const
+{
+    if (step == None)
+        return wxString();
+    const wxString why = !reason.empty() ? reason
+                         : error != 0    ? wxString(std::strerror(error), wxConvUTF8)
+                                         : wxString(wxS("failed"));
+    return StepName(step) + wxS(": ") + why;
+}
+
+bool MP3File::fail(FileFailure::Step step, const wxString& reason)
+{
+    m_failure.step = step;
+    m_failure.error = reason.empty() ? fio::LastError() : 0;
+    m_failure.reason = reason;
+    return false;
+}
+
 bool MP3File::save()
 {
     if (!m_modified)
         return true;
+    m_failure = FileFailure();
+    fio::ClearLastError();
 
+    if (!FileExists(m_fullPath))
+    {
+        m_failure = FileFailure{FileFailure::Open, errno ? errno : ENOENT, wxString()};
+        return false;
+    }
     fio::File file;
-    if (!FileExists(m_fullPath) || !file.open(m_fullPath, fio::File::ReadWrite))
-        return false;
-
-    // Each writer leaves the file as it was when it fails, so both are tried. The
-    // ID3v2 writer may replace the file; it then switches `file` over to the new
-    // one, on which the Lyrics3 block and the ID3v1 tag are written.
-    const bool v2 = m_id3v2.store(file);
-    const bool v1 = m_id3v1.store(file);
+    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath) || !file.open(m_fullPath, fio::File::ReadWrite))
+        return fail(FileFailure::Open);
     const int64_t length = file.length();
-    if (length >= 0)
-        m_fileFields[MP3FieldCode::FileSize] = FormatInt(length);
-    const bool closed = file.close();
-    if (!v1 || !v2 || !closed)
-        return false;
+    if (length < 0)
+        return fail(FileFailure::ReadTag);
 
+    // Everything is worked out before the first byte is written, so a tag that
+    // cannot be written stops the whole save with the file untouched.
+    Id3v2WritePlan head;
+    if (!m_id3v2.plan(file, head))
+        return fail(head.readFailed && head.refused.empty() ? FileFailure::ReadTag : FileFailure::WriteId3v2,
+                    head.refused);
+    Id3v1WritePlan tail;
+    if (!m_id3v1.plan(file, tail))
+        return fail(FileFailure::Lyrics3);
+    if (tail.cut < int64_t(head.oldSize))
+        return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
+
+    const std::string newHead(head.tag.begin(), head.tag.end());
+    const int64_t newLength =
+        int64_t(newHead.size()) + (tail.cut - int64_t(head.oldSize)) + int64_t(tail.newTail.size());
+    const bool moves = (head.write && !head.inPlace) || tail.newTail.size() != tail.oldTail.size();
+    if (moves)
+    {
+        // The whole new file is built beside the old one and takes its place.
+        fio::RewriteFile rewrite(m_fullPath);
+        if (!rewrite.open() || !rewrite.file().writeAll(newHead.data(), newHead.size()) ||
+            !fio::CopyRange(file, head.oldSize, tail.cut, rewrite.file(), int64_t(newHead.size())))
+            return fail(FileFailure::WriteId3v2);
+        const int64_t tailAt = newLength - int64_t(tail.newTail.size());
+        if (tail.lyrics3Size > 0 && !rewrite.file().writeAt(tailAt, tail.newTail.data(), size_t(tail.lyrics3Size)))
+            return fail(FileFailure::Lyrics3);
+        if (tail.id3v1Size > 0 &&
+            !rewrite.file().writeAt(tailAt + tail.lyrics3Size, tail.newTail.data() + tail.lyrics3Size,
+                                    size_t(tail.id3v1Size)))
+            return fail(FileFailure::WriteId3v1);
+        if (!rewrite.commit())
+            return fail(rewrite.stage() == fio::RewriteFile::Replacing ? FileFailure::Rename : FileFailure::Sync);
+    }
+    else
+    {
+        std::vector<fio::Patch> patches;
+        std::vector<FileFailure::Step> steps;
+        if (head.write)
+        {
+            patches.push_back(fio::Patch{0, newHead});
+            steps.push_back(FileFailure::WriteId3v2);
+        }
+        if (tail.newTail != tail.oldTail)
+        {
+            patches.push_back(fio::Patch{tail.cut, tail.newTail});
+            steps.push_back(tail.lyrics3Size > 0 || tail.oldTail.size() > 128 ? FileFailure::Lyrics3
+                                                                               : FileFailure::WriteId3v1);
+        }
+        size_t failedAt = 0;
+        if (!patches.empty() && !fio::PatchFile(file, patches, newLength, &failedAt))
+            return fail(failedAt < steps.size() ? steps[failedAt] : FileFailure::Sync);
+    }
+    file.close();   // all is on disk; the descriptor may even name the old file
+
+    m_id3v2.stored(head);
+    m_id3v1.stored(tail);
+    m_fileFields[MP3FieldCode::FileSize] = FormatInt(newLength);
     m_modified = false;
     return renameStep();
 }
@@ -274,6 +375,8 @@ bool MP3File::renameStep()
         const wxString folder = FolderPartOf(m_fullPath);
         const wxString target = folder.empty() ? name : WithSeparator(folder) + name;
         ok = fio::RenameNoReplace(m_fullPath, target);
+        if (!ok)
+            fail(FileFailure::Rename);
         if (ok)
         {
             fio::SyncFolder(folder);   // the rename is done; a failed sync changes nothing
@@ -283,7 +386,11 @@ bool MP3File::renameStep()
         }
     }
     if (!ok)
+    {
+        if (m_failure.step == FileFailure::None)
+            fail(FileFailure::Rename, wxS("not a valid file name"));
         setField(MP3FieldCode::Filename, current);
+    }
     return ok;
 }
 

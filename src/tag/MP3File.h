@@ -17,6 +17,29 @@
 #include "tag/Mcdi.h"
 #include "tag/Ufid.h"
 
+// The step of a load or save that failed, and why.
+struct FileFailure
+{
+    enum Step
+    {
+        None,
+        Open,
+        ReadTag,
+        WriteId3v2,
+        Lyrics3,
+        WriteId3v1,
+        Rename,
+        Sync
+    };
+    Step step = None;
+    int error = 0;     // errno of the call that failed (0 when `reason` tells)
+    wxString reason;   // a reason that is no system error
+
+    // "write ID3v2: No space left on device"; empty when nothing failed.
+    wxString text() const;
+    static wxString StepName(Step step);
+};
+
 // One MP3 file as the editor knows it: the seven file fields (codes 0 to 6), the
 // ID3v1 tag with its Lyrics3 block, the ID3v2 tag, the common view over both, the
 // tag chosen as current by the tag mode, the audio properties and a modified flag.
@@ -42,9 +65,14 @@ public:
     // (Re)reads the file from disk; false when it is missing or cannot be opened.
     bool doLoad();
     // Writes the pending changes: the tags, then a rename when the Filename field
-    // asks for one. False when a tag could not be written (the file stays
-    // modified) or the rename was refused (the Filename field is restored).
+    // asks for one. The tags are written all or nothing: false from that step
+    // leaves the file byte for byte as it was and the object modified. A save
+    // that moves bytes builds the whole new file beside the old one (see
+    // fio::RewriteFile). False from the rename leaves the tags written and the
+    // Filename field restored. lastFailure() tells the step and the reason.
     bool save();
+    // Why the last load or save failed (step None after a success).
+    const FileFailure& lastFailure() const { return m_failure; }
 
     // The view for a mode: the common view, the ID3v1 or ID3v2 tag, or the current
     // tag; null for an unknown mode.
@@ -110,6 +138,8 @@ public:
 private:
     void readAudioProperties(fio::File& file, int64_t length);
     bool renameStep();
+    // Records the failed step with the file layer's errno (or the reason); false.
+    bool fail(FileFailure::Step step, const wxString& reason = wxString());
     wxString directoryText() const;
 
     MP3Tag* m_currentTag = nullptr;
@@ -127,4 +157,5 @@ private:
     int32_t m_duration = 0;
     bool m_durationExact = false;
     mutable int64_t m_memSize = 0;
+    FileFailure m_failure;
 };

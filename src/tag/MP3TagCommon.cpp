@@ -63,7 +63,7 @@ bool MP3TagCommon::setField(MP3FieldCode code, const wxString& value)
         wroteId3v2 = true;
     }
     if (m_id3v1Tag.isPresent() && code.isId3v1Code())
-        m_id3v1Tag.setField(code, TransformV1(code, value));
+        m_id3v1Tag.setField(code, TransformV1(code, ReEncode(value)));
     else if (!wroteId3v2)
         m_id3v2Tag.setField(code, value);
     return true;
@@ -216,7 +216,9 @@ wxString MP3TagCommon::ReDecode(const wxString& id3v1Text)
 
 wxString MP3TagCommon::ReEncode(const wxString& text)
 {
-    return Singleton<CurrentEncoding>::Instance().encodeStrict(text);
+    // A character the view charset cannot encode becomes "?": one such character
+    // never blanks the ID3v1 field.
+    return Singleton<CurrentEncoding>::Instance().encode(text);
 }
 
 bool MP3TagCommon::sync(TagSyncWay way, bool keepExisting)

@@ -52,8 +52,8 @@ public:
     // ID3v1 text (one character per byte) read in the view encoding; characters
     // that do not convert are kept as far as they can be.
     static wxString ReDecode(const wxString& id3v1Text);
-    // Text as the bytes of the view encoding, one character per byte; empty when
-    // any character has no form there (the ID3v1 tag cannot hold it).
+    // Text as the bytes of the view encoding, one character per byte; a character
+    // with no form there becomes "?".
     static wxString ReEncode(const wxString& text);
 
 private:

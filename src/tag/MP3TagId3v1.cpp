@@ -43,19 +43,51 @@ void MP3TagId3v1::load(fio::File& file)
     }
 }
 
+bool MP3TagId3v1::plan(fio::File& file, Id3v1WritePlan& out)
+{
+    out = Id3v1WritePlan();
+    const int64_t length = file.length();
+    std::string block;
+    bool hasId3v1 = false;
+    if (length < 0 || !m_lyrics3.plan(m_view, file, out.cut, block, hasId3v1))
+    {
+        out.failedStep = Id3v1WritePlan::Lyrics3Step;
+        return false;
+    }
+    out.oldTail.resize(static_cast<size_t>(length - out.cut));
+    if (!out.oldTail.empty() && !file.readAt(out.cut, &out.oldTail[0], out.oldTail.size()))
+    {
+        out.failedStep = Id3v1WritePlan::Lyrics3Step;
+        return false;
+    }
+    // A file that never had either block gets no empty ID3v1 tag: only the
+    // removal of a tag that was there writes one with the Comment " ".
+    const bool forced = hasId3v1 || !block.empty() || out.cut != length;
+    const std::string tag = Id3v1TagParser::BlockFor(m_view, forced);
+    out.lyrics3Size = static_cast<int>(block.size());
+    out.id3v1Size = static_cast<int>(tag.size());
+    out.newTail = block + tag;
+    return true;
+}
+
+void MP3TagId3v1::stored(const Id3v1WritePlan& plan)
+{
+    m_lyrics3.setStored(plan.lyrics3Size);
+    m_modified = false;
+    m_sizeOnDisk = plan.lyrics3Size + plan.id3v1Size;
+}
+
 bool MP3TagId3v1::store(fio::File& file)
 {
-    // A failed block step has put the old bytes back; the ID3v1 writer is not run
-    // then, since with nothing to write it would cut the tag off behind the block.
-    if (!m_lyrics3.store(m_view, file))
+    // Both blocks are worked out first and written with one patch, so a failure
+    // leaves neither written (and an ID3v1 tag is never cut off behind a block).
+    Id3v1WritePlan p;
+    if (!plan(file, p))
         return false;
-
-    Id3v1TagParser parser;
-    if (!parser.store(file, m_view, true))
+    if (p.newTail != p.oldTail &&
+        !fio::PatchFile(file, {fio::Patch{p.cut, p.newTail}}, p.cut + int64_t(p.newTail.size())))
         return false;
-    m_modified = false;
-    // Counted as after a load: the block and the ID3v1 tag.
-    m_sizeOnDisk = m_lyrics3.size() + parser.sizeOnDisk();
+    stored(p);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "tag/Id3v1TagView.h"
 #include "tag/Lyrics3.h"
 #include "tag/MP3Tag.h"
@@ -8,6 +11,24 @@ namespace fio
 {
 class File;
 }
+
+// What writing the Lyrics3 block and the ID3v1 tag takes, worked out before any
+// byte is written: the end of the file from `cut` on is replaced by `newTail`.
+struct Id3v1WritePlan
+{
+    enum Step
+    {
+        NoStep,
+        Lyrics3Step,
+        Id3v1Step
+    };
+    int64_t cut = 0;
+    std::string oldTail;
+    std::string newTail;
+    int lyrics3Size = 0;
+    int id3v1Size = 0;
+    Step failedStep = NoStep;
+};
 
 // The ID3v1 tag of a file together with the Lyrics3 block in front of it: the
 // ten fields of codes 7 to 16, the block's linked pictures and its one lyric.
@@ -27,6 +48,11 @@ public:
     // tag then stays modified. When the block cannot be written nothing else is
     // written, so the ID3v1 tag is never cut off behind a block.
     bool store(fio::File& file);
+    // Works out what store() would write, without writing; false when the file
+    // cannot be read or holds a damaged block (the plan names the step).
+    bool plan(fio::File& file, Id3v1WritePlan& out);
+    // After the planned tail was written: sizes and flags as after store().
+    void stored(const Id3v1WritePlan& plan);
 
     int64_t memSize() const override;
     void clear() override;

@@ -35,6 +35,20 @@ bool MP3TagId3v2::store(fio::File& file)
     return true;
 }
 
+bool MP3TagId3v2::plan(fio::File& file, Id3v2WritePlan& out)
+{
+    UpdateRawTagView(m_rawView, m_view);
+    Id3v2TagParser parser;
+    return parser.plan(file, m_rawView, out);
+}
+
+void MP3TagId3v2::stored(const Id3v2WritePlan& plan)
+{
+    if (plan.write)
+        m_sizeOnDisk = static_cast<int32_t>(plan.tag.size());
+    m_modified = false;
+}
+
 int64_t MP3TagId3v2::memSize() const
 {
     return m_view.memSize() + m_rawView.memSize() + 260;

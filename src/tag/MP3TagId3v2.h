@@ -25,6 +25,11 @@ public:
     // Writes the view as a version 2.3 tag. False when the write failed; the tag
     // then stays modified. The writer may replace the file and reopen `file`.
     bool store(fio::File& file);
+    // Brings the frames in line with the view and works out the new tag without
+    // writing; false when the tag on disk cannot be replaced or read.
+    bool plan(fio::File& file, Id3v2WritePlan& out);
+    // After the planned tag was written.
+    void stored(const Id3v2WritePlan& plan);
 
     int64_t memSize() const override;
     void clear() override;

@@ -200,14 +200,23 @@ TEST(CommonViewSync, ConvertsThroughTheViewEncoding)
         EXPECT_EQ(PrivetBytes, t.v1.getField(MP3FieldCode::Title));
     }
     {
-        // Text the ID3v1 tag cannot hold in that encoding reaches it as empty;
-        // an 8-bit text with a byte the encoding lacks keeps the rest.
+        // Typed in the common mode: each tag gets the text in its own form.
+        Tags t;
+        t.v1.setField(MP3FieldCode::Album, wxS("x"));
+        t.v2.setField(MP3FieldCode::Album, wxS("x"));
+        t.common.setField(MP3FieldCode::Title, Privet);
+        EXPECT_EQ(Privet, t.v2.getField(MP3FieldCode::Title));
+        EXPECT_EQ(PrivetBytes, t.v1.getField(MP3FieldCode::Title));
+    }
+    {
+        // A character the ID3v1 tag cannot hold in that encoding reaches it as
+        // "?"; an 8-bit text with a byte the encoding lacks keeps the rest.
         Tags t;
         t.v2.setField(MP3FieldCode::Title, wxString::FromUTF8("При☺вет"));
         t.v2.setField(MP3FieldCode::Album, wxS("Plain"));
         t.v1.setField(MP3FieldCode::Title, wxS("old"));
         EXPECT_TRUE(t.common.sync(SyncId3v2ToId3v1, false));
-        EXPECT_EQ(wxString(), t.v1.getField(MP3FieldCode::Title));
+        EXPECT_EQ(Latin1ToString(std::string("\xCF\xF0\xE8?\xE2\xE5\xF2")), t.v1.getField(MP3FieldCode::Title));
         EXPECT_EQ(wxS("Plain"), t.v1.getField(MP3FieldCode::Album));
 
         Tags u;

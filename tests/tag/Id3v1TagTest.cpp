@@ -377,7 +377,7 @@ TEST(Id3v1, LongAndUnconvertibleTexts)
     Id3v1TagView back;
     ASSERT_TRUE(Load(path, back).found);
     EXPECT_EQ(wxS("012345678901234567890123456789"), back.getField(kTitle));
-    EXPECT_EQ(wxString(), back.getField(kArtist));
+    EXPECT_EQ(wxS("Cyrillic ?"), back.getField(kArtist));   // never blanked
     EXPECT_EQ(wxS("Nul"), back.getField(kAlbum));
     EXPECT_EQ(wxS("2001"), back.getField(kYear));
     EXPECT_EQ(wxS("Trailing spaces  "), back.getField(kComment));

@@ -118,14 +118,19 @@ TEST(Id3v2Frames, ParsedDetails)
     EXPECT_EQ(Bytes(12, 9), frames[4]->rawBytes());
 }
 
-TEST(Id3v2Frames, CompressedAndEncryptedFramesAreDropped)
+// Version 2.3 frames that cannot be read (compressed, encrypted) are kept and
+// written back byte for byte with their flags; version 2.4 ones are dropped.
+TEST(Id3v2Frames, CompressedAndEncryptedFrames)
 {
-    for (uint8_t flag : {uint8_t(0x80), uint8_t(0x40)})
+    for (uint8_t flag : {uint8_t(0x80), uint8_t(0x40), uint8_t(0x80 | 0x40 | 0x20)})
     {
-        const Bytes tag = Concat({FrameBytes("TIT2", Hex("00 00 00 09 00 'abc'"), Id3v2r3, 0, flag), Next});
-        auto frames = WalkFrames(tag, Id3v2r3);
-        ASSERT_EQ(1u, frames.size());
-        EXPECT_EQ(wxS("next"), frames[0]->getValue());
+        const Bytes frame = FrameBytes("TIT2", Hex("00 00 00 09 00 'abc' 11 22"), Id3v2r3, 0x40, flag);
+        auto frames = WalkFrames(Concat({frame, Next}), Id3v2r3);
+        ASSERT_EQ(2u, frames.size());
+        EXPECT_TRUE(frames[0]->isOpaque());
+        EXPECT_EQ(wxString(), frames[0]->getValue());
+        EXPECT_EQ(wxS("next"), frames[1]->getValue());
+        EXPECT_EQ(ToHex(frame), ToHex(PackFrame(*frames[0])));
     }
     for (uint8_t flag : {uint8_t(0x08 | 0x01), uint8_t(0x04)})
     {

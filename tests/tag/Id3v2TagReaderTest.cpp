@@ -35,7 +35,11 @@ TEST(Id3v2TagReader, FrameAreaEndsAtZeroByteShortRestOrMalformedId)
     } cases[] = {
         {"zero right after the header", Bytes(), {}},
         {"unknown alphanumeric id is kept", Concat({unknown, tit2}), {"XYZ1", "TIT2"}},
-        {"space in an id ends", Concat({tit2, FrameBytes("TI 3", Hex("00 41")), tit2}), {"TIT2"}},
+        {"bad id whose size lands on a frame is passed over", Concat({tit2, FrameBytes("TI 3", Hex("00 41")), tit2}),
+         {"TIT2", "TIT2"}},
+        {"bad id whose size lands on the end", Concat({tit2, FrameBytes("TI\0" "3", Hex("00 41"))}), {"TIT2"}},
+        {"bad id whose size lands nowhere ends",
+         Concat({tit2, FrameBytes("TI 3", Hex("00 41")), Hex("'ti 3' 00 00 00 01 00 00 41"), tit2}), {"TIT2"}},
         {"size past the end ends", Concat({tit2, Hex("'TALB' 00 00 10 00 00 00 00 41")}), {"TIT2"}},
         {"bad frame dropped, reading goes on", Concat({FrameBytes("PCNT", Hex("01")), tit2}), {"TIT2"}},
     };

@@ -220,9 +220,36 @@ TEST(Id3v2TagView, CommentWithDescriptionOnlyStaysBesideTheCommentField)
     ASSERT_EQ((Strings{"COMM[desc]=described", "COMM[]=typed"}), Describe(raw));
     EXPECT_EQ(wxS("eng"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.m_frames[1]).language());
 
+    // Emptying the field removes its own frame only.
     view.setField(MP3FieldCode::Comment, wxString());
     UpdateRawTagView(raw, view);
-    EXPECT_TRUE(raw.m_frames.empty());
+    EXPECT_EQ((Strings{"COMM[desc]=described"}), Describe(raw));
+}
+
+// The Comment field goes back into the frame it was read from (the last comment
+// without a description); the other comments stay as they were.
+TEST(Id3v2TagView, CommentFieldWritesIntoItsOwnFrame)
+{
+    Id3v2TagRawView raw;
+    Fill(raw,
+         Concat({FrameBytes("COMM", Comm("", "english")),
+                 FrameBytes("COMM", Concat({Hex("00 'deu' 00"), Bytes{'d', 'e', 'u', 't', 's', 'c', 'h'}})),
+                 FrameBytes("COMM", Comm("iTunNORM", " 0000044E"))}),
+         Id3v2r3);
+    Id3v2TagView view;
+    FillTagView(view, raw);
+    EXPECT_EQ(wxS("deutsch"), view.getField(MP3FieldCode::Comment));
+    view.setField(MP3FieldCode::Comment, wxS("neu"));
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ((Strings{"COMM[]=english", "COMM[]=neu", "COMM[iTunNORM]= 0000044E"}), Describe(raw));
+    EXPECT_EQ(wxS("deu"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.m_frames[1]).language());
+
+    // Frames that lost their mark (copied elsewhere) find the same frame again.
+    for (auto& f : raw.m_frames)
+        f->setFieldSource(false);
+    view.setField(MP3FieldCode::Comment, wxS("wieder"));
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ((Strings{"COMM[]=english", "COMM[]=wieder", "COMM[iTunNORM]= 0000044E"}), Describe(raw));
 }
 
 // Version 2.4 keeps the year in TDRC and the original year in TDOR; they give the
@@ -279,7 +306,7 @@ TEST(Id3v2TagView, DatesOfVersion24GiveTheYearFields)
     }
 }
 
-TEST(Id3v2TagView, OtherVersionsAreWrittenFromTheViewAlone)
+TEST(Id3v2TagView, OtherVersionsKeepTheirFramesInVersion23Forms)
 {
     const Bytes body = Concat({
         FrameBytes("TIT2", Latin1Text("Title"), Id3v2r4),
@@ -294,7 +321,9 @@ TEST(Id3v2TagView, OtherVersionsAreWrittenFromTheViewAlone)
     FillTagView(view, raw);
     UpdateRawTagView(raw, view);
     EXPECT_EQ(Id3v2r3, raw.m_ver);
-    EXPECT_EQ((Strings{"TIT2=Title", "TYER=2004"}), Describe(raw));
+    EXPECT_EQ((Strings{"TIT2=Title", "XYZ1", "COMM[desc]=described", "MCDI", "TYER=2004"}), Describe(raw));
+    for (const auto& f : raw.m_frames)
+        EXPECT_EQ(Id3v2r3, f->version());
 
     // Version 2.2: the same, with the 2.3 ids.
     Id3v2TagRawView raw22;
@@ -304,6 +333,69 @@ TEST(Id3v2TagView, OtherVersionsAreWrittenFromTheViewAlone)
     FillTagView(view22, raw22);
     UpdateRawTagView(raw22, view22);
     EXPECT_EQ((Strings{"TIT2=T", "TYER=1990"}), Describe(raw22));
+}
+
+// The data of frames in no table, converted to version 2.3.
+TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
+{
+    const Bytes utf16Ab = Hex("01 FF FE 'a' 00 00 00 FF FE 'b' 00 00 00");
+    const Bytes chapter = Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF");
+    struct Case
+    {
+        const char* name;
+        Id3v2Version ver;
+        Bytes body;
+        std::vector<std::pair<std::string, Bytes>> expected;   // id and data, in order
+    } cases[] = {
+        {"UTF-8 text becomes UTF-16, each value with its mark", Id3v2r4, FrameBytes("TSOP", Hex("03 'a' 00 'b'"), Id3v2r4),
+         {{"TSOP", utf16Ab}}},
+        {"8-bit and UTF-16 text and binary frames keep their data", Id3v2r4,
+         Concat({FrameBytes("TCMP", Hex("00 '1'"), Id3v2r4), FrameBytes("PRIV", Hex("'o' 00 01 02"), Id3v2r4)}),
+         {{"TCMP", Hex("00 '1'")}, {"PRIV", Hex("'o' 00 01 02")}}},
+        {"frames version 2.3 cannot hold go", Id3v2r4,
+         Concat({FrameBytes("RVA2", Hex("'x' 00 01 00 00 00"), Id3v2r4), FrameBytes("TDRL", Hex("00 '2001'"), Id3v2r4),
+                 FrameBytes("TSST", Hex("00 's'"), Id3v2r4)}),
+         {}},
+        {"a full date gives TDAT and TIME", Id3v2r4, FrameBytes("TDRC", Hex("03 '2001-02-03T04:05:06'"), Id3v2r4),
+         {{"TDAT", Hex("01 FF FE '0' 00 '3' 00 '0' 00 '2' 00 00 00")},
+          {"TIME", Hex("01 FF FE '0' 00 '4' 00 '0' 00 '5' 00 00 00")}}},
+        {"people lists give IPLS", Id3v2r4,
+         Concat({FrameBytes("TIPL", Hex("03 'a' 00"), Id3v2r4), FrameBytes("TMCL", Hex("00 'b'"), Id3v2r4)}),
+         {{"IPLS", utf16Ab}}},
+        {"version 2.2 ids", Id3v2r2, Concat({FrameBytes("TDA", Hex("00 '0302'"), Id3v2r2),
+                                            FrameBytes("TCP", Hex("00 '1'"), Id3v2r2),
+                                            FrameBytes("CRM", Hex("'o' 00 01"), Id3v2r2)}),
+         {{"TDAT", Hex("00 '0302'")}, {"TCMP", Hex("00 '1'")}}},
+        {"chapters convert their sub-frames", Id3v2r4,
+         FrameBytes("CHAP",
+                    Concat({Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF"),
+                            FrameBytes("TIT2", Hex("03 'a' 00 'b'"), Id3v2r4)}),
+                    Id3v2r4),
+         {{"CHAP", Concat({Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF"),
+                           FrameBytes("TIT2", utf16Ab, Id3v2r3)})}}},
+        {"chapters nested deeper than two levels go", Id3v2r4,
+         FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r4)}),
+                                                            Id3v2r4)}),
+                    Id3v2r4),
+         {{"CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r3)})}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Id3v2TagRawView raw;
+        Fill(raw, c.body, c.ver);
+        Id3v2TagView view;
+        FillTagView(view, raw);
+        view.setField(MP3FieldCode::Year, wxString());
+        UpdateRawTagView(raw, view);
+        std::vector<std::pair<std::string, Bytes>> got;
+        for (const auto& f : raw.m_frames)
+        {
+            EXPECT_EQ(Id3v2r3, f->version());
+            got.emplace_back(Utf8(f->header()->frameId()), f->rawBytes());
+        }
+        EXPECT_EQ(c.expected, got);
+    }
 }
 
 TEST(Id3v2TagView, CoverAndLyricLists)

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "tag/FileIO.h"
+#include "tag/MP3File.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <csignal>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <wx/dir.h>
+
+namespace
+{
+std::unique_ptr<MP3File> Load(const wxString& path, TagMode mode = CommonTag)
+{
+    std::unique_ptr<MP3File> f(new MP3File(mode));
+    EXPECT_TRUE(f->load(path));
+    return f;
+}
+
+// Bytes of the ID3v2 tag at the start (header included).
+size_t Id3v2Size(const std::string& b)
+{
+    if (b.size() < 10 || b.compare(0, 3, "ID3") != 0)
+        return 0;
+    const auto* h = reinterpret_cast<const uint8_t*>(b.data());
+    return 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9]);
+}
+
+// The names in a folder.
+std::vector<wxString> Names(const wxString& folder)
+{
+    std::vector<wxString> out;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+        out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A file with an ID3v2 tag, a Lyrics3 block and an ID3v1 tag.
+std::string ThreeTagFile()
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("t.mp3"));
+    EXPECT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    std::unique_ptr<MP3File> f = Load(path);
+    f->setField(MP3FieldCode::Writer, wxS("Old writer"));
+    EXPECT_TRUE(f->save());
+    return ReadAll(path);
+}
+
+// One edit of all three blocks; `grow` makes the ID3v2 tag outgrow its room.
+void EditAll(MP3File& f, bool grow)
+{
+    f.setField(MP3FieldCode::Title, wxS("New"));
+    f.setField(MP3FieldCode::Writer, wxS("A writer whose name is long enough for the block"));
+    if (grow)
+        f.setField(MP3FieldCode::Comment, wxString(wxS('k'), 3000));
+}
+} // namespace
+
+// Every counted call of a save that changes the ID3v2 tag, the Lyrics3 block and
+// the ID3v1 tag fails in turn, with EIO at any call or ENOSPC at each write: the
+// file is byte for byte the old one after a failed save, the new one after a
+// successful one, and no other file is left in the folder.
+TEST(Save, AllOrNothingAtEveryFault)
+{
+    const std::string original = ThreeTagFile();
+    struct Case
+    {
+        const char* name;
+        bool grow;
+        int err;
+        fio::Faults::Kind kind;
+        bool unnamed;   // the file system has unnamed files
+    } cases[] = {
+        {"in place, EIO", false, EIO, fio::Faults::AnyCall, true},
+        {"grown, EIO", true, EIO, fio::Faults::AnyCall, true},
+        {"in place, ENOSPC", false, ENOSPC, fio::Faults::WritesOnly, true},
+        {"grown, ENOSPC", true, ENOSPC, fio::Faults::WritesOnly, true},
+        {"grown without unnamed files, EIO", true, EIO, fio::Faults::AnyCall, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fio::Faults::setUnnamedFiles(c.unnamed);
+        TempDir dir;
+        const wxString path = dir.file(wxS("f.mp3"));
+        std::string expected;
+        long n = 1;
+        for (; n < 300; ++n)
+        {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(WriteAll(path, original));
+            std::unique_ptr<MP3File> f = Load(path);
+            EditAll(*f, c.grow);
+            fio::Faults::failAt(n, c.err, c.kind);
+            const bool ok = f->save();
+            const bool hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+            EXPECT_EQ(std::vector<wxString>{wxS("f.mp3")}, Names(dir.path()));
+            if (!ok)
+            {
+                EXPECT_EQ(original, ReadAll(path));
+                EXPECT_TRUE(f->isModified());
+                EXPECT_NE(FileFailure::None, f->lastFailure().step);
+                EXPECT_EQ(c.err, f->lastFailure().error) << f->lastFailure().text();
+                continue;
+            }
+            const std::string now = ReadAll(path);
+            if (expected.empty())
+            {
+                // The first save that was let through is the reference.
+                std::unique_ptr<MP3File> g = Load(path);
+                EXPECT_EQ(wxS("New"), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
+                EXPECT_EQ(wxS("New"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));
+                EXPECT_EQ(wxS("A writer whose name is long enough for the block"),
+                          g->getTagField(MP3FieldCode::Writer, Id3v1Tag));
+                EXPECT_TRUE(g->id3v1().lyrics3().isLoaded());
+                expected = now;
+            }
+            EXPECT_EQ(expected, now);
+            if (!hit)
+                break;
+        }
+        EXPECT_GT(n, 10);   // the save really passed through the fault points
+        EXPECT_FALSE(expected.empty());
+        fio::Faults::setUnnamedFiles(true);
+    }
+}
+
+// A save that fails names its step and the errno text.
+TEST(Save, FailuresNameTheirStepAndReason)
+{
+    TempDir dir;
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+
+    const wxString gone = dir.file(wxS("gone.mp3"));
+    ASSERT_TRUE(WriteAll(gone, original));
+    std::unique_ptr<MP3File> g = Load(gone);
+    g->setField(MP3FieldCode::Title, wxS("x"));
+    ASSERT_EQ(0, ::unlink(fio::PathBytes(gone).c_str()));
+    EXPECT_FALSE(g->save());
+    EXPECT_EQ(FileFailure::Open, g->lastFailure().step);
+    EXPECT_EQ(ENOENT, g->lastFailure().error);
+    EXPECT_EQ(wxS("open: No such file or directory"), g->lastFailure().text());
+
+    const wxString full = dir.file(wxS("full.mp3"));
+    ASSERT_TRUE(WriteAll(full, original));
+    std::unique_ptr<MP3File> f = Load(full);
+    f->setField(MP3FieldCode::Title, wxS("y"));
+    fio::Faults::failAt(1, ENOSPC, fio::Faults::WritesOnly);
+    EXPECT_FALSE(f->save());
+    fio::Faults::reset();
+    EXPECT_EQ(FileFailure::WriteId3v2, f->lastFailure().step);
+    EXPECT_EQ(wxS("write ID3v2: No space left on device"), f->lastFailure().text());
+    EXPECT_EQ(original, ReadAll(full));
+
+    // A tag the reader refuses is never overwritten, and nothing else is written.
+    const std::string audio = ReadAll(FixturePath(wxS("audio/mpeg2_mono.mp3")));
+    const std::string bad = std::string("ID3\x05\x00\x00\x00\x00\x00\x10", 10) + std::string(16, 'z') + audio;
+    const wxString refused = dir.file(wxS("bad.mp3"));
+    ASSERT_TRUE(WriteAll(refused, bad));
+    std::unique_ptr<MP3File> b = Load(refused);
+    b->setField(MP3FieldCode::Title, wxS("z"));
+    EXPECT_FALSE(b->save());
+    EXPECT_EQ(bad, ReadAll(refused));   // no ID3v1 tag appended
+    EXPECT_EQ(FileFailure::WriteId3v2, b->lastFailure().step);
+    EXPECT_EQ(wxS("write ID3v2: unknown version"), b->lastFailure().text());
+
+    // A Lyrics3 block with a damaged size field stops the save before the ID3v2
+    // tag is written.
+    const std::string withBlock = original.substr(0, original.size() - 128) + "LYRICSBEGININD00002" +
+                                  "00" + "0000ZZLYRICS200" + original.substr(original.size() - 128);
+    const wxString damaged = dir.file(wxS("lyrics.mp3"));
+    ASSERT_TRUE(WriteAll(damaged, withBlock));
+    std::unique_ptr<MP3File> l = Load(damaged);
+    l->setField(MP3FieldCode::Title, wxS("w"));
+    EXPECT_FALSE(l->save());
+    EXPECT_EQ(withBlock, ReadAll(damaged));
+    EXPECT_EQ(FileFailure::Lyrics3, l->lastFailure().step);
+}
+
+// A grown save in a folder without write permission cannot place its new file.
+TEST(Save, FolderWithoutWritePermission)
+{
+    TempDir dir;
+    const wxString sub = dir.file(wxS("ro"));
+    ASSERT_EQ(0, ::mkdir(fio::PathBytes(sub).c_str(), 0755));
+    const wxString path = sub + wxS("/a.mp3");
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    ASSERT_TRUE(WriteAll(path, original));
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (root)
+    {
+        ASSERT_EQ(0, ::chmod(fio::PathBytes(dir.path()).c_str(), 0711));
+        ASSERT_EQ(0, ::chown(fio::PathBytes(sub).c_str(), nobody, nobody));
+        ASSERT_EQ(0, ::chown(fio::PathBytes(path).c_str(), nobody, nobody));
+    }
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(sub).c_str(), 0555));
+
+    // Root writes anywhere: the save runs in a child under another user.
+    const pid_t pid = root ? ::fork() : 0;
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        std::unique_ptr<MP3File> f(new MP3File(CommonTag));
+        bool ok = f->load(path);
+        f->setField(MP3FieldCode::Comment, wxString(wxS('c'), 4000));
+        ok = ok && !f->save() && f->lastFailure().step == FileFailure::WriteId3v2 &&
+             f->lastFailure().error == EACCES &&
+             f->lastFailure().text() == wxS("write ID3v2: Permission denied");
+        if (root)
+        {
+            if (!ok)
+                fprintf(stderr, "%s\n", static_cast<const char*>(f->lastFailure().text().utf8_str()));
+            ::_exit(ok ? 0 : 1);
+        }
+        EXPECT_TRUE(ok) << f->lastFailure().text();
+    }
+    else
+    {
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(original, ReadAll(path));
+}
+
+// A save that builds a new file keeps owner, group, mode and extended attributes;
+// one of a file with two names rewrites the file that both names share.
+TEST(Save, GrownSaveKeepsWhatTheFileHad)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("a.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    const std::string p = fio::PathBytes(path);
+    const bool root = ::geteuid() == 0;
+    if (root)
+    {
+        ASSERT_EQ(0, ::chown(p.c_str(), 1234, 5678));
+    }
+    ASSERT_EQ(0, ::chmod(p.c_str(), 0604));
+    const bool xattrs = ::setxattr(p.c_str(), "user.lv", "kept", 4, 0) == 0;
+    if (!xattrs)
+        std::fprintf(stderr, "no user extended attributes here: %s\n", std::strerror(errno));
+    struct stat before;
+    ASSERT_EQ(0, ::stat(p.c_str(), &before));
+
+    std::unique_ptr<MP3File> f = Load(path);
+    f->setField(MP3FieldCode::Comment, wxString(wxS('c'), 4000));
+    ASSERT_TRUE(f->save()) << f->lastFailure().text();
+    struct stat after;
+    ASSERT_EQ(0, ::stat(p.c_str(), &after));
+    EXPECT_NE(before.st_ino, after.st_ino);   // a new file took the name
+    EXPECT_EQ(0604u, after.st_mode & 07777);
+    EXPECT_EQ(before.st_uid, after.st_uid);
+    EXPECT_EQ(before.st_gid, after.st_gid);
+    if (xattrs)
+    {
+        char value[16] = {};
+        EXPECT_EQ(4, ::getxattr(p.c_str(), "user.lv", value, sizeof value));
+        EXPECT_STREQ("kept", value);
+    }
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, Names(dir.path()));
+
+    // Two names of one file: saving through one shows the new tag through the other.
+    const wxString other = dir.file(wxS("b.mp3"));
+    ASSERT_EQ(0, ::link(p.c_str(), fio::PathBytes(other).c_str()));
+    std::unique_ptr<MP3File> g = Load(path);
+    g->setField(MP3FieldCode::Title, wxS("Linked"));
+    g->setField(MP3FieldCode::Comment, wxString(wxS('d'), 9000));
+    ASSERT_TRUE(g->save()) << g->lastFailure().text();
+    EXPECT_EQ(wxS("Linked"), Load(other)->getTagField(MP3FieldCode::Title, Id3v2Tag));
+    EXPECT_EQ(ReadAll(path), ReadAll(other));
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+
+    // A failure while the shared file is rewritten puts the old content back,
+    // with and without unnamed files for the backup.
+    for (bool unnamed : {true, false})
+    {
+        SCOPED_TRACE(unnamed ? "unnamed backup" : "named backup");
+        fio::Faults::setUnnamedFiles(unnamed);
+        const std::string linked = ReadAll(path);
+        const wxString comment(unnamed ? wxS('e') : wxS('f'), unnamed ? 20000 : 40000);   // grows each time
+        long n = 1;
+        for (; n < 200; ++n)
+        {
+            SCOPED_TRACE(n);
+            std::unique_ptr<MP3File> h = Load(path);
+            h->setField(MP3FieldCode::Comment, comment);
+            fio::Faults::failAt(n);
+            const bool ok = h->save();
+            const bool hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+            EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+            EXPECT_EQ(ReadAll(path), ReadAll(other));
+            if (!ok)
+            {
+                EXPECT_EQ(linked, ReadAll(path));
+            }
+            else
+            {
+                EXPECT_EQ(comment, Load(other)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
+            }
+            if (ok || !hit)
+                break;
+        }
+        EXPECT_GT(n, 10);
+    }
+    fio::Faults::setUnnamedFiles(true);
+
+    // A save interrupted while it rewrote the shared file left its complete
+    // backup: the next save starts from it.
+    const std::string good = ReadAll(path);
+    std::unique_ptr<MP3File> k = Load(path);
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+    std::string torn = good;
+    torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
+    {
+        fio::File w;
+        ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
+        ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
+    }
+    k->setField(MP3FieldCode::Title, wxS("After the crash"));
+    ASSERT_TRUE(k->save()) << k->lastFailure().text();
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+    const std::string restored = ReadAll(other);
+    EXPECT_EQ(good.substr(Id3v2Size(good), 1000), restored.substr(Id3v2Size(restored), 1000));
+    EXPECT_EQ(wxS("After the crash"), Load(other)->getTagField(MP3FieldCode::Title, Id3v2Tag));
+}
+
+// A save killed at a random point leaves the old or the new file, and at most the
+// fixed-name leftover of a complete new file, which the next save removes.
+TEST(Save, KilledSaveLeavesOldOrNew)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("k.mp3"));
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    std::string saved;
+    long micros = 0;   // how long a load and a save take here
+    {
+        TempDir ref;
+        const wxString r = ref.file(wxS("k.mp3"));
+        ASSERT_TRUE(WriteAll(r, original));
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<MP3File> f = Load(r);
+        f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 200000));
+        ASSERT_TRUE(f->save());
+        micros = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                          .count());
+        saved = ReadAll(r);
+    }
+    std::mt19937 random(42);
+    int olds = 0, news = 0;
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WriteAll(path, original));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            std::unique_ptr<MP3File> f(new MP3File(CommonTag));
+            if (f->load(path))
+            {
+                f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 200000));
+                f->save();
+            }
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, micros * 3 / 2)(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::string now = ReadAll(path);
+        EXPECT_TRUE(now == original || now == saved);
+        (now == original ? olds : news)++;
+        const std::vector<wxString> names = Names(dir.path());
+        if (names.size() > 1)
+        {
+            ASSERT_EQ((std::vector<wxString>{wxS(".k.mp3.lvsave"), wxS("k.mp3")}), names);
+            EXPECT_EQ(saved, ReadAll(dir.file(wxS(".k.mp3.lvsave"))));
+            std::unique_ptr<MP3File> f = Load(path);
+            f->setField(MP3FieldCode::Title, wxS("again"));
+            EXPECT_TRUE(f->save());
+            EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, Names(dir.path()));
+        }
+    }
+    RecordProperty("old", olds);
+    RecordProperty("new", news);
+}
+
+// Text typed in the common mode: ID3v2 holds it as it is, ID3v1 with "?" for what
+// it cannot hold.
+TEST(Save, CommonModeTextInBothTags)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("u.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    std::unique_ptr<MP3File> f = Load(path);
+    f->setField(MP3FieldCode::Title, wxString::FromUTF8("Tëst ✓"));
+    ASSERT_TRUE(f->save());
+    std::unique_ptr<MP3File> g = Load(path);
+    EXPECT_EQ(wxString::FromUTF8("Tëst ✓"), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
+    EXPECT_EQ(wxString::FromUTF8("Tëst ?"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));
+    const std::string bytes = ReadAll(path);
+    EXPECT_EQ(std::string("T\xEBst ?", 6), bytes.substr(bytes.size() - 125, 6));
+}
+
+// A value set in the common mode is on disk after a save that returned true, also
+// in a file that holds an ID3v1 tag and no measurable audio.
+TEST(Save, Id3v1OnlyFilesKeepTheNewValue)
+{
+    const std::string withTag = ReadAll(FixturePath(wxS("id3v1.mp3")));
+    const std::string tag = withTag.substr(withTag.size() - 128);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"the tag alone", tag},
+        {"a few bytes and the tag", std::string(10, '\0') + tag},
+        {"fixture", ReadAll(FixturePath(wxS("damaged/id3v1_only.mp3")))},
+        {"a frame header in the tag", tag.substr(0, 97) + std::string("\xFF\xFB\x90\x64", 4) + tag.substr(101)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("o.mp3"));
+        ASSERT_TRUE(WriteAll(path, c.bytes));
+        std::unique_ptr<MP3File> f = Load(path);
+        f->setField(MP3FieldCode::Title, wxS("Kept"));
+        const bool ok = f->save();
+        std::unique_ptr<MP3File> g = Load(path);
+        EXPECT_TRUE(ok) << f->lastFailure().text();
+        EXPECT_EQ(wxS("Kept"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));
+        EXPECT_EQ(g->id3v2().isPresent() ? wxS("Kept") : wxS(""), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
+    }
+}
+
+// A grown save of another user's file (writable to us) cannot give a new file
+// that owner: the file itself is rewritten and keeps owner and inode.
+TEST(Save, AnotherUsersFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user";
+    TempDir dir;
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(dir.path()).c_str(), 0777));
+    const wxString path = dir.file(wxS("theirs.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    const std::string p = fio::PathBytes(path);
+    ASSERT_EQ(0, ::chown(p.c_str(), 1234, 1234));
+    ASSERT_EQ(0, ::chmod(p.c_str(), 0666));
+    struct stat before;
+    ASSERT_EQ(0, ::stat(p.c_str(), &before));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        std::unique_ptr<MP3File> f(new MP3File(CommonTag));
+        bool ok = f->load(path);
+        f->setField(MP3FieldCode::Comment, wxString(wxS('c'), 4000));
+        ok = ok && f->save();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat after;
+    ASSERT_EQ(0, ::stat(p.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(1234u, after.st_uid);
+    EXPECT_EQ(1234u, after.st_gid);
+    EXPECT_EQ(wxString(wxS('c'), 4000), Load(path)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
+    EXPECT_EQ(std::vector<wxString>{wxS("theirs.mp3")}, Names(dir.path()));
+}
