@@ -240,6 +240,13 @@ bool MP3File::save()
 {
     if (!m_modified)
         return true;
+    // A new name that cannot be taken stops the save before anything is written.
+    const wxString name = m_fileFields[MP3FieldCode::Filename];
+    if (name != NameOf(m_filePath) && (!IsValidFileName(name) || !fio::CanRenameNoReplace(m_fullPath, pathFor(name))))
+    {
+        setField(MP3FieldCode::Filename, NameOf(m_filePath));
+        return false;
+    }
 
     fio::File file;
     if (!FileExists(m_fullPath) || !file.open(m_fullPath, fio::File::ReadWrite))
@@ -272,7 +279,7 @@ bool MP3File::renameStep()
     if (IsValidFileName(name))
     {
         const wxString folder = FolderPartOf(m_fullPath);
-        const wxString target = folder.empty() ? name : WithSeparator(folder) + name;
+        const wxString target = pathFor(name);
         ok = fio::RenameNoReplace(m_fullPath, target);
         if (ok)
         {
@@ -285,6 +292,12 @@ bool MP3File::renameStep()
     if (!ok)
         setField(MP3FieldCode::Filename, current);
     return ok;
+}
+
+wxString MP3File::pathFor(const wxString& name) const
+{
+    const wxString folder = FolderPartOf(m_fullPath);
+    return folder.empty() ? name : WithSeparator(folder) + name;
 }
 
 MP3Tag* MP3File::chooseTag(TagMode mode)

@@ -110,6 +110,8 @@ public:
 private:
     void readAudioProperties(fio::File& file, int64_t length);
     bool renameStep();
+    // The full path of a file of that name in this file's folder.
+    wxString pathFor(const wxString& name) const;
     wxString directoryText() const;
 
     MP3Tag* m_currentTag = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <wx/dir.h>
+#include <wx/filefn.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -499,4 +503,88 @@ TEST_F(ApplyTasks, RecordIsDeletedOnceWhenItsCommandLeavesTheHistory)
         m_history.clear();
         EXPECT_EQ(1, deleted) << leave;
     }
+}
+
+// Renames reach the disk when the collection saves the files.
+
+namespace
+{
+class RenameOnSave : public TaskCommands
+{
+protected:
+    bool exists(const wxString& name) const { return wxFileExists(m_dir.file(name)); }
+    std::vector<wxString> names() const
+    {
+        std::vector<wxString> out;
+        wxDir dir(m_dir.path());
+        wxString name;
+        for (bool more = dir.GetFirst(&name); more; more = dir.GetNext(&name))
+            out.push_back(name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(RenameOnSave, UndoneRenameKeepsAnUnusualName)
+{
+    fill({{wxS("a:b?.mp3"), Song("Song", "Band")}});
+    m_changer->setValid(CommonTag, wxS("Alb"), 0, MP3FieldCode::Album, FilesChanger::Expand::None);
+    run<CommandTaskRename>(rename(wxS("%T")), {0});
+    EXPECT_EQ(wxS("Song.mp3"), raw(0, kName));
+    m_history.undo();
+    EXPECT_EQ(wxS("a:b?.mp3"), raw(0, kName));
+    EXPECT_TRUE(file(0)->isModified());
+    EXPECT_TRUE(m_fc->save(0));
+    EXPECT_EQ((std::vector<wxString>{wxS("a:b?.mp3")}), names());
+    EXPECT_FALSE(file(0)->isModified());
+}
+
+TEST_F(RenameOnSave, NoFileIsReplaced)
+{
+    fill({{wxS("1.mp3"), Song("Same", "A")}, {wxS("2.mp3"), Song("Same", "B")}, {wxS("3.mp3"), Song("other", "C")}});
+    const std::string unrelated = "not a song, but somebody's file";
+    ASSERT_TRUE(WriteAll(m_dir.file(wxS("other.mp3")), unrelated));
+    const std::string second = ReadAll(m_dir.file(wxS("2.mp3")));
+    run<CommandTaskRename>(rename(wxS("%T")), {0, 1, 2});
+    EXPECT_EQ(wxS("Same.mp3"), raw(1, kName));
+
+    EXPECT_TRUE(m_fc->save(0));
+    EXPECT_FALSE(m_fc->save(1));
+    EXPECT_FALSE(m_fc->save(2));
+    EXPECT_EQ(unrelated, ReadAll(m_dir.file(wxS("other.mp3"))));
+    EXPECT_EQ((std::vector<wxString>{wxS("2.mp3"), wxS("3.mp3"), wxS("Same.mp3"), wxS("other.mp3")}), names());
+    // A save that fails changes nothing: the tags were not written either.
+    EXPECT_EQ(second, ReadAll(m_dir.file(wxS("2.mp3"))));
+    EXPECT_EQ(wxS("2.mp3"), raw(1, kName));
+    EXPECT_EQ(wxS("3.mp3"), raw(2, kName));
+    EXPECT_FALSE(file(0)->isModified());
+    EXPECT_TRUE(file(1)->isModified());
+    EXPECT_TRUE(file(2)->isModified());
+}
+
+TEST_F(RenameOnSave, ChangeOfLetterCaseOnlyRenames)
+{
+    fill({{wxS("song.mp3"), Song("Song", "Band")}});
+    auto task = rename(wxS("%T"));
+    task->m_case = CaseFirst;
+    run<CommandTaskRename>(std::move(task), {0});
+    EXPECT_TRUE(m_fc->save(0));
+    EXPECT_EQ((std::vector<wxString>{wxS("Song.mp3")}), names());
+    EXPECT_EQ(m_dir.file(wxS("Song.mp3")), file(0)->fullPath());
+    EXPECT_FALSE(file(0)->isModified());
+}
+
+TEST_F(RenameOnSave, NameTooLongForTheDiskKeepsTheOldName)
+{
+    // 130 times "é": 260 bytes in UTF-8 with ".mp3".
+    fill({{wxS("long.mp3"), Song(std::string(130, '\xE9'), "Band")}});
+    auto task = rename(wxS("%T"));
+    task->m_tagMode = Id3v2Tag;
+    run<CommandTaskRename>(std::move(task), {0});
+    ASSERT_EQ(134u, raw(0, kName).length());
+    EXPECT_FALSE(m_fc->save(0));
+    EXPECT_EQ((std::vector<wxString>{wxS("long.mp3")}), names());
+    EXPECT_EQ(wxS("long.mp3"), raw(0, kName));
+    EXPECT_TRUE(file(0)->isModified());
 }
