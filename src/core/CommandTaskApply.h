@@ -4,6 +4,7 @@
 
 #include "core/Command.h"
 #include "core/CommandTask.h"
+#include "core/ProgressUi.h"
 #include "core/SelFnumsFactory.h"
 
 class FilesChanger;
@@ -13,7 +14,7 @@ class UndoHistory;
 // order when no file is selected (progress and Stop from 500 files), as one task
 // command that goes to the undo history, also when a walk was stopped. The apply
 // command itself is never recorded: it lives for one execute, and the task dies
-// with the task command.
+// with the task command (or with the apply command when nothing was run).
 template <class TaskType, class CommandType>
 class CommandTaskApply final : public CommandWithoutUndo
 {
@@ -24,11 +25,13 @@ public:
     {
     }
 
-    // True in every case; a second execute finds no task and does nothing.
+    // True when the task ran (also over no file). False, with nothing run, while
+    // a long operation runs (a command asked for from inside its event rounds)
+    // or when the task was run already.
     bool execute() override
     {
-        if (!m_task)
-            return true;
+        if (!m_task || LongOperation::IsRunning())
+            return false;
         std::unique_ptr<SelFnums> sel = m_files.selectedFnums();
         if (sel->empty())
             sel = m_files.allFnums();

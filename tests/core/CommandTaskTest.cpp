@@ -421,6 +421,22 @@ TEST_F(ApplyTasks, WithoutSelectionRunsOverEveryRowInRowOrder)
     EXPECT_EQ(2u, m_history.count());
 }
 
+TEST_F(ApplyTasks, RefusedWhileALongOperationRuns)
+{
+    fillSongs(1);
+    m_grid.m_rows = {0};
+    {
+        LongOperation busy;
+        EXPECT_FALSE(CommandTaskEditorApply(*m_changer, m_history, m_grid, albumTask()).execute());
+    }
+    EXPECT_EQ(0u, m_history.count());
+    EXPECT_FALSE(file(0)->isModified());
+    CommandTaskEditorApply apply(*m_changer, m_history, m_grid, albumTask());
+    EXPECT_TRUE(apply.execute());
+    EXPECT_FALSE(apply.execute());
+    EXPECT_EQ(1u, m_history.count());
+}
+
 TEST_F(ApplyTasks, LongWalkShowsProgressAndStopLeavesOneUndoableCommand)
 {
     fillSongs(600);
