@@ -39,13 +39,17 @@ private:
     bool m_id3v1Only = false;
 };
 
-// Validation, then transformation, for the fields that have them.
-wxString ValidAndTransformed(MP3FieldCode code, const wxString& text)
+// Validation, then transformation, for the fields that have them. False when
+// validation rejects the text (a year without digits): nothing is written then.
+bool ValidAndTransformed(MP3FieldCode code, wxString& text)
 {
     if (text.empty() || code < 0 || code > MP3FieldCode::PaymentUrl)
-        return text;
+        return true;
     const wxString valid = ValidateField(code)(text);
-    return valid.empty() ? valid : TransformField(code)(valid);
+    if (valid.empty())
+        return false;
+    text = TransformField(code)(valid);
+    return true;
 }
 } // namespace
 
@@ -94,12 +98,11 @@ FileState CommandTask::emptySnapshot(int fnum) const
     return s;
 }
 
-wxString CommandTask::taskValue(int fnum, const PatternSource& source, MP3FieldCode code,
-                                const wxString& pattern) const
+bool CommandTask::taskValue(int fnum, const PatternSource& source, MP3FieldCode code, const wxString& pattern,
+                            wxString& value) const
 {
-    if (pattern.empty())
-        return wxString();
-    return ValidAndTransformed(code, ExpandPattern(pattern, source, fnum + 1));
+    value = pattern.empty() ? wxString() : ExpandPattern(pattern, source, fnum + 1);
+    return ValidAndTransformed(code, value);
 }
 
 // CommandTaskEditor
@@ -124,12 +127,13 @@ bool CommandTaskEditor::applyTaskToRow(int fnum)
         return false;
     // Every value first, from the file as it is: a change never sees another's result.
     const TaskSource source(m_changer, fnum, task().m_tagMode);
-    std::vector<wxString> values;
-    values.reserve(changes.size());
-    for (const TaskChange& c : changes)
-        values.push_back(taskValue(fnum, source, c.code, c.text));
+    std::vector<wxString> values(changes.size());
+    std::vector<bool> valid(changes.size());
     for (size_t i = 0; i < changes.size(); ++i)
-        m_changer.setValid(m_mode, values[i], fnum, changes[i].code, FilesChanger::Expand::None);
+        valid[i] = taskValue(fnum, source, changes[i].code, changes[i].text, values[i]);
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (valid[i])
+            m_changer.setValid(m_mode, values[i], fnum, changes[i].code, FilesChanger::Expand::None);
     return true;
 }
 
@@ -150,9 +154,9 @@ wxString CommandTaskRename::newName(int fnum) const
     for (MP3FieldCode code : m_rename.m_requiredFields)
         if (source.getField(code).empty())
             return wxString();
-    wxString name = taskValue(fnum, source, MP3FieldCode::Filename, m_rename.text(0));
-    if (name.empty())
-        return name;
+    wxString name;
+    if (!taskValue(fnum, source, MP3FieldCode::Filename, m_rename.text(0), name) || name.empty())
+        return wxString();
     name = ApplyReplacePair(name, m_rename.m_replace);
     if (m_rename.m_maxLength != 0)
         name = TruncateFileName(name, m_rename.m_maxLength);
@@ -210,7 +214,8 @@ std::vector<TaskChange> CommandTaskFillTag::items(int fnum) const
     {
         if (m_fill.m_onlyBlank && !source.getField(item.code).empty())
             continue;
-        item.text = ValidAndTransformed(item.code, item.text);
+        if (!ValidAndTransformed(item.code, item.text))
+            continue;
         item.text = ApplyReplacePair(item.text, m_fill.m_replace);
         item.text = ChangeCase(item.text, m_fill.m_case);
         out.push_back(std::move(item));

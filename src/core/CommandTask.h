@@ -56,9 +56,11 @@ protected:
     // A new snapshot of the file without fields, with its modified flag.
     FileState emptySnapshot(int fnum) const;
     // The pattern expanded against the source for the field (row number fnum + 1
-    // for "%#"), validated and transformed for it; empty when the pattern or the
-    // expansion is empty, or validation rejects it.
-    wxString taskValue(int fnum, const PatternSource& source, MP3FieldCode code, const wxString& pattern) const;
+    // for "%#"), then validated and transformed for it; empty (clearing the
+    // field) when the pattern or its expansion is empty. False when validation
+    // rejects the expanded text: the field is left as it is.
+    bool taskValue(int fnum, const PatternSource& source, MP3FieldCode code, const wxString& pattern,
+                   wxString& value) const;
 
     SelFnums* m_sel;
 

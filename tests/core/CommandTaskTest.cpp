@@ -174,6 +174,20 @@ TEST_F(TaskCommands, EditorKeepsPercentTextOfValues)
     EXPECT_EQ(wxS("100%A"), raw(0, MP3FieldCode::Album));
 }
 
+TEST_F(TaskCommands, EditorClearsOnEmptyExpansionAndKeepsRejectedValues)
+{
+    fill({{wxS("a.mp3"), Song("No digits", "Band")}});
+    m_changer->setValid(CommonTag, wxS("1999"), 0, MP3FieldCode::Year, FilesChanger::Expand::None);
+    auto task = std::make_unique<TaskEditor>(CommonTag);
+    task->add(MP3FieldCode::Year, wxS("%T"));      // no digits: rejected
+    task->add(MP3FieldCode::Album, wxS("%C"));     // empty comment: clears
+    task->add(MP3FieldCode::Track, wxS("%# of 9")); // validated to its digits and '/'
+    run<CommandTaskEditor>(std::move(task), {0});
+    EXPECT_EQ(wxS("1999"), raw(0, MP3FieldCode::Year));
+    EXPECT_EQ(wxS(""), raw(0, MP3FieldCode::Album, Id3v1Tag));
+    EXPECT_EQ(wxS("1"), raw(0, MP3FieldCode::Track));
+}
+
 TEST_F(TaskCommands, RenameSkipsFilesWithAnEmptyRequiredField)
 {
     fill({{wxS("1.mp3"), Song("One", "Band")}, {wxS("2.mp3"), Song("Two", "")}, {wxS("3.mp3"), Song("Three", "Band")}});
