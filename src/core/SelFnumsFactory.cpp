@@ -5,8 +5,16 @@
 #include "core/WaitDialogUsing.h"
 
 ProgressSelFnums::ProgressSelFnums(ProgressUi& ui, std::vector<int> fnums, int threshold, int step)
-    : VectorSelFnums(std::move(fnums)), m_ui(ui), m_threshold(threshold), m_step(step)
+    : m_ui(ui), m_fnums(std::move(fnums)), m_threshold(threshold), m_step(step)
 {
+}
+
+int ProgressSelFnums::size() const
+{
+    VisitOnce once;
+    for (int fnum : m_fnums)
+        once.first(fnum);
+    return static_cast<int>(once.count());
 }
 
 void ProgressSelFnums::foreachFnum(FnumFunctor& functor)
@@ -15,15 +23,17 @@ void ProgressSelFnums::foreachFnum(FnumFunctor& functor)
     WaitDialogUsing wait(m_ui, WaitDialogUsing::Processing, count >= m_threshold, static_cast<uint32_t>(count),
                          static_cast<uint32_t>(m_step > 0 ? m_step : 1), true);
     wait.start();
+    VisitOnce seen;
     uint32_t handed = 0;
-    bool stopped = false;
-    FnumFn walk([&](int fnum) {
-        if (stopped)
-            return;
+    for (size_t i = 0; i < m_fnums.size(); ++i)
+    {
+        const int fnum = m_fnums[i];
+        if (!seen.first(fnum))
+            continue;
         functor(fnum);
-        stopped = !wait.step(handed++);
-    });
-    VectorSelFnums::foreachFnum(walk);
+        if (!wait.step(handed++))
+            break;
+    }
     wait.finish();
 }
 

@@ -30,15 +30,18 @@ protected:
 // Files from a vector, walked with the progress target as the grid's file walks
 // are: shown at once from the threshold on (otherwise after two seconds), the
 // count updated every step files, Stop read after each file while shown.
-class ProgressSelFnums final : public VectorSelFnums
+// Each distinct file is handed over once, in the order of its first occurrence.
+class ProgressSelFnums final : public SelFnums
 {
 public:
     ProgressSelFnums(ProgressUi& ui, std::vector<int> fnums, int threshold, int step);
 
     void foreachFnum(FnumFunctor& functor) override;
+    int size() const override;
 
 private:
     ProgressUi& m_ui;
+    std::vector<int> m_fnums;
     int m_threshold;
     int m_step;
 };

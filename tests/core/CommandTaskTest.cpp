@@ -425,7 +425,7 @@ TEST_F(ApplyTasks, WithoutSelectionRunsOverEveryRowInRowOrder)
     EXPECT_EQ((std::vector<int>{2, 0, 3, 1}), m_changed);
     EXPECT_EQ(1u, m_history.count());
 
-    m_grid.m_selected = {3, 1};
+    m_grid.m_selected = {3, 1, 3}; // a file reported twice is renamed once
     watchChanges();
     CommandTaskRenameApply renameApply(*m_changer, m_history, m_grid, rename(wxS("%T")));
     EXPECT_TRUE(renameApply.execute());
