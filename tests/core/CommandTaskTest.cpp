@@ -178,6 +178,7 @@ TEST_F(TaskCommands, EditorClearsOnEmptyExpansionAndKeepsRejectedValues)
 {
     fill({{wxS("a.mp3"), Song("No digits", "Band")}});
     m_changer->setValid(CommonTag, wxS("1999"), 0, MP3FieldCode::Year, FilesChanger::Expand::None);
+    ASSERT_EQ(wxS("1999"), raw(0, MP3FieldCode::Year));
     auto task = std::make_unique<TaskEditor>(CommonTag);
     task->add(MP3FieldCode::Year, wxS("%T"));      // no digits: rejected
     task->add(MP3FieldCode::Album, wxS("%C"));     // empty comment: clears
