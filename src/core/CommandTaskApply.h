@@ -6,9 +6,9 @@
 #include "core/CommandTask.h"
 #include "core/ProgressUi.h"
 #include "core/SelFnumsFactory.h"
+#include "core/UndoHistory.h"
 
 class FilesChanger;
-class UndoHistory;
 
 // Runs a tool panel's task over the selected files, or over every row in row
 // order when no file is selected (progress and Stop from 500 files), as one task
@@ -37,7 +37,7 @@ public:
             sel = m_files.allFnums();
         auto command = std::make_unique<CommandType>(m_changer, std::move(m_task), sel.get());
         command->execute();
-        AddToHistory(m_history, std::move(command));
+        m_history.add(std::move(command));
         return true;
     }
 
@@ -47,9 +47,6 @@ private:
     SelFnumsFactory& m_files;
     std::unique_ptr<TaskType> m_task;
 };
-
-// Hands an executed command to the history (kept out of the template's header).
-void AddToHistory(UndoHistory& history, std::unique_ptr<Command> command);
 
 using CommandTaskEditorApply = CommandTaskApply<TaskEditor, CommandTaskEditor>;
 using CommandTaskRenameApply = CommandTaskApply<TaskRename, CommandTaskRename>;
