@@ -504,6 +504,17 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out)
     return true;
 }
 
+// The target exists: only the same file under another letter case may be renamed
+// (a hard link under another name is not this file's new name).
+static bool IsCaseChangeOfSameFile(const wxString& from, const wxString& to, const std::string& a,
+                                   const std::string& b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && from.CmpNoCase(to) == 0;
+}
+
 bool RenameNoReplace(const wxString& from, const wxString& to)
 {
     if (Faults::hit())
@@ -515,12 +526,7 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
         return true;
     if (errno != EEXIST)
         return Failed();
-    // The target exists: only the same file under another letter case may be renamed
-    // (a hard link under another name is not this file's new name).
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return Failed();
-    if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino || from.CmpNoCase(to) != 0)
+    if (!IsCaseChangeOfSameFile(from, to, a, b))
         return Failed(EEXIST);
     return ::rename(a.c_str(), b.c_str()) == 0 || Failed();
 }
@@ -871,6 +877,17 @@ bool RewriteFile::rewriteInPlace()
         wxLogError(wxS("\"%s\" could not be written nor restored; its old content is in \"%s\"."), m_target,
                    backupName);
     return Failed(err);
+}
+
+bool CanRenameNoReplace(const wxString& from, const wxString& to)
+{
+    const std::string a = PathBytes(from), b = PathBytes(to);
+    if (a.empty() || b.empty())
+        return false;
+    struct stat sb;
+    if (::lstat(b.c_str(), &sb) != 0)
+        return errno == ENOENT; // a name too long for the disk fails here too
+    return IsCaseChangeOfSameFile(from, to, a, b);
 }
 
 } // namespace fio

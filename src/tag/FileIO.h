@@ -115,6 +115,9 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out);
 // Renames within one folder without ever replacing a different existing file.
 // A change of letter case of the same file (same device and inode) is allowed.
 bool RenameNoReplace(const wxString& from, const wxString& to);
+// Whether RenameNoReplace would find the way free now: no file under the new
+// name (or this file under another letter case) and a name the disk can hold.
+bool CanRenameNoReplace(const wxString& from, const wxString& to);
 
 bool SyncFolder(const wxString& folder);
 

@@ -288,6 +288,15 @@ bool MP3File::save()
         return true;
     m_failure = FileFailure();
     fio::ClearLastError();
+    // A new name that cannot be taken stops the save before anything is written.
+    const wxString name = m_fileFields[MP3FieldCode::Filename];
+    if (name != NameOf(m_filePath) && (!IsValidFileName(name) || !fio::CanRenameNoReplace(m_fullPath, pathFor(name))))
+    {
+        const int error = !IsValidFileName(name) ? EINVAL : errno == ENAMETOOLONG ? ENAMETOOLONG : EEXIST;
+        setField(MP3FieldCode::Filename, NameOf(m_filePath));
+        m_failure = FileFailure{FileFailure::Rename, error, wxString()};
+        return false;
+    }
 
     if (!FileExists(m_fullPath))
     {
@@ -373,7 +382,7 @@ bool MP3File::renameStep()
     if (IsValidFileName(name))
     {
         const wxString folder = FolderPartOf(m_fullPath);
-        const wxString target = folder.empty() ? name : WithSeparator(folder) + name;
+        const wxString target = pathFor(name);
         ok = fio::RenameNoReplace(m_fullPath, target);
         if (!ok)
             fail(FileFailure::Rename);
@@ -392,6 +401,12 @@ bool MP3File::renameStep()
         setField(MP3FieldCode::Filename, current);
     }
     return ok;
+}
+
+wxString MP3File::pathFor(const wxString& name) const
+{
+    const wxString folder = FolderPartOf(m_fullPath);
+    return folder.empty() ? name : WithSeparator(folder) + name;
 }
 
 MP3Tag* MP3File::chooseTag(TagMode mode)

@@ -140,6 +140,8 @@ private:
     bool renameStep();
     // Records the failed step with the file layer's errno (or the reason); false.
     bool fail(FileFailure::Step step, const wxString& reason = wxString());
+    // The full path of a file of that name in this file's folder.
+    wxString pathFor(const wxString& name) const;
     wxString directoryText() const;
 
     MP3Tag* m_currentTag = nullptr;

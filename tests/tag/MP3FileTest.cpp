@@ -566,13 +566,14 @@ TEST(MP3File, Rename)
         EXPECT_EQ(other, ReadAll(dir.file(wxS("other.mp3"))));
         EXPECT_FALSE(Exists(dir.file(wxS("x.mp3"))));
         EXPECT_FALSE(Exists(dir.file(wxS("sub/x.mp3"))));
-        // The tags were written before the rename was refused; a new save with the
-        // field as it is on disk succeeds.
-        EXPECT_EQ(wxS("Renamed"), Load(dir.file(expectedName))->getField(MP3FieldCode::Title));
+        // A refused rename stops the save before the tags are written; a new save
+        // with the field as it is on disk writes them.
+        EXPECT_EQ(c.ok, wxS("Renamed") == Load(dir.file(expectedName))->getField(MP3FieldCode::Title));
         if (!c.ok)
         {
             EXPECT_TRUE(f->save());
             EXPECT_FALSE(f->isModified());
+            EXPECT_EQ(wxS("Renamed"), Load(dir.file(expectedName))->getField(MP3FieldCode::Title));
         }
     }
 }

@@ -1,0 +1,244 @@
+#include "core/CommandTask.h"
+
+#include <utility>
+#include <wx/debug.h>
+
+#include "core/DisplayText.h"
+#include "core/Placeholders.h"
+#include "core/StringUtils.h"
+#include "tag/FieldService.h"
+#include "tag/MP3File.h"
+
+namespace
+{
+// A file's fields in a tag mode as the user reads them: ID3v1 bytes decoded in
+// the view encoding, so that expanded text is Unicode and setValid encodes it
+// once for the tag it lands in. Fields the ID3v1 tag does not have read empty
+// in that mode. Read before the file is changed, it stands for the file copy.
+class TaskSource final : public PatternSource
+{
+public:
+    TaskSource(const FilesChanger& changer, int fnum, TagMode mode) : m_changer(changer), m_fnum(fnum), m_mode(mode)
+    {
+        const MP3File& file = *changer.file(fnum);
+        m_id3v1Only = file.chooseTag(mode) == file.chooseTag(Id3v1Tag);
+    }
+
+    wxString getField(MP3FieldCode code) const override
+    {
+        if (m_id3v1Only && code.isTagCode() && !code.isId3v1Code())
+            return wxString();
+        return ShownValue(m_changer, m_fnum, code, m_mode);
+    }
+    bool isFieldToWriteInUnicode(MP3FieldCode) const override { return true; }
+
+private:
+    const FilesChanger& m_changer;
+    int m_fnum;
+    TagMode m_mode;
+    bool m_id3v1Only = false;
+};
+
+// Validation, then transformation, for the fields that have them. False when
+// validation rejects the text (a year without digits): nothing is written then.
+bool ValidAndTransformed(MP3FieldCode code, wxString& text)
+{
+    if (text.empty() || code < 0 || code > MP3FieldCode::PaymentUrl)
+        return true;
+    const wxString valid = ValidateField(code)(text);
+    if (valid.empty())
+        return false;
+    text = TransformField(code)(valid);
+    return true;
+}
+} // namespace
+
+// CommandTask
+
+CommandTask::CommandTask(FilesChanger& changer, std::shared_ptr<TaskEditor> task, SelFnums* sel)
+    : CommandGrid(changer, nullptr), m_sel(sel), m_task(std::move(task))
+{
+    wxASSERT_MSG(m_task, wxS("m_task"));
+}
+
+CommandTask::~CommandTask() = default;
+
+bool CommandTask::execute()
+{
+    wxCHECK_MSG(m_sel, true, wxS("m_sel"));
+    OnceFnumFunctor once(*this);
+    m_sel->foreachFnum(once);
+    m_sel = nullptr;
+    return true;
+}
+
+void CommandTask::operator()(int fnum)
+{
+    saveState(fnum);
+    if (applyTaskToRow(fnum))
+        m_changer.fileChanged(fnum);
+}
+
+void CommandTask::redo()
+{
+    for (const FileState& s : m_state)
+        if (applyTaskToRow(s.fnum()))
+            m_changer.fileChanged(s.fnum());
+}
+
+int64_t CommandTask::ownMemSize() const
+{
+    return CommandGrid::ownMemSize() + 20 + m_task->memSize();
+}
+
+FileState CommandTask::emptySnapshot(int fnum) const
+{
+    FileState s(fnum);
+    s.setWasModified(m_changer.isModified(fnum));
+    return s;
+}
+
+bool CommandTask::taskValue(int fnum, const PatternSource& source, MP3FieldCode code, const wxString& pattern,
+                            wxString& value) const
+{
+    value = pattern.empty() ? wxString() : ExpandPattern(pattern, source, fnum + 1);
+    return ValidAndTransformed(code, value);
+}
+
+// CommandTaskEditor
+
+CommandTaskEditor::CommandTaskEditor(FilesChanger& changer, std::unique_ptr<TaskEditor> task, SelFnums* sel)
+    : CommandTask(changer, std::shared_ptr<TaskEditor>(std::move(task)), sel)
+{
+}
+
+void CommandTaskEditor::saveState(int fnum)
+{
+    FileState s = emptySnapshot(fnum);
+    for (const TaskChange& c : task().changes())
+        s.saveField(m_changer, c.code, m_mode);
+    m_state.add(s);
+}
+
+bool CommandTaskEditor::applyTaskToRow(int fnum)
+{
+    const std::vector<TaskChange>& changes = task().changes();
+    if (changes.empty())
+        return false;
+    // Every value first, from the file as it is: a change never sees another's result.
+    const TaskSource source(m_changer, fnum, task().m_tagMode);
+    std::vector<wxString> values(changes.size());
+    std::vector<bool> valid(changes.size());
+    for (size_t i = 0; i < changes.size(); ++i)
+        valid[i] = taskValue(fnum, source, changes[i].code, changes[i].text, values[i]);
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (valid[i])
+            m_changer.setValid(m_mode, values[i], fnum, changes[i].code, FilesChanger::Expand::None);
+    return true;
+}
+
+// CommandTaskRename
+
+CommandTaskRename::CommandTaskRename(FilesChanger& changer, std::unique_ptr<TaskRename> task, SelFnums* sel)
+    : CommandTask(changer, std::shared_ptr<TaskEditor>(std::move(task)), sel),
+      m_rename(static_cast<const TaskRename&>(this->task()))
+{
+    wxASSERT_MSG(m_rename.count() == 1, wxS("m_task->count() == 1"));
+}
+
+wxString CommandTaskRename::newName(int fnum) const
+{
+    if (m_rename.count() != 1)
+        return wxString();
+    const TaskSource source(m_changer, fnum, m_rename.m_tagMode);
+    for (MP3FieldCode code : m_rename.m_requiredFields)
+        if (source.getField(code).empty())
+            return wxString();
+    wxString name;
+    if (!taskValue(fnum, source, MP3FieldCode::Filename, m_rename.text(0), name) || name.empty())
+        return wxString();
+    name = ApplyReplacePair(name, m_rename.m_replace);
+    if (m_rename.m_maxLength != 0)
+        name = TruncateFileName(name, m_rename.m_maxLength);
+    return ChangeCase(name, m_rename.m_case);
+}
+
+void CommandTaskRename::saveState(int fnum)
+{
+    m_pendingFnum = fnum;
+    m_pendingName = newName(fnum);
+    if (m_pendingName.empty())
+        return;
+    FileState s(fnum, 1);
+    s.saveField(m_changer, MP3FieldCode::Filename, m_mode);
+    m_state.add(s);
+}
+
+bool CommandTaskRename::applyTaskToRow(int fnum)
+{
+    const wxString name = m_pendingFnum == fnum ? m_pendingName : newName(fnum);
+    m_pendingFnum = -1;
+    m_pendingName.clear();
+    // An empty name would be written as an empty Filename field, which no save
+    // can carry out: the file keeps its name.
+    if (name.empty())
+        return false;
+    m_changer.setValid(m_mode, name, fnum, MP3FieldCode::Filename, FilesChanger::Expand::None);
+    return true;
+}
+
+// CommandTaskFillTag
+
+CommandTaskFillTag::CommandTaskFillTag(FilesChanger& changer, std::unique_ptr<TaskFillTag> task, SelFnums* sel)
+    : CommandTask(changer, std::shared_ptr<TaskEditor>(std::move(task)), sel),
+      m_fill(static_cast<const TaskFillTag&>(this->task()))
+{
+    wxASSERT_MSG(m_fill.count() == 1, wxS("m_task->count() == 1"));
+    m_matcher = std::make_unique<PatternMatcher>(m_fill.count() == 1 ? m_fill.text(0) : wxString());
+}
+
+CommandTaskFillTag::~CommandTaskFillTag() = default;
+
+std::vector<TaskChange> CommandTaskFillTag::items(int fnum) const
+{
+    std::vector<TaskChange> out;
+    if (m_fill.count() != 1)
+        return out;
+    const TaskSource source(m_changer, fnum, m_fill.m_tagMode);
+    wxArrayString values;
+    if (!m_matcher->match(StripMp3Extension(source.getField(MP3FieldCode::Filename)), values))
+        return out;
+    std::vector<TaskChange> matched;
+    BuildFillTagItems(m_matcher->codes(), values, matched);
+    for (TaskChange& item : matched)
+    {
+        if (m_fill.m_onlyBlank && !source.getField(item.code).empty())
+            continue;
+        if (!ValidAndTransformed(item.code, item.text))
+            continue;
+        item.text = ApplyReplacePair(item.text, m_fill.m_replace);
+        item.text = ChangeCase(item.text, m_fill.m_case);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+void CommandTaskFillTag::saveState(int fnum)
+{
+    m_pendingFnum = fnum;
+    m_pendingItems = items(fnum);
+    FileState s = emptySnapshot(fnum);
+    for (const TaskChange& item : m_pendingItems)
+        s.saveField(m_changer, item.code, m_mode);
+    m_state.add(s);
+}
+
+bool CommandTaskFillTag::applyTaskToRow(int fnum)
+{
+    std::vector<TaskChange> list = m_pendingFnum == fnum ? std::move(m_pendingItems) : items(fnum);
+    m_pendingFnum = -1;
+    m_pendingItems.clear();
+    for (const TaskChange& item : list)
+        m_changer.setValid(m_mode, item.text, fnum, item.code, FilesChanger::Expand::None);
+    return !list.empty();
+}
