@@ -5,7 +5,6 @@
 #include "Singleton.h"
 #include "core/DisplayText.h"
 #include "core/RowOrder.h"
-#include "core/StringUtils.h"
 #include "tag/CharsetConv.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
@@ -154,26 +153,6 @@ void CommandCase::action(int fnum, MP3FieldCode code)
     m_changer.setValid(m_mode, text, fnum, code, FilesChanger::Expand::None);
 }
 
-wxString CommandUpper::changeCase(const wxString& text) const
-{
-    return UpperCase(text);
-}
-
-wxString CommandLower::changeCase(const wxString& text) const
-{
-    return LowerCase(text);
-}
-
-wxString CommandCapitalized::changeCase(const wxString& text) const
-{
-    return CapitalizeFirst(text);
-}
-
-wxString CommandAllCapitalized::changeCase(const wxString& text) const
-{
-    return CapitalizeWords(text);
-}
-
 // Spaces
 
 void CommandSpaces::action(int fnum, MP3FieldCode code)
@@ -198,7 +177,7 @@ void CommandSpaces::action(int fnum, MP3FieldCode code)
     m_changer.setRaw(fnum, id3v1 ? bytes : text, code, m_mode);
 }
 
-wxString CommandRemoveLeftSpaces::clean(const wxString& text) const
+wxString RemoveLeadingWhiteSpace(const wxString& text)
 {
     size_t i = 0;
     while (i < text.length() && IsWhiteSpace(text[i]))
@@ -206,7 +185,7 @@ wxString CommandRemoveLeftSpaces::clean(const wxString& text) const
     return text.Mid(i);
 }
 
-wxString CommandRemoveRightSpaces::clean(const wxString& text) const
+wxString RemoveTrailingWhiteSpace(const wxString& text)
 {
     size_t n = text.length();
     while (n > 0 && IsWhiteSpace(text[n - 1]))
@@ -214,12 +193,12 @@ wxString CommandRemoveRightSpaces::clean(const wxString& text) const
     return text.Left(n);
 }
 
-wxString CommandReplaceSpaces::clean(const wxString& text) const
+wxString SpacesToUnderscores(const wxString& text)
 {
     return ReplaceAll(text, wxS(" "), wxS("_"));
 }
 
-wxString CommandReplaceUnderscores::clean(const wxString& text) const
+wxString UnderscoresToSpaces(const wxString& text)
 {
     return ReplaceAll(text, wxS("_"), wxS(" "));
 }

@@ -9,6 +9,7 @@
 #include "core/FileState.h"
 #include "core/FilesChanger.h"
 #include "core/Selection.h"
+#include "core/StringUtils.h"
 
 class RowOrder;
 
@@ -109,43 +110,22 @@ protected:
     virtual wxString changeCase(const wxString& text) const = 0;
 };
 
-class CommandUpper final : public CommandCase
+template <wxString (*Change)(const wxString&)>
+class CommandCaseWith final : public CommandCase
 {
 public:
     using CommandCase::CommandCase;
 
 protected:
-    wxString changeCase(const wxString& text) const override;
+    wxString changeCase(const wxString& text) const override { return Change(text); }
 };
 
-class CommandLower final : public CommandCase
-{
-public:
-    using CommandCase::CommandCase;
-
-protected:
-    wxString changeCase(const wxString& text) const override;
-};
-
+using CommandUpper = CommandCaseWith<UpperCase>;
+using CommandLower = CommandCaseWith<LowerCase>;
 // The first letter upper-cased, the rest lower-cased.
-class CommandCapitalized final : public CommandCase
-{
-public:
-    using CommandCase::CommandCase;
-
-protected:
-    wxString changeCase(const wxString& text) const override;
-};
-
+using CommandCapitalized = CommandCaseWith<CapitalizeFirst>;
 // The first letter of every word upper-cased, the rest lower-cased.
-class CommandAllCapitalized final : public CommandCase
-{
-public:
-    using CommandCase::CommandCase;
-
-protected:
-    wxString changeCase(const wxString& text) const override;
-};
+using CommandAllCapitalized = CommandCaseWith<CapitalizeWords>;
 
 // White-space clean-up of the stored text, without validation.
 class CommandSpaces : public CommandGrid
@@ -158,45 +138,27 @@ protected:
     virtual wxString clean(const wxString& text) const = 0;
 };
 
-// Removes leading white space (space, tab, CR, LF, VT, FF).
-class CommandRemoveLeftSpaces final : public CommandSpaces
+template <wxString (*Clean)(const wxString&)>
+class CommandSpacesWith final : public CommandSpaces
 {
 public:
     using CommandSpaces::CommandSpaces;
 
 protected:
-    wxString clean(const wxString& text) const override;
+    wxString clean(const wxString& text) const override { return Clean(text); }
 };
 
-// Removes trailing white space.
-class CommandRemoveRightSpaces final : public CommandSpaces
-{
-public:
-    using CommandSpaces::CommandSpaces;
+// White space is space, tab, CR, LF, VT and FF.
+wxString RemoveLeadingWhiteSpace(const wxString& text);
+wxString RemoveTrailingWhiteSpace(const wxString& text);
+// Every " " becomes "_", and back.
+wxString SpacesToUnderscores(const wxString& text);
+wxString UnderscoresToSpaces(const wxString& text);
 
-protected:
-    wxString clean(const wxString& text) const override;
-};
-
-// Every " " becomes "_".
-class CommandReplaceSpaces final : public CommandSpaces
-{
-public:
-    using CommandSpaces::CommandSpaces;
-
-protected:
-    wxString clean(const wxString& text) const override;
-};
-
-// Every "_" becomes " ".
-class CommandReplaceUnderscores final : public CommandSpaces
-{
-public:
-    using CommandSpaces::CommandSpaces;
-
-protected:
-    wxString clean(const wxString& text) const override;
-};
+using CommandRemoveLeftSpaces = CommandSpacesWith<RemoveLeadingWhiteSpace>;
+using CommandRemoveRightSpaces = CommandSpacesWith<RemoveTrailingWhiteSpace>;
+using CommandReplaceSpaces = CommandSpacesWith<SpacesToUnderscores>;
+using CommandReplaceUnderscores = CommandSpacesWith<UnderscoresToSpaces>;
 
 // Reads text again in another character set. A Unicode field (or a file field)
 // is taken as the bytes its characters have in the view encoding and read in the

@@ -112,6 +112,35 @@ protected:
     }
     wxString get(int fnum, MP3FieldCode code, TagMode mode) { return m_changer->getRaw(fnum, code, mode); }
 
+    // One command over the title of one file: the stored value before and after,
+    // the file modified only when it changed, and undo giving back the value.
+    struct TitleCase
+    {
+        const char* name;
+        const char* encoding;
+        TagMode mode;
+        int fnum;
+        wxString before;
+        MakeCommand make;
+        wxString after;
+    };
+    void check(const TitleCase& c)
+    {
+        SCOPED_TRACE(c.name);
+        setEncoding(c.encoding);
+        setAppMode(c.mode);
+        // The common view shows the ID3v1 title of these files.
+        const TagMode tag = c.mode == CommonTag ? Id3v1Tag : c.mode;
+        put(c.fnum, kTitle, c.before, tag);
+        run(c.make, {{c.fnum, kTitle}});
+        EXPECT_EQ(c.after, get(c.fnum, kTitle, tag));
+        EXPECT_EQ(c.after != c.before, file(c.fnum)->isModified());
+        m_history.undo();
+        EXPECT_EQ(c.before, get(c.fnum, kTitle, tag));
+        EXPECT_FALSE(file(c.fnum)->isModified());
+        m_history.clear();
+    }
+
     UndoHistory m_history;
 };
 
@@ -180,35 +209,15 @@ TEST_F(CellCommands, UpperOfId3v1TextUnderAViewEncodingIsUndoneExactly)
 // has no bytes in the view encoding; a Unicode cell takes the new text.
 TEST_F(CellCommands, CaseAndSpacesLeaveUnconvertible8BitTextAlone)
 {
-    struct Case
-    {
-        const char* name;
-        const char* encoding;
-        TagMode mode;
-        int fnum;
-        wxString before;
-        MakeCommand make;
-        wxString after;
-    };
-    const Case cases[] = {
+    const TitleCase cases[] = {
         {"0x98 in windows-1251", "windows-1251", Id3v1Tag, V1, B("\xcf\xf0\x98"), Make<CommandUpper>(), B("\xcf\xf0\x98")},
         {"0x98, spaces", "windows-1251", Id3v1Tag, V1, B(" \xcf\xf0\x98"), Make<CommandRemoveLeftSpaces>(), B(" \xcf\xf0\x98")},
         {"micro in ISO-8859-1", "", Id3v1Tag, V1, B("\xb5"), Make<CommandUpper>(), B("\xb5")},
         {"micro in ID3v2", "", Id3v2Tag, V2, U("µ"), Make<CommandUpper>(), U("Μ")},
         {"micro in ISO-8859-1, common view", "", CommonTag, V1, B("\xb5"), Make<CommandUpper>(), B("\xb5")},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        setEncoding(c.encoding);
-        setAppMode(c.mode);
-        const TagMode tag = c.mode == CommonTag ? Id3v1Tag : c.mode;
-        put(c.fnum, kTitle, c.before, tag);
-        run(c.make, {{c.fnum, kTitle}});
-        EXPECT_EQ(c.after, get(c.fnum, kTitle, tag));
-        EXPECT_EQ(c.after != c.before, file(c.fnum)->isModified());
-        m_history.clear();
-    }
+    for (const TitleCase& c : cases)
+        check(c);
 }
 
 TEST_F(CellCommands, CommentKeepsItsLineBreaksThroughCaseSpacesAndUndo)
@@ -261,17 +270,7 @@ TEST_F(CellCommands, TypedValueGoesIntoEverySelectedCellAndUndoKeepsEarlierFlags
 
 TEST_F(CellCommands, WhiteSpaceCommands)
 {
-    struct Case
-    {
-        const char* name;
-        const char* encoding;
-        TagMode mode;
-        int fnum;
-        wxString before;
-        MakeCommand make;
-        wxString after;
-    };
-    const Case cases[] = {
+    const TitleCase cases[] = {
         {"left", "", Id3v2Tag, V2, wxS(" \tab c "), Make<CommandRemoveLeftSpaces>(), wxS("ab c ")},
         {"right", "", Id3v2Tag, V2, wxS(" \tab c "), Make<CommandRemoveRightSpaces>(), wxS(" \tab c")},
         {"right, every kind", "", Id3v2Tag, V2, wxS("x y\r\n\v\f\t "), Make<CommandRemoveRightSpaces>(), wxS("x y")},
@@ -287,20 +286,8 @@ TEST_F(CellCommands, WhiteSpaceCommands)
         {"second byte of a double-byte character", "WINDOWS-932", Id3v1Tag, V1, B("\x83\x5f_"),
          Make<CommandReplaceUnderscores>(), B("\x83\x5f ")},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        setEncoding(c.encoding);
-        setAppMode(c.mode);
-        const TagMode tag = c.mode == CommonTag ? Id3v1Tag : c.mode;
-        put(c.fnum, kTitle, c.before, tag);
-        run(c.make, {{c.fnum, kTitle}});
-        EXPECT_EQ(c.after, get(c.fnum, kTitle, tag));
-        m_history.undo();
-        EXPECT_EQ(c.before, get(c.fnum, kTitle, tag));
-        EXPECT_FALSE(file(c.fnum)->isModified());
-        m_history.clear();
-    }
+    for (const TitleCase& c : cases)
+        check(c);
 }
 
 TEST_F(CellCommands, EncodingRereadsTextInAnotherCharset)
@@ -438,6 +425,36 @@ TEST_F(CellCommands, CellListedTwiceIsChangedAndRecordedOnce)
     EXPECT_EQ(1, (*cmd->state())[0].count());
     m_history.undo();
     EXPECT_EQ(B(kPrivet1251), get(V1, kTitle, Id3v1Tag));
+}
+
+TEST_F(CellCommands, DisplayTextReadsId3v1BytesInTheViewEncoding)
+{
+    setEncoding("windows-1251");
+    put(V1, kTitle, B("\xcf\xf0\x98"), Id3v1Tag);
+    put(Both, MP3FieldCode::Comment, wxS("one\ntwo"), Id3v2Tag);
+    put(Both, kTitle, U("µ"), Id3v2Tag);
+    struct Case
+    {
+        int fnum;
+        MP3FieldCode code;
+        TagMode mode;
+        wxString shown;
+        wxString display;
+    };
+    const Case cases[] = {
+        {V1, kTitle, Id3v1Tag, U("Пр?"), U("Пр?")},
+        {V1, kTitle, CommonTag, U("Пр?"), U("Пр?")},
+        {Both, kTitle, Id3v2Tag, U("µ"), U("µ")},
+        {Both, MP3FieldCode::Comment, Id3v2Tag, wxS("one\ntwo"), wxS("one two")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.code));
+        EXPECT_EQ(c.shown, ShownValue(*m_changer, c.fnum, c.code, c.mode));
+        EXPECT_EQ(c.display, DisplayText(*m_changer, c.fnum, c.code, c.mode));
+    }
+    setAppMode(Id3v1Tag);
+    EXPECT_EQ(U("Пр?"), DisplayText(*m_changer, V1, kTitle));
 }
 
 TEST(CharsetConv, NamesOfTheEncodingMenus)
