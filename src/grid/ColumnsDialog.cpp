@@ -5,6 +5,8 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
+#include "shell/Resources.h"
+
 namespace
 {
 constexpr int Id3v1Page = 1;
@@ -16,6 +18,10 @@ ColumnsDialog::ColumnsDialog(wxWindow* parent, TagMode mode, const FTColHeaderSt
                wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL, wxS("dialog")),
       m_parent(parent), m_tagMode(mode)
 {
+    wxIcon icon;
+    icon.CopyFromBitmap(LoadPngResource(wxS("columns16.png")));
+    SetIcon(icon);
+
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 

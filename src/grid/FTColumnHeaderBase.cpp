@@ -1,5 +1,6 @@
 #include "grid/FTColumnHeaderBase.h"
 
+#include <algorithm>
 #include <wx/grid.h>
 #include <wx/menu.h>
 

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
-#include <wx/fileconf.h>
-
-#include "ConfigEx.h"
-#include "TestSupport.h"
-#include "core/SettingsStore.h"
+#include "TempSettings.h"
 #include "grid/ColumnsManager.h"
 #include "grid/WidthManager.h"
 
@@ -51,31 +47,13 @@ struct ColumnSet
 class ColumnModelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_path = m_dir.file(wxS("settings.conf"));
-        open();
-        ConfigEx::Create();
-    }
-    void TearDown() override
-    {
-        delete wxConfigBase::Set(nullptr);
-        ConfigEx::Destroy();
-    }
-    void open() { delete wxConfigBase::Set(OpenSettingsFile(m_path, wxS("Lumivox"), wxS("Test")).release()); }
-    // Writes the settings file and reads it back from disk.
-    void reopen()
-    {
-        delete wxConfigBase::Set(nullptr);
-        open();
-    }
-    static void store(const wxString& key, const wxString& value) { wxConfigBase::Get(false)->Write(key, value); }
-    static wxString stored(const wxString& key) { return wxConfigBase::Get(false)->Read(key, wxString()); }
+    void reopen() { m_settings.reopen(); }
+    static void store(const wxString& key, const wxString& value) { TempSettings::store().Write(key, value); }
+    static wxString stored(const wxString& key) { return TempSettings::store().Read(key, wxString()); }
 
     static std::unique_ptr<ColumnSet> general() { return std::make_unique<ColumnSet>(GeneralColumnTable(), wxS("v2")); }
 
-    TempDir m_dir;
-    wxString m_path;
+    TempSettings m_settings;
 };
 
 const std::vector<wxString> DefaultTitles = {wxS("Filename"), wxS("Title"), wxS("Artist"), wxS("Album"),
@@ -157,7 +135,7 @@ TEST_F(ColumnModelTest, StoredVisibleLists)
             flagged += item.visible;
         EXPECT_EQ(set->columns->visCount(), flagged);
         set.reset();
-        wxConfigBase::Get(false)->DeleteAll();
+        TempSettings::store().DeleteAll();
     }
 }
 

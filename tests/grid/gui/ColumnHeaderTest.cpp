@@ -162,7 +162,9 @@ TEST_F(ColumnHeaderTest, TogglingColumnsThroughTheMenu)
         EXPECT_EQ(e.drawn, drawn);
         EXPECT_EQ(e.readOnly, attr->IsReadOnly());
         if (e.readOnly)
+        {
             EXPECT_EQ(wxColour(127, 127, 127), attr->GetTextColour());
+        }
         int h = -1, v = -1;
         attr->GetAlignment(&h, &v);
         EXPECT_EQ(e.hAlign, h);
@@ -249,13 +251,20 @@ TEST_F(ColumnHeaderTest, DialogAndMenuStayInStep)
     EXPECT_EQ(-1, v2.m_colMgr.visIndexByCode(10));
     EXPECT_EQ(6, m_grid->GetNumberCols());
 
+    // An item of the "More" submenu, checked in the dialog: shown at its place.
+    list->Check(list->FindString(wxS("Rating"), true), true);
+    pressDialog(wxID_OK);
+    EXPECT_TRUE(v2.menu()->IsChecked(ID_Menu_ColMin + 37));
+    EXPECT_EQ((std::vector<int>{0, 7, 9, 11, 12, 13, 21}), gridCodes());
+    EXPECT_EQ(7, m_grid->GetNumberCols());
+
     // The inactive set only changes its model; the grid keeps its columns.
     wxCheckListBox* v1List = m_header->dialog()->list(Id3v1Tag);
     v1List->Check(v1List->FindString(wxS("Writer"), true), true);
     pressDialog(wxID_OK);
     EXPECT_TRUE(m_header->v1()->menu()->IsChecked(ID_Menu_ColMin + 9));
     EXPECT_NE(-1, m_header->v1()->m_colMgr.visIndexByCode(14));
-    EXPECT_EQ(6, m_grid->GetNumberCols());
+    EXPECT_EQ(7, m_grid->GetNumberCols());
 }
 
 TEST_F(ColumnHeaderTest, SortItemsFollowRowsAndReportTheClickedColumn)

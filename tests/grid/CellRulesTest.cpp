@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include "grid/CellKeyRules.h"
+#include "grid/FTGridCellRenderers.h"
 
 namespace
 {
@@ -59,4 +60,17 @@ TEST(CellKeyRulesTest, FilenameRule)
     };
     for (const KeyCase& c : cases)
         EXPECT_EQ(c.accepted, FilenameKeyAccepted(c.ch, c.keyCode, c.ctrl, c.alt)) << c.what;
+}
+
+TEST(CellKeyRulesTest, StarsOfARatingCell)
+{
+    struct Case
+    {
+        const char* text;
+        int stars;
+    };
+    const Case cases[] = {{"20", 0}, {"21", 1}, {"71", 1}, {"72", 2}, {"128", 3}, {"224", 4},
+                          {"225", 5}, {"255", 5}, {"abc", 0}, {"", 0}, {"12x", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.stars, FTGridCellRatingRenderer::StarsForText(wxString::FromAscii(c.text))) << c.text;
 }
