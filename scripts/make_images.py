@@ -82,8 +82,9 @@ def scaled(img, size):
     return img.resize((size, size), Image.LANCZOS)
 
 
-def halo(img, radius=1):
-    """A white rim around the opaque pixels, so a badge stands out on its base."""
+def halo(img, radius=1, strength=1.0):
+    """A white rim around the opaque pixels, so a badge stands out on its base and dark
+    drawings on a dark background."""
     w, h = img.size
     rim = canvas(w, h)
     src = img.load()
@@ -96,7 +97,7 @@ def halo(img, radius=1):
                     xx, yy = x + dx, y + dy
                     if 0 <= xx < w and 0 <= yy < h:
                         a = max(a, src[xx, yy][3])
-            dst[x, y] = (255, 255, 255, a)
+            dst[x, y] = (255, 255, 255, int(a * strength))
     return Image.alpha_composite(rim, img)
 
 
@@ -268,7 +269,7 @@ def sync_image(way):
     img = p.done()
     text(img, "1", 0, 4, BLUE_DARK)
     text(img, "2", 11, 4, BLUE_DARK)
-    return img
+    return halo(img, 1, 0.6)
 
 
 def sync_circle():
@@ -292,7 +293,7 @@ def rows_image(numbers, last_colour=None):
     for i, ch in enumerate(numbers):
         colour = last_colour if (last_colour and i == 2) else BLUE_DARK
         small_text(img, ch, 0, 1 + i * 5, colour)
-    return img
+    return halo(img, 1, 0.6)
 
 
 def columns_image():
@@ -321,7 +322,7 @@ def close_image(active):
     p = Pen(16)
     p.line([(4.5, 4.5), (10.5, 10.5)], colour, 1.8)
     p.line([(10.5, 4.5), (4.5, 10.5)], colour, 1.8)
-    return p.done()
+    return halo(p.done(), 1, 0.6)
 
 
 def star_image(filled):
@@ -350,7 +351,9 @@ def mark_image(size):
     p.line([(7.1 * u, 11 * u), (7.1 * u, 3 * u)], white, 1.4 * u)
     p.poly([(7.1 * u, 3 * u), (11.5 * u, 4.6 * u), (11.5 * u, 6.8 * u), (7.1 * u, 5.4 * u)], fill=white)
     img = p.done()
-    tag = tag_shape(max(7, int(size * 0.5)))
+    if size < 32:
+        return img  # a tag would crowd the note at 16 pixels
+    tag = tag_shape(int(size * 0.5))
     return over(img, halo(tag), (size - tag.size[0], size - tag.size[1] - max(0, int(size * 0.04))))
 
 
@@ -383,7 +386,8 @@ def from_tango(name, path, size):
 
 def own(name, img, how, base=None):
     if base:
-        save(name, img, "%s, on Tango %s.png" % (how, base),
+        files = " and ".join(b + ".png" for b in base.split(" and "))
+        save(name, img, "%s, on Tango %s" % (how, files),
              "the project's own drawing over a public-domain Tango image")
     else:
         save(name, img, how, OWN_LICENCE)

@@ -115,14 +115,14 @@ void RatingCtrl::sendUpdated()
 void RatingCtrl::onPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    if (!m_imgRating.IsOk() || !m_imgRatingBlank.IsOk())
+        return; // without stars there is nothing to show
     const wxRect rc = GetClientRect();
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetPen(wxPen(wxColour(192, 192, 192), 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(GetBackgroundColour()));
     // Right and bottom edges fall outside: only the top and left line shows.
     dc.DrawRectangle(rc.x, rc.y, rc.width + 2, rc.height + 2);
-    if (!m_imgRating.IsOk() || !m_imgRatingBlank.IsOk())
-        return;
     const int filled = StarsForValue(m_value);
     int x = rc.x + 3;
     const int y = rc.y + 1;

@@ -6,6 +6,7 @@
 #include <wx/animate.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "shell/EmbeddedImages.h"
@@ -55,11 +56,13 @@ std::vector<wxString> GetResourceNames()
 
 wxBitmap LoadPngResource(const wxString& name)
 {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const ResourceBytes bytes = GetResourceBytes(name);
-    if (!bytes)
+    if (!bytes || bytes.size < sizeof signature || std::memcmp(bytes.data, signature, sizeof signature) != 0)
         return wxBitmap();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
+    wxLogNull quiet; // a failure is the invalid bitmap, not a message box
     wxMemoryInputStream in(bytes.data, bytes.size);
     wxImage image;
     if (!image.LoadFile(in, wxBITMAP_TYPE_PNG) || !image.IsOk())
@@ -70,8 +73,10 @@ wxBitmap LoadPngResource(const wxString& name)
 bool LoadAnimationResource(const wxString& name, wxAnimation& animation)
 {
     const ResourceBytes bytes = GetResourceBytes(name);
-    if (!bytes)
+    // The toolkit's loader complains aloud about bytes that are not a GIF.
+    if (!bytes || bytes.size < 6 || std::memcmp(bytes.data, "GIF8", 4) != 0)
         return false;
+    wxLogNull quiet;
     wxMemoryInputStream in(bytes.data, bytes.size);
     return animation.Load(in, wxANIMATION_TYPE_GIF) && animation.IsOk();
 }

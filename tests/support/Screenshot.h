@@ -1,0 +1,23 @@
+#pragma once
+
+// Pictures of what a GUI test shows, saved as PNG under <build folder>/screenshots.
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+// The folder the screenshots go to (created on first save).
+wxString ScreenshotDir();
+
+// Lets pending events, sizes and paints run for about `ms` milliseconds.
+void RunPendingEvents(int ms = 100);
+
+// The pixels of a shown window as the screen has them, after pending paints ran;
+// an invalid image when the window is hidden or has no size.
+wxImage CaptureWindow(wxWindow* window);
+
+// Saves as <ScreenshotDir>/<name>.png; the full path, or an empty text on failure.
+wxString SaveScreenshot(const wxImage& image, const wxString& name);
+wxString SaveScreenshot(const wxBitmap& bitmap, const wxString& name);
+wxString SaveScreenshot(wxWindow* window, const wxString& name);
