@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -17,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "../TempSettings.h"
+#include "Screenshot.h"
 #include "Singleton.h"
 #include "TestSupport.h"
 #include "core/CurrentFile.h"
@@ -146,20 +145,12 @@ protected:
         settle();
     }
 
-    // What the user sees of the frame, as a PNG in the test's working folder.
-    void saveShot(const wxString& name)
+    // What the user sees of the frame, under the build folder's screenshots.
+    wxString saveShot(const wxString& name)
     {
         m_grid->ForceRefresh();
-        m_frame->Update();
-        wxMilliSleep(100);
-        settle();
-        const wxRect rect = m_frame->GetScreenRect();
-        wxBitmap bmp(rect.GetSize());
-        wxMemoryDC mem(bmp);
-        wxScreenDC screen;
-        mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        mem.SelectObject(wxNullBitmap);
-        bmp.SaveFile(name, wxBITMAP_TYPE_PNG);
+        RunPendingEvents(200);
+        return SaveScreenshot(m_frame, name);
     }
 
     std::unique_ptr<TempSettings> m_settings;

@@ -635,5 +635,45 @@ TEST_F(FilesTableTest, ScreenshotAfterASort)
     m_after->SetFocus();
     settle();
     EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
-    saveShot(wxS("files_table_sorted.png"));
+    EXPECT_FALSE(saveShot(wxS("files_table_sorted")).empty());
+}
+
+TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
+{
+    loadFive();
+    std::vector<wxMenu*> popped;
+    std::map<int, bool> enabled;
+    m_grid->setMenuPopper([&](wxMenu* menu, const wxPoint&) {
+        popped.push_back(menu);
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            enabled[item->GetId()] = item->IsEnabled();
+    });
+    // Both key codes of the menu key pop up the cell menu.
+    for (int keycode : {int(WXK_MENU), int(WXK_WINDOWS_MENU)})
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = keycode;
+        down.SetEventObject(m_grid);
+        m_grid->GetEventHandler()->ProcessEvent(down);
+    }
+    EXPECT_EQ(popped, (std::vector<wxMenu*>{m_grid->cellMenu(), m_grid->cellMenu()}));
+
+    // Row commands of later parts are disabled until wired, and then run.
+    const auto rightClickRowLabel = [this] {
+        wxGridEvent event(m_grid->GetId(), wxEVT_GRID_LABEL_RIGHT_CLICK, m_grid, 1, -1);
+        m_grid->GetEventHandler()->ProcessEvent(event);
+    };
+    rightClickRowLabel();
+    EXPECT_EQ(popped.back(), m_grid->rowMenu());
+    for (int id : {ID_Menu_MoveRowsUp, ID_Menu_MoveRowsDown, ID_Menu_RemoveRows, ID_Menu_Apply, ID_Menu_EditorWindow})
+        EXPECT_FALSE(enabled[id]) << id;
+    int removed = 0;
+    wxCommandEvent remove(wxEVT_MENU, ID_Menu_RemoveRows);
+    m_grid->GetEventHandler()->ProcessEvent(remove);
+    m_grid->setCommand(ID_Menu_RemoveRows, [&removed] { ++removed; });
+    rightClickRowLabel();
+    EXPECT_TRUE(enabled[ID_Menu_RemoveRows]);
+    EXPECT_FALSE(enabled[ID_Menu_MoveRowsUp]);
+    m_grid->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_EQ(removed, 1);
 }
