@@ -677,3 +677,45 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
     m_grid->GetEventHandler()->ProcessEvent(remove);
     EXPECT_EQ(removed, 1);
 }
+
+TEST_F(FilesTableTest, KeysDeliveredAsCharactersAndAltClicks)
+{
+    loadFive();
+    const auto chr = [this](int keycode, int modifiers) {
+        wxKeyEvent event(wxEVT_CHAR);
+        event.m_keyCode = keycode;
+        event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+        event.SetEventObject(m_grid);
+        m_grid->GetEventHandler()->ProcessEvent(event);
+    };
+    m_grid->SetGridCursor(2, 2);
+    chr(WXK_END, wxMOD_CONTROL);
+    EXPECT_EQ(m_grid->GetGridCursorRow(), 4);
+    EXPECT_EQ(m_grid->GetGridCursorCol(), m_grid->GetNumberCols() - 1);
+    chr(WXK_HOME, wxMOD_SHIFT);
+    EXPECT_EQ(m_grid->GetGridCursorRow(), 4);
+    EXPECT_EQ(m_grid->GetGridCursorCol(), 0);
+    chr(WXK_F7, wxMOD_NONE);
+    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+    m_grid->SetGridCursor(1, kTitleCol);
+    chr(WXK_DELETE, wxMOD_NONE);
+    EXPECT_EQ(cell(1, kTitleCol), wxString());
+    EXPECT_EQ(undoDepth(), 1);
+
+    // Alt+click moves the cursor and starts the file drag; Alt+double-click opens no editor.
+    int drags = 0;
+    m_grid->setCommand(FTGrid::kFileDragCommand, [&drags] { ++drags; });
+    const auto click = [this](wxEventType type, int row, int col) {
+        wxKeyboardState keys(false, false, true);
+        wxGridEvent event(m_grid->GetId(), type, m_grid, row, col, -1, -1, true, keys);
+        m_grid->GetEventHandler()->ProcessEvent(event);
+        settle();
+    };
+    click(wxEVT_GRID_CELL_LEFT_CLICK, 3, 2);
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(m_grid->GetGridCursorRow(), 3);
+    EXPECT_EQ(m_grid->GetGridCursorCol(), 2);
+    click(wxEVT_GRID_CELL_LEFT_DCLICK, 3, 2);
+    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+}
