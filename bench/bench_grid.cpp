@@ -13,7 +13,18 @@
 #include "grid/ColumnsManager.h"
 #include "grid/FTGridTable.h"
 #include "grid/FTRowHeader.h"
+#include "grid/FTColumnHeader.h"
+#include "grid/FTGrid.h"
+#include "grid/FTGridSortController.h"
+#include "grid/FilesTableCtrl.h"
 #include "grid/GridSelection.h"
+#include "CommandIds.h"
+#include "Singleton.h"
+#include "core/CurrentFile.h"
+#include "core/Placeholders.h"
+#include "core/UndoHistory.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/FieldService.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +61,93 @@ double Best(int runs, const std::function<void()>& prepare, const std::function<
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The whole files table in a frame, as the program shows it: the load, the grid
+// fill, sorting, and Upper over every cell of the default columns with its undo.
+void BenchFilesTable(const std::string& dir)
+{
+    HeadlessProgress ui;
+    ProgressUi::Install(&ui);
+    ConnectFieldFuncTables();
+    ConnectPlaceholderTable();
+    CurrentTagMode::Instance();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxDefaultPosition, wxSize(1280, 800));
+    FilesTableCtrl::init(frame);
+    FilesTableCtrl& ctrl = FilesTableCtrl::Instance();
+    FTGrid* grid = ctrl.grid();
+    frame->Show();
+    wxTheApp->Yield(true);
+
+    const double tLoad = Seconds([&] {
+        Singleton<FilesCollection>::Instance().fill(wxString(dir.c_str(), *wxConvFileName), false);
+    });
+    std::printf("files table: collection load %.3f s\n", tLoad);
+    const double tFill = Seconds([&] {
+        grid->reloadTable();
+        ctrl.resetSort();
+        ctrl.rowHeader()->reset();
+        grid->resetTable(ctrl.table(), 0);
+        ctrl.resetSort();
+        grid->Update(); // the first paint
+    });
+    std::printf("files table: grid fill (row header, resetTable, first paint) %.3f s (goal < 0.3 s), %d rows\n",
+                tFill, grid->GetNumberRows());
+
+    FTGridSortController* sort = ctrl.sortCtrl();
+    const struct
+    {
+        const char* name;
+        int code;
+        bool ascending;
+    } sorts[] = {{"Title ascending", MP3FieldCode::Title, true},
+                 {"Title descending", MP3FieldCode::Title, false},
+                 {"Track ascending", MP3FieldCode::Track, true},
+                 {"Track descending", MP3FieldCode::Track, false}};
+    for (const auto& s : sorts)
+        std::printf("files table: sort by %s %.3f s (goal < 0.3 s)\n", s.name, Seconds([&] {
+                        sort->sort(s.code, s.ascending);
+                        grid->Update();
+                    }));
+
+    const double tSelect = Seconds([&] {
+        grid->SelectAll();
+        grid->Update();
+    });
+    std::printf("files table: select all, %d x %d cells, %.3f s\n", grid->GetNumberRows(), grid->GetNumberCols(),
+                tSelect);
+    const int64_t before = UndoHistory::Instance().usedMemSize();
+    wxCommandEvent upper(wxEVT_MENU, ID_Menu_Upper);
+    const double tUpper = Seconds([&] {
+        grid->GetEventHandler()->ProcessEvent(upper);
+        grid->Update();
+    });
+    std::printf("files table: Upper %.3f s (goal < 4 s), the command adds %.1f MiB\n", tUpper,
+                double(UndoHistory::Instance().usedMemSize() - before) / 1048576.0);
+    const double tUndo = Seconds([&] {
+        UndoHistory::Instance().undo();
+        grid->Update();
+    });
+    std::printf("files table: undo of Upper %.3f s (goal < 2 s)\n", tUndo);
+
+    FilesTableCtrl::Destroy();
+    frame->Destroy();
+    wxTheApp->Yield(true);
+    UndoHistory::Destroy();
+    CurrentFile::Destroy();
+    FilesChanger::Destroy();
+    Singleton<FilesCollection>::Destroy();
+    DisconnectFieldFuncTables();
+    DisconnectPlaceholderTable();
+    CurrentTagMode::Destroy();
+    ProgressUi::Uninstall(&ui);
 }
 
 bool HaveDisplay()
@@ -178,6 +276,8 @@ int main(int argc, char** argv)
             delete frame; // before the table it shows
         }
     }
+    if (gui)
+        BenchFilesTable(dir);
     if (gui)
     {
         wxTheApp->OnExit();

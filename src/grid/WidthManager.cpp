@@ -5,6 +5,7 @@
 
 #include "core/ConfigEx.h"
 #include "grid/ColumnsManager.h"
+#include "grid/GridAutosize.h"
 
 namespace
 {
@@ -78,9 +79,11 @@ void WidthManager::setAutosize(bool on)
     m_autosize = on;
     if (!on || !m_grid)
         return;
-    m_grid->AutoSizeColumns(false);
     for (int v = 0; v < m_colMgr.visCount() && v < m_grid->GetNumberCols(); ++v)
+    {
+        AutoSizeColumnSampled(*m_grid, v);
         m_colMgr.visCol(v).first.width = m_grid->GetColSize(v);
+    }
 }
 
 void WidthManager::sizeByDefault()
@@ -100,7 +103,7 @@ void WidthManager::applyWidth(int visIndex)
     if (!m_grid || visIndex < 0 || visIndex >= m_grid->GetNumberCols())
         return;
     if (m_autosize)
-        m_grid->AutoSizeColumn(visIndex, false);
+        AutoSizeColumnSampled(*m_grid, visIndex);
     else
         m_grid->SetColSize(visIndex, m_colMgr.visCol(visIndex).first.width);
 }

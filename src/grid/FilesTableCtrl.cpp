@@ -1,0 +1,114 @@
+#include "grid/FilesTableCtrl.h"
+
+#include <wx/debug.h>
+
+#include "core/FilesChanger.h"
+#include "grid/FTColumnHeader.h"
+#include "grid/FTColumnHeaderBase.h"
+#include "grid/FTGrid.h"
+#include "grid/FTGridSortController.h"
+#include "grid/FTGridTable.h"
+#include "grid/FTRowHeader.h"
+
+void FilesTableCtrl::init(wxWindow* parent)
+{
+    if (!m_instance)
+        m_instance = new FilesTableCtrl(parent);
+}
+
+FilesTableCtrl& FilesTableCtrl::Instance()
+{
+    wxASSERT_MSG(m_instance, wxS("m_instance"));
+    return *m_instance;
+}
+
+void FilesTableCtrl::Destroy()
+{
+    FilesTableCtrl* instance = m_instance;
+    m_instance = nullptr;
+    delete instance;
+}
+
+FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
+{
+    FilesChanger& changer = FilesChanger::Instance();
+    m_rowHeader = std::make_unique<FTRowHeader>(changer);
+    m_colHeader = std::make_unique<FTColumnHeader>(parent);
+    m_table = std::make_unique<FTGridTable>(m_colHeader.get(), m_rowHeader.get(), changer);
+    m_grid = new FTGrid(parent, m_rowHeader.get(), m_colHeader.get(), wxS("FilesTable"), wxPoint(0, 0),
+                        wxSize(150, 250));
+    m_grid->resetTable(m_table.get(), 0);
+    m_sortCtrl = std::make_unique<FTGridSortController>(m_rowHeader.get(), m_colHeader.get(), m_grid);
+
+    FTGridSortController* sortCtrl = m_sortCtrl.get();
+    m_connections.push_back(m_grid->rowsMoved.connect([this] { resetSort(); }));
+    m_connections.push_back(m_grid->columnsMoved.connect([this] { updateSortIndicator(); }));
+    m_connections.push_back(m_grid->sortColumnRequested.connect([this](int col) { sortByCol(col); }));
+    m_grid->noRowsChanged.connect([this](bool none) { noRowsChanged(none); });
+    m_grid->noColumnsChanged.connect([this](bool none) { noColumnsChanged(none); });
+    m_connections.push_back(
+        m_colHeader->sortRequested.connect([sortCtrl](int code, bool up) { sortCtrl->sort(code, up); }));
+    m_connections.push_back(m_colHeader->columnsChanged.connect([sortCtrl] { sortCtrl->onColumnsChanged(); }));
+    m_connections.push_back(changer.fileChanged.connect([this](int fnum) { refreshRow(fnum); }));
+    m_connections.push_back(changer.fileReloaded.connect([this](int fnum) { refreshRow(fnum); }));
+    m_connections.push_back(
+        changer.fieldChanged.connect([this](int fnum, MP3FieldCode code) { refreshCell(fnum, code); }));
+    m_connections.push_back(changer.fileModified.connect([this](int fnum) { refreshRowLabel(fnum); }));
+}
+
+FilesTableCtrl::~FilesTableCtrl()
+{
+    for (boost::signals2::connection& connection : m_connections)
+        connection.disconnect();
+    if (m_grid->IsCellEditControlEnabled())
+        m_grid->DisableCellEditControl();
+    m_grid->SetTable(nullptr);
+    m_sortCtrl.reset();
+    m_table.reset();
+    m_grid->Destroy();
+    m_grid = nullptr;
+    m_colHeader.reset();
+    m_rowHeader.reset();
+}
+
+void FilesTableCtrl::refreshRow(int fnum)
+{
+    m_grid->RefreshRow(m_rowHeader->rowOf(fnum));
+}
+
+void FilesTableCtrl::refreshCell(int fnum, MP3FieldCode code)
+{
+    const int col = m_colHeader->m_active->m_colMgr.visIndexByCode(code);
+    m_grid->RefreshCell(m_rowHeader->rowOf(fnum), col);
+}
+
+void FilesTableCtrl::refreshRowLabel(int fnum)
+{
+    m_grid->RefreshRowLabel(m_rowHeader->rowOf(fnum));
+}
+
+void FilesTableCtrl::resetSort()
+{
+    m_sortCtrl->reset();
+}
+
+void FilesTableCtrl::updateSortIndicator()
+{
+    const int v = m_colHeader->m_active->m_colMgr.visIndexByCode(m_sortCtrl->m_code);
+    if (v == -1)
+        m_grid->UnsetSortingColumn();
+    else
+        m_grid->SetSortingColumn(v, m_sortCtrl->m_ascending);
+    m_sortCtrl->buildMenu();
+}
+
+void FilesTableCtrl::sortByCol(int col)
+{
+    wxASSERT_MSG(col < m_grid->GetNumberCols(), wxS("col < m_grid->GetNumberCols()"));
+    if (col < 0 || col >= m_grid->GetNumberCols())
+        return;
+    m_grid->stopEditing();
+    const MP3FieldCode code = m_colHeader->m_active->m_colMgr.visCol(col).first.code;
+    const bool ascending = code == m_sortCtrl->m_code ? !m_sortCtrl->m_ascending : true;
+    m_sortCtrl->sort(code, ascending);
+}

@@ -1,0 +1,49 @@
+#include "grid/GridAutosize.h"
+
+#include <algorithm>
+#include <wx/dcclient.h>
+#include <wx/grid.h>
+
+namespace
+{
+constexpr int kSpreadRows = 1000;
+constexpr int kMargin = 10; // what the toolkit's autosize adds as well
+} // namespace
+
+void AutoSizeColumnSampled(wxGrid& grid, int col)
+{
+    if (col < 0 || col >= grid.GetNumberCols())
+        return;
+    wxClientDC dc(grid.GetGridWindow());
+
+    dc.SetFont(grid.GetLabelFont());
+    int width = dc.GetTextExtent(grid.GetColLabelValue(col)).x + 2 * kMargin;
+
+    const int rows = grid.GetNumberRows();
+    const auto measure = [&](int row) {
+        wxGridCellAttrPtr attr = grid.GetOrCreateCellAttrPtr(row, col);
+        wxGridCellRendererPtr renderer = attr->GetRendererPtr(&grid, row, col);
+        if (renderer)
+            width = std::max(width, renderer->GetBestWidth(grid, *attr, dc, row, col, 0) + kMargin);
+    };
+
+    // The rows in view.
+    int x = 0;
+    int top = 0;
+    grid.CalcUnscrolledPosition(0, 0, &x, &top);
+    const int height = grid.GetGridWindow()->GetClientSize().y;
+    int first = grid.YToRow(top, true);
+    int last = grid.YToRow(top + height, true);
+    first = std::max(first, 0);
+    last = std::min(last, rows - 1);
+    for (int row = first; row <= last; ++row)
+        measure(row);
+
+    // Rows spread over the whole table.
+    const int step = std::max(1, rows / kSpreadRows);
+    for (int row = 0; row < rows; row += step)
+        if (row < first || row > last)
+            measure(row);
+
+    grid.SetColSize(col, width);
+}
