@@ -1,5 +1,7 @@
-// Loads a generated folder of tagged MP3 files through MP3File and prints the
-// load rate, the bytes and read calls per file, and how many pictures were decoded.
+// Loads generated folders of tagged MP3 files through MP3File and prints the load
+// rate, and per file the system calls made through the file layer, the bytes
+// read, the page faults and how often the heap shrank (a trim or an unmapped
+// block); and how many pictures were decoded.
 //
 // Usage: bench_load [files] [passes]   (defaults: 2400 files, 5 passes)
 // The files are made in a private temporary folder (removed at the end): a few
@@ -15,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/image.h>
@@ -133,9 +137,152 @@ struct Group
     long files = 0;
     double seconds = 0;
     double rawSeconds = 0;   // reading the whole file once, for comparison
-    long long reads = 0, bytes = 0;
+    long long reads = 0, bytes = 0, calls = 0;
     long long fileBytes = 0;
+    long long faults = 0, shrinks = 0;
 };
+
+long long PageFaults()
+{
+    struct rusage ru;
+    ::getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_minflt + ru.ru_majflt;
+}
+
+// The heap as malloc holds it: the main arena and the blocks mapped on their own.
+struct HeapSize
+{
+    size_t arena, mapped;
+    static HeapSize now()
+    {
+        const struct mallinfo2 mi = ::mallinfo2();
+        return HeapSize{mi.arena, mi.hblkhd};
+    }
+};
+
+// Loads one set of files (one template per 16 files, `coverKb[i]` the cover of
+// template i) and prints its figures; false when a load failed.
+bool RunSet(const char* title, const std::string& dir, const std::vector<int>& coverKb, long count, int passes)
+{
+    std::vector<Template> templates;
+    for (size_t i = 0; i < coverKb.size(); ++i)
+    {
+        Template t;
+        if (!MakeTemplate(dir, int(i), coverKb[i], t))
+        {
+            std::fprintf(stderr, "could not make template %zu\n", i);
+            return false;
+        }
+        templates.push_back(std::move(t));
+    }
+    std::vector<std::string> paths;
+    std::vector<int> kinds;   // 0 no cover, 1 under 1 MB, 2 1 MB
+    for (long i = 0; i < count; ++i)
+    {
+        const Template& t = templates[size_t(i) % templates.size()];
+        char name[64];
+        std::snprintf(name, sizeof name, "/%05ld.mp3", i);
+        paths.push_back(dir + name);
+        kinds.push_back(t.coverKb == 0 ? 0 : t.coverKb < 1024 ? 1 : 2);
+        if (!WriteFile(paths.back(), t.bytes))
+            return false;
+    }
+
+    const wxString folder = W(dir);
+    double best = 1e30;
+    Group bestGroups[3];
+    long failures = 0;
+    std::vector<wxString> wpaths;
+    for (const std::string& p : paths)
+        wpaths.push_back(W(p));
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        Group groups[3];
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            fio::ReadStats::reset();
+            fio::IoStats::reset();
+            const long long faults0 = PageFaults();
+            const auto t0 = std::chrono::steady_clock::now();
+            HeapSize loaded{0, 0};
+            long long size = 0;
+            {
+                MP3File f(CommonTag);
+                if (!f.load(wpaths[i], folder))
+                    ++failures;
+                size = f.fileSize();
+                loaded = HeapSize::now();
+            }
+            const auto t1 = std::chrono::steady_clock::now();
+            const HeapSize freed = HeapSize::now();
+            Group& g = groups[kinds[i]];
+            ++g.files;
+            g.seconds += std::chrono::duration<double>(t1 - t0).count();
+            g.reads += fio::ReadStats::calls();
+            g.bytes += fio::ReadStats::bytes();
+            g.calls += fio::IoStats::calls();
+            g.fileBytes += size;
+            g.faults += PageFaults() - faults0;
+            g.shrinks += (freed.arena < loaded.arena) + (freed.mapped < loaded.mapped);
+        }
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The cost of only reading each file's bytes once, as a yardstick.
+        std::vector<char> buf;
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            fio::File raw;
+            if (raw.open(wpaths[i], fio::File::Read))
+            {
+                const int64_t len = raw.length();
+                buf.resize(size_t(std::max<int64_t>(len, 1)));
+                raw.readAt(0, buf.data(), size_t(len));
+            }
+            groups[kinds[i]].rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        if (pass > 0 && secs < best)
+        {
+            best = secs;
+            std::copy(groups, groups + 3, bestGroups);
+        }
+    }
+
+    Group all;
+    for (const Group& g : bestGroups)
+    {
+        all.reads += g.reads;
+        all.bytes += g.bytes;
+        all.calls += g.calls;
+        all.fileBytes += g.fileBytes;
+        all.faults += g.faults;
+        all.shrinks += g.shrinks;
+    }
+    const double n = double(paths.size());
+    std::printf("%s: %zu files (%.1f MB), warm cache, one thread, best of %d passes\n", title, paths.size(),
+                double(all.fileBytes) / 1e6, passes - 1);
+    std::printf("  load rate: %.0f files/s (%.1f us per file)\n", n / best, best / n * 1e6);
+    std::printf("  per file: %.2f system calls (%.2f reads, %.0f bytes), %.2f page faults, %.2f heap shrinks\n",
+                double(all.calls) / n, double(all.reads) / n, double(all.bytes) / n, double(all.faults) / n,
+                double(all.shrinks) / n);
+    const char* names[3] = {"no cover", "cover < 1 MB", "1 MB cover"};
+    for (int k = 0; k < 3; ++k)
+    {
+        const Group& g = bestGroups[k];
+        if (g.files == 0)
+            continue;
+        const double f = double(g.files);
+        std::printf("    %-13s %5ld files: %6.1f us/file (whole file read: %6.1f us), %8.0f bytes read/file "
+                    "(file %8.0f), %.2f calls, %.2f faults, %.2f shrinks per file\n",
+                    names[k], g.files, g.seconds / f * 1e6, g.rawSeconds / f * 1e6, double(g.bytes) / f,
+                    double(g.fileBytes) / f, double(g.calls) / f, double(g.faults) / f, double(g.shrinks) / f);
+    }
+    if (failures)
+        std::printf("  failed loads: %ld\n", failures);
+    for (const std::string& p : paths)
+        ::unlink(p.c_str());
+    return failures == 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,106 +302,19 @@ int main(int argc, char** argv)
         return 1;
     const std::string dir = tmpl;
 
-    // 16 templates: 13 without a cover, two with 100 KB, one with 1 MB.
-    std::vector<Template> templates;
-    for (int i = 0; i < 16; ++i)
-    {
-        const int coverKb = i == 5 || i == 11 ? 100 : i == 15 ? 1024 : 0;
-        Template t;
-        if (!MakeTemplate(dir, i, coverKb, t))
-        {
-            std::fprintf(stderr, "could not make template %d\n", i);
-            return 1;
-        }
-        templates.push_back(std::move(t));
-    }
-    std::vector<std::string> paths;
-    std::vector<int> kinds;   // 0 no cover, 1 100 KB, 2 1 MB
-    for (long i = 0; i < count; ++i)
-    {
-        const Template& t = templates[size_t(i) % templates.size()];
-        char name[64];
-        std::snprintf(name, sizeof name, "/%05ld.mp3", i);
-        paths.push_back(dir + name);
-        kinds.push_back(t.coverKb == 0 ? 0 : t.coverKb < 1024 ? 1 : 2);
-        if (!WriteFile(paths.back(), t.bytes))
-            return 1;
-    }
-
-    const wxString folder = W(dir);
-    double best = 1e30;
-    Group bestGroups[3];
-    long failures = 0;
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        Group groups[3];
-        const auto start = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < paths.size(); ++i)
-        {
-            fio::ReadStats::reset();
-            const auto t0 = std::chrono::steady_clock::now();
-            MP3File f(CommonTag);
-            if (!f.load(W(paths[i]), folder))
-                ++failures;
-            const auto t1 = std::chrono::steady_clock::now();
-            Group& g = groups[kinds[i]];
-            ++g.files;
-            g.seconds += std::chrono::duration<double>(t1 - t0).count();
-            g.reads += fio::ReadStats::calls();
-            g.bytes += fio::ReadStats::bytes();
-            g.fileBytes += f.fileSize();
-        }
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // The cost of only reading each file's bytes once, as a yardstick.
-        std::vector<char> buf;
-        for (size_t i = 0; i < paths.size(); ++i)
-        {
-            const auto t0 = std::chrono::steady_clock::now();
-            fio::File raw;
-            if (raw.open(W(paths[i]), fio::File::Read))
-            {
-                const int64_t len = raw.length();
-                buf.resize(size_t(std::max<int64_t>(len, 1)));
-                raw.readAt(0, buf.data(), size_t(len));
-            }
-            groups[kinds[i]].rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        if (pass > 0 && secs < best)
-        {
-            best = secs;
-            std::copy(groups, groups + 3, bestGroups);
-        }
-    }
-
-    long long reads = 0, bytes = 0, fileBytes = 0;
-    for (const Group& g : bestGroups)
-    {
-        reads += g.reads;
-        bytes += g.bytes;
-        fileBytes += g.fileBytes;
-    }
-    const double n = double(paths.size());
-    std::printf("files: %zu in %s (%.1f MB), warm cache, one thread, best of %d passes\n", paths.size(), dir.c_str(),
-                double(fileBytes) / 1e6, passes - 1);
-    std::printf("load rate: %.0f files/s (%.1f us per file)\n", n / best, best / n * 1e6);
-    std::printf("per file: %.0f bytes read, %.2f read calls\n", double(bytes) / n, double(reads) / n);
-    const char* names[3] = {"no cover", "100 KB cover", "1 MB cover"};
-    for (int k = 0; k < 3; ++k)
-    {
-        const Group& g = bestGroups[k];
-        if (g.files == 0)
-            continue;
-        std::printf("  %-13s %5ld files: %6.1f us/file (reading the whole file: %6.1f us), %8.0f bytes read/file "
-                    "(file %8.0f), %.2f reads/file\n",
-                    names[k], g.files, g.seconds / double(g.files) * 1e6, g.rawSeconds / double(g.files) * 1e6,
-                    double(g.bytes) / double(g.files), double(g.fileBytes) / double(g.files),
-                    double(g.reads) / double(g.files));
-    }
+    // Three sets of 16 templates: no covers; the mix of a typical folder (two
+    // covers of 100 KB, one of 1 MB); a third with covers of 100 KB to 1 MB.
+    const std::vector<int> plain(15, 0);
+    std::vector<int> mixed(16, 0);
+    mixed[5] = mixed[11] = 100;
+    mixed[15] = 1024;
+    std::vector<int> covers(15, 0);
+    for (int i = 0; i < 15; i += 3)
+        covers[size_t(i)] = 100 + i * 66;   // 100 KB .. 1024 KB
+    covers[12] = 1024;
+    bool ok = RunSet("no covers", dir, plain, count, passes) && RunSet("typical mix", dir, mixed, count, passes) &&
+              RunSet("a third with covers", dir, covers, count, passes);
     std::printf("pictures decoded: %ld\n", CountingHandler::s_loads);
-    std::printf("failed loads: %ld\n", failures);
-
-    for (const std::string& p : paths)
-        ::unlink(p.c_str());
     ::rmdir(dir.c_str());
-    return failures == 0 && CountingHandler::s_loads == 0 ? 0 : 1;
+    return ok && CountingHandler::s_loads == 0 ? 0 : 1;
 }

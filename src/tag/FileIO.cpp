@@ -27,6 +27,8 @@ bool g_writesOnly = false;
 bool g_unnamedFiles = true;
 long long g_readCalls = 0;
 long long g_readBytes = 0;
+long long g_ioCalls[IoStats::KindCount] = {};
+long long g_writesAfterRename = 0;
 thread_local int g_lastError = 0;
 } // namespace
 
@@ -54,9 +56,37 @@ long long ReadStats::bytes() { return g_readBytes; }
 
 void ReadStats::add(long long bytesRead)
 {
+    IoStats::add(IoStats::Read);
     ++g_readCalls;
     if (bytesRead > 0)
         g_readBytes += bytesRead;
+}
+
+void IoStats::reset()
+{
+    std::fill(g_ioCalls, g_ioCalls + KindCount, 0);
+    g_writesAfterRename = 0;
+}
+
+long long IoStats::calls()
+{
+    long long n = 0;
+    for (long long c : g_ioCalls)
+        n += c;
+    return n;
+}
+
+long long IoStats::calls(Kind kind) { return g_ioCalls[kind]; }
+
+long long IoStats::writesAfterRename() { return g_writesAfterRename; }
+
+void IoStats::add(Kind kind)
+{
+    ++g_ioCalls[kind];
+    if (kind == Rename)
+        g_writesAfterRename = 0;
+    else if (kind == Write)
+        ++g_writesAfterRename;
 }
 
 void Faults::failAt(long n, int err, Kind kind)
@@ -114,15 +144,98 @@ std::string PathBytes(const wxString& path)
     return out;
 }
 
+namespace
+{
+// The read-ahead buffer of the last file closed in this thread, for the next one:
+// loading file after file reuses one block instead of allocating and freeing it.
+thread_local std::vector<uint8_t> t_spareAhead;
+constexpr size_t MaxSpareAhead = 1 << 20;
+} // namespace
+
 File::~File()
 {
     if (m_fd >= 0)
+    {
+        IoStats::add(IoStats::Other);
         ::close(m_fd);
+    }
+    dropAhead();
 }
 
-File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(other.m_path), m_knownLength(other.m_knownLength)
+File::File(File&& other) noexcept
+    : m_fd(other.m_fd), m_path(other.m_path), m_knownLength(other.m_knownLength), m_ahead(std::move(other.m_ahead)),
+      m_headSize(other.m_headSize), m_tailStart(other.m_tailStart)
 {
     other.m_fd = -1;
+    other.m_headSize = 0;
+    other.m_tailStart = -1;
+}
+
+void File::dropAhead()
+{
+    m_headSize = 0;
+    m_tailStart = -1;
+    if (m_ahead.capacity() > 0 && t_spareAhead.capacity() == 0 && m_ahead.capacity() <= MaxSpareAhead)
+        m_ahead.swap(t_spareAhead);
+    m_ahead.clear();
+}
+
+const uint8_t* File::held(int64_t offset, size_t n) const
+{
+    if (offset < 0)
+        return nullptr;
+    const int64_t end = offset + static_cast<int64_t>(n);
+    if (end <= m_headSize)
+        return m_ahead.data() + offset;
+    const int64_t tailEnd = m_tailStart + (static_cast<int64_t>(m_ahead.size()) - m_headSize);
+    if (m_tailStart >= 0 && offset >= m_tailStart && end <= tailEnd)
+        return m_ahead.data() + m_headSize + (offset - m_tailStart);
+    return nullptr;
+}
+
+size_t File::heldFrom(int64_t offset) const
+{
+    if (offset < 0)
+        return 0;
+    if (offset < m_headSize)
+        return static_cast<size_t>(m_headSize - offset);
+    const int64_t tailEnd = m_tailStart + (static_cast<int64_t>(m_ahead.size()) - m_headSize);
+    if (m_tailStart >= 0 && offset >= m_tailStart && offset < tailEnd)
+        return static_cast<size_t>(tailEnd - offset);
+    return 0;
+}
+
+bool File::readAhead(size_t head, size_t tail)
+{
+    dropAhead();
+    const int64_t length = this->length();
+    if (length < 0)
+        return false;
+    // One read for the whole file when head and tail meet.
+    const bool whole = length <= static_cast<int64_t>(head + tail);
+    const size_t headN = whole ? static_cast<size_t>(length) : head;
+    const size_t tailN = whole ? 0 : tail;
+    if (m_ahead.capacity() == 0)
+        m_ahead.swap(t_spareAhead);
+    try
+    {
+        m_ahead.resize(headN + tailN);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_ahead.clear();
+        return Failed(ENOMEM);
+    }
+    const bool ok = (headN == 0 || readAt(0, m_ahead.data(), headN)) &&
+                    (tailN == 0 || readAt(length - static_cast<int64_t>(tailN), m_ahead.data() + headN, tailN));
+    if (!ok)
+    {
+        dropAhead();
+        return false;
+    }
+    m_headSize = static_cast<int64_t>(headN);
+    m_tailStart = tailN > 0 ? length - static_cast<int64_t>(tailN) : -1;
+    return true;
 }
 
 File& File::operator=(File&& other) noexcept
@@ -130,11 +243,20 @@ File& File::operator=(File&& other) noexcept
     if (this != &other)
     {
         if (m_fd >= 0)
+        {
+            IoStats::add(IoStats::Other);
             ::close(m_fd);
+        }
         m_fd = other.m_fd;
         m_path = other.m_path;
         m_knownLength = other.m_knownLength;
+        dropAhead();
+        m_ahead = std::move(other.m_ahead);
+        m_headSize = other.m_headSize;
+        m_tailStart = other.m_tailStart;
         other.m_fd = -1;
+        other.m_headSize = 0;
+        other.m_tailStart = -1;
     }
     return *this;
 }
@@ -142,6 +264,7 @@ File& File::operator=(File&& other) noexcept
 bool File::open(const wxString& path, Mode mode)
 {
     m_knownLength = -1;
+    dropAhead();
     if (m_fd >= 0)
         close();
     if (Faults::hit())
@@ -149,6 +272,7 @@ bool File::open(const wxString& path, Mode mode)
     const std::string p = PathBytes(path);
     if (p.empty())
         return Failed(ENOENT);
+    IoStats::add(IoStats::Open);
     const int fd = ::open(p.c_str(), (mode == Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         return Failed();
@@ -160,8 +284,12 @@ bool File::open(const wxString& path, Mode mode)
 void File::adopt(int fd, const wxString& path)
 {
     m_knownLength = -1;
+    dropAhead();
     if (m_fd >= 0)
+    {
+        IoStats::add(IoStats::Other);
         ::close(m_fd);
+    }
     m_fd = fd;
     m_path = path;
 }
@@ -176,11 +304,13 @@ bool File::openRegular(const wxString& path, int64_t* length)
     if (p.empty())
         return Failed(ENOENT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+    IoStats::add(IoStats::Open);
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Failed();
     adopt(fd, path);
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (::fstat(fd, &st) != 0)
     {
         const int err = errno;
@@ -236,6 +366,12 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
 {
     if (m_fd < 0 || offset < 0)
         return Failed(EINVAL);
+    if (const uint8_t* p = held(offset, n))
+    {
+        if (n > 0)
+            std::memcpy(buf, p, n);
+        return true;
+    }
     if (Faults::hit())
         return false;
     char* p = static_cast<char*>(buf);
@@ -259,6 +395,7 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
 bool File::writeAll(const void* buf, size_t n)
 {
     m_knownLength = -1;
+    dropAhead();
     if (m_fd < 0)
         return Failed(EBADF);
     if (Faults::hit(true))
@@ -266,6 +403,7 @@ bool File::writeAll(const void* buf, size_t n)
     const char* p = static_cast<const char*>(buf);
     while (n > 0)
     {
+        IoStats::add(IoStats::Write);
         const ssize_t r = ::write(m_fd, p, n);
         if (r < 0 && errno == EINTR)
             continue;
@@ -282,6 +420,7 @@ bool File::writeAll(const void* buf, size_t n)
 bool File::writeAt(int64_t offset, const void* buf, size_t n)
 {
     m_knownLength = -1;
+    dropAhead();
     if (m_fd < 0 || offset < 0)
         return Failed(EINVAL);
     if (Faults::hit(true))
@@ -289,6 +428,7 @@ bool File::writeAt(int64_t offset, const void* buf, size_t n)
     const char* p = static_cast<const char*>(buf);
     while (n > 0)
     {
+        IoStats::add(IoStats::Write);
         const ssize_t r = ::pwrite(m_fd, p, n, offset);
         if (r < 0 && errno == EINTR)
             continue;
@@ -309,6 +449,7 @@ bool File::seek(int64_t offset, int whence)
         return Failed(EBADF);
     if (Faults::hit())
         return false;
+    IoStats::add(IoStats::Seek);
     return ::lseek(m_fd, offset, whence) >= 0 || Failed();
 }
 
@@ -316,6 +457,7 @@ int64_t File::tell()
 {
     if (m_fd < 0)
         return -1;
+    IoStats::add(IoStats::Seek);
     return ::lseek(m_fd, 0, SEEK_CUR);
 }
 
@@ -328,6 +470,7 @@ int64_t File::length()
     if (m_knownLength >= 0)
         return m_knownLength;
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (::fstat(m_fd, &st) != 0)
         return Failed(), -1;
     m_knownLength = st.st_size;
@@ -337,10 +480,12 @@ int64_t File::length()
 bool File::truncate(int64_t size)
 {
     m_knownLength = -1;
+    dropAhead();
     if (m_fd < 0 || size < 0)
         return Failed(EINVAL);
     if (Faults::hit(true))
         return false;
+    IoStats::add(IoStats::Write);
     return ::ftruncate(m_fd, size) == 0 || Failed();
 }
 
@@ -350,17 +495,20 @@ bool File::sync()
         return Failed(EBADF);
     if (Faults::hit(true))
         return false;
+    IoStats::add(IoStats::FileSync);
     return ::fsync(m_fd) == 0 || Failed();
 }
 
 bool File::close()
 {
     m_knownLength = -1;
+    dropAhead();
     if (m_fd < 0)
         return true;
     const int fd = m_fd;
     m_fd = -1;
     const bool injected = Faults::hit();
+    IoStats::add(IoStats::Other);
     const bool ok = ::close(fd) == 0 || Failed();
     return ok && !injected;
 }
@@ -370,10 +518,13 @@ bool SyncFolder(const wxString& folder)
     if (Faults::hit(true))
         return false;
     const std::string p = PathBytes(folder.empty() ? wxString(wxS(".")) : folder);
+    IoStats::add(IoStats::Open);
     const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return Failed();
+    IoStats::add(IoStats::FolderSync);
     const bool ok = ::fsync(fd) == 0 || Failed();
+    IoStats::add(IoStats::Other);
     ::close(fd);
     return ok;
 }
@@ -407,6 +558,7 @@ bool ReplaceFile::open()
         return Failed(ENOENT);
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
+    IoStats::add(IoStats::Open);
     const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
     if (fd < 0)
         return Failed();
@@ -420,7 +572,10 @@ void ReplaceFile::abort()
 {
     m_file.close();
     if (!m_tempPath.empty())
+    {
+        IoStats::add(IoStats::Other);
         ::unlink(PathBytes(m_tempPath).c_str());
+    }
     m_tempPath.clear();
     m_done = true;
 }
@@ -431,6 +586,7 @@ bool ReplaceFile::commit(bool replace)
         return Failed(EBADF);
     mode_t mode;
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (::stat(PathBytes(m_target).c_str(), &st) == 0)
         mode = st.st_mode & 07777;
     else
@@ -439,11 +595,13 @@ bool ReplaceFile::commit(bool replace)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    IoStats::add(IoStats::Other);
     bool ok = !Faults::hit() && (::fchmod(m_file.fd(), mode) == 0 || Failed());
     ok = ok && m_file.sync();
     ok = ok && m_file.close();
     if (ok)
     {
+        IoStats::add(IoStats::Rename);
         if (replace)
             ok = !Faults::hit() &&
                  (::rename(PathBytes(m_tempPath).c_str(), PathBytes(m_target).c_str()) == 0 || Failed());
@@ -510,6 +668,8 @@ static bool IsCaseChangeOfSameFile(const wxString& from, const wxString& to, con
                                    const std::string& b)
 {
     struct stat sa, sb;
+    IoStats::add(IoStats::Stat);
+    IoStats::add(IoStats::Stat);
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && from.CmpNoCase(to) == 0;
@@ -522,12 +682,14 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
     const std::string a = PathBytes(from), b = PathBytes(to);
     if (a.empty() || b.empty())
         return Failed(ENOENT);
+    IoStats::add(IoStats::Rename);
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EEXIST)
         return Failed();
     if (!IsCaseChangeOfSameFile(from, to, a, b))
         return Failed(EEXIST);
+    IoStats::add(IoStats::Rename);
     return ::rename(a.c_str(), b.c_str()) == 0 || Failed();
 }
 
@@ -635,6 +797,7 @@ int OpenUnnamed(const wxString& folder, bool& unsupported)
     unsupported = !g_unnamedFiles;
     if (unsupported)
         return -1;
+    IoStats::add(IoStats::Open);
     const int fd = ::open(PathBytes(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return fd;
@@ -649,16 +812,19 @@ bool LinkUnnamed(int fd, const wxString& name)
         return false;
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    IoStats::add(IoStats::Rename);
     return ::linkat(AT_FDCWD, proc, AT_FDCWD, PathBytes(name).c_str(), AT_SYMLINK_FOLLOW) == 0 || Failed();
 }
 
 bool Unlink(const wxString& path)
 {
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (::lstat(PathBytes(path).c_str(), &st) != 0 && errno == ENOENT)
         return true;   // nothing to remove
     if (Faults::hit(true))
         return false;
+    IoStats::add(IoStats::Other);
     return ::unlink(PathBytes(path).c_str()) == 0 || errno == ENOENT || Failed();
 }
 
@@ -668,10 +834,12 @@ bool CopyXattrs(int from, int to)
 {
     if (Faults::hit(true))
         return false;
+    IoStats::add(IoStats::Other);
     ssize_t n = ::flistxattr(from, nullptr, 0);
     if (n < 0)
         return errno == ENOTSUP || Failed();
     std::vector<char> names(static_cast<size_t>(n) + 1);
+    IoStats::add(IoStats::Other);
     n = ::flistxattr(from, names.data(), names.size());
     if (n < 0)
         return Failed();
@@ -679,13 +847,16 @@ bool CopyXattrs(int from, int to)
     {
         const char* name = names.data() + i;
         i += static_cast<ssize_t>(std::strlen(name)) + 1;
+        IoStats::add(IoStats::Other);
         const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
         if (size < 0)
             return Failed();
         std::vector<char> value(static_cast<size_t>(size) + 1);
+        IoStats::add(IoStats::Other);
         const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
         if (got < 0)
             return Failed();
+        IoStats::add(IoStats::Other);
         if (::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0)
         {
             const bool privileged = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
@@ -702,6 +873,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path)
     const wxString target = ResolveLink(path);
     const wxString backup = BackupName(target);
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (::stat(PathBytes(backup).c_str(), &st) == 0)
     {
         // A save of a hard-linked file was interrupted while it rewrote the file in
@@ -724,6 +896,7 @@ wxString RewriteFile::ResolveLink(const wxString& path)
 {
     const std::string p = PathBytes(path);
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     char* real = ::realpath(p.c_str(), nullptr);
@@ -760,6 +933,7 @@ bool RewriteFile::open()
         return Failed();
     // No unnamed files here: a hidden name that the next save removes if we die.
     const wxString name = NewName(m_target);
+    IoStats::add(IoStats::Open);
     const int named = ::open(PathBytes(name).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (named < 0)
         return Failed();
@@ -772,6 +946,7 @@ bool RewriteFile::commit()
 {
     m_stage = Syncing;
     struct stat st;
+    IoStats::add(IoStats::Stat);
     if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
         return Failed(errno);
     if (!m_file.sync())
@@ -785,6 +960,7 @@ bool RewriteFile::replace(const struct stat& st)
     // permission bits (a change of owner clears set-id bits). Where the process
     // may not give the new file the old owner or attributes (a file of another
     // user in a shared folder), the file itself is rewritten instead.
+    IoStats::add(IoStats::Other);
     if (::fchown(m_file.fd(), st.st_uid, st.st_gid) != 0)
         return rewriteInPlace();
     File old;
@@ -796,6 +972,7 @@ bool RewriteFile::replace(const struct stat& st)
             return rewriteInPlace();
         return false;
     }
+    IoStats::add(IoStats::Other);
     if (Faults::hit(true) || (::fchmod(m_file.fd(), st.st_mode & 07777) != 0 && Failed()))
         return false;
     if (!m_file.sync())
@@ -808,6 +985,7 @@ bool RewriteFile::replace(const struct stat& st)
             return false;
         m_namedNew = name;
     }
+    IoStats::add(IoStats::Rename);
     if (Faults::hit(true) || (::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0 && Failed()))
         return false;
     m_namedNew.clear();
@@ -836,6 +1014,7 @@ bool RewriteFile::rewriteInPlace()
     if (fd < 0 && unsupported)
     {
         // Named from the start, under a name that says it may be incomplete.
+        IoStats::add(IoStats::Open);
         fd = ::open(PathBytes(PartialBackupName(m_target)).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0600);
         named = true;
     }
@@ -844,6 +1023,8 @@ bool RewriteFile::rewriteInPlace()
     backup.adopt(fd, backupName);
     const wxString partial = PartialBackupName(m_target);
     bool ok = CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
+    if (ok && named)
+        IoStats::add(IoStats::Rename);
     if (ok)
         ok = named ? (!Faults::hit(true) &&
                       (::rename(PathBytes(partial).c_str(), PathBytes(backupName).c_str()) == 0 || Failed()))
@@ -885,6 +1066,7 @@ bool CanRenameNoReplace(const wxString& from, const wxString& to)
     if (a.empty() || b.empty())
         return false;
     struct stat sb;
+    IoStats::add(IoStats::Stat);
     if (::lstat(b.c_str(), &sb) != 0)
         return errno == ENOENT; // a name too long for the disk fails here too
     return IsCaseChangeOfSameFile(from, to, a, b);

@@ -49,8 +49,17 @@ public:
     bool readExact(void* buf, size_t n);
     // Reads up to n bytes; the count read, 0 at the end, -1 on error.
     long long readSome(void* buf, size_t n);
-    // Reads exactly n bytes at the offset without moving the position.
+    // Reads exactly n bytes at the offset without moving the position (from the
+    // bytes read ahead when they hold them).
     bool readAt(int64_t offset, void* buf, size_t n);
+    // Reads the first `head` and the last `tail` bytes of the file (one read when
+    // they meet) and keeps them, so that later readAt calls inside them make no
+    // system call. For a file only read: a write or truncate drops them. The
+    // buffer is handed on to the next file of the thread when this one is closed.
+    // False when a read failed; the file is then read call by call.
+    bool readAhead(size_t head, size_t tail);
+    // The count of bytes held from `offset` on (0 when none are).
+    size_t heldFrom(int64_t offset) const;
     bool writeAll(const void* buf, size_t n);
     bool writeAt(int64_t offset, const void* buf, size_t n);
     bool seek(int64_t offset, int whence = SEEK_SET);
@@ -68,13 +77,21 @@ public:
         const int fd = m_fd;
         m_fd = -1;
         m_knownLength = -1;
+        dropAhead();
         return fd;
     }
 
 private:
+    const uint8_t* held(int64_t offset, size_t n) const;
+    void dropAhead();
+
     int m_fd = -1;
     wxString m_path;
     int64_t m_knownLength = -1;   // from the last fstat; dropped by every change
+    // Bytes read ahead: [0, m_headSize) then [m_tailStart, m_tailStart + tail size).
+    std::vector<uint8_t> m_ahead;
+    int64_t m_headSize = 0;
+    int64_t m_tailStart = -1;
 };
 
 // Builds a complete new file beside `target` (same folder, created exclusively)
@@ -207,6 +224,31 @@ struct ReadStats
     static long long calls();
     static long long bytes();
     static void add(long long bytesRead);   // used by the file layer
+};
+
+// Counts of the system calls the file layer made since the last reset, for
+// benchmarks and for tests that assert how a load or save reaches the disk.
+struct IoStats
+{
+    enum Kind
+    {
+        Open,      // open, mkostemp, O_TMPFILE
+        Stat,      // stat, fstat, lstat
+        Read,      // read, pread
+        Write,     // write, pwrite, ftruncate
+        Seek,
+        FileSync,
+        FolderSync,
+        Rename,    // rename, renameat2, linkat
+        Other,     // close, unlink, fchmod, fchown, attributes
+        KindCount
+    };
+    static void reset();
+    static long long calls();           // all kinds
+    static long long calls(Kind kind);
+    // Writes made since the last rename (all writes when there was none).
+    static long long writesAfterRename();
+    static void add(Kind kind);         // used by the file layer
 };
 
 } // namespace fio
