@@ -135,7 +135,7 @@ void Id3v1TagParser::load(fio::File& file, Id3v1TagView& view)
     if (len < TagSize)
         return;
     unsigned char block[TagSize];
-    if (!file.seek(len - TagSize) || !file.readExact(block, TagSize))
+    if (!file.readAt(len - TagSize, block, TagSize))
         return;
     if (std::memcmp(block, "TAG", 3) != 0)
         return;

@@ -252,6 +252,12 @@ uint32_t Id3v24TagParseStrategy::prepareBody(uint8_t* data, uint32_t size)
 
 // Parser
 
+namespace
+{
+// The largest body buffer kept for the next tag.
+constexpr size_t MaxKeptBody = 2 << 20;
+} // namespace
+
 Id3v2TagParser::Id3v2TagParser() : m_strategy(new Id3v23TagParseStrategy) {}
 
 Id3v2TagParser::~Id3v2TagParser() = default;
@@ -322,7 +328,11 @@ bool Id3v2TagParser::load(fio::File& file, Id3v2TagRawView& view)
 bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
 {
     view.m_frames.clear();
-    std::vector<uint8_t> buf;
+    // One body buffer per thread: loading file after file, a large tag (a cover)
+    // does not allocate and give back its size each time. Frames copy what they keep.
+    thread_local std::vector<uint8_t> buf;
+    if (buf.capacity() > MaxKeptBody && m_tagSize <= MaxKeptBody)
+        std::vector<uint8_t>().swap(buf);
     try
     {
         buf.resize(m_tagSize);

@@ -17,6 +17,9 @@ namespace
 {
 const MP3FieldCode AudioLength(18);
 const size_t FileFieldCount = 7;
+// The bytes a load reads at the start and at the end of a file first.
+const size_t HeadBytes = 8 * 1024;
+const size_t TailBytes = 4 * 1024;
 
 // Unsigned decimal reading of the Audio length text: blanks, an optional sign and
 // digits. `leading` gets the number in front of any other text (or is false when
@@ -128,7 +131,7 @@ bool MP3File::load(const wxString& path, const wxString& folder)
     wxString base = folder;
     const bool absolute = path.StartsWith(wxS("/"));
     if (base.empty())
-        base = wxGetCwd();
+        base = wxGetCwd();   // only without a folder: a folder load never asks
     const wxString prefix = WithSeparator(base);
     if (!prefix.empty() && path.length() > prefix.length() && path.StartsWith(prefix))
     {
@@ -172,6 +175,10 @@ bool MP3File::doLoad()
     m_failure = FileFailure();
     if (!file.openRegular(m_fullPath, &length))
         return fail(FileFailure::Open);
+    // One read at each end serves the ID3v2 header and a small tag with the first
+    // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
+    // A failed read leaves each reader to read (and check) for itself.
+    file.readAhead(HeadBytes, TailBytes);
 
     m_modified = false;
     m_id3v1.clear();
@@ -222,13 +229,11 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     {
         const int64_t tagsAtEnd = m_id3v1.sizeOnDisk();
         int64_t audioBytes = length - tagsAtEnd - m_id3v2.sizeOnDisk();
-        // One read of the tail serves both probes.
-        FileTail tail;
-        tail.read(file);
+        // The bytes read ahead at the end serve both probes.
         int64_t size = 0;
-        if (MusicMatchTag::load(file, size, tagsAtEnd, &tail))
+        if (MusicMatchTag::load(file, size, tagsAtEnd))
             audioBytes -= size;
-        if (APEv2Tag::load(file, size, tagsAtEnd, &tail))
+        if (APEv2Tag::load(file, size, tagsAtEnd))
             audioBytes -= size;
         m_duration = m_mpegHeader.estimatedDuration(audioBytes);
         m_durationExact = false;

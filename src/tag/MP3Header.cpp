@@ -56,7 +56,15 @@ private:
     // The first block is small: the first frame usually follows the tags at once.
     bool fill(int64_t offset, size_t need)
     {
-        const size_t block = std::max(need, m_size == 0 && m_start < 0 ? FirstBlock : MP3Header::BlockSize);
+        size_t block = MP3Header::BlockSize;
+        if (m_size == 0 && m_start < 0)
+        {
+            // The bytes the file already holds serve as the first block when they
+            // reach far enough.
+            const size_t held = m_file.heldFrom(offset);
+            block = held >= MinHeldBlock ? std::min(held, FirstBlock) : FirstBlock;
+        }
+        block = std::max(need, block);
         const int64_t left = m_length - offset;
         const size_t n = left < static_cast<int64_t>(block) ? static_cast<size_t>(left) : block;
         if (n > m_capacity)
@@ -73,7 +81,8 @@ private:
         return true;
     }
 
-    static constexpr size_t FirstBlock = 16 * 1024;
+    static constexpr size_t FirstBlock = 4 * 1024;
+    static constexpr size_t MinHeldBlock = 2 * 1024;
 
     fio::File& m_file;
     int64_t m_length;
