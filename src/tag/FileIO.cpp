@@ -812,7 +812,7 @@ bool LinkUnnamed(int fd, const wxString& name)
         return false;
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    IoStats::add(IoStats::Rename);
+    IoStats::add(IoStats::Link);
     return ::linkat(AT_FDCWD, proc, AT_FDCWD, PathBytes(name).c_str(), AT_SYMLINK_FOLLOW) == 0 || Failed();
 }
 
@@ -949,8 +949,8 @@ bool RewriteFile::commit()
     IoStats::add(IoStats::Stat);
     if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
         return Failed(errno);
-    if (!m_file.sync())
-        return false;
+    // The new file is synced once, after its owner and mode were set; a rewrite
+    // in place only reads it.
     return st.st_nlink > 1 ? rewriteInPlace() : replace(st);
 }
 

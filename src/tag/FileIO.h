@@ -239,7 +239,8 @@ struct IoStats
         Seek,
         FileSync,
         FolderSync,
-        Rename,    // rename, renameat2, linkat
+        Rename,    // rename, renameat2
+        Link,      // linkat: a name for an unnamed file
         Other,     // close, unlink, fchmod, fchown, attributes
         KindCount
     };

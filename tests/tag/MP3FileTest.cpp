@@ -697,3 +697,78 @@ TEST(MP3File, ReloadForgetsFramesOfARemovedTag)
                            {Utf8(path)}, out));
     EXPECT_EQ("COMM TIT2 TLEN\n", out);
 }
+
+// A load reads a file's head and tail once each and serves every reader from them;
+// a tag larger than the head is read on, a file shorter than both is read at once. A failed call at any step never gives a wrong
+// value: each field is the one read without faults, or empty.
+TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
+{
+    TempDir dir;
+    const std::string one = ReadAll(FixturePath(wxS("audio/cbr128.mp3")));
+    std::string audio;
+    while (audio.size() < 40 * 1024)
+        audio += one;
+    struct Case
+    {
+        const char* name;
+        size_t comment;   // ID3v2 comment length
+        size_t writer;    // writer length
+        long long maxCalls;
+    } cases[] = {
+        {"tags within the first and last 4 KiB", 20, 20, 5},
+        // open, fstat, head, tail, the tag's body, the first audio block, close
+        {"tag larger than the head", 20000, 6000, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.file(wxS("f.mp3"));
+        ASSERT_TRUE(WriteAll(path, audio));
+        {
+            std::unique_ptr<MP3File> f(new MP3File(CommonTag));
+            ASSERT_TRUE(f->load(path, dir.path()));
+            f->setField(MP3FieldCode::Title, wxS("Title"));
+            f->setField(MP3FieldCode::Comment, wxString(wxS('c'), c.comment));
+            f->setField(MP3FieldCode::Writer, wxString(wxS('w'), c.writer));
+            ASSERT_TRUE(f->save());
+        }
+        const MP3FieldCode codes[] = {MP3FieldCode::Title, MP3FieldCode::Comment, MP3FieldCode::Writer,
+                                      MP3FieldCode::Duration, MP3FieldCode::Bitrate};
+        std::map<std::pair<int, int>, wxString> want;
+        fio::IoStats::reset();
+        {
+            MP3File f(CommonTag);
+            ASSERT_TRUE(f.load(path, dir.path()));
+            EXPECT_LE(fio::IoStats::calls(), c.maxCalls);
+            for (const MP3FieldCode code : codes)
+                for (const TagMode mode : {Id3v1Tag, Id3v2Tag, CommonTag})
+                    want[{int(code), int(mode)}] = f.getTagField(code, mode);
+        }
+        EXPECT_EQ(wxString(wxS('c'), c.comment), (want[{int(MP3FieldCode::Comment), int(Id3v2Tag)}]));
+        EXPECT_EQ(wxString(wxS('w'), c.writer), (want[{int(MP3FieldCode::Writer), int(CommonTag)}]));
+        for (long n = 1; n < 100; ++n)
+        {
+            SCOPED_TRACE(n);
+            fio::Faults::failAt(n);
+            MP3File f(CommonTag);
+            f.load(path, dir.path());
+            const bool hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+            for (const MP3FieldCode code : codes)
+                for (const TagMode mode : {Id3v1Tag, Id3v2Tag, CommonTag})
+                {
+                    const wxString got = f.getTagField(code, mode);
+                    EXPECT_TRUE(got.empty() || got == (want[{int(code), int(mode)}])) << int(code);
+                }
+            if (!hit)
+                break;
+        }
+    }
+    // A file shorter than the tail block: one read.
+    const wxString small = Copy(dir, wxS("v1v2.mp3"), wxS("small.mp3"));
+    fio::IoStats::reset();
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(small, dir.path()));
+    EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::Read));
+    EXPECT_EQ(wxS("Both Tags"), f.getTagField(MP3FieldCode::Title, Id3v2Tag));
+}

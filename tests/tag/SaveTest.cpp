@@ -139,6 +139,52 @@ TEST(Save, AllOrNothingAtEveryFault)
 }
 
 // A save that fails names its step and the errno text.
+// A save reaches the disk with as few syncs as keep it safe: in place one sync of
+// the file; a grown file one sync of the new file, one rename and one sync of the
+// folder, with nothing written after the rename.
+TEST(Save, SyncsOnceAndWritesNothingAfterTheRename)
+{
+    const std::string original = ThreeTagFile();
+    struct Case
+    {
+        const char* name;
+        bool grow;
+        bool unnamed;
+        long long fileSyncs, folderSyncs, renames;
+    } cases[] = {
+        {"in place", false, true, 1, 0, 0},
+        {"grown", true, true, 1, 1, 1},
+        {"grown without unnamed files", true, false, 1, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fio::Faults::setUnnamedFiles(c.unnamed);
+        TempDir dir;
+        const wxString path = dir.file(wxS("f.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        std::unique_ptr<MP3File> f = Load(path);
+        if (c.grow)
+            EditAll(*f, true);
+        else
+            f->setField(MP3FieldCode::Title, wxS("New"));
+        fio::IoStats::reset();
+        ASSERT_TRUE(f->save());
+        EXPECT_EQ(c.fileSyncs, fio::IoStats::calls(fio::IoStats::FileSync));
+        EXPECT_EQ(c.folderSyncs, fio::IoStats::calls(fio::IoStats::FolderSync));
+        EXPECT_EQ(c.renames, fio::IoStats::calls(fio::IoStats::Rename));
+        if (c.renames > 0)
+        {
+            EXPECT_EQ(0, fio::IoStats::writesAfterRename());
+        }
+        EXPECT_EQ(original.size() == ReadAll(path).size(), !c.grow);
+        std::unique_ptr<MP3File> g = Load(path);
+        EXPECT_EQ(wxS("New"), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
+        EXPECT_EQ(wxS("New"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));
+        fio::Faults::setUnnamedFiles(true);
+    }
+}
+
 TEST(Save, FailuresNameTheirStepAndReason)
 {
     TempDir dir;
