@@ -65,10 +65,26 @@ public:
     void showAllFiles() override;
     void rememberFocus() override;
     void restoreFocus() override;
+    int colCount() const override;
+    MP3FieldCode colCode(int col) const override;
+    bool colReadOnly(int col) const override;
+    wxString cellText(int row, int col) const override;
+    int cursorRow() const override;
+    int cursorCol() const override;
+    void goToCell(int row, int col) override;
+    std::vector<int> selectedRows() override;
+    bool moveRow(int row, bool up) override;
+    void selectRows(const std::vector<int>& rows) override;
+    void rowsMoved() override;
+    void removeRows(const std::vector<int>& rows) override;
+    void insertFiles(const std::vector<std::pair<int, int>>& rowFnums) override;
+    void updateCurrentFile() override;
 
 private:
     explicit FilesTableCtrl(wxWindow* parent);
     ~FilesTableCtrl();
+    // The grid's row-command items and its file drag.
+    void wireRowCommands();
     FilesTableCtrl(const FilesTableCtrl&) = delete;
     FilesTableCtrl& operator=(const FilesTableCtrl&) = delete;
 

@@ -4,7 +4,10 @@
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandFillCollection.h"
+#include "core/CommandDragAndDrop.h"
 #include "core/CommandGrid.h"
+#include "core/CommandReplace.h"
+#include "core/CommandRows.h"
 #include "core/CommandSaveFiles.h"
 #include "core/Prompter.h"
 #include "core/UndoHistory.h"
@@ -315,4 +318,198 @@ TEST_F(SaveCommands, TotalsFollowAGrowingSaveAndARescan)
     EXPECT_EQ(size, m_fc->shownSizeKb());
     EXPECT_EQ(duration, m_fc->totalDuration());
     EXPECT_EQ(duration, m_fc->shownDuration());
+}
+
+// ---- Row commands, find and replace
+
+namespace
+{
+class RowCommands : public FolderCommands
+{
+protected:
+    // n files, columns Title (7), Artist (8), Bitrate (read-only, 2).
+    void setUp(int n)
+    {
+        load(n);
+        m_grid.m_cols = {{7, false}, {8, false}, {2, true}};
+        m_grid.m_cursorCol = 0;
+    }
+};
+} // namespace
+
+TEST_F(RowCommands, ReplaceInTheCursorCell)
+{
+    setUp(3);
+    m_grid.m_cursorRow = 1;
+    m_grid.m_cursorCol = 2; // read-only
+    CommandReplace readOnly(*m_changer, m_grid, wxS("1"), wxS("x"), false, false);
+    EXPECT_FALSE(readOnly.execute());
+    m_grid.m_cursorCol = 0;
+    CommandReplace noMatch(*m_changer, m_grid, wxS("zzz"), wxS("x"), false, false);
+    EXPECT_FALSE(noMatch.execute());
+    EXPECT_TRUE(m_grid.m_goTos.empty());
+    EXPECT_FALSE(file(1)->isModified());
+    auto cmd = std::make_unique<CommandReplace>(*m_changer, m_grid, wxS("NUMBER"), wxS("No."), false, false);
+    ASSERT_TRUE(cmd->execute());
+    EXPECT_EQ(wxS("Title No. 1"), m_changer->get(1, 7));
+    EXPECT_EQ((std::pair<int, int>{1, 0}), m_grid.m_selectedCell);
+    m_history.add(std::move(cmd));
+    m_history.undo();
+    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, 7));
+    EXPECT_FALSE(file(1)->isModified());
+    m_history.redo();
+    EXPECT_EQ(wxS("Title No. 1"), m_changer->get(1, 7));
+}
+
+TEST_F(RowCommands, ReplaceAllRecordsOneCommandForTheMatchingRows)
+{
+    setUp(9);
+    edit({3}, wxS("Tango one"));
+    edit({7}, wxS("Tango two"));
+    m_history.clear();
+    auto none = std::make_unique<CommandReplaceAll>(*m_changer, m_grid, wxS("Foxtrot"), wxS("x"), false, true);
+    EXPECT_FALSE(none->execute());
+    m_changer->set(3, 8, wxS("Tango artist"));
+    auto cmd = std::make_unique<CommandReplaceAll>(*m_changer, m_grid, wxS("Tango"), wxS("Waltz"), false, true);
+    ASSERT_TRUE(cmd->execute());
+    ASSERT_EQ(2u, cmd->state()->size());
+    EXPECT_EQ((std::pair<int, int>{3, 1}), m_grid.m_selectedCell); // last replaced cell of row 3
+    EXPECT_EQ(wxS("Waltz one"), m_changer->get(3, 7));
+    EXPECT_EQ(wxS("Waltz artist"), m_changer->get(3, 8));
+    EXPECT_EQ(wxS("Waltz two"), m_changer->get(7, 7));
+    m_history.add(std::move(cmd));
+    m_history.undo();
+    EXPECT_EQ(wxS("Tango one"), m_changer->get(3, 7));
+    EXPECT_EQ(wxS("Tango artist"), m_changer->get(3, 8));
+    EXPECT_EQ(wxS("Tango two"), m_changer->get(7, 7));
+}
+
+TEST_F(RowCommands, ReplaceAllSkipsReadOnlyColumnsAndHiddenRows)
+{
+    setUp(4);
+    m_grid.m_cols = {{8, false}, {7, true}};
+    m_grid.setRows({0, 1, 3});
+    CommandReplaceAll cmd(*m_changer, m_grid, wxS("Some"), wxS("Any"), false, false);
+    ASSERT_TRUE(cmd.execute());
+    EXPECT_EQ(wxS("Any Artist"), m_changer->get(0, 8));
+    EXPECT_EQ(wxS("Some Artist"), m_changer->get(2, 8));
+    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, 7));
+    CommandReplaceAll title(*m_changer, m_grid, wxS("Title"), wxS("x"), false, false);
+    EXPECT_FALSE(title.execute());
+}
+
+TEST_F(RowCommands, ReplaceAllKeepsLineBreaksAndPlaceholders)
+{
+    setUp(1);
+    m_grid.m_cols = {{7, false}, {13, false}};
+    m_changer->set(0, 13, wxS("first %A line\nsecond line"));
+    m_changer->set(0, 7, wxS("a %A line"));
+    CommandReplaceAll cmd(*m_changer, m_grid, wxS("line"), wxS("row"), false, false);
+    ASSERT_TRUE(cmd.execute());
+    EXPECT_EQ(wxS("a %A row"), m_changer->getRaw(0, 7));
+    EXPECT_EQ(wxS("first %A row\nsecond row"), m_changer->getRaw(0, 13));
+}
+
+TEST_F(RowCommands, FindStopsAtTheEndsAndIgnoresCaseUnlessAsked)
+{
+    setUp(3);
+    struct Case
+    {
+        int row, col;
+        const wxChar* text;
+        bool matchCase, down;
+        int wantRow, wantCol;
+    };
+    const Case cases[] = {
+        {2, 2, wxS("Title"), false, true, 2, 2},   // last cell going down: nothing
+        {0, 0, wxS("Title"), false, false, 0, 0},  // first cell going up: nothing
+        {0, 0, wxS("NUMBER 2"), false, true, 2, 0}, // case ignored
+        {0, 0, wxS("NUMBER 2"), true, true, 0, 0},  // case asked: no match
+        {2, 0, wxS("artist"), false, false, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_grid.m_cursorRow = c.row;
+        m_grid.m_cursorCol = c.col;
+        EXPECT_TRUE(CommandFind(c.text, m_grid, false, c.matchCase, c.down).execute());
+        EXPECT_EQ(c.wantRow, m_grid.m_cursorRow) << c.text;
+        EXPECT_EQ(c.wantCol, m_grid.m_cursorCol) << c.text;
+    }
+}
+
+TEST_F(RowCommands, RowUpAndDownAtTheEdges)
+{
+    setUp(5);
+    m_grid.m_selectedRows = {0, 2};
+    EXPECT_FALSE(CommandRowUp(m_grid).execute());
+    m_grid.m_selectedRows = {3, 2};
+    EXPECT_TRUE(CommandRowUp(m_grid).execute());
+    EXPECT_EQ((std::vector<int>{0, 2, 3, 1, 4}), m_grid.m_order.fnums());
+    EXPECT_EQ((std::vector<int>{1, 2}), m_grid.m_selectedRows);
+    EXPECT_EQ(1, m_grid.m_rowsMoved);
+    m_grid.m_selectedRows = {4};
+    EXPECT_FALSE(CommandRowDown(m_grid).execute());
+    m_grid.m_selectedRows = {};
+    m_grid.m_cursorRow = 3;
+    EXPECT_TRUE(CommandRowDown(m_grid).execute());
+    EXPECT_EQ((std::vector<int>{0, 2, 3, 4, 1}), m_grid.m_order.fnums());
+}
+
+TEST_F(RowCommands, HidingRowsAndUndoPutsEachFileBack)
+{
+    setUp(10);
+    m_grid.m_selectedRows = {5, 2, 9};
+    auto cmd = std::make_unique<CommandDeleteRows>(*m_changer, m_grid);
+    ASSERT_TRUE(cmd->execute());
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 4, 6, 7, 8}), m_grid.m_order.fnums());
+    EXPECT_EQ(7, m_fc->shownCount());
+    m_history.add(std::move(cmd));
+    m_history.undo();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), m_grid.m_order.fnums());
+    EXPECT_EQ(10, m_fc->shownCount());
+}
+
+TEST_F(RowCommands, HidingEveryRowReportsNoRowsAndUndoRowsAgain)
+{
+    setUp(3);
+    m_grid.m_selectedRows = {0, 1, 2};
+    auto cmd = std::make_unique<CommandDeleteRows>(*m_changer, m_grid);
+    ASSERT_TRUE(cmd->execute());
+    m_history.add(std::move(cmd));
+    m_history.undo();
+    EXPECT_EQ((std::vector<bool>{true, false}), m_grid.m_noRows);
+}
+
+TEST_F(RowCommands, HiddenEditIsSavedBySaveAllAndTotalsStayRight)
+{
+    setUp(4);
+    edit({2}, wxString(wxS('y'), 3000));
+    m_grid.m_selectedRows = {2};
+    auto cmd = std::make_unique<CommandDeleteRows>(*m_changer, m_grid);
+    ASSERT_TRUE(cmd->execute());
+    m_history.add(std::move(cmd));
+    EXPECT_TRUE(CommandSaveAllFiles(*m_changer, m_history, m_grid, m_progress).execute());
+    EXPECT_FALSE(file(2)->isModified());
+    EXPECT_EQ(0u, m_history.count());
+    // Show it again by loading the order back.
+    m_grid.setRows({0, 1, 2, 3});
+    m_fc->showFile(2, true);
+    int64_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size += FilesCollection::SizeKb(file(i)->fileSize());
+    EXPECT_EQ(size, m_fc->shownSizeKb());
+    EXPECT_EQ(size, m_fc->totalSizeKb());
+}
+
+TEST_F(RowCommands, DragOffersTheFullPathsOfTheSelectedFiles)
+{
+    setUp(4);
+    m_grid.m_selected = {3, 0, 2};
+    CommandDragAndDrop drag(*m_fc, m_grid);
+    ASSERT_TRUE(drag.execute());
+    EXPECT_EQ((std::vector<wxString>{m_dir.file(wxS("03.mp3")), m_dir.file(wxS("00.mp3")), m_dir.file(wxS("02.mp3"))}),
+              drag.paths());
+    m_grid.setRows({});
+    m_grid.m_selected.clear();
+    EXPECT_FALSE(CommandDragAndDrop(*m_fc, m_grid).execute());
 }

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
 #include "core/RowOrder.h"
@@ -58,6 +59,74 @@ public:
     void resetSort() override { ++m_resetSort; }
     void rememberFocus() override { ++m_remembered; }
     void restoreFocus() override { ++m_restored; }
+
+    int colCount() const override { return static_cast<int>(m_cols.size()); }
+    MP3FieldCode colCode(int col) const override { return m_cols[size_t(col)].first; }
+    bool colReadOnly(int col) const override { return m_cols[size_t(col)].second; }
+    wxString cellText(int row, int col) const override
+    {
+        return m_fc ? FilesChanger::Instance().get(fnumAt(row), colCode(col)) : wxString();
+    }
+    int cursorRow() const override { return m_cursorRow; }
+    int cursorCol() const override { return m_cursorCol; }
+    void goToCell(int row, int col) override
+    {
+        m_cursorRow = row;
+        m_cursorCol = col;
+        m_selectedRows.clear();
+        m_selectedCell = {row, col};
+        m_goTos.push_back({row, col});
+    }
+    std::vector<int> selectedRows() override { return m_selectedRows; }
+    bool moveRow(int row, bool up) override
+    {
+        std::vector<int> f = m_order.fnums();
+        const int other = up ? row - 1 : row + 1;
+        if (row < 0 || other < 0 || row >= rowCount() || other >= rowCount())
+            return false;
+        std::swap(f[size_t(row)], f[size_t(other)]);
+        m_order.setOrder(f);
+        return true;
+    }
+    void selectRows(const std::vector<int>& rows) override { m_selectedRows = rows; }
+    void rowsMoved() override { ++m_rowsMoved; }
+    void removeRows(const std::vector<int>& rows) override
+    {
+        std::vector<int> f;
+        size_t k = 0;
+        for (int row = 0; row < rowCount(); ++row)
+        {
+            if (k < rows.size() && rows[k] == row)
+                ++k;
+            else
+                f.push_back(fnumAt(row));
+        }
+        const bool had = rowCount() > 0;
+        m_order.setOrder(f);
+        m_selectedRows.clear();
+        if (had && f.empty())
+            m_noRows.push_back(true);
+    }
+    void insertFiles(const std::vector<std::pair<int, int>>& rowFnums) override
+    {
+        std::vector<int> f = m_order.fnums();
+        const bool none = f.empty();
+        for (const auto& [row, fnum] : rowFnums)
+            f.insert(row < static_cast<int>(f.size()) ? f.begin() + row : f.end(), fnum);
+        m_order.setOrder(f);
+        if (none && !f.empty())
+            m_noRows.push_back(false);
+    }
+    void updateCurrentFile() override { ++m_currentUpdates; }
+
+    std::vector<std::pair<MP3FieldCode, bool>> m_cols;
+    int m_cursorCol = -1;
+    std::vector<int> m_selectedRows;
+    std::pair<int, int> m_selectedCell{-1, -1};
+    std::vector<std::pair<int, int>> m_goTos;
+    std::vector<bool> m_noRows;
+    int m_rowsMoved = 0;
+    int m_currentUpdates = 0;
 
     void setRows(std::vector<int> fnums)
     {
