@@ -11,6 +11,9 @@
 #include "core/CommandSaveFiles.h"
 #include "core/Prompter.h"
 #include "core/UndoHistory.h"
+#include "tag/Text8bit.h"
+
+#include <cstring>
 
 namespace
 {
@@ -512,4 +515,25 @@ TEST_F(RowCommands, DragOffersTheFullPathsOfTheSelectedFiles)
     m_grid.setRows({});
     m_grid.m_selected.clear();
     EXPECT_FALSE(CommandDragAndDrop(*m_fc, m_grid).execute());
+}
+
+TEST_F(RowCommands, ReplaceInACyrillicId3v1TitleAndUndoGiveBackTheBytes)
+{
+    setUp(1);
+    setEncoding("windows-1251");
+    setAppMode(Id3v1Tag);
+    const char privet[] = "\xcf\xf0\xe8\xe2\xe5\xf2"; // "Привет" in windows-1251
+    const wxString bytes = Latin1ToString(privet, std::strlen(privet));
+    m_changer->set(0, 7, bytes, Id3v1Tag);
+    file(0)->setModified(false);
+    m_grid.m_cursorRow = 0;
+    m_grid.m_cursorCol = 0;
+    auto cmd = std::make_unique<CommandReplace>(*m_changer, m_grid, wxString::FromUTF8("вет"),
+                                                wxString::FromUTF8("ВЕТ"), false, true);
+    ASSERT_TRUE(cmd->execute());
+    EXPECT_EQ(Latin1ToString("\xcf\xf0\xe8\xc2\xc5\xd2", 6), m_changer->getRaw(0, 7, Id3v1Tag));
+    m_history.add(std::move(cmd));
+    m_history.undo();
+    EXPECT_EQ(bytes, m_changer->getRaw(0, 7, Id3v1Tag));
+    EXPECT_FALSE(file(0)->isModified());
 }
