@@ -156,3 +156,20 @@ int FTRowHeader::insertFnum(int fnum, int row)
     m_rowsDirty = true;
     return pos;
 }
+
+void FTRowHeader::removeRows(const std::vector<int>& rows)
+{
+    size_t k = 0;
+    size_t out = 0;
+    for (size_t row = 0; row < m_fnums.size(); ++row)
+    {
+        if (k < rows.size() && rows[k] == static_cast<int>(row))
+        {
+            ++k;
+            continue;
+        }
+        m_fnums[out++] = m_fnums[row];
+    }
+    m_fnums.resize(out);
+    m_rowsDirty = true;
+}

@@ -52,6 +52,8 @@ public:
     bool moveRowDown(int row);
     // Takes the row out; the sort is kept.
     void removeRow(int row);
+    // Takes these rows (ascending, each once) out in one pass; the sort is kept.
+    void removeRows(const std::vector<int>& rows);
     // Puts a file back (a file that has no row): where the sort puts it (before
     // equal values ascending, after them descending), else at `row`, appending
     // when `row` lies beyond the end. Returns the row the file now stands at.

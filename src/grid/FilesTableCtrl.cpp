@@ -1,8 +1,17 @@
 #include "grid/FilesTableCtrl.h"
 
 #include <wx/debug.h>
+#include <wx/evtloop.h>
 
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
+
+#include "CommandIds.h"
+#include "core/CommandDragAndDrop.h"
+#include "core/CommandRows.h"
 #include "core/FilesChanger.h"
+#include "core/UndoHistory.h"
+#include "grid/GridSelection.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
 #include "grid/FTGrid.h"
@@ -54,6 +63,29 @@ FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
     m_connections.push_back(
         changer.fieldChanged.connect([this](int fnum, MP3FieldCode code) { refreshCell(fnum, code); }));
     m_connections.push_back(changer.fileModified.connect([this](int fnum) { refreshRowLabel(fnum); }));
+    wireRowCommands();
+}
+
+void FilesTableCtrl::wireRowCommands()
+{
+    m_grid->setCommand(ID_Menu_MoveRowsUp, [this] { CommandRowUp(*this).execute(); });
+    m_grid->setCommand(ID_Menu_MoveRowsDown, [this] { CommandRowDown(*this).execute(); });
+    m_grid->setCommand(ID_Menu_RemoveRows, [this] {
+        auto hide = std::make_unique<CommandDeleteRows>(FilesChanger::Instance(), *this);
+        if (hide->execute())
+            UndoHistory::Instance().add(std::move(hide));
+    });
+    m_grid->setCommand(FTGrid::kFileDragCommand, [this] {
+        CommandDragAndDrop drag(FilesChanger::Instance().collection(), *this);
+        if (!drag.execute())
+            return;
+        // Copy only: a drop target must not move files away from the collection.
+        wxFileDataObject data;
+        for (const wxString& path : drag.paths())
+            data.AddFile(path);
+        wxDropSource source(data, m_grid);
+        source.DoDragDrop(wxDrag_CopyOnly);
+    });
 }
 
 FilesTableCtrl::~FilesTableCtrl()
@@ -111,4 +143,202 @@ void FilesTableCtrl::sortByCol(int col)
     const MP3FieldCode code = m_colHeader->m_active->m_colMgr.visCol(col).first.code;
     const bool ascending = code == m_sortCtrl->m_code ? !m_sortCtrl->m_ascending : true;
     m_sortCtrl->sort(code, ascending);
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::selectedFnums(int threshold, int step)
+{
+    return m_grid->selFnums(threshold, step);
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::allFnums(int threshold, int step)
+{
+    return m_grid->selAllFnums(threshold, step);
+}
+
+int FilesTableCtrl::rowCount() const
+{
+    return m_rowHeader->rowCount();
+}
+
+int FilesTableCtrl::fnumAt(int row) const
+{
+    return m_rowHeader->fnumAt(row);
+}
+
+const RowOrder& FilesTableCtrl::rowOrder() const
+{
+    return *m_rowHeader;
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::cursorFnum()
+{
+    return m_grid->selCurFnum();
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::selectedFnumsWithoutWait()
+{
+    return m_grid->selFnumsWithoutWait();
+}
+
+void FilesTableCtrl::stopEditing()
+{
+    m_grid->stopEditing();
+}
+
+void FilesTableCtrl::refreshAll()
+{
+    m_grid->ForceRefresh();
+}
+
+bool FilesTableCtrl::emptyGrid()
+{
+    if (!m_grid->reloadTable())
+        return false;
+    // Paint the empty grid before the folder is read; user input waits, so no
+    // click can start a second load or a save inside this one.
+    m_grid->Refresh();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+    return true;
+}
+
+void FilesTableCtrl::showAllFiles()
+{
+    m_rowHeader->reset();
+    m_grid->resetTable(m_table.get(), 0);
+}
+
+void FilesTableCtrl::rememberFocus()
+{
+    m_focus = wxWindow::FindFocus();
+}
+
+void FilesTableCtrl::restoreFocus()
+{
+    if (m_focus)
+        m_focus->SetFocus();
+    m_focus = nullptr;
+}
+
+int FilesTableCtrl::colCount() const
+{
+    return m_grid->GetNumberCols();
+}
+
+MP3FieldCode FilesTableCtrl::colCode(int col) const
+{
+    return m_grid->fieldCode(col);
+}
+
+bool FilesTableCtrl::colReadOnly(int col) const
+{
+    return m_grid->isReadOnly(col);
+}
+
+wxString FilesTableCtrl::cellText(int row, int col) const
+{
+    return m_table->GetValue(row, col);
+}
+
+int FilesTableCtrl::cursorRow() const
+{
+    return m_grid->GetGridCursorRow();
+}
+
+int FilesTableCtrl::cursorCol() const
+{
+    return m_grid->GetGridCursorCol();
+}
+
+void FilesTableCtrl::goToCell(int row, int col)
+{
+    m_grid->GoToCell(row, col);
+    m_grid->SelectBlock(row, col, row, col, false);
+}
+
+std::vector<int> FilesTableCtrl::selectedRows()
+{
+    std::vector<int> rows;
+    GridSelRows sel(m_grid);
+    RowFn collect([&rows](int row) { rows.push_back(row); });
+    sel.foreachRow(collect);
+    return rows;
+}
+
+bool FilesTableCtrl::moveRow(int row, bool up)
+{
+    if (!(up ? m_rowHeader->moveRowUp(row) : m_rowHeader->moveRowDown(row)))
+        return false;
+    m_grid->RefreshRow(row);
+    m_grid->RefreshRow(up ? row - 1 : row + 1);
+    return true;
+}
+
+void FilesTableCtrl::selectRows(const std::vector<int>& rows)
+{
+    m_grid->ClearSelection();
+    const int lastCol = m_grid->GetNumberCols() - 1;
+    if (lastCol < 0)
+        return;
+    for (size_t i = 0; i < rows.size();)
+    {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        m_grid->SelectBlock(rows[i], 0, rows[j], lastCol, true);
+        i = j + 1;
+    }
+}
+
+void FilesTableCtrl::rowsMoved()
+{
+    m_grid->rowsMoved();
+    m_grid->updateCurrentFile();
+}
+
+void FilesTableCtrl::removeRows(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return;
+    m_grid->stopEditing();
+    m_grid->ClearSelection();
+    m_rowHeader->removeRows(rows);
+    wxGridUpdateLocker batch(m_grid);
+    // Runs from the end, so the positions of the earlier ones stay valid.
+    for (size_t j = rows.size(); j-- > 0;)
+    {
+        size_t i = j;
+        while (i > 0 && rows[i - 1] == rows[i] - 1)
+            --i;
+        wxGridTableMessage msg(m_table.get(), wxGRIDTABLE_NOTIFY_ROWS_DELETED, rows[i], int(j - i + 1));
+        m_grid->ProcessTableMessage(msg);
+        j = i;
+    }
+    if (m_rowHeader->rowCount() == 0)
+        m_grid->noRowsChanged(true);
+}
+
+void FilesTableCtrl::insertFiles(const std::vector<std::pair<int, int>>& rowFnums)
+{
+    if (rowFnums.empty())
+        return;
+    const bool none = m_rowHeader->rowCount() == 0;
+    m_grid->stopEditing();
+    wxGridUpdateLocker batch(m_grid);
+    for (const auto& [row, fnum] : rowFnums)
+    {
+        const int at = m_rowHeader->insertFnum(fnum, row);
+        wxGridTableMessage msg(m_table.get(), wxGRIDTABLE_NOTIFY_ROWS_INSERTED, at, 1);
+        m_grid->ProcessTableMessage(msg);
+    }
+    if (none)
+    {
+        m_grid->resetTable(m_table.get(), 0);
+        m_grid->noRowsChanged(false);
+    }
+}
+
+void FilesTableCtrl::updateCurrentFile()
+{
+    m_grid->updateCurrentFile();
 }

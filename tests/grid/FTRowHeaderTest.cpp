@@ -181,3 +181,22 @@ TEST_F(RowHeaderFiles, CommandsReadTheOrderAsRowOrder)
     EXPECT_EQ(order.rowOf(4), 2);
     EXPECT_EQ(order.rowOf(3), 3);
 }
+
+TEST_F(RowHeaderFiles, RemovingRowsInOnePassMatchesRemovingThemOneByOne)
+{
+    setAll(MP3FieldCode::Title, {L"b", L"a", L"b", L"c", L"a"});
+    m_rows->sort(false, MP3FieldCode::Title);
+    const V sorted = m_rows->fnums();
+    m_rows->removeRows({0, 2, 4});
+    const V bulk = m_rows->fnums();
+    EXPECT_TRUE(m_rows->isSorted());
+    for (int fnum : {sorted[4], sorted[2], sorted[0]})
+        EXPECT_EQ(m_rows->rowOf(fnum), -1) << fnum;
+    m_rows->sort(false, MP3FieldCode::Title);
+    EXPECT_EQ(m_rows->fnums(), bulk);
+    EXPECT_EQ(bulk, (V{sorted[1], sorted[3]}));
+    // Shown again in ascending former-row order, each goes to its sorted place.
+    for (int row : {0, 2, 4})
+        m_rows->insertFnum(sorted[size_t(row)], row);
+    EXPECT_EQ(m_rows->rowCount(), 5);
+}

@@ -658,24 +658,27 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
     }
     EXPECT_EQ(popped, (std::vector<wxMenu*>{m_grid->cellMenu(), m_grid->cellMenu()}));
 
-    // Row commands of later parts are disabled until wired, and then run.
+    // The row commands are wired by the files table; commands of later parts are
+    // disabled until wired, and then run.
     const auto rightClickRowLabel = [this] {
         wxGridEvent event(m_grid->GetId(), wxEVT_GRID_LABEL_RIGHT_CLICK, m_grid, 1, -1);
         m_grid->GetEventHandler()->ProcessEvent(event);
     };
     rightClickRowLabel();
     EXPECT_EQ(popped.back(), m_grid->rowMenu());
-    for (int id : {ID_Menu_MoveRowsUp, ID_Menu_MoveRowsDown, ID_Menu_RemoveRows, ID_Menu_Apply, ID_Menu_EditorWindow})
+    for (int id : {ID_Menu_MoveRowsUp, ID_Menu_MoveRowsDown, ID_Menu_RemoveRows})
+        EXPECT_TRUE(enabled[id]) << id;
+    for (int id : {ID_Menu_Apply, ID_Menu_EditorWindow})
         EXPECT_FALSE(enabled[id]) << id;
-    int removed = 0;
-    wxCommandEvent remove(wxEVT_MENU, ID_Menu_RemoveRows);
-    m_grid->GetEventHandler()->ProcessEvent(remove);
-    m_grid->setCommand(ID_Menu_RemoveRows, [&removed] { ++removed; });
+    int applied = 0;
+    wxCommandEvent apply(wxEVT_MENU, ID_Menu_Apply);
+    m_grid->GetEventHandler()->ProcessEvent(apply);
+    m_grid->setCommand(ID_Menu_Apply, [&applied] { ++applied; });
     rightClickRowLabel();
-    EXPECT_TRUE(enabled[ID_Menu_RemoveRows]);
-    EXPECT_FALSE(enabled[ID_Menu_MoveRowsUp]);
-    m_grid->GetEventHandler()->ProcessEvent(remove);
-    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(enabled[ID_Menu_Apply]);
+    EXPECT_FALSE(enabled[ID_Menu_EditorWindow]);
+    m_grid->GetEventHandler()->ProcessEvent(apply);
+    EXPECT_EQ(applied, 1);
 }
 
 TEST_F(FilesTableTest, KeysDeliveredAsCharactersAndAltClicks)

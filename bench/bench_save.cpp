@@ -1,0 +1,105 @@
+// Save all and Save of all rows over a generated folder: one command changes every
+// Title to a text of the same length (the saves stay in place), then the save runs.
+// Prints the whole save, the file writes alone (the same files written directly)
+// and the rest (snapshots pruned, signals, progress), per file at each size.
+//
+// Usage: bench_save [files]   (default: 50000; 1000 is run first for comparison)
+#include "FakeFilesGrid.h"
+#include "Mp3Maker.h"
+#include "core/CommandGrid.h"
+#include "core/CommandSaveFiles.h"
+#include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
+#include "core/Placeholders.h"
+#include "core/ProgressUi.h"
+#include "core/UndoHistory.h"
+#include "tag/FieldService.h"
+#include "tag/MP3File.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace
+{
+double Seconds(const std::function<void()>& step)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Run(int files)
+{
+    char tmpl[] = "/tmp/lvbench.XXXXXX";
+    if (!::mkdtemp(tmpl))
+        return;
+    const std::string dir = tmpl;
+    for (int i = 0; i < files; ++i)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%06d.mp3", i);
+        std::ofstream out(dir + name, std::ios::binary);
+        const std::string bytes = mp3maker::TaggedFile(i);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    HeadlessProgress ui;
+    {
+        FilesCollection fc(ui);
+        fc.fill(wxString(dir.c_str(), *wxConvFileName), false);
+        FilesChanger changer(fc);
+        UndoHistory history;
+        FakeFilesGrid grid(ui, &fc);
+        grid.showAllFiles();
+        std::vector<SelCell> cells;
+        for (int i = 0; i < fc.count(); ++i)
+            cells.push_back({i, MP3FieldCode::Title});
+        const auto change = [&](const wxString& value) {
+            VectorSelFields sel(cells);
+            auto cmd = std::make_unique<CommandAssignValue>(changer, &sel, value, FilesChanger::Expand::None);
+            cmd->execute();
+            history.add(std::move(cmd));
+        };
+        change(wxS("Saved title 01"));
+        const double all = Seconds([&] { CommandSaveAllFiles(changer, history, grid, ui).execute(); });
+        change(wxS("Saved title 02"));
+        grid.m_selected = std::vector<int>(grid.m_order.fnums());
+        const double rows = Seconds([&] { CommandSaveFile(changer, history, grid, ui).execute(); });
+        change(wxS("Saved title 03"));
+        const double writes = Seconds([&] {
+            for (int i = 0; i < fc.count(); ++i)
+                fc.save(i);
+        });
+        history.clear();
+        const double n = fc.count();
+        std::printf("%6d files: save all %.3f s, save of all rows %.3f s, writes alone %.3f s; "
+                    "rest per file: save all %.2f us, save %.2f us\n",
+                    fc.count(), all, rows, writes, (all - writes) / n * 1e6, (rows - writes) / n * 1e6);
+    }
+    const std::string cmd = "rm -rf '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    wxInitializer init;
+    if (!init.IsOk())
+        return 2;
+    wxLog::EnableLogging(false);
+    ConnectFieldFuncTables();
+    ConnectPlaceholderTable();
+    Run(1000);
+    Run(files);
+    DisconnectFieldFuncTables();
+    DisconnectPlaceholderTable();
+    return 0;
+}
