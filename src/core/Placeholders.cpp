@@ -356,7 +356,7 @@ void ConnectPlaceholderTable()
     CurrentTagMode* tm = CurrentTagMode::Instance();
     tm->changed.disconnect(&SelectPlaceholderTable);
     tm->changed.connect(&SelectPlaceholderTable);
-    SelectPlaceholderTable(tm->m_mode);
+    SelectPlaceholderTable(tm->mode());
 }
 
 void DisconnectPlaceholderTable()

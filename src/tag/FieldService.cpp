@@ -162,7 +162,7 @@ void ConnectFieldFuncTables()
     CurrentTagMode* tm = CurrentTagMode::Instance();
     tm->changed.disconnect(&SelectFieldFuncTables);
     tm->changed.connect(&SelectFieldFuncTables);
-    SelectFieldFuncTables(tm->m_mode);
+    SelectFieldFuncTables(tm->mode());
 }
 
 void DisconnectFieldFuncTables()
