@@ -317,7 +317,7 @@ void AppendGroup(wxString& out, std::vector<MP3FieldCode>& codes, MP3FieldCode c
     {
     case MP3FieldCode::Year:
     case MP3FieldCode::Track:
-    case 19: // BPM
+    case MP3FieldCode::Bpm:
     case MP3FieldCode::OriginalYear:
         out += wxS("\\([[:digit:]]*\\)");
         break;
