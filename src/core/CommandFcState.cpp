@@ -11,7 +11,7 @@
 const wxString CommandFcState::UfidOwner = wxS("http://musicbrainz.org");
 
 CommandFcState::CommandFcState(FilesChanger& changer, const FcState& newValues)
-    : m_changer(changer), m_mode(CurrentTagMode::Instance()->m_mode), m_newValues(newValues)
+    : m_changer(changer), m_mode(CurrentTagMode::Instance()->mode()), m_newValues(newValues)
 {
 }
 

@@ -28,7 +28,7 @@ wxString ReplaceAll(wxString text, const wxString& from, const wxString& to)
 // CommandGrid
 
 CommandGrid::CommandGrid(FilesChanger& changer, SelFields* sel)
-    : m_changer(changer), m_mode(CurrentTagMode::Instance()->m_mode), m_sel(sel)
+    : m_changer(changer), m_mode(CurrentTagMode::Instance()->mode()), m_sel(sel)
 {
 }
 

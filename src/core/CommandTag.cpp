@@ -11,7 +11,7 @@ namespace
 {
 TagMode ConcreteMode(TagMode mode)
 {
-    return mode == CurrentTag ? CurrentTagMode::Instance()->m_mode : mode;
+    return mode == CurrentTag ? CurrentTagMode::Instance()->mode() : mode;
 }
 
 // The tag part that a synchronisation may change.

@@ -5,9 +5,6 @@
 
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
-#include "tag/Id3v2FrameFactory.h"
-#include "tag/Id3v2Frames.h"
-#include "tag/Id3v2Stream.h"
 #include "tag/Id3v2TagParser.h"
 #include "tag/MP3File.h"
 
@@ -41,58 +38,8 @@ bool HasId3v2(TagMode mode)
     return mode == CommonTag || mode == Id3v2Tag;
 }
 
-// Frames the view makes again on every write (pictures, lyrics, user texts and
-// URLs, identifiers): a copy of them would never be written.
-bool MadeFromView(MP3FieldCode code)
-{
-    switch (code)
-    {
-    case MP3FieldCode::Lyrics:
-    case MP3FieldCode::Art:
-    case MP3FieldCode::UserUrl:
-    case MP3FieldCode::UserText:
-    case MP3FieldCode::UniqueFileId:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Replaces the frames of `to` by independent copies of those of `from`: each
-// frame is written in the version 2.3 layout and read back, which is what the
-// next write of the tag would do with it. A frame list of another version is
-// dropped whole by the next write (the tag is made anew from the view), so only
-// its version is kept.
-void CopyFrames(Id3v2TagRawView& from, Id3v2TagRawView& to)
-{
-    if (&from == &to)
-        return;
-    to.m_frames.clear();
-    to.m_ver = from.m_ver;
-    if (from.m_ver != Id3v2r3)
-        return;
-    std::vector<uint8_t> buf;
-    for (const std::unique_ptr<TagId3v2Frame>& frame : from.m_frames)
-    {
-        if (!frame || MadeFromView(frame->code()))
-            continue;
-        const uint32_t size = frame->getPackedSize();
-        if (size == 0)
-            continue;
-        buf.assign(size, 0);
-        Id3TagDataOutputStream out(buf.data(), size);
-        if (!frame->pack(out))
-            continue;
-        Id3TagDataInputStream in(buf.data(), out.position());
-        std::unique_ptr<TagId3v2Frame> copy = TagId3v2FrameFactory::createFrameObject(in.peekFrameId(4), Id3v2r3);
-        if (copy && copy->parse(in))
-            to.m_frames.push_back(std::move(copy));
-    }
-}
-
-// Makes the tag exist or not, as it did at the snapshot. A tag is made present
-// by storing one of its fields again, and absent by removing it (which empties
-// it: the caller restores the content afterwards).
+// Makes the tag exist or not, as it did at the snapshot. Removing a tag empties
+// it: the caller restores the content afterwards.
 void MakeAbsent(MP3Tag& tag, bool present)
 {
     if (!present && tag.isPresent())
@@ -101,8 +48,8 @@ void MakeAbsent(MP3Tag& tag, bool present)
 
 void MakePresent(MP3Tag& tag, bool present)
 {
-    if (present && !tag.isPresent())
-        tag.setField(MP3FieldCode::Title, tag.getField(MP3FieldCode::Title));
+    if (present)
+        tag.markPresent();
 }
 } // namespace
 
@@ -190,11 +137,9 @@ void FileState::copyTag(MP3File* file, TagMode mode)
     {
         m_data->id3v2Present = file->id3v2().isPresent();
         copy.id3v2().view().setMcdi(std::make_shared<Mcdi>(*file->mcdi()));
-        CopyFrames(file->id3v2().rawView(), copy.id3v2().rawView());
+        copy.id3v2().rawView().copyFrom(file->id3v2().rawView());
         // The raw view does not count its frames; the copies are counted here.
-        m_data->framesMemSize = 0;
-        for (const std::unique_ptr<TagId3v2Frame>& frame : copy.id3v2().rawView().m_frames)
-            m_data->framesMemSize += frame->getPackedSize();
+        m_data->framesMemSize = copy.id3v2().rawView().framesMemSize();
     }
 }
 
@@ -215,7 +160,7 @@ void FileState::restoreTag(MP3File& file, TagMode mode) const
         // The file gets its own CD identifier and frames: a later clear or remove
         // must not reach into the snapshot.
         file.id3v2().view().setMcdi(std::make_shared<Mcdi>(*copy.mcdi()));
-        CopyFrames(copy.id3v2().rawView(), file.id3v2().rawView());
+        file.id3v2().rawView().copyFrom(copy.id3v2().rawView());
         MakePresent(file.id3v2(), m_data->id3v2Present);
     }
     if (HasId3v1(mode))

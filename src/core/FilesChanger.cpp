@@ -18,7 +18,7 @@ namespace
 // The application's mode for CurrentTag; other modes as they are.
 TagMode ResolveMode(TagMode mode)
 {
-    return mode == CurrentTag ? CurrentTagMode::Instance()->m_mode : mode;
+    return mode == CurrentTag ? CurrentTagMode::Instance()->mode() : mode;
 }
 
 // The tags a write in `mode` lands in, in order: ID3v1 first for its codes.

@@ -29,7 +29,7 @@ FilesCollection::FilesCollection(ProgressUi& ui) : FilesCollection(&ui)
 {
 }
 
-FilesCollection::FilesCollection(ProgressUi* ui) : m_tagMode(CurrentTagMode::Instance()->m_mode), m_progress(ui)
+FilesCollection::FilesCollection(ProgressUi* ui) : m_tagMode(CurrentTagMode::Instance()->mode()), m_progress(ui)
 {
     m_tagModeConnection = CurrentTagMode::Instance()->changed.connect([this](TagMode mode) { onTagModeChanged(mode); });
 }

@@ -317,7 +317,7 @@ void AppendGroup(wxString& out, std::vector<MP3FieldCode>& codes, MP3FieldCode c
     {
     case MP3FieldCode::Year:
     case MP3FieldCode::Track:
-    case 19: // BPM
+    case MP3FieldCode::Bpm:
     case MP3FieldCode::OriginalYear:
         out += wxS("\\([[:digit:]]*\\)");
         break;
@@ -356,7 +356,7 @@ void ConnectPlaceholderTable()
     CurrentTagMode* tm = CurrentTagMode::Instance();
     tm->changed.disconnect(&SelectPlaceholderTable);
     tm->changed.connect(&SelectPlaceholderTable);
-    SelectPlaceholderTable(tm->m_mode);
+    SelectPlaceholderTable(tm->mode());
 }
 
 void DisconnectPlaceholderTable()

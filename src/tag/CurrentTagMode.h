@@ -27,13 +27,12 @@ public:
     static wxString name(TagMode mode);
     wxString name() const { return name(m_mode); }
 
-    // Read directly by the views.
-    TagMode m_mode = CommonTag;
-
     CurrentTagMode(const CurrentTagMode&) = delete;
     CurrentTagMode& operator=(const CurrentTagMode&) = delete;
 
 private:
+    TagMode m_mode = CommonTag;
+
     CurrentTagMode();
     ~CurrentTagMode();
 

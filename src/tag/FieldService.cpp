@@ -68,46 +68,186 @@ wxString Left(const wxString& value, size_t n)
 }
 
 const FieldFunc ValidateFuncFullArr[43] = {
-    ValidateFileName, KeepValue,      KeepValue,      KeepValue,      KeepValue,      KeepValue,
-    KeepValue,        KeepValue,      KeepValue,      KeepValue,      ValidateDigits, KeepValue,
-    ValidateTrack,    KeepValue,      KeepValue,      KeepValue,      KeepValue,      ValidateFileName,
-    ValidateDigits,   ValidateDigits, ValidateDigits, ValidateDigits, KeepValue,      KeepValue,
-    KeepValue,        KeepValue,      KeepValue,      KeepValue,      KeepValue,      KeepValue,
-    ValidateDigits,   KeepValue,      KeepValue,      KeepValue,      KeepValue,      KeepValue,
-    KeepValue,        KeepValue,      KeepValue,      KeepValue,      KeepValue,      KeepValue,
-    KeepValue};
+    ValidateFileName,  // 0 Filename
+    KeepValue,         // 1 Directory
+    KeepValue,         // 2 Duration
+    KeepValue,         // 3 Bitrate
+    KeepValue,         // 4 Mode
+    KeepValue,         // 5 Frequency
+    KeepValue,         // 6 File size
+    KeepValue,         // 7 Title
+    KeepValue,         // 8 Artist
+    KeepValue,         // 9 Album
+    ValidateDigits,    // 10 Year
+    KeepValue,         // 11 Genre
+    ValidateTrack,     // 12 Track
+    KeepValue,         // 13 Comment
+    KeepValue,         // 14 Writer
+    KeepValue,         // 15 Lyrics
+    KeepValue,         // 16 Art
+    ValidateFileName,  // 17 Original filename
+    ValidateDigits,    // 18 Audio length
+    ValidateDigits,    // 19 BMP
+    ValidateDigits,    // 20 Play counter
+    ValidateDigits,    // 21 Rating
+    KeepValue,         // 22 Content group
+    KeepValue,         // 23 Subtitle
+    KeepValue,         // 24 Band
+    KeepValue,         // 25 Conductor
+    KeepValue,         // 26 Remixed by
+    KeepValue,         // 27 Original artist
+    KeepValue,         // 28 Composer
+    KeepValue,         // 29 Original album
+    ValidateDigits,    // 30 Original year
+    KeepValue,         // 31 Original writer
+    KeepValue,         // 32 Encoded by
+    KeepValue,         // 33 Publisher
+    KeepValue,         // 34 Copyright
+    KeepValue,         // 35 File owner
+    KeepValue,         // 36 Audio file web page
+    KeepValue,         // 37 Artist web page
+    KeepValue,         // 38 Audio source web page
+    KeepValue,         // 39 Commercial info web page
+    KeepValue,         // 40 Copyright info web page
+    KeepValue,         // 41 Publisher web page
+    KeepValue,         // 42 Payment web page
+};
 
 const FieldFunc ValidateFuncV1Arr[17] = {
-    ValidateFileName, KeepValue,      KeepValue, KeepValue,      KeepValue, KeepValue,
-    KeepValue,        KeepValue,      KeepValue, KeepValue,      ValidateDigits, KeepValue,
-    ValidateDigits,   KeepValue,      KeepValue, KeepValue,      KeepValue};
+    ValidateFileName,  // 0 Filename
+    KeepValue,         // 1 Directory
+    KeepValue,         // 2 Duration
+    KeepValue,         // 3 Bitrate
+    KeepValue,         // 4 Mode
+    KeepValue,         // 5 Frequency
+    KeepValue,         // 6 File size
+    KeepValue,         // 7 Title
+    KeepValue,         // 8 Artist
+    KeepValue,         // 9 Album
+    ValidateDigits,    // 10 Year
+    KeepValue,         // 11 Genre
+    ValidateDigits,    // 12 Track
+    KeepValue,         // 13 Comment
+    KeepValue,         // 14 Writer
+    KeepValue,         // 15 Lyrics
+    KeepValue,         // 16 Art
+};
 
 const FieldFunc TransformFuncFullArr[43] = {
-    TransformFileName, KeepValue, KeepValue, KeepValue,      KeepValue, KeepValue, KeepValue,
-    KeepValue,         KeepValue, KeepValue, KeepValue,      TransformGenre, KeepValue, KeepValue,
-    KeepValue,         KeepValue, KeepValue, KeepValue,      KeepValue, KeepValue, KeepValue,
-    TransformRating,   KeepValue, KeepValue, KeepValue,      KeepValue, KeepValue, KeepValue,
-    KeepValue,         KeepValue, KeepValue, KeepValue,      KeepValue, KeepValue, KeepValue,
-    KeepValue,         KeepValue, KeepValue, KeepValue,      KeepValue, KeepValue, KeepValue,
-    KeepValue};
+    TransformFileName, // 0 Filename
+    KeepValue,         // 1 Directory
+    KeepValue,         // 2 Duration
+    KeepValue,         // 3 Bitrate
+    KeepValue,         // 4 Mode
+    KeepValue,         // 5 Frequency
+    KeepValue,         // 6 File size
+    KeepValue,         // 7 Title
+    KeepValue,         // 8 Artist
+    KeepValue,         // 9 Album
+    KeepValue,         // 10 Year
+    TransformGenre,    // 11 Genre
+    KeepValue,         // 12 Track
+    KeepValue,         // 13 Comment
+    KeepValue,         // 14 Writer
+    KeepValue,         // 15 Lyrics
+    KeepValue,         // 16 Art
+    KeepValue,         // 17 Original filename
+    KeepValue,         // 18 Audio length
+    KeepValue,         // 19 BMP
+    KeepValue,         // 20 Play counter
+    TransformRating,   // 21 Rating
+    KeepValue,         // 22 Content group
+    KeepValue,         // 23 Subtitle
+    KeepValue,         // 24 Band
+    KeepValue,         // 25 Conductor
+    KeepValue,         // 26 Remixed by
+    KeepValue,         // 27 Original artist
+    KeepValue,         // 28 Composer
+    KeepValue,         // 29 Original album
+    KeepValue,         // 30 Original year
+    KeepValue,         // 31 Original writer
+    KeepValue,         // 32 Encoded by
+    KeepValue,         // 33 Publisher
+    KeepValue,         // 34 Copyright
+    KeepValue,         // 35 File owner
+    KeepValue,         // 36 Audio file web page
+    KeepValue,         // 37 Artist web page
+    KeepValue,         // 38 Audio source web page
+    KeepValue,         // 39 Commercial info web page
+    KeepValue,         // 40 Copyright info web page
+    KeepValue,         // 41 Publisher web page
+    KeepValue,         // 42 Payment web page
+};
 
 const size_t FullSize = 43;
 const size_t V1Size = 17;
 } // namespace
 
 const FieldFunc FormatFuncArr[43] = {
-    KeepValue, KeepValue, FormatDuration, FormatBitrate, KeepValue, FormatFrequency, FormatFileSize,
-    KeepValue, KeepValue, KeepValue,      KeepValue,     KeepValue, KeepValue,       FormatComment,
-    KeepValue, KeepValue, KeepValue,      KeepValue,     KeepValue, KeepValue,       KeepValue,
-    KeepValue, KeepValue, KeepValue,      KeepValue,     KeepValue, KeepValue,       KeepValue,
-    KeepValue, KeepValue, KeepValue,      KeepValue,     KeepValue, KeepValue,       KeepValue,
-    KeepValue, KeepValue, KeepValue,      KeepValue,     KeepValue, KeepValue,       KeepValue,
-    KeepValue};
+    KeepValue,         // 0 Filename
+    KeepValue,         // 1 Directory
+    FormatDuration,    // 2 Duration
+    FormatBitrate,     // 3 Bitrate
+    KeepValue,         // 4 Mode
+    FormatFrequency,   // 5 Frequency
+    FormatFileSize,    // 6 File size
+    KeepValue,         // 7 Title
+    KeepValue,         // 8 Artist
+    KeepValue,         // 9 Album
+    KeepValue,         // 10 Year
+    KeepValue,         // 11 Genre
+    KeepValue,         // 12 Track
+    FormatComment,     // 13 Comment
+    KeepValue,         // 14 Writer
+    KeepValue,         // 15 Lyrics
+    KeepValue,         // 16 Art
+    KeepValue,         // 17 Original filename
+    KeepValue,         // 18 Audio length
+    KeepValue,         // 19 BMP
+    KeepValue,         // 20 Play counter
+    KeepValue,         // 21 Rating
+    KeepValue,         // 22 Content group
+    KeepValue,         // 23 Subtitle
+    KeepValue,         // 24 Band
+    KeepValue,         // 25 Conductor
+    KeepValue,         // 26 Remixed by
+    KeepValue,         // 27 Original artist
+    KeepValue,         // 28 Composer
+    KeepValue,         // 29 Original album
+    KeepValue,         // 30 Original year
+    KeepValue,         // 31 Original writer
+    KeepValue,         // 32 Encoded by
+    KeepValue,         // 33 Publisher
+    KeepValue,         // 34 Copyright
+    KeepValue,         // 35 File owner
+    KeepValue,         // 36 Audio file web page
+    KeepValue,         // 37 Artist web page
+    KeepValue,         // 38 Audio source web page
+    KeepValue,         // 39 Commercial info web page
+    KeepValue,         // 40 Copyright info web page
+    KeepValue,         // 41 Publisher web page
+    KeepValue,         // 42 Payment web page
+};
 
 const FieldFunc TransformFuncV1Arr[17] = {
-    TransformFileName, KeepValue,       KeepValue,       KeepValue,       KeepValue,       KeepValue,
-    KeepValue,         TransformV1Text, TransformV1Text, TransformV1Text, TransformV1Year, TransformGenre,
-    TransformV1Track,  KeepValue,       TransformV1Text, KeepValue,       KeepValue};
+    TransformFileName, // 0 Filename
+    KeepValue,         // 1 Directory
+    KeepValue,         // 2 Duration
+    KeepValue,         // 3 Bitrate
+    KeepValue,         // 4 Mode
+    KeepValue,         // 5 Frequency
+    KeepValue,         // 6 File size
+    TransformV1Text,   // 7 Title
+    TransformV1Text,   // 8 Artist
+    TransformV1Text,   // 9 Album
+    TransformV1Year,   // 10 Year
+    TransformGenre,    // 11 Genre
+    TransformV1Track,  // 12 Track
+    KeepValue,         // 13 Comment
+    TransformV1Text,   // 14 Writer
+    KeepValue,         // 15 Lyrics
+    KeepValue,         // 16 Art
+};
 
 const FieldFunc* ValidateFuncArr = ValidateFuncFullArr;
 size_t ValidateFuncArrSize = FullSize;
@@ -162,7 +302,7 @@ void ConnectFieldFuncTables()
     CurrentTagMode* tm = CurrentTagMode::Instance();
     tm->changed.disconnect(&SelectFieldFuncTables);
     tm->changed.connect(&SelectFieldFuncTables);
-    SelectFieldFuncTables(tm->m_mode);
+    SelectFieldFuncTables(tm->mode());
 }
 
 void DisconnectFieldFuncTables()

@@ -212,10 +212,10 @@ bool HasFrame(const Id3v2FramesList& frames, const std::string& id)
 
 void ConvertFramesTo23(Id3v2TagRawView& rawView)
 {
-    const Id3v2Version ver = rawView.m_ver;
+    const Id3v2Version ver = rawView.version();
     if (ver == Id3v2r3)
         return;
-    Id3v2FramesList& frames = rawView.m_frames;
+    Id3v2FramesList& frames = rawView.frames();
     Id3v2FramesList out;
     std::vector<wxString> people;
     wxString stamp;
@@ -282,7 +282,7 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
         frames.push_back(TagId3v2Frame::CreateGeneric23("TIME", Utf16Texts({time})));
     if (!people.empty() && !HasFrame(frames, "IPLS"))
         frames.push_back(TagId3v2Frame::CreateGeneric23("IPLS", Utf16Texts(people)));
-    rawView.m_ver = Id3v2r3;
+    rawView.setVersion(Id3v2r3);
     if (!dropped.empty())
     {
         wxString names;

@@ -5,6 +5,7 @@
 #include "tag/MP3FieldCode.h"
 
 #include <cstdint>
+#include <memory>
 #include <wx/string.h>
 
 // The header of one ID3v2 frame: id, data size and, from version 2.3 on, two
@@ -20,6 +21,7 @@ public:
     // Writes the header with the given data size.
     virtual bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) = 0;
     virtual uint32_t headerSize() const = 0;
+    virtual std::unique_ptr<Id3v2FrameHeaderParser> clone() const = 0;
     virtual uint32_t dataSize() const { return m_dataSize; }
     virtual bool tagAlterPreservation() const { return false; }
     virtual bool fileAlterPreservation() const { return false; }
@@ -68,6 +70,10 @@ public:
     bool parse(Id3TagDataInputStream& tagData) override;
     bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) override;
     uint32_t headerSize() const override { return 6; }
+    std::unique_ptr<Id3v2FrameHeaderParser> clone() const override
+    {
+        return std::make_unique<Id3v22FrameHeaderParser>(*this);
+    }
 
 protected:
     uint32_t sizeField() const override;
@@ -89,6 +95,10 @@ public:
     bool parse(Id3TagDataInputStream& tagData) override;
     bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) override;
     uint32_t headerSize() const override { return 10; }
+    std::unique_ptr<Id3v2FrameHeaderParser> clone() const override
+    {
+        return std::make_unique<Id3v23FrameHeaderParser>(*this);
+    }
     bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
     bool isCompressed() const override { return m_header[9] & Compression; }
@@ -116,6 +126,10 @@ public:
     bool parse(Id3TagDataInputStream& tagData) override;
     bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) override;
     uint32_t headerSize() const override { return 10; }
+    std::unique_ptr<Id3v2FrameHeaderParser> clone() const override
+    {
+        return std::make_unique<Id3v24FrameHeaderParser>(*this);
+    }
     bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
     bool isCompressed() const override { return m_header[9] & Compression; }

@@ -1,6 +1,7 @@
 #include "tag/Id3v2Frames.h"
 
 #include "tag/Id3Genres.h"
+#include "tag/Id3v2FrameFactory.h"
 #include "tag/Mcdi.h"
 #include "tag/Text8bit.h"
 #include "tag/Ufid.h"
@@ -81,6 +82,55 @@ void TagId3v2Frame::convertTo23()
     m_header.reset(Id3v2FrameHeaderParser::Create(Id3v2r3, m_code));
     m_header->setStatusFlags(status);
     m_ver = Id3v2r3;
+}
+
+std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
+{
+    if (!m_header)
+        return nullptr;
+    if (m_opaque || m_code == MP3FieldCode::Marker)
+    {
+        std::unique_ptr<TagId3v2Frame> copy = TagId3v2FrameFactory::createFrameObject(m_header->frameId(), m_ver);
+        if (!copy)
+            copy = std::make_unique<TagId3v2Frame>(MP3FieldCode(MP3FieldCode::Marker), m_ver);
+        copy->m_header = m_header->clone();
+        copy->m_raw = m_raw;
+        copy->m_value = m_value;
+        copy->m_isUnicode = m_isUnicode;
+        copy->m_frameDataSize = m_frameDataSize;
+        copy->m_minDataSize = m_minDataSize;
+        copy->m_opaque = m_opaque;
+        copy->m_fieldSource = m_fieldSource;
+        return copy;
+    }
+    const uint32_t size = getPackedDataSize();
+    if (size == 0)
+        return nullptr;
+    std::unique_ptr<Id3v2FrameHeaderParser> header;
+    if (m_ver == Id3v2r3)
+        header = m_header->clone();
+    else
+    {
+        // The header convertTo23() would give it.
+        header.reset(Id3v2FrameHeaderParser::Create(Id3v2r3, m_code));
+        uint8_t status = 0;
+        if (m_header->tagAlterPreservation())
+            status |= Id3v23FrameHeaderParser::TagAlter;
+        if (m_header->fileAlterPreservation())
+            status |= Id3v23FrameHeaderParser::FileAlter;
+        header->setStatusFlags(status);
+    }
+    std::vector<uint8_t> buf(header->headerSize() + size_t(size));
+    Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
+    if (!header->pack(out, size))
+        return nullptr;
+    packValue(out);
+    Id3TagDataInputStream in(buf.data(), out.position());
+    std::unique_ptr<TagId3v2Frame> copy = TagId3v2FrameFactory::createFrameObject(in.peekFrameId(4), Id3v2r3);
+    if (!copy || !copy->parse(in))
+        return nullptr;
+    copy->m_fieldSource = m_fieldSource;
+    return copy;
 }
 
 std::unique_ptr<TagId3v2Frame> TagId3v2Frame::CreateGeneric23(const std::string& id, std::vector<uint8_t> data,

@@ -49,6 +49,11 @@ public:
     // header for its field code, with the status flags it had. For frames whose
     // class knows the body (field code other than 47).
     void convertTo23();
+    // An independent copy, or none when the frame has nothing to write. A frame
+    // kept as raw bytes (in no table, or opaque) is copied as it is, in its own
+    // version; any other frame is written in the version 2.3 layout of its class
+    // and read back, as the next write of the tag would do with it.
+    std::unique_ptr<TagId3v2Frame> clone() const;
     // A version 2.3 frame in no table with the given id and data.
     static std::unique_ptr<TagId3v2Frame> CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
                                                           uint8_t statusFlags = 0);

@@ -297,7 +297,7 @@ int64_t Id3v2TagView::memSize() const
 
 void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
 {
-    Id3v2FramesList& frames = rawView.m_frames;
+    Id3v2FramesList& frames = rawView.frames();
     bool hasYear = false;
     bool hasOriginalYear = false;
     DateFrame recordingTime;
@@ -407,7 +407,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
 
 void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
 {
-    Id3v2FramesList& frames = rawView.m_frames;
+    Id3v2FramesList& frames = rawView.frames();
     // Frames of another version are written in their version 2.3 forms.
     ConvertFramesTo23(rawView);
 

@@ -3,28 +3,50 @@
 #include <wx/debug.h>
 
 const wxString MP3FieldCodeName[44] = {
-    wxS("Filename"),          wxS("Directory"),
-    wxS("Duration"),          wxS("Bitrate"),
-    wxS("Mode"),              wxS("Frequency"),
-    wxS("File size"),         wxS("Title"),
-    wxS("Artist"),            wxS("Album"),
-    wxS("Year"),              wxS("Genre"),
-    wxS("Track"),             wxS("Comment"),
-    wxS("Writer"),            wxS("Lyrics"),
-    wxS("Art"),               wxS("Original filename"),
-    wxS("Audio length"),      wxS("BMP"),
-    wxS("Play counter"),      wxS("Rating"),
-    wxS("Content group"),     wxS("Subtitle"),
-    wxS("Band"),              wxS("Conductor"),
-    wxS("Remixed by"),        wxS("Original artist"),
-    wxS("Composer"),          wxS("Original album"),
-    wxS("Original year"),     wxS("Original writer"),
-    wxS("Encoded by"),        wxS("Publisher"),
-    wxS("Copyright"),         wxS("File owner"),
-    wxS("Audio file web page"), wxS("Artist web page"),
-    wxS("Audio source web page"), wxS("Commercial info web page"),
-    wxS("Copyright info web page"), wxS("Publisher web page"),
-    wxS("Payment web page"),  wxS(""),
+    wxS("Filename"),                    // 0
+    wxS("Directory"),                   // 1
+    wxS("Duration"),                    // 2
+    wxS("Bitrate"),                     // 3
+    wxS("Mode"),                        // 4
+    wxS("Frequency"),                   // 5
+    wxS("File size"),                   // 6
+    wxS("Title"),                       // 7
+    wxS("Artist"),                      // 8
+    wxS("Album"),                       // 9
+    wxS("Year"),                        // 10
+    wxS("Genre"),                       // 11
+    wxS("Track"),                       // 12
+    wxS("Comment"),                     // 13
+    wxS("Writer"),                      // 14
+    wxS("Lyrics"),                      // 15
+    wxS("Art"),                         // 16
+    wxS("Original filename"),           // 17
+    wxS("Audio length"),                // 18
+    wxS("BMP"),                         // 19
+    wxS("Play counter"),                // 20
+    wxS("Rating"),                      // 21
+    wxS("Content group"),               // 22
+    wxS("Subtitle"),                    // 23
+    wxS("Band"),                        // 24
+    wxS("Conductor"),                   // 25
+    wxS("Remixed by"),                  // 26
+    wxS("Original artist"),             // 27
+    wxS("Composer"),                    // 28
+    wxS("Original album"),              // 29
+    wxS("Original year"),               // 30
+    wxS("Original writer"),             // 31
+    wxS("Encoded by"),                  // 32
+    wxS("Publisher"),                   // 33
+    wxS("Copyright"),                   // 34
+    wxS("File owner"),                  // 35
+    wxS("Audio file web page"),         // 36
+    wxS("Artist web page"),             // 37
+    wxS("Audio source web page"),       // 38
+    wxS("Commercial info web page"),    // 39
+    wxS("Copyright info web page"),     // 40
+    wxS("Publisher web page"),          // 41
+    wxS("Payment web page"),            // 42
+    wxS(""),                            // 43
 };
 
 wxString MP3FieldCode::name() const

@@ -8,3 +8,12 @@ void MP3Tag::remove()
         m_modified = true;
     }
 }
+
+void MP3Tag::markPresent()
+{
+    if (!m_present)
+    {
+        m_present = true;
+        m_modified = true;
+    }
+}

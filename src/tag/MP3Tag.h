@@ -59,6 +59,9 @@ public:
     // Marks a present tag as removed (modified, no longer present); the concrete
     // views then empty themselves.
     virtual void remove();
+    // Makes an absent tag present (and modified), so that the next save writes
+    // it with whatever it holds.
+    void markPresent();
 
     virtual wxString getField(MP3FieldCode code) const = 0;
     // Stores the text as given; true when stored.

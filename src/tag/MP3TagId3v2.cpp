@@ -15,8 +15,7 @@ void MP3TagId3v2::load(fio::File& file)
     m_modified = false;
     // The frames of an earlier read must not outlive a tag that is gone (or
     // unreadable) now: the next write would put them back.
-    m_rawView.m_frames.clear();
-    m_rawView.m_ver = Id3v2r3;
+    m_rawView.clear();
     Id3v2TagParser parser;
     if (parser.load(file, m_rawView))
         FillTagView(m_view, m_rawView);
@@ -62,7 +61,7 @@ void MP3TagId3v2::clear()
 void MP3TagId3v2::remove()
 {
     MP3Tag::remove();
-    m_rawView.m_frames.clear();
+    m_rawView.frames().clear();
     clear();
 }
 

@@ -12,7 +12,6 @@ public:
     PictureType(int32_t code = 0) : m_code(code) {}
 
     int32_t code() const { return m_code; }
-    void setCode(int32_t code) { m_code = code; }
 
     // The name of a code from 0 to 20.
     static wxString CodeTypeToString(unsigned code);

@@ -179,7 +179,7 @@ std::string DeepTagFile()
 std::vector<std::string> FrameList(const Id3v2TagRawView& raw)
 {
     std::vector<std::string> v;
-    for (const auto& f : raw.m_frames)
+    for (const auto& f : raw.frames())
         v.push_back(std::string(f->header()->frameId().utf8_str()) + "|" + std::string(f->getValue().utf8_str()) + "|" +
                     std::to_string(f->getPackedSize()));
     return v;
@@ -421,7 +421,7 @@ TEST_F(Snapshots, UndoOfATagDeleteOrCutGivesBackFramesAndCdIdentifier)
 
         EXPECT_TRUE(f->mcdi()->offsets().empty());
         EXPECT_TRUE(f->getTagField(MP3FieldCode::Title, Id3v2Tag).empty());
-        EXPECT_EQ(kind == TagCommand::Delete, f->id3v2().rawView().m_frames.empty());
+        EXPECT_EQ(kind == TagCommand::Delete, f->id3v2().rawView().frames().empty());
         // The snapshot keeps its own identifier and frames.
         EXPECT_EQ(kToc, snapshot.tagCopy()->mcdi()->offsets());
         EXPECT_EQ(frames, FrameList(snapshot.tagCopy()->id3v2().rawView()));
@@ -474,3 +474,43 @@ TEST_F(Snapshots, UndoGivesBackWhetherATagExisted)
     EXPECT_FALSE(f->isModified());
 }
 } // namespace
+
+// Tags as common writers make them, of every version: a tag snapshot taken before
+// a title change or a tag delete gives every frame back on undo, and a save after
+// the undo keeps them all (as mutagen reads them).
+TEST(FileStateTagCopy, UndoThenSaveKeepsEveryFrameOfEveryVersion)
+{
+    const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
+    const wxString names[] = {wxS("v22_itunes.mp3"), wxS("v23_compressed.mp3"), wxS("v24_podcast.mp3"),
+                              wxS("v24_two_comments.mp3")};
+    for (const wxString& name : names)
+        for (bool deleteTag : {false, true})
+        {
+            SCOPED_TRACE(std::string(name.utf8_str()) + (deleteTag ? " delete" : " title"));
+            const wxString original = FixturePath(wxS("writers/") + name);
+            TempDir dir;
+            const wxString path = dir.file(wxS("saved.mp3"));
+            ASSERT_TRUE(WriteAll(path, ReadAll(original)));
+            MP3File f(CommonTag);
+            ASSERT_TRUE(f.load(path));
+
+            FileState s(0, 0);
+            s.copyTag(&f, CommonTag);
+            if (deleteTag)
+                f.id3v2().remove();
+            else
+                f.setField(MP3FieldCode::Title, wxS("Changed"));
+            // Saved changes before the snapshot, so the file is written after the undo.
+            s.setWasModified(true);
+            s.restoreTag(f, CommonTag);
+            EXPECT_TRUE(f.id3v2().isPresent());
+            EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+
+            ASSERT_TRUE(f.save()) << f.lastFailure().text();
+            std::string out;
+            EXPECT_EQ(0, RunPython(compare, {std::string(original.utf8_str()), std::string(path.utf8_str()),
+                                             "Old title"},
+                                   out));
+            EXPECT_EQ("OK\n", out);
+        }
+}

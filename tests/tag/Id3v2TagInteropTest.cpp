@@ -79,7 +79,7 @@ wxString IdOf(const TagId3v2Frame& f)
 std::vector<std::string> OurDump(const Id3v2TagRawView& raw)
 {
     std::vector<std::string> lines;
-    for (const auto& f : raw.m_frames)
+    for (const auto& f : raw.frames())
         lines.push_back(std::string(IdOf(*f).utf8_str()) + "\t" + Describe(*f));
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -150,7 +150,7 @@ TEST(Id3v2TagInterop, ReadsTheFramesMutagenReads)
         ASSERT_TRUE(LoadFile(path, raw, p));
         const std::string file = ReadAll(path);
         const uint8_t major = static_cast<uint8_t>(file[3]);
-        EXPECT_EQ(major - 2, int(raw.m_ver));
+        EXPECT_EQ(major - 2, int(raw.version()));
         const uint32_t footer = (major == 4 && (file[5] & 0x10)) ? 10 : 0;
         EXPECT_EQ(10 + Syncsafe(file, 6) + footer, p.sizeOnDisk());
         const std::vector<std::string> ours = OurDump(raw);
@@ -175,17 +175,17 @@ TEST(Id3v2TagInterop, WrittenTagReadsBackInMutagenAndKeepsTheAudio)
 
         // What the tag view hands over: version 2.3 frames only, one title changed.
         Id3v2TagRawView out;
-        for (const auto& f : raw.m_frames)
+        for (const auto& f : raw.frames())
         {
             std::unique_ptr<TagId3v2Frame> n;
-            if (raw.m_ver == Id3v2r3)
+            if (raw.version() == Id3v2r3)
                 n = std::move(const_cast<std::unique_ptr<TagId3v2Frame>&>(f));
             else
                 n = ToV23(*f);
             if (n && n->code() == MP3FieldCode::Title)
                 n->setValue(wxString(L"New title \u2603 \U0001F600"));
             if (n)
-                out.m_frames.push_back(std::move(n));
+                out.frames().push_back(std::move(n));
         }
         const uint64_t framesSize = FramesSize(out);
 

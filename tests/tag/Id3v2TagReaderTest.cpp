@@ -53,7 +53,7 @@ TEST(Id3v2TagReader, FrameAreaEndsAtZeroByteShortRestOrMalformedId)
         EXPECT_TRUE(p.isPresent());
         EXPECT_EQ(210u, p.sizeOnDisk());
         std::vector<std::string> ids;
-        for (const auto& f : raw.m_frames)
+        for (const auto& f : raw.frames())
             ids.push_back(std::string(f->header()->frameId().utf8_str()));
         EXPECT_EQ(c.ids, ids);
     }
@@ -63,7 +63,7 @@ TEST(Id3v2TagReader, FrameAreaEndsAtZeroByteShortRestOrMalformedId)
     Id3v2TagRawView raw;
     Id3v2TagParser p;
     ASSERT_TRUE(LoadFile(path, raw, p));
-    EXPECT_EQ(2u, raw.m_frames.size());
+    EXPECT_EQ(2u, raw.frames().size());
 }
 
 TEST(Id3v2TagReader, HeadersAcceptedAndRefused)
@@ -104,21 +104,21 @@ TEST(Id3v2TagReader, HeadersAcceptedAndRefused)
             t.resize(10 + Syncsafe(Str(t), 6), 0);
         WriteAll(path, Str(t) + Audio(100));
         Id3v2TagRawView raw;
-        raw.m_frames.push_back(NewFrame(8, wxS("untouched")));
+        raw.frames().push_back(NewFrame(8, wxS("untouched")));
         Id3v2TagParser p;
         EXPECT_EQ(c.ok, LoadFile(path, raw, p));
         EXPECT_EQ(c.ok, p.isPresent());
         if (c.ok)
         {
             EXPECT_EQ(c.sizeOnDisk, p.sizeOnDisk());
-            ASSERT_EQ(1u, raw.m_frames.size());
-            EXPECT_EQ(7, int(raw.m_frames[0]->code()));
-            EXPECT_EQ(wxS("A"), raw.m_frames[0]->getValue().Right(1));
+            ASSERT_EQ(1u, raw.frames().size());
+            EXPECT_EQ(7, int(raw.frames()[0]->code()));
+            EXPECT_EQ(wxS("A"), raw.frames()[0]->getValue().Right(1));
         }
         else
         {
-            ASSERT_EQ(1u, raw.m_frames.size());   // untouched
-            EXPECT_EQ(8, int(raw.m_frames[0]->code()));
+            ASSERT_EQ(1u, raw.frames().size());   // untouched
+            EXPECT_EQ(8, int(raw.frames()[0]->code()));
         }
     }
 }
@@ -137,7 +137,7 @@ TEST(Id3v2TagReader, SizeLimitIsEightMiB)
         EXPECT_EQ(size == 8388608u, ok);
         EXPECT_EQ(ok, p.isPresent());
         EXPECT_EQ(size + 10, p.sizeOnDisk());   // counted as tag bytes either way
-        EXPECT_EQ(ok ? 1u : 0u, raw.m_frames.size());
+        EXPECT_EQ(ok ? 1u : 0u, raw.frames().size());
     }
 }
 
@@ -152,8 +152,8 @@ TEST(Id3v2TagReader, UnsynchronisationPerVersion)
         Id3v2TagRawView raw;
         Id3v2TagParser p;
         ASSERT_TRUE(LoadFile(path, raw, p));
-        ASSERT_EQ(1u, raw.m_frames.size());
-        EXPECT_EQ("6F 00 FF 00 FF E1", ToHex(raw.m_frames[0]->rawBytes()));
+        ASSERT_EQ(1u, raw.frames().size());
+        EXPECT_EQ("6F 00 FF 00 FF E1", ToHex(raw.frames()[0]->rawBytes()));
     }
     // Version 2.4: each frame on its own; the size counts the stored bytes. A
     // frame whose data ends in FF 00 is followed by one that begins with 00.
@@ -166,9 +166,9 @@ TEST(Id3v2TagReader, UnsynchronisationPerVersion)
         Id3v2TagRawView raw;
         Id3v2TagParser p;
         ASSERT_TRUE(LoadFile(path, raw, p));
-        ASSERT_EQ(2u, raw.m_frames.size());
-        EXPECT_EQ("61 00 FF 00", ToHex(raw.m_frames[0]->rawBytes()));
-        EXPECT_EQ(tagFlags ? "00 62 FF" : "00 62 FF 00", ToHex(raw.m_frames[1]->rawBytes()));
+        ASSERT_EQ(2u, raw.frames().size());
+        EXPECT_EQ("61 00 FF 00", ToHex(raw.frames()[0]->rawBytes()));
+        EXPECT_EQ(tagFlags ? "00 62 FF" : "00 62 FF 00", ToHex(raw.frames()[1]->rawBytes()));
         EXPECT_EQ(70u, p.sizeOnDisk());
     }
 }

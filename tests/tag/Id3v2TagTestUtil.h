@@ -80,7 +80,7 @@ inline bool StoreFile(const wxString& path, Id3v2TagRawView& raw, Id3v2TagParser
 inline uint64_t FramesSize(const Id3v2TagRawView& raw)
 {
     uint64_t n = 0;
-    for (const auto& f : raw.m_frames)
+    for (const auto& f : raw.frames())
         n += f->getPackedSize();
     return n;
 }

@@ -35,8 +35,8 @@ Bytes Txxx(const std::string& desc, const std::string& value)
 // A raw view holding the frames of a tag body, as the tag reader leaves it.
 void Fill(Id3v2TagRawView& raw, const Bytes& body, Id3v2Version ver)
 {
-    raw.m_ver = ver;
-    raw.m_frames = WalkFrames(body, ver);
+    raw.setVersion(ver);
+    raw.frames() = WalkFrames(body, ver);
 }
 
 std::string Utf8(const wxString& s)
@@ -48,7 +48,7 @@ std::string Utf8(const wxString& s)
 std::vector<std::string> Describe(const Id3v2TagRawView& raw)
 {
     std::vector<std::string> out;
-    for (const auto& f : raw.m_frames)
+    for (const auto& f : raw.frames())
     {
         std::string s = Utf8(f->header()->frameId());
         if (auto* comm = dynamic_cast<const TagId3v2FrameCOMM*>(f.get()))
@@ -118,7 +118,7 @@ TEST(Id3v2TagView, FillTakesValuesAndKeepsOnlyFramesItDoesNotOwn)
     });
     Id3v2TagRawView raw;
     Fill(raw, body, Id3v2r3);
-    ASSERT_EQ(14u, raw.m_frames.size());
+    ASSERT_EQ(14u, raw.frames().size());
 
     Id3v2TagView view;
     FillTagView(view, raw);
@@ -177,7 +177,7 @@ TEST(Id3v2TagView, UpdateMergesTheViewIntoTheFrames)
     view.wxxx()[wxS("w")] = wxS("http://w");
 
     UpdateRawTagView(raw, view);
-    EXPECT_EQ(Id3v2r3, raw.m_ver);
+    EXPECT_EQ(Id3v2r3, raw.version());
     EXPECT_EQ((Strings{"TIT2=New", "XYZ1", "MCDI", "TIT2=New", "TALB=Album", "WPAY=http://pay", "APIC=Old",
                        "USLT=words", "TXXX[b]=2", "WXXX[w]=http://w", "UFID[own]"}),
               Describe(raw));
@@ -185,7 +185,7 @@ TEST(Id3v2TagView, UpdateMergesTheViewIntoTheFrames)
     EXPECT_EQ(wxS("1"), view.getField(MP3FieldCode::Lyrics));
 
     // Every frame packs; a second update changes nothing.
-    for (const auto& f : raw.m_frames)
+    for (const auto& f : raw.frames())
     {
         bool ok = false;
         const Bytes packed = PackFrame(*f, &ok);
@@ -218,7 +218,7 @@ TEST(Id3v2TagView, CommentWithDescriptionOnlyStaysBesideTheCommentField)
     view.setField(MP3FieldCode::Comment, wxS("typed"));
     UpdateRawTagView(raw, view);
     ASSERT_EQ((Strings{"COMM[desc]=described", "COMM[]=typed"}), Describe(raw));
-    EXPECT_EQ(wxS("eng"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.m_frames[1]).language());
+    EXPECT_EQ(wxS("eng"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.frames()[1]).language());
 
     // Emptying the field removes its own frame only.
     view.setField(MP3FieldCode::Comment, wxString());
@@ -242,10 +242,10 @@ TEST(Id3v2TagView, CommentFieldWritesIntoItsOwnFrame)
     view.setField(MP3FieldCode::Comment, wxS("neu"));
     UpdateRawTagView(raw, view);
     EXPECT_EQ((Strings{"COMM[]=english", "COMM[]=neu", "COMM[iTunNORM]= 0000044E"}), Describe(raw));
-    EXPECT_EQ(wxS("deu"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.m_frames[1]).language());
+    EXPECT_EQ(wxS("deu"), dynamic_cast<TagId3v2FrameCOMM&>(*raw.frames()[1]).language());
 
     // Frames that lost their mark (copied elsewhere) find the same frame again.
-    for (auto& f : raw.m_frames)
+    for (auto& f : raw.frames())
         f->setFieldSource(false);
     view.setField(MP3FieldCode::Comment, wxS("wieder"));
     UpdateRawTagView(raw, view);
@@ -289,7 +289,7 @@ TEST(Id3v2TagView, DatesOfVersion24GiveTheYearFields)
 
         // Written as version 2.3: TYER/TORY from the fields, no TDRC/TDOR beside them.
         UpdateRawTagView(raw, view);
-        for (const auto& f : raw.m_frames)
+        for (const auto& f : raw.frames())
         {
             const wxString id = f->header()->frameId();
             EXPECT_TRUE(id != wxS("TDRC") && id != wxS("TDOR")) << c.name;
@@ -320,9 +320,9 @@ TEST(Id3v2TagView, OtherVersionsKeepTheirFramesInVersion23Forms)
     Id3v2TagView view;
     FillTagView(view, raw);
     UpdateRawTagView(raw, view);
-    EXPECT_EQ(Id3v2r3, raw.m_ver);
+    EXPECT_EQ(Id3v2r3, raw.version());
     EXPECT_EQ((Strings{"TIT2=Title", "XYZ1", "COMM[desc]=described", "MCDI", "TYER=2004"}), Describe(raw));
-    for (const auto& f : raw.m_frames)
+    for (const auto& f : raw.frames())
         EXPECT_EQ(Id3v2r3, f->version());
 
     // Version 2.2: the same, with the 2.3 ids.
@@ -389,7 +389,7 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
         view.setField(MP3FieldCode::Year, wxString());
         UpdateRawTagView(raw, view);
         std::vector<std::pair<std::string, Bytes>> got;
-        for (const auto& f : raw.m_frames)
+        for (const auto& f : raw.frames())
         {
             EXPECT_EQ(Id3v2r3, f->version());
             got.emplace_back(Utf8(f->header()->frameId()), f->rawBytes());

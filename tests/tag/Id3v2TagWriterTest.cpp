@@ -17,7 +17,7 @@ namespace
 std::string ExpectedTag(Id3v2TagRawView& raw, uint32_t tagSize)
 {
     Bytes out = TagHeader(3, 0, tagSize);
-    for (auto& f : raw.m_frames)
+    for (auto& f : raw.frames())
     {
         const Bytes b = PackFrame(*f);
         out.insert(out.end(), b.begin(), b.end());
@@ -28,9 +28,9 @@ std::string ExpectedTag(Id3v2TagRawView& raw, uint32_t tagSize)
 
 Id3v2TagRawView& Frames(Id3v2TagRawView& raw, std::initializer_list<std::pair<int, const wchar_t*>> values)
 {
-    raw.m_frames.clear();
+    raw.frames().clear();
     for (const auto& v : values)
-        raw.m_frames.push_back(NewFrame(v.first, wxString(v.second)));
+        raw.frames().push_back(NewFrame(v.first, wxString(v.second)));
     return raw;
 }
 
@@ -139,9 +139,9 @@ TEST(Id3v2TagWriter, EmptiedTagBecomesOneBlankComment)
     Id3v2TagParser p;
     ASSERT_TRUE(StoreFile(path, raw, p));
     EXPECT_FALSE(p.isPresent());
-    ASSERT_EQ(1u, raw.m_frames.size());
-    EXPECT_EQ(13, int(raw.m_frames[0]->code()));
-    EXPECT_EQ(wxS(" "), raw.m_frames[0]->getValue());
+    ASSERT_EQ(1u, raw.frames().size());
+    EXPECT_EQ(13, int(raw.frames()[0]->code()));
+    EXPECT_EQ(wxS(" "), raw.frames()[0]->getValue());
     EXPECT_TRUE(ExpectedTag(raw, 100) + audio == ReadAll(path));
 
     // No tag and no frames: the file is not touched.
@@ -151,7 +151,7 @@ TEST(Id3v2TagWriter, EmptiedTagBecomesOneBlankComment)
     Id3v2TagRawView none;
     Id3v2TagParser q;
     EXPECT_TRUE(StoreFile(path, none, q));
-    EXPECT_TRUE(none.m_frames.empty());
+    EXPECT_TRUE(none.frames().empty());
     EXPECT_EQ(0u, q.sizeOnDisk());
     EXPECT_TRUE(audio == ReadAll(path));
 }
@@ -204,7 +204,7 @@ TEST(Id3v2TagWriter, NewTagOverTheLimitIsNotWritten)
     std::string png = ReadAll(FixturePath(wxS("cover.png")));
     png.resize(8 * 1024 * 1024, '\0');
     static_cast<TagId3v2FrameAPIC&>(*apic).setCover(Cover::fromBytes(png, wxS("image/png")));
-    raw.m_frames.push_back(std::move(apic));
+    raw.frames().push_back(std::move(apic));
     LogCapture log;
     Id3v2TagParser p;
     EXPECT_FALSE(StoreFile(path, raw, p));
@@ -270,8 +270,8 @@ TEST(Id3v2TagWriter, FailureAtAnyStepLeavesTheOriginal)
                 Id3v2TagRawView back;
                 Id3v2TagParser q;
                 ASSERT_TRUE(q.load(file, back));
-                ASSERT_EQ(1u, back.m_frames.size());
-                EXPECT_EQ(wxString(c.title), back.m_frames[0]->getValue());
+                ASSERT_EQ(1u, back.frames().size());
+                EXPECT_EQ(wxString(c.title), back.frames()[0]->getValue());
                 EXPECT_TRUE(original.substr(160) == ReadAll(path).substr(q.sizeOnDisk()));
                 break;
             }

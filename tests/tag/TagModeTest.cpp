@@ -56,14 +56,14 @@ TEST_F(TagModeTest, StoredSettingDecidesStartMode)
     for (const Case& c : cases)
     {
         m_cfg->Write(wxS("/Main/tagMode"), wxString(c.stored));
-        EXPECT_EQ(CurrentTagMode::Instance()->m_mode, c.expected) << wxString(c.stored).utf8_str();
+        EXPECT_EQ(CurrentTagMode::Instance()->mode(), c.expected) << wxString(c.stored).utf8_str();
         CurrentTagMode::Destroy(); // writes its mode back; the next case stores its own text
     }
 }
 
 TEST_F(TagModeTest, MissingKeyGivesCommonTag)
 {
-    EXPECT_EQ(CurrentTagMode::Instance()->m_mode, CommonTag);
+    EXPECT_EQ(CurrentTagMode::Instance()->mode(), CommonTag);
 }
 
 TEST_F(TagModeTest, ModeSurvivesRestartThroughSettingsFile)
@@ -76,7 +76,7 @@ TEST_F(TagModeTest, ModeSurvivesRestartThroughSettingsFile)
 
     closeStore(); // written to disk, read by a new store
     openStore();
-    EXPECT_EQ(CurrentTagMode::Instance()->m_mode, Id3v2Tag);
+    EXPECT_EQ(CurrentTagMode::Instance()->mode(), Id3v2Tag);
 }
 
 TEST_F(TagModeTest, SetFiresOnlyOnChangeInConnectionOrder)
@@ -85,7 +85,7 @@ TEST_F(TagModeTest, SetFiresOnlyOnChangeInConnectionOrder)
     std::vector<int> calls;
     tm->changed.connect([&](TagMode m) { calls.push_back(10 + m); });
     tm->changed.connect([&](TagMode m) {
-        EXPECT_EQ(CurrentTagMode::Instance()->m_mode, m); // stored before the signal
+        EXPECT_EQ(CurrentTagMode::Instance()->mode(), m); // stored before the signal
         calls.push_back(20 + m);
     });
 
@@ -125,7 +125,7 @@ TEST(TagModeNoStore, WorksWithoutSettingsAndCreatesNone)
 {
     CurrentTagMode::Destroy();
     wxConfigBase* previous = wxConfigBase::Set(nullptr);
-    EXPECT_EQ(CurrentTagMode::Instance()->m_mode, CommonTag);
+    EXPECT_EQ(CurrentTagMode::Instance()->mode(), CommonTag);
     CurrentTagMode::Instance()->set(Id3v1Tag);
     CurrentTagMode::Destroy();
     EXPECT_EQ(wxConfigBase::Get(false), nullptr);

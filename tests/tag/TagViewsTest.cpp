@@ -196,13 +196,13 @@ TEST(TagViews, RemoveAndClear)
     EXPECT_FALSE(absent.isModified());
 
     Load(v2, wxS("id3v23.mp3"));
-    ASSERT_FALSE(v2.rawView().m_frames.empty());
+    ASSERT_FALSE(v2.rawView().frames().empty());
     v2.clear();   // the frames stay
-    EXPECT_FALSE(v2.rawView().m_frames.empty());
+    EXPECT_FALSE(v2.rawView().frames().empty());
     EXPECT_EQ(wxString(), v2.getField(MP3FieldCode::Title));
     Load(v2, wxS("id3v23.mp3"));
     v2.remove();
-    EXPECT_TRUE(v2.rawView().m_frames.empty());
+    EXPECT_TRUE(v2.rawView().frames().empty());
     EXPECT_EQ(wxString(), v2.getField(MP3FieldCode::Title));
     EXPECT_FALSE(v2.isPresent());
     EXPECT_TRUE(v2.isModified());
@@ -229,7 +229,7 @@ TEST(TagViews, CopyTakesContentNotFlags)
     dst2 = src2;
     EXPECT_EQ(wxS("With Cover"), dst2.getField(MP3FieldCode::Title));
     EXPECT_TRUE(dst2.getCover(0).isSame(src2.getCover(0)));
-    EXPECT_TRUE(dst2.rawView().m_frames.empty());
+    EXPECT_TRUE(dst2.rawView().frames().empty());
     EXPECT_FALSE(dst2.isPresent());
 }
 

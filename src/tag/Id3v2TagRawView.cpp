@@ -1,0 +1,50 @@
+#include "tag/Id3v2TagParser.h"
+
+namespace
+{
+// Frames the field view makes again on every write: a copy would never be written.
+bool MadeFromView(MP3FieldCode code)
+{
+    switch (code)
+    {
+    case MP3FieldCode::Lyrics:
+    case MP3FieldCode::Art:
+    case MP3FieldCode::UserUrl:
+    case MP3FieldCode::UserText:
+    case MP3FieldCode::UniqueFileId:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void Id3v2TagRawView::clear()
+{
+    m_frames.clear();
+    m_ver = Id3v2r3;
+}
+
+void Id3v2TagRawView::copyFrom(const Id3v2TagRawView& from)
+{
+    if (&from == this)
+        return;
+    m_frames.clear();
+    m_ver = from.m_ver;
+    for (const std::unique_ptr<TagId3v2Frame>& frame : from.m_frames)
+    {
+        // A frame kept as read (compressed or encrypted) holds no view value.
+        if (!frame || (!frame->isOpaque() && MadeFromView(frame->code())))
+            continue;
+        if (std::unique_ptr<TagId3v2Frame> copy = frame->clone())
+            m_frames.push_back(std::move(copy));
+    }
+}
+
+int64_t Id3v2TagRawView::framesMemSize() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<TagId3v2Frame>& frame : m_frames)
+        n += frame->getPackedSize();
+    return n;
+}
