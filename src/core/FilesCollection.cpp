@@ -237,6 +237,23 @@ void FilesCollection::showFile(int fnum, bool shown)
     m_shownDuration += sign * int64_t(f->duration());
 }
 
+bool FilesCollection::replaceTotals(int fnum, int oldBytes, int oldDuration, bool shown)
+{
+    const MP3File* f = file(fnum);
+    if (!f || (f->fileSize() == oldBytes && f->duration() == oldDuration))
+        return false;
+    const int64_t sizeDelta = SizeKb(f->fileSize()) - SizeKb(oldBytes);
+    const int64_t durationDelta = int64_t(f->duration()) - oldDuration;
+    m_totalSizeKb += sizeDelta;
+    m_totalDuration += durationDelta;
+    if (shown)
+    {
+        m_shownSizeKb += sizeDelta;
+        m_shownDuration += durationDelta;
+    }
+    return true;
+}
+
 void FilesCollection::onTagModeChanged(TagMode mode)
 {
     m_tagMode = mode;

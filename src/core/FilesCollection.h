@@ -58,6 +58,10 @@ public:
 
     // Moves one file into (shown) or out of the shown totals.
     void showFile(int fnum, bool shown);
+    // A file's size or duration changed on disk (saved, re-read): its old values in
+    // the totals, and in the shown totals when it is shown, give way to its new ones.
+    // False when nothing changed.
+    bool replaceTotals(int fnum, int oldBytes, int oldDuration, bool shown);
     int shownCount() const { return m_shownCount; }
     int64_t shownSizeKb() const { return m_shownSizeKb; }
     int64_t shownDuration() const { return m_shownDuration; }

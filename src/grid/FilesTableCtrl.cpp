@@ -1,6 +1,7 @@
 #include "grid/FilesTableCtrl.h"
 
 #include <wx/debug.h>
+#include <wx/evtloop.h>
 
 #include "core/FilesChanger.h"
 #include "grid/FTColumnHeader.h"
@@ -111,4 +112,79 @@ void FilesTableCtrl::sortByCol(int col)
     const MP3FieldCode code = m_colHeader->m_active->m_colMgr.visCol(col).first.code;
     const bool ascending = code == m_sortCtrl->m_code ? !m_sortCtrl->m_ascending : true;
     m_sortCtrl->sort(code, ascending);
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::selectedFnums(int threshold, int step)
+{
+    return m_grid->selFnums(threshold, step);
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::allFnums(int threshold, int step)
+{
+    return m_grid->selAllFnums(threshold, step);
+}
+
+int FilesTableCtrl::rowCount() const
+{
+    return m_rowHeader->rowCount();
+}
+
+int FilesTableCtrl::fnumAt(int row) const
+{
+    return m_rowHeader->fnumAt(row);
+}
+
+const RowOrder& FilesTableCtrl::rowOrder() const
+{
+    return *m_rowHeader;
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::cursorFnum()
+{
+    return m_grid->selCurFnum();
+}
+
+std::unique_ptr<SelFnums> FilesTableCtrl::selectedFnumsWithoutWait()
+{
+    return m_grid->selFnumsWithoutWait();
+}
+
+void FilesTableCtrl::stopEditing()
+{
+    m_grid->stopEditing();
+}
+
+void FilesTableCtrl::refreshAll()
+{
+    m_grid->ForceRefresh();
+}
+
+bool FilesTableCtrl::emptyGrid()
+{
+    if (!m_grid->reloadTable())
+        return false;
+    // Paint the empty grid before the folder is read; user input waits, so no
+    // click can start a second load or a save inside this one.
+    m_grid->Refresh();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+    return true;
+}
+
+void FilesTableCtrl::showAllFiles()
+{
+    m_rowHeader->reset();
+    m_grid->resetTable(m_table.get(), 0);
+}
+
+void FilesTableCtrl::rememberFocus()
+{
+    m_focus = wxWindow::FindFocus();
+}
+
+void FilesTableCtrl::restoreFocus()
+{
+    if (m_focus)
+        m_focus->SetFocus();
+    m_focus = nullptr;
 }

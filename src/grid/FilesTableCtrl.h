@@ -4,6 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include "core/FilesGridAccess.h"
 #include "tag/MP3FieldCode.h"
 
 class wxWindow;
@@ -17,7 +21,7 @@ class FTRowHeader;
 // "FilesTable", its table and the sort controller, wired to each other and to the
 // file changer. There is one instance, made by init and deleted by the main window;
 // commands reach the grid's parts through it.
-class FilesTableCtrl
+class FilesTableCtrl : public FilesGridAccess
 {
 public:
     // Creates the instance with that parent; a second call does nothing.
@@ -42,10 +46,25 @@ public:
     void refreshCell(int fnum, MP3FieldCode code);
     void refreshRowLabel(int fnum);
     // Forgets the sort: rows were moved by hand or a folder is loaded.
-    void resetSort();
+    void resetSort() override;
     void updateSortIndicator();
     // Sorts by a visible column: reversed when it is the sort column, else ascending.
     void sortByCol(int col);
+
+    // The grid as the folder, save and row commands see it.
+    std::unique_ptr<SelFnums> selectedFnums(int threshold = kDefaultThreshold, int step = kDefaultStep) override;
+    std::unique_ptr<SelFnums> allFnums(int threshold = kDefaultThreshold, int step = kDefaultStep) override;
+    int rowCount() const override;
+    int fnumAt(int row) const override;
+    const RowOrder& rowOrder() const override;
+    std::unique_ptr<SelFnums> cursorFnum() override;
+    std::unique_ptr<SelFnums> selectedFnumsWithoutWait() override;
+    void stopEditing() override;
+    void refreshAll() override;
+    bool emptyGrid() override;
+    void showAllFiles() override;
+    void rememberFocus() override;
+    void restoreFocus() override;
 
 private:
     explicit FilesTableCtrl(wxWindow* parent);
@@ -60,6 +79,7 @@ private:
     std::unique_ptr<FTGridTable> m_table;
     std::unique_ptr<FTGridSortController> m_sortCtrl;
     std::vector<boost::signals2::connection> m_connections;
+    wxWeakRef<wxWindow> m_focus;
 
     static inline FilesTableCtrl* m_instance = nullptr;
 };

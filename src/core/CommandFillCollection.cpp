@@ -1,0 +1,32 @@
+#include "core/CommandFillCollection.h"
+
+#include "core/FilesCollection.h"
+#include "core/FilesGridAccess.h"
+#include "core/ProgressUi.h"
+#include "core/UndoHistory.h"
+
+CommandFillCollection::CommandFillCollection(FilesCollection& fc, UndoHistory& history, FilesGridAccess& grid,
+                                             const wxString& folder, bool subfolders)
+    : m_fc(fc), m_history(history), m_grid(grid), m_folder(folder), m_subfolders(subfolders)
+{
+}
+
+bool CommandFillCollection::execute()
+{
+    // A click delivered inside a running load or save must not start another.
+    if (LongOperation::IsRunning())
+        return false;
+    m_grid.rememberFocus();
+    m_history.clear();
+    m_grid.emptyGrid();
+    m_grid.resetSort();
+    m_fc.clear();
+    // The collection marks the fill as a long operation itself.
+    if (m_fc.fill(m_folder, m_subfolders))
+    {
+        m_grid.showAllFiles();
+        m_grid.resetSort();
+    }
+    m_grid.restoreFocus();
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "core/Command.h"
+
+class FilesCollection;
+class FilesGridAccess;
+class UndoHistory;
+
+// Replaces the loaded files by those of a folder: the undo history is cleared, the
+// grid emptied and its sort forgotten, the collection refilled (with its own
+// progress and Stop) and the grid shows one row per file in file order.
+class CommandFillCollection : public CommandWithoutUndo
+{
+public:
+    CommandFillCollection(FilesCollection& fc, UndoHistory& history, FilesGridAccess& grid, const wxString& folder,
+                          bool subfolders);
+
+    // True when the load ran, also when the folder could not be read or the fill
+    // was stopped (the grid then stays empty). False, with nothing changed, while
+    // a long operation runs.
+    bool execute() override;
+
+private:
+    FilesCollection& m_fc;
+    UndoHistory& m_history;
+    FilesGridAccess& m_grid;
+    wxString m_folder;
+    bool m_subfolders;
+};

@@ -1,0 +1,220 @@
+#include "core/CommandSaveFiles.h"
+
+#include "core/CurrentFile.h"
+#include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
+#include "core/FilesGridAccess.h"
+#include "core/Prompter.h"
+#include "core/RowOrder.h"
+#include "core/UndoHistory.h"
+#include "core/WaitDialogUsing.h"
+#include "core/WorkingDirScope.h"
+#include "tag/MP3File.h"
+
+namespace
+{
+constexpr size_t kNamedFiles = 5;
+constexpr uint32_t kQuietSaveLimit = 15;
+} // namespace
+
+wxString UnsavedFilesMessage(const FilesCollection& fc, const std::vector<int>& fnums)
+{
+    wxString text = fnums.size() == 1
+                        ? wxString(wxS("1 file could not be saved and stays modified:"))
+                        : wxString::Format(wxS("%zu files could not be saved and stay modified:"), fnums.size());
+    for (size_t i = 0; i < fnums.size() && i < kNamedFiles; ++i)
+        text += wxS("\n") + fc.filePath(fnums[i]);
+    if (fnums.size() > kNamedFiles)
+        text += wxString::Format(wxS("\n... and %zu more."), fnums.size() - kNamedFiles);
+    return text;
+}
+
+FileRound::FileRound(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid)
+    : m_changer(changer), m_history(history), m_grid(grid)
+{
+}
+
+void FileRound::before(int fnum)
+{
+    const MP3File* f = m_changer.collection().file(fnum);
+    m_oldBytes = f ? f->fileSize() : 0;
+    m_oldDuration = f ? f->duration() : 0;
+}
+
+void FileRound::after(int fnum, bool done)
+{
+    if (!done)
+    {
+        m_failed.push_back(fnum);
+        return;
+    }
+    m_handled.push_back(fnum);
+    const bool shown = m_grid.rowOrder().rowOf(fnum) >= 0;
+    if (m_changer.collection().replaceTotals(fnum, m_oldBytes, m_oldDuration, shown))
+        m_totalsChanged = true;
+}
+
+void FileRound::finish(bool dropSnapshots, const wxString& caption)
+{
+    if (dropSnapshots && !m_handled.empty())
+        m_history.removeStates(m_handled);
+    if (m_totalsChanged)
+        m_changer.filesShownChanged();
+    m_totalsChanged = false;
+    if (!m_failed.empty() && Prompter::Exists())
+        Prompter::Instance().message(UnsavedFilesMessage(m_changer.collection(), m_failed), caption,
+                                     Prompter::Icon::Error);
+}
+
+CommandSaveFile::CommandSaveFile(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid, ProgressUi& ui)
+    : m_changer(changer), m_history(history), m_grid(grid), m_ui(ui), m_round(changer, history, grid)
+{
+}
+
+bool CommandSaveFile::execute()
+{
+    m_result = false;
+    if (LongOperation::IsRunning() || m_grid.rowCount() == 0)
+        return false;
+    m_grid.stopEditing();
+    std::unique_ptr<SelFnums> sel = m_grid.selectedFnumsWithoutWait();
+    if (sel->empty())
+        sel = m_grid.cursorFnum();
+    const uint32_t n = static_cast<uint32_t>(sel->size());
+    m_count = 0;
+    m_stopped = false;
+    {
+        WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
+        m_wait = &wait;
+        wait.start();
+        sel->foreachFnum(*this);
+        wait.finish();
+        m_wait = nullptr;
+    }
+    m_round.finish(true, wxS("Save"));
+    return m_result;
+}
+
+void CommandSaveFile::operator()(int fnum)
+{
+    if (m_stopped)
+        return;
+    if (!m_wait->step(m_count))
+    {
+        m_stopped = true;
+        return;
+    }
+    ++m_count;
+    m_round.before(fnum);
+    const bool saved = m_changer.save(fnum);
+    m_round.after(fnum, saved);
+    if (saved)
+    {
+        m_changer.fileModified(fnum);
+        m_result = true;
+    }
+}
+
+CommandSaveAllFiles::CommandSaveAllFiles(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid,
+                                         ProgressUi& ui)
+    : m_changer(changer), m_history(history), m_grid(grid), m_ui(ui), m_round(changer, history, grid)
+{
+}
+
+bool CommandSaveAllFiles::execute()
+{
+    if (LongOperation::IsRunning())
+        return false;
+    m_grid.stopEditing();
+    FilesCollection& fc = m_changer.collection();
+    if (fc.count() == 0)
+        return false;
+    m_grid.rememberFocus();
+    const bool allSaved = store();
+    m_grid.refreshAll();
+    CurrentFile::Instance()->fileRefreshed();
+    if (allSaved)
+        m_history.clear();
+    else
+        m_history.removeStates(m_round.handled());
+    m_round.finish(false, wxS("Save all"));
+    m_grid.restoreFocus();
+    return true;
+}
+
+bool CommandSaveAllFiles::store()
+{
+    m_grid.stopEditing();
+    FilesCollection& fc = m_changer.collection();
+    WorkingDirScope dir(fc.folder());
+    if (!dir.ok())
+        return false;
+
+    // Shown files in row order, then the files of hidden rows.
+    std::vector<int> order;
+    const int rows = m_grid.rowCount();
+    for (int row = 0; row < rows; ++row)
+    {
+        const int fnum = m_grid.fnumAt(row);
+        if (fc.file(fnum)->isModified())
+            order.push_back(fnum);
+    }
+    const RowOrder& rowOrder = m_grid.rowOrder();
+    for (int fnum = 0; fnum < fc.count(); ++fnum)
+        if (fc.file(fnum)->isModified() && rowOrder.rowOf(fnum) < 0)
+            order.push_back(fnum);
+    if (order.empty())
+        return true;
+
+    const uint32_t n = static_cast<uint32_t>(order.size());
+    bool result = true;
+    WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
+    wait.start();
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        if (!wait.step(k))
+        {
+            result = false;
+            break;
+        }
+        const int fnum = order[k];
+        m_round.before(fnum);
+        const bool saved = fc.file(fnum)->save();
+        m_round.after(fnum, saved);
+        result = result && saved;
+    }
+    wait.finish();
+    return result;
+}
+
+CommandRescanFiles::CommandRescanFiles(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid)
+    : m_changer(changer), m_grid(grid), m_round(changer, history, grid)
+{
+}
+
+bool CommandRescanFiles::execute()
+{
+    m_result = false;
+    if (LongOperation::IsRunning() || m_grid.rowCount() == 0)
+        return false;
+    std::unique_ptr<SelFnums> sel = m_grid.selectedFnums();
+    if (sel->empty())
+        sel = m_grid.cursorFnum();
+    sel->foreachFnum(*this);
+    m_round.finish(true, wxString());
+    return m_result;
+}
+
+void CommandRescanFiles::operator()(int fnum)
+{
+    m_grid.stopEditing();
+    m_round.before(fnum);
+    const bool reloaded = m_changer.reload(fnum);
+    // A file that cannot be read stays as it was; Rescan names no file.
+    if (reloaded)
+    {
+        m_round.after(fnum, true);
+        m_changer.fileReloaded(fnum);
+        m_result = true;
+    }
+}

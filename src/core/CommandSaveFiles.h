@@ -1,0 +1,106 @@
+#pragma once
+
+#include <vector>
+
+#include "core/Command.h"
+#include "core/Selection.h"
+
+class FilesChanger;
+class FilesCollection;
+class FilesGridAccess;
+class ProgressUi;
+class UndoHistory;
+
+// Bookkeeping shared by the commands that write or re-read loaded files: the
+// files handled (their snapshots are dropped in one pass at the end), the files
+// that failed (named in one message at the end; they stay modified and keep their
+// snapshots) and the size and duration each file had before, so that the
+// collection's totals follow a file whose size changed.
+class FileRound
+{
+public:
+    FileRound(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid);
+
+    // Before a file is written or re-read.
+    void before(int fnum);
+    // After it: done tells whether it was written or re-read.
+    void after(int fnum, bool done);
+    // Drops the handled files' snapshots, updates the totals (one filesShownChanged)
+    // and names the failed files to the user under `caption`.
+    void finish(bool dropSnapshots, const wxString& caption);
+
+    const std::vector<int>& handled() const { return m_handled; }
+    const std::vector<int>& failed() const { return m_failed; }
+
+private:
+    FilesChanger& m_changer;
+    UndoHistory& m_history;
+    FilesGridAccess& m_grid;
+    int m_oldBytes = 0;
+    int m_oldDuration = 0;
+    bool m_totalsChanged = false;
+    std::vector<int> m_handled;
+    std::vector<int> m_failed;
+};
+
+// Saves the selected rows' files (the cursor row's file when no row is selected),
+// with the progress dialog from 16 files on. True when at least one file was saved;
+// false for an empty grid and while a long operation runs.
+class CommandSaveFile : public CommandWithoutUndo, public FnumFunctor
+{
+public:
+    CommandSaveFile(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid, ProgressUi& ui);
+    bool execute() override;
+    void operator()(int fnum) override;
+
+private:
+    FilesChanger& m_changer;
+    UndoHistory& m_history;
+    FilesGridAccess& m_grid;
+    ProgressUi& m_ui;
+    FileRound m_round;
+    class WaitDialogUsing* m_wait = nullptr;
+    unsigned m_count = 0;
+    bool m_result = false;
+    bool m_stopped = false;
+};
+
+// Saves every modified file, hidden rows' files included: the shown ones in row
+// order, then the hidden ones. The history is cleared when no file is left
+// modified, else the snapshots of the saved files go. False only when no file is
+// loaded (or while a long operation runs).
+class CommandSaveAllFiles : public CommandWithoutUndo
+{
+public:
+    CommandSaveAllFiles(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid, ProgressUi& ui);
+    bool execute() override;
+    // Writes the modified files; true when none is left modified.
+    bool store();
+
+private:
+    FilesChanger& m_changer;
+    UndoHistory& m_history;
+    FilesGridAccess& m_grid;
+    ProgressUi& m_ui;
+    FileRound m_round;
+};
+
+// Reads the selected rows' files (the cursor row's file when none is selected)
+// again from disk; their pending changes and snapshots go. True when at least one
+// file was re-read.
+class CommandRescanFiles : public CommandWithoutUndo, public FnumFunctor
+{
+public:
+    CommandRescanFiles(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid);
+    bool execute() override;
+    void operator()(int fnum) override;
+
+private:
+    FilesChanger& m_changer;
+    FilesGridAccess& m_grid;
+    FileRound m_round;
+    bool m_result = false;
+};
+
+// The message naming files that could not be written: count and first names.
+wxString UnsavedFilesMessage(const FilesCollection& fc, const std::vector<int>& fnums);

@@ -1,0 +1,53 @@
+#include "shell/DialogPrompter.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+void DialogPrompter::message(const wxString& text, const wxString& caption, Icon icon)
+{
+    long style = wxOK;
+    switch (icon)
+    {
+    case Icon::Information: style |= wxICON_INFORMATION; break;
+    case Icon::Warning: style |= wxICON_WARNING; break;
+    case Icon::Error: style |= wxICON_ERROR; break;
+    }
+    wxMessageDialog dlg(m_parent, text, caption, style);
+    dlg.ShowModal();
+}
+
+Prompter::Answer DialogPrompter::question(const wxString& text, const wxString& caption, bool withCancel)
+{
+    wxMessageDialog dlg(m_parent, text, caption, wxYES_NO | (withCancel ? wxCANCEL : 0) | wxICON_QUESTION);
+    switch (dlg.ShowModal())
+    {
+    case wxID_YES: return Answer::Yes;
+    case wxID_NO: return Answer::No;
+    default: return withCancel ? Answer::Cancel : Answer::No;
+    }
+}
+
+wxString DialogPrompter::chooseFolder(const wxString& title, const wxString& start)
+{
+    wxDirDialog dlg(m_parent, title, start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
+}
+
+wxString DialogPrompter::chooseFile(const wxString& title, const wxString& folder, const wxString& name,
+                                    const wxString& wildcard, bool forSaving)
+{
+    const long style = forSaving ? wxFD_SAVE : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dlg(m_parent, title, folder, name, wildcard.empty() ? wxString(wxS("*")) : wildcard,
+                     style);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
+}
+
+std::optional<wxString> DialogPrompter::askText(const wxString& text, const wxString& caption, const wxString& initial)
+{
+    wxTextEntryDialog dlg(m_parent, text, caption, initial);
+    if (dlg.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dlg.GetValue();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/Prompter.h"
+
+class wxWindow;
+
+// The prompter of the program: the toolkit's message boxes, file and folder
+// choosers and text entry dialog, parented to the given window (the main window).
+class DialogPrompter : public Prompter
+{
+public:
+    explicit DialogPrompter(wxWindow* parent = nullptr) : m_parent(parent) {}
+    void setParent(wxWindow* parent) { m_parent = parent; }
+
+    void message(const wxString& text, const wxString& caption, Icon icon) override;
+    Answer question(const wxString& text, const wxString& caption, bool withCancel) override;
+    wxString chooseFolder(const wxString& title, const wxString& start) override;
+    wxString chooseFile(const wxString& title, const wxString& folder, const wxString& name,
+                        const wxString& wildcard, bool forSaving) override;
+    std::optional<wxString> askText(const wxString& text, const wxString& caption, const wxString& initial) override;
+
+private:
+    wxWindow* m_parent;
+};

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "CoreTestEnv.h"
+#include "FakeFilesGrid.h"
+#include "Mp3Maker.h"
+#include "core/CommandFillCollection.h"
+#include "core/CommandGrid.h"
+#include "core/CommandSaveFiles.h"
+#include "core/Prompter.h"
+#include "core/UndoHistory.h"
+
+namespace
+{
+class FolderCommands : public CoreTestEnv
+{
+protected:
+    void TearDown() override
+    {
+        m_history.clear();
+        CoreTestEnv::TearDown();
+    }
+
+    // n tagged files "01.mp3" ... in the folder, loaded through the command.
+    void load(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(WriteAll(m_dir.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
+        ASSERT_TRUE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.path(), false).execute());
+        ASSERT_EQ(n, m_grid.rowCount());
+    }
+
+    // Records a title change of these files.
+    void edit(std::vector<int> fnums, const wxString& value)
+    {
+        std::vector<SelCell> cells;
+        for (int f : fnums)
+            cells.push_back({f, 7});
+        VectorSelFields sel(cells);
+        auto cmd = std::make_unique<CommandAssignValue>(*m_changer, &sel, value, FilesChanger::Expand::None);
+        ASSERT_TRUE(cmd->execute());
+        m_history.add(std::move(cmd));
+    }
+
+    UndoHistory m_history;
+    FakeFilesGrid m_grid{m_progress, m_fc};
+    ScriptedPrompter m_prompter;
+    PrompterScope m_prompterScope{m_prompter};
+};
+} // namespace
+
+TEST_F(FolderCommands, LoadClearsHistoryAndSortAndShowsFilesInOrder)
+{
+    load(3);
+    edit({1}, wxS("x"));
+    m_grid.setRows({2, 0});
+    m_grid.m_cursorRow = 1;
+    const int sorts = m_grid.m_resetSort;
+    ASSERT_TRUE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.path(), false).execute());
+    EXPECT_EQ(0u, m_history.count());
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), m_grid.m_order.fnums());
+    EXPECT_EQ(0, m_grid.m_cursorRow);
+    EXPECT_EQ(sorts + 2, m_grid.m_resetSort);
+    EXPECT_EQ(m_grid.m_remembered, m_grid.m_restored);
+    EXPECT_FALSE(m_fc->isModified());
+    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, 7));
+}
+
+TEST_F(FolderCommands, LoadIsRefusedDuringALongOperation)
+{
+    load(2);
+    edit({0}, wxS("x"));
+    {
+        LongOperation busy;
+        EXPECT_FALSE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.path(), false).execute());
+    }
+    EXPECT_EQ(1u, m_history.count());
+    EXPECT_EQ(2, m_grid.rowCount());
+    EXPECT_TRUE(m_fc->isModified());
+}
+
+TEST_F(FolderCommands, FolderThatCannotBeEnteredLeavesAnEmptyGrid)
+{
+    load(2);
+    edit({0}, wxS("x"));
+    EXPECT_TRUE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.file(wxS("missing")), false).execute());
+    EXPECT_EQ(0, m_grid.rowCount());
+    EXPECT_EQ(0u, m_history.count());
+    EXPECT_EQ(0, m_fc->count());
+    EXPECT_EQ(m_grid.m_remembered, m_grid.m_restored);
+}
+
+TEST(ScriptedPrompterTest, RecordsQuestionsAndPlaysBackAnswers)
+{
+    ScriptedPrompter p;
+    PrompterScope scope(p);
+    p.answers = {Prompter::Answer::Yes};
+    p.paths = {wxS("/tmp/a")};
+    EXPECT_EQ(Prompter::Answer::Yes, Prompter::Instance().question(wxS("Overwrite?"), wxS("T"), false));
+    EXPECT_EQ(Prompter::Answer::No, Prompter::Instance().question(wxS("Again?"), wxS("T"), false));
+    EXPECT_EQ(Prompter::Answer::Cancel, Prompter::Instance().question(wxS("Again?"), wxS("T"), true));
+    EXPECT_EQ(wxS("/tmp/a"), Prompter::Instance().chooseFolder(wxS("Pick"), wxString()));
+    EXPECT_TRUE(Prompter::Instance().chooseFolder(wxS("Pick"), wxString()).empty());
+    EXPECT_FALSE(Prompter::Instance().askText(wxS("Name"), wxS("T"), wxS("x")).has_value());
+    Prompter::Instance().message(wxS("Done"), wxS("T"), Prompter::Icon::Error);
+    ASSERT_EQ(7u, p.asked.size());
+    EXPECT_EQ(ScriptedPrompter::Asked::Message, p.asked.back().kind);
+    EXPECT_EQ(wxS("Overwrite?"), p.asked[0].text);
+}
+
+// ---- Save, Save all, Rescan
+
+namespace
+{
+class SaveCommands : public FolderCommands
+{
+protected:
+    bool save() { return CommandSaveFile(*m_changer, m_history, m_grid, m_progress).execute(); }
+    bool saveAll() { return CommandSaveAllFiles(*m_changer, m_history, m_grid, m_progress).execute(); }
+    bool rescan() { return CommandRescanFiles(*m_changer, m_history, m_grid).execute(); }
+
+    std::vector<int> watchModified()
+    {
+        m_modified.clear();
+        m_conn = m_changer->fileModified.connect([this](int fnum) { m_modified.push_back(fnum); });
+        return {};
+    }
+    // The title as the tag stores it, Latin-1 or UTF-16.
+    bool onDisk(int fnum, const std::string& title)
+    {
+        std::string utf16;
+        for (char c : title)
+            utf16 += std::string{c, '\0'};
+        const std::string bytes = ReadAll(m_fc->filePath(fnum));
+        return bytes.find(title) != std::string::npos || bytes.find(utf16) != std::string::npos;
+    }
+
+    std::vector<int> m_modified;
+    boost::signals2::scoped_connection m_conn;
+};
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> v;
+    for (int i = from; i < to; ++i)
+        v.push_back(i);
+    return v;
+}
+} // namespace
+
+TEST_F(SaveCommands, SaveEmptyGridIsFalse)
+{
+    m_grid.setRows({});
+    EXPECT_FALSE(save());
+}
+
+TEST_F(SaveCommands, SaveWithoutSelectedRowsSavesTheCursorRowsFile)
+{
+    load(3);
+    edit({0, 1, 2}, wxS("Other title 12"));
+    m_grid.m_cursorRow = 1;
+    EXPECT_TRUE(save());
+    EXPECT_FALSE(file(1)->isModified());
+    EXPECT_TRUE(file(0)->isModified());
+    EXPECT_TRUE(file(2)->isModified());
+    EXPECT_TRUE(onDisk(1, "Other title 12"));
+    EXPECT_EQ(1u, m_history.count()); // files 0 and 2 keep their snapshots
+}
+
+TEST_F(SaveCommands, ProgressShowsAtOnceFromSixteenFiles)
+{
+    for (const auto& [n, shown] : std::vector<std::pair<int, bool>>{{15, false}, {16, true}})
+    {
+        load(n);
+        m_progress.clearStop();
+        const uint32_t before = static_cast<uint32_t>(m_progress.shownCounts().size());
+        m_grid.m_selected = Range(0, n);
+        EXPECT_TRUE(save()) << n;
+        EXPECT_EQ(shown, m_progress.shownCounts().size() > before) << n;
+        EXPECT_FALSE(m_progress.isProgressShown()) << n;
+    }
+}
+
+TEST_F(SaveCommands, SaveOfUnmodifiedFilesSignalsEachAndDropsSnapshots)
+{
+    load(3);
+    edit({0, 2}, wxS("Other title 12"));
+    edit({0, 2}, wxS("Title number 0"));
+    ASSERT_TRUE(CommandSaveFile(*m_changer, m_history, m_grid, m_progress).execute());
+    watchModified();
+    m_grid.m_selected = {2, 0, 2};
+    EXPECT_TRUE(save());
+    EXPECT_EQ((std::vector<int>{2, 0}), m_modified);
+    EXPECT_EQ(0u, m_history.count());
+}
+
+TEST_F(SaveCommands, StopAfterTheThirdFileLeavesTheRestModified)
+{
+    load(20);
+    edit(Range(0, 20), wxS("Other title 12"));
+    m_grid.m_selected = Range(0, 20);
+    m_progress.pressStopAt(3);
+    EXPECT_TRUE(save());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(i >= 3, file(i)->isModified()) << i;
+    ASSERT_EQ(1u, m_history.count());
+    EXPECT_FALSE(onDisk(5, "Other title 12"));
+    m_history.undo();
+    EXPECT_EQ(wxS("Title number 5"), m_changer->get(5, 7));
+    EXPECT_EQ(wxS("Other title 12"), m_changer->get(1, 7)); // saved: no snapshot left
+}
+
+TEST_F(SaveCommands, SaveAllWithoutFilesIsFalseAndWithoutChangesClearsHistory)
+{
+    EXPECT_FALSE(saveAll());
+    load(2);
+    edit({1}, wxS("Other title 12"));
+    m_history.undo(); // nothing modified, one command to redo
+    ASSERT_FALSE(m_fc->isModified());
+    ASSERT_EQ(1u, m_history.count());
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(0u, m_history.count());
+    EXPECT_TRUE(m_prompter.asked.empty());
+}
+
+TEST_F(SaveCommands, SaveAllNamesTheFileItCouldNotWriteAndKeepsItsChanges)
+{
+    load(5);
+    edit(Range(0, 5), wxS("Other title 12"));
+    m_grid.setRows({0, 1, 3, 4}); // row of file 2 hidden
+    ASSERT_TRUE(wxRemoveFile(m_fc->filePath(3)));
+    EXPECT_TRUE(saveAll());
+    for (int i : {0, 1, 2, 4})
+    {
+        EXPECT_FALSE(file(i)->isModified()) << i;
+        EXPECT_TRUE(onDisk(i, "Other title 12")) << i;
+    }
+    EXPECT_TRUE(file(3)->isModified());
+    ASSERT_EQ(1u, m_history.count());
+    m_history.undo();
+    EXPECT_EQ(wxS("Title number 3"), m_changer->get(3, 7));
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(ScriptedPrompter::Asked::Message, m_prompter.asked[0].kind);
+    EXPECT_TRUE(m_prompter.asked[0].text.StartsWith(wxS("1 file could not be saved")));
+    EXPECT_TRUE(m_prompter.asked[0].text.Contains(m_fc->filePath(3)));
+}
+
+TEST_F(SaveCommands, StopInSaveAllOnlyPrunes)
+{
+    load(20);
+    edit(Range(0, 20), wxS("Other title 12"));
+    m_progress.pressStopAt(3);
+    CommandSaveAllFiles cmd(*m_changer, m_history, m_grid, m_progress);
+    EXPECT_FALSE(cmd.store());
+    EXPECT_EQ(17, [&] { int n = 0; for (int i = 0; i < 20; ++i) n += file(i)->isModified(); return n; }());
+    m_progress.clearStop();
+    m_progress.pressStopAt(3);
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(1u, m_history.count());
+    EXPECT_TRUE(m_fc->isModified());
+}
+
+TEST_F(SaveCommands, RescanDropsChangesAndKeepsAFileThatIsGone)
+{
+    load(3);
+    edit({0, 1, 2}, wxS("Other title 12"));
+    std::vector<int> reloaded;
+    boost::signals2::scoped_connection c =
+        m_changer->fileReloaded.connect([&](int fnum) { reloaded.push_back(fnum); });
+    ASSERT_TRUE(wxRemoveFile(m_fc->filePath(2)));
+    m_grid.m_selected = {0, 2};
+    EXPECT_TRUE(rescan());
+    EXPECT_EQ(std::vector<int>{0}, reloaded);
+    EXPECT_FALSE(file(0)->isModified());
+    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, 7));
+    EXPECT_TRUE(file(2)->isModified());
+    EXPECT_EQ(wxS("Other title 12"), m_changer->get(2, 7));
+    ASSERT_EQ(1u, m_history.count());
+    m_history.undo();
+    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, 7));
+    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, 7));
+}
+
+TEST_F(SaveCommands, SaveRescanAndLoadAreRefusedDuringALongOperation)
+{
+    load(2);
+    edit({0}, wxS("Other title 12"));
+    LongOperation busy;
+    EXPECT_FALSE(save());
+    EXPECT_FALSE(saveAll());
+    EXPECT_FALSE(rescan());
+    EXPECT_TRUE(file(0)->isModified());
+}
+
+TEST_F(SaveCommands, TotalsFollowAGrowingSaveAndARescan)
+{
+    load(4);
+    m_grid.setRows({0, 1, 3});
+    m_fc->showFile(2, false);
+    const int64_t size0 = m_fc->totalSizeKb();
+    edit({1, 2}, wxString(wxS('x'), 3000)); // grows the tag beyond its padding
+    EXPECT_TRUE(saveAll());
+    ASSERT_TRUE(WriteAll(m_fc->filePath(3), mp3maker::TaggedFile(3, std::string(), 60)));
+    m_grid.m_selected = {1, 3};
+    EXPECT_TRUE(rescan());
+    EXPECT_GT(m_fc->totalSizeKb(), size0);
+    m_grid.setRows({0, 1, 2, 3});
+    m_fc->showFile(2, true);
+    int64_t size = 0, duration = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        size += FilesCollection::SizeKb(file(i)->fileSize());
+        duration += file(i)->duration();
+    }
+    EXPECT_EQ(size, m_fc->totalSizeKb());
+    EXPECT_EQ(size, m_fc->shownSizeKb());
+    EXPECT_EQ(duration, m_fc->totalDuration());
+    EXPECT_EQ(duration, m_fc->shownDuration());
+}
