@@ -1,9 +1,12 @@
 #include "app/MorvelFrame.h"
 
 #include "Singleton.h"
+#include "core/CommandFillCollection.h"
 #include "core/ConfigEx.h"
 #include "core/CoreSession.h"
 #include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
+#include "core/UndoHistory.h"
 #include "core/ProgressUi.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
@@ -149,4 +152,12 @@ void MorvelFrame::onViewEncodingChanged()
         m_filesTable->grid()->ForceRefresh();
 }
 
-void MorvelFrame::onFolderChosen(const wxString&, bool) {}
+void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
+{
+    if (LongOperation::IsRunning() || !m_filesTable)
+        return;
+    CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_filesTable, path,
+                               subfolders);
+    fill.execute();
+    // The menus, tools and status line that follow the load come with them.
+}

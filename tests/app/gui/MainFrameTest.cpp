@@ -167,3 +167,30 @@ TEST_F(MainFrameFixture, SideDocksFitTheWidthOnResize)
     EXPECT_EQ(270, left->size);
     EXPECT_EQ(630, right->size);
 }
+
+TEST_F(MainFrameFixture, FolderArgumentLoadsOneRowPerFile)
+{
+    TempDir music;
+    const char* fixtures[] = {"id3v23.mp3", "v1v2.mp3", "id3v1.mp3"};
+    for (const char* f : fixtures)
+        ASSERT_TRUE(WriteAll(music.file(wxString::FromUTF8(f)), ReadAll(FixturePath(wxString::FromUTF8(f)))));
+    ASSERT_TRUE(WriteAll(music.file(wxS("notes.txt")), "not music"));
+
+    MorvelFrame* frame = buildFrame();
+    frame->onFolderChosen(music.path(), false);
+    RunPendingEvents(100);
+    EXPECT_EQ(3, Singleton<FilesCollection>::Instance().count());
+    EXPECT_EQ(3, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    SaveScreenshot(frame, wxS("main_frame_folder"));
+}
+
+TEST_F(MainFrameFixture, FolderThatCannotBeOpenedLoadsNothing)
+{
+    TempDir music;
+    MorvelFrame* frame = buildFrame();
+    frame->onFolderChosen(music.file(wxS("missing")), false);
+    RunPendingEvents(100);
+    EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
+    EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    EXPECT_TRUE(frame->IsShown());
+}
