@@ -54,6 +54,32 @@ wxImage CaptureWindow(wxWindow* window)
     return bitmap.ConvertToImage();
 }
 
+wxImage CaptureScreen(const wxRect& rect)
+{
+    if (rect.IsEmpty())
+        return wxImage();
+    RunPendingEvents(150);
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    {
+        wxMemoryDC mem(bitmap);
+        wxScreenDC screen;
+        if (!mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y))
+            return wxImage();
+    }
+    return bitmap.ConvertToImage();
+}
+
+wxImage CaptureScreenOf(wxWindow* window)
+{
+    if (!window || !window->IsShownOnScreen())
+        return wxImage();
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    RunPendingEvents(150);
+    return CaptureScreen(window->GetScreenRect());
+}
+
 wxString SaveScreenshot(const wxImage& image, const wxString& name)
 {
     if (!image.IsOk())

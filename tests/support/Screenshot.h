@@ -2,6 +2,7 @@
 
 // Pictures of what a GUI test shows, saved as PNG under <build folder>/screenshots.
 #include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -16,6 +17,12 @@ void RunPendingEvents(int ms = 100);
 // The pixels of a shown window as the screen has them, after pending paints ran;
 // an invalid image when the window is hidden or has no size.
 wxImage CaptureWindow(wxWindow* window);
+
+// The pixels of a rectangle of the screen, every window in it included (menus and
+// pop-ups are windows of their own); an invalid image when nothing could be read.
+wxImage CaptureScreen(const wxRect& rect);
+// The screen under a top-level window: the window with its menu bar and open menus.
+wxImage CaptureScreenOf(wxWindow* window);
 
 // Saves as <ScreenshotDir>/<name>.png; the full path, or an empty text on failure.
 wxString SaveScreenshot(const wxImage& image, const wxString& name);

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""Writes samples/: a few small MP3 files with invented tags for trying the program
+and for the README's screenshot. Audio: copies of tests/fixtures/audio/cbr128.mp3;
+tags: Debian's python3-mutagen. Run from anywhere: /usr/bin/python3 scripts/make_samples.py"""
+import os
+import shutil
+
+from mutagen.id3 import ID3, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+AUDIO = os.path.join(ROOT, "tests", "fixtures", "audio", "cbr128.mp3")
+OUT = os.path.join(ROOT, "samples")
+
+# Invented bands, albums and titles.
+SAMPLES = [
+    ("01 - Harbour Lights.mp3", "The Paper Lanterns", "Low Tide Songs", "Harbour Lights", "1", "2019", "Folk"),
+    ("02 - Copper Sky.mp3", "The Paper Lanterns", "Low Tide Songs", "Copper Sky", "2", "2019", "Folk"),
+    ("03 - Night Ferry.mp3", "The Paper Lanterns", "Low Tide Songs", "Night Ferry", "3", "2019", "Folk"),
+    ("04 - Static Bloom.mp3", "Orbit Garden", "Signals", "Static Bloom", "1", "2021", "Electronic"),
+    ("05 - Slow Satellite.mp3", "Orbit Garden", "Signals", "Slow Satellite", "2", "2021", "Electronic"),
+    ("06 - Café Pequeño.mp3", "Marta Quílez", "Canciones de Invierno", "Café Pequeño", "7", "2015", "Latin"),
+]
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, artist, album, title, track, year, genre in SAMPLES:
+        path = os.path.join(OUT, name)
+        shutil.copyfile(AUDIO, path)
+        tag = ID3()
+        tag.add(TIT2(encoding=1, text=title))
+        tag.add(TPE1(encoding=1, text=artist))
+        tag.add(TALB(encoding=1, text=album))
+        tag.add(TRCK(encoding=0, text=track))
+        tag.add(TYER(encoding=0, text=year))
+        tag.add(TCON(encoding=0, text=genre))
+        tag.add(COMM(encoding=0, lang="eng", desc="", text="Sample for Lumivox"))
+        tag.save(path, v2_version=3, v1=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Remakes docs/screenshots/main-window.png: the main window over samples/, on a
+# virtual display (xvfb-run). Builds the GUI tests first.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$ROOT/build" --target app_gui_tests -j"$(nproc)"
+mkdir -p "$ROOT/docs/screenshots"
+LC_ALL=C.UTF-8 LV_SAMPLES_DIR="$ROOT/samples" LV_SCREENSHOT_OUT="$ROOT/docs/screenshots/main-window.png" \
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$ROOT/build/tests/app/gui/app_gui_tests" --gtest_filter='*MainWindowScreenshot*'
+echo "wrote $ROOT/docs/screenshots/main-window.png"

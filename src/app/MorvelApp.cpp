@@ -1,0 +1,72 @@
+#include "app/MorvelApp.h"
+
+#include "app/MorvelFrame.h"
+#include "core/AppNames.h"
+#include "core/SettingsStore.h"
+#include "tag/ImageHandlers.h"
+#include "tag/MP3FieldCode.h"
+
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+// The numbers settings and menus store for the tag modes and sync directions.
+static_assert(CommonTag == 0 && Id3v1Tag == 1 && Id3v2Tag == 2 && CurrentTag == 3, "TagMode values");
+static_assert(SyncId3v1ToId3v2 == 0 && SyncId3v2ToId3v1 == 1 && SyncBothWays == 2, "TagSyncWay values");
+
+void PrepareApplication()
+{
+    StartSettings();
+    RegisterImageHandlers();
+}
+
+wxString ProgramFolder()
+{
+    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    return exe.GetPath(wxPATH_GET_VOLUME);
+}
+
+MorvelFrame* CreateMainFrame()
+{
+    return new MorvelFrame(GetProductName(), ProgramFolder());
+}
+
+void MorvelApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam(wxS("folder"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool MorvelApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (parser.GetParamCount() > 0)
+    {
+        wxFileName dir = wxFileName::DirName(parser.GetParam(0));
+        dir.MakeAbsolute();
+        m_folderArg = dir.GetPath(wxPATH_GET_VOLUME);
+    }
+    return wxApp::OnCmdLineParsed(parser);
+}
+
+bool MorvelApp::OnInit()
+{
+    // The toolkit's own options (help, verbose); start-up goes on whatever it says.
+    wxApp::OnInit();
+    PrepareApplication();
+
+    MorvelFrame* frame = CreateMainFrame();
+    SetTopWindow(frame);
+    frame->Show();
+    if (!m_folderArg.empty())
+    {
+        const wxString folder = m_folderArg;
+        frame->CallAfter([frame, folder] { frame->onFolderChosen(folder, false); });
+    }
+    return true;
+}
+
+int MorvelApp::OnExit()
+{
+    EndSettings();
+    return wxApp::OnExit();
+}

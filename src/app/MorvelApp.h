@@ -1,0 +1,32 @@
+#pragma once
+
+#include <wx/app.h>
+#include <wx/string.h>
+
+class MorvelFrame;
+
+// What the application prepares before the main frame exists: the settings (ConfigEx,
+// the vendor and application names, the per-user settings file) and the image
+// handlers. The program and the GUI tests call it alike.
+void PrepareApplication();
+
+// The folder the program's executable lives in (its real path, not argv[0]).
+wxString ProgramFolder();
+
+// Builds the main frame with the program's title and folder, as the program does.
+MorvelFrame* CreateMainFrame();
+
+// The application: prepares settings and images, shows the main frame and, when the
+// command line names a folder, loads it once the window is shown. Start-up never
+// fails: an unknown option or a folder that cannot be read still opens the window.
+class MorvelApp : public wxApp
+{
+public:
+    bool OnInit() override;
+    int OnExit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+private:
+    wxString m_folderArg;
+};

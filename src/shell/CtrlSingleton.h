@@ -1,0 +1,34 @@
+#pragma once
+
+#include <wx/debug.h>
+
+class wxWindow;
+
+// The single instance of a window object that needs a parent: createInstance makes it
+// once (later calls do nothing), Instance returns it (assertion "m_instance" before),
+// Destroy deletes it (the main frame's shutdown).
+template <class T>
+class CtrlSingleton
+{
+public:
+    static void createInstance(wxWindow* parent)
+    {
+        if (!m_instance)
+            m_instance = new T(parent);
+    }
+    static T* Instance()
+    {
+        wxASSERT_MSG(m_instance, wxS("m_instance"));
+        return m_instance;
+    }
+    static bool Exists() { return m_instance != nullptr; }
+    static void Destroy()
+    {
+        T* p = m_instance;
+        m_instance = nullptr;
+        delete p;
+    }
+
+private:
+    static inline T* m_instance = nullptr;
+};

@@ -1,0 +1,196 @@
+#include "MainFrameFixture.h"
+
+#include "CommandIds.h"
+#include "Singleton.h"
+#include "core/CurrentFile.h"
+#include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
+#include "core/TempFiles.h"
+#include "core/UndoHistory.h"
+#include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
+#include "shell/WaitDialog.h"
+#include "tag/CurrentEncoding.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/FileIO.h"
+
+#include <wx/aui/framemanager.h>
+
+namespace
+{
+struct PaneCase
+{
+    const char* name;
+    const char* caption;
+    int direction;
+    int layer;
+    bool shown;
+    bool floating;
+};
+
+const PaneCase kDefaultPanes[] = {
+    {"FilesTable", "", wxAUI_DOCK_CENTER, 0, true, false},
+    {"Folders", "Folders", wxAUI_DOCK_LEFT, 0, true, false},
+    {"Processor", "Processor", wxAUI_DOCK_RIGHT, 3, true, false},
+    {"Patterns prompt", "Patterns prompt", wxAUI_DOCK_LEFT, 0, false, true},
+    {"Tag window 2", "Tag 2", wxAUI_DOCK_RIGHT, 2, false, false},
+    {"Tag window 3", "Tag 3", wxAUI_DOCK_RIGHT, 1, false, false},
+    {"Tag window 4", "Tag 4", wxAUI_DOCK_RIGHT, 0, false, false},
+};
+} // namespace
+
+TEST_F(MainFrameFixture, OpensWithTheGridInTheCentreAndTheDefaultPanes)
+{
+    MorvelFrame* frame = buildFrame();
+    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+    EXPECT_EQ(wxS("frame"), frame->GetName());
+    EXPECT_EQ(wxSize(600, 400), frame->GetMinSize());
+    EXPECT_FALSE(ConfigEx::Get().hasEntry(wxS("/Main/amPerspective")));
+
+    AuiManager& aui = frame->auiManager();
+    for (const PaneCase& c : kDefaultPanes)
+    {
+        SCOPED_TRACE(c.name);
+        const wxAuiPaneInfo& pane = aui.GetPane(wxString::FromUTF8(c.name));
+        ASSERT_TRUE(pane.IsOk());
+        EXPECT_EQ(wxString::FromUTF8(c.caption), pane.caption);
+        EXPECT_EQ(c.direction, pane.dock_direction);
+        EXPECT_EQ(c.layer, pane.dock_layer);
+        EXPECT_EQ(c.shown, pane.IsShown());
+        EXPECT_EQ(c.floating, pane.IsFloating());
+    }
+    const wxAuiPaneInfo& centre = aui.GetPane(wxS("FilesTable"));
+    EXPECT_EQ(static_cast<wxWindow*>(FilesTableCtrl::Instance().grid()), centre.window);
+    EXPECT_FALSE(centre.HasCaption());
+    EXPECT_FALSE(centre.HasCloseButton());
+    EXPECT_FALSE(centre.IsFloatable());
+    EXPECT_EQ(wxS("FilesTable"), centre.window->GetName());
+    EXPECT_EQ(wxS("Folders"), aui.GetPane(wxS("Folders")).window->GetName());
+    EXPECT_EQ(wxS("Processor"), aui.GetPane(wxS("Processor")).window->GetName());
+
+    // Nothing is loaded at start.
+    EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
+    EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
+
+    // The progress dialog switches the three named windows off and on again.
+    const char* names[] = {"Folders", "FilesTable", "Processor"};
+    WaitDialog::Instance().enableMainUi(false);
+    for (const char* name : names)
+        EXPECT_FALSE(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame)->IsEnabled()) << name;
+    WaitDialog::Instance().enableMainUi(true);
+    for (const char* name : names)
+        EXPECT_TRUE(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame)->IsEnabled()) << name;
+
+    SaveScreenshot(frame, wxS("main_frame"));
+}
+
+TEST_F(MainFrameFixture, LayoutIsBackAtTheNextStart)
+{
+    {
+        AuiManager& aui = buildFrame()->auiManager();
+        aui.showPane(ID_Menu_FoldersWindow, false);
+        aui.GetPane(wxS("Processor")).Float();
+        aui.Update();
+        RunPendingEvents(100);
+    }
+    destroyFrame();
+    EXPECT_NE(std::string::npos, ReadAll(settingsFile()).find("amPerspective"));
+
+    AuiManager& aui = buildFrame()->auiManager();
+    EXPECT_FALSE(aui.isPaneShown(ID_Menu_FoldersWindow));
+    EXPECT_TRUE(aui.GetPane(wxS("Processor")).IsFloating());
+    EXPECT_TRUE(aui.isPaneShown(ID_Menu_ProcessorWindow));
+    EXPECT_TRUE(aui.GetPane(wxS("FilesTable")).IsShown());
+}
+
+TEST_F(MainFrameFixture, ClosingTakesTheApplicationDownTwice)
+{
+    TempDir music;
+    const wxString song = music.file(wxS("a.mp3"));
+    const std::string original = ReadAll(FixturePath(wxS("id3v23.mp3")));
+    ASSERT_TRUE(WriteAll(song, original));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        buildFrame();
+        CurrentTagMode::Instance()->set(Id3v2Tag);
+        ASSERT_TRUE(Singleton<FilesCollection>::Instance().fill(music.path(), false));
+        ASSERT_EQ(1, Singleton<FilesCollection>::Instance().count());
+        FilesChanger::Instance().setValid(Id3v2Tag, wxS("Changed"), 0, MP3FieldCode(7),
+                                          FilesChanger::Expand::None);
+        ASSERT_TRUE(Singleton<FilesCollection>::Instance().isModified());
+
+        fio::File playlist;
+        wxString playlistPath;
+        ASSERT_TRUE(TempFiles::Instance()->create(wxS(".m3u"), playlist, playlistPath));
+        playlist.close();
+        ASSERT_TRUE(wxFileExists(playlistPath));
+
+        destroyFrame();
+        EXPECT_FALSE(CurrentFile::Exists());
+        EXPECT_FALSE(Singleton<FilesChanger>::Exists());
+        EXPECT_FALSE(Singleton<FilesCollection>::Exists());
+        EXPECT_FALSE(UndoHistory::Exists());
+        EXPECT_FALSE(CurrentTagMode::Exists());
+        EXPECT_FALSE(Singleton<CurrentEncoding>::Exists());
+        EXPECT_FALSE(TempFiles::Exists());
+        EXPECT_FALSE(WaitDialog::Exists());
+        EXPECT_FALSE(FilesTableCtrl::Exists());
+        EXPECT_FALSE(wxFileExists(playlistPath));
+        EXPECT_EQ(original, ReadAll(song)) << "an unsaved change reached the disk";
+
+        const std::string settings = ReadAll(settingsFile());
+        EXPECT_NE(std::string::npos, settings.find("tagMode=2")) << settings;
+        EXPECT_NE(std::string::npos, settings.find("amPerspective=")) << settings;
+    }
+}
+
+TEST_F(MainFrameFixture, SideDocksFitTheWidthOnResize)
+{
+    MorvelFrame* frame = buildFrame();
+    frame->SetClientSize(1000, 600);
+    RunPendingEvents(100);
+    AuiManager& aui = frame->auiManager();
+    wxAuiDockInfo* left = aui.firstDock(wxAUI_DOCK_LEFT);
+    wxAuiDockInfo* right = aui.firstDock(wxAUI_DOCK_RIGHT);
+    ASSERT_TRUE(left && right);
+    left->size = 300;
+    right->size = 700;
+    wxSizeEvent size(frame->GetSize(), frame->GetId());
+    size.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(size);
+    left = aui.firstDock(wxAUI_DOCK_LEFT);
+    right = aui.firstDock(wxAUI_DOCK_RIGHT);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(1000, frame->GetClientSize().GetWidth());
+    EXPECT_EQ(270, left->size);
+    EXPECT_EQ(630, right->size);
+}
+
+TEST_F(MainFrameFixture, FolderArgumentLoadsOneRowPerFile)
+{
+    TempDir music;
+    const char* fixtures[] = {"id3v23.mp3", "v1v2.mp3", "id3v1.mp3"};
+    for (const char* f : fixtures)
+        ASSERT_TRUE(WriteAll(music.file(wxString::FromUTF8(f)), ReadAll(FixturePath(wxString::FromUTF8(f)))));
+    ASSERT_TRUE(WriteAll(music.file(wxS("notes.txt")), "not music"));
+
+    MorvelFrame* frame = buildFrame();
+    frame->onFolderChosen(music.path(), false);
+    RunPendingEvents(100);
+    EXPECT_EQ(3, Singleton<FilesCollection>::Instance().count());
+    EXPECT_EQ(3, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    SaveScreenshot(frame, wxS("main_frame_folder"));
+}
+
+TEST_F(MainFrameFixture, FolderThatCannotBeOpenedLoadsNothing)
+{
+    TempDir music;
+    MorvelFrame* frame = buildFrame();
+    frame->onFolderChosen(music.file(wxS("missing")), false);
+    RunPendingEvents(100);
+    EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
+    EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    EXPECT_TRUE(frame->IsShown());
+}
