@@ -9,6 +9,7 @@
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
+#include "core/CoreSession.h"
 #include "core/Selection.h"
 #include "grid/ColumnsManager.h"
 #include "grid/FTGridTable.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -76,9 +78,7 @@ void BenchFilesTable(const std::string& dir)
 {
     HeadlessProgress ui;
     ProgressUi::Install(&ui);
-    ConnectFieldFuncTables();
-    ConnectPlaceholderTable();
-    CurrentTagMode::Instance();
+    auto core = std::make_unique<CoreSession>();
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxDefaultPosition, wxSize(1280, 800));
     FilesTableCtrl::init(frame);
     FilesTableCtrl& ctrl = FilesTableCtrl::Instance();
@@ -140,13 +140,7 @@ void BenchFilesTable(const std::string& dir)
     FilesTableCtrl::Destroy();
     frame->Destroy();
     wxTheApp->Yield(true);
-    UndoHistory::Destroy();
-    CurrentFile::Destroy();
-    FilesChanger::Destroy();
-    Singleton<FilesCollection>::Destroy();
-    DisconnectFieldFuncTables();
-    DisconnectPlaceholderTable();
-    CurrentTagMode::Destroy();
+    core.reset();
     ProgressUi::Uninstall(&ui);
 }
 

@@ -18,6 +18,7 @@
 #include "Screenshot.h"
 #include "Singleton.h"
 #include "TestSupport.h"
+#include "core/CoreSession.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
@@ -44,9 +45,7 @@ protected:
     {
         m_settings = std::make_unique<TempSettings>();
         ProgressUi::Install(&m_progress);
-        ConnectFieldFuncTables();
-        ConnectPlaceholderTable();
-        CurrentTagMode::Instance();
+        m_core = std::make_unique<CoreSession>();
         m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Files"), wxDefaultPosition, wxSize(1100, 420));
         m_panel = new wxPanel(m_frame);
         m_before = new wxTextCtrl(m_panel, wxID_ANY);
@@ -74,17 +73,8 @@ protected:
         FilesTableCtrl::Destroy();
         m_frame->Destroy();
         settle();
-        UndoHistory::Destroy();
-        CurrentFile::Destroy();
+        m_core.reset();
         TagClipboard::Destroy();
-        FilesChanger::Destroy();
-        Singleton<FilesCollection>::Destroy();
-        DisconnectFieldFuncTables();
-        DisconnectPlaceholderTable();
-        CurrentTagMode::Destroy();
-        SelectFieldFuncTables(CommonTag);
-        SelectPlaceholderTable(CommonTag);
-        Singleton<CurrentEncoding>::Destroy();
         ProgressUi::Uninstall(&m_progress);
         m_settings.reset();
     }
@@ -154,6 +144,7 @@ protected:
     }
 
     std::unique_ptr<TempSettings> m_settings;
+    std::unique_ptr<CoreSession> m_core;
     HeadlessProgress m_progress;
     TempDir m_dir;
     wxFrame* m_frame = nullptr;
