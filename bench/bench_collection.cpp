@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
     else
         std::printf("  (goal <= 8 KB)\n");
 
-    const std::string cmd = "rm -rf '" + dir + "'";
-    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return ec ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -82,8 +83,9 @@ void Run(int files)
                     "rest per file: save all %.2f us, save %.2f us\n",
                     fc.count(), all, rows, writes, (all - writes) / n * 1e6, (rows - writes) / n * 1e6);
     }
-    const std::string cmd = "rm -rf '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0)
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (ec)
         std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
 }
 } // namespace

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     DisconnectPlaceholderTable();
     std::printf("slowest step: %.3f s (goal < 5 s at 50000 files)\n", s_worst);
 
-    const std::string cmd = "rm -rf '" + dir + "'";
-    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return ec ? 1 : 0;
 }
