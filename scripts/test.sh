@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the headless tests, the
-# display tests under a virtual X server, then the headless tests of the sanitizer build.
+# display tests under a virtual X server, then the headless tests of the tag engine and
+# the core in a sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -35,7 +36,7 @@ if (cd build && ctest -L gui -N | grep -q 'Total Tests: [1-9]'); then
   run_ctest build xvfb-run -a ctest -L gui --output-on-failure
 fi
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_GUI_TESTS=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 
