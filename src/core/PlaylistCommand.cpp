@@ -226,6 +226,7 @@ bool PlaylistCommand::write()
     }
 
     m_writer = std::make_unique<PlaylistWriter>(PlaylistWriter::TypeFromName(m_type));
+    m_dirSteps = PathSteps(m_dir);
     m_sel->foreachFnum(*this);
     // Once the complete, synced playlist has taken the name, it is written, even when
     // the folder could not be synced afterwards.
@@ -261,7 +262,7 @@ void PlaylistCommand::operator()(int fnum)
         path = copy;
     }
     if (m_pathKind == 0)
-        path = RelativePath(path, m_dir);
+        path = RelativePath(path, m_dirSteps);
     else if (m_pathKind == 2)
         path = path.Mid(1);
     m_writer->add(path, PlaylistTitle(m_changer, m_fc, fnum),

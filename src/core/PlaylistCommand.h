@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 #include <wx/string.h>
 
 #include "core/Command.h"
@@ -59,6 +60,7 @@ protected:
 
 private:
     std::unique_ptr<PlaylistWriter> m_writer;
+    std::vector<wxString> m_dirSteps;   // of m_dir, while writing
 };
 
 // The M3U playlist of the selected files (every row when none is selected) in the

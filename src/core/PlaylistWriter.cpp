@@ -40,6 +40,11 @@ const wxChar* const kTypeNames[] = {wxS("m3u"), wxS("m3u8"), wxS("pls"), wxS("pl
 
 wxString PlaylistTitleText(const wxString& title)
 {
+    bool clean = true;
+    for (wxString::const_iterator it = title.begin(); clean && it != title.end(); ++it)
+        clean = !IsControl((*it).GetValue());
+    if (clean)
+        return title;
     wxString out;
     out.reserve(title.length());
     for (wxString::const_iterator it = title.begin(); it != title.end(); ++it)

@@ -4,26 +4,26 @@
 
 std::vector<wxString> PathSteps(const wxString& path)
 {
-    wxString full = path;
-    if (!full.StartsWith(wxS("/")))
-        full = wxGetCwd() + wxS("/") + full;
+    const wxString full = path.StartsWith(wxS("/")) ? path : wxGetCwd() + wxS("/") + path;
     std::vector<wxString> steps;
-    wxString step;
-    for (size_t i = 0; i <= full.length(); ++i)
+    size_t start = 0;
+    while (start <= full.length())
     {
-        if (i == full.length() || full[i] == wxS('/'))
+        size_t end = full.find(wxS('/'), start);
+        if (end == wxString::npos)
+            end = full.length();
+        if (end > start)
         {
+            const wxString step = full.substr(start, end - start);
             if (step == wxS(".."))
             {
                 if (!steps.empty())
                     steps.pop_back();
             }
-            else if (!step.empty() && step != wxS("."))
+            else if (step != wxS("."))
                 steps.push_back(step);
-            step.clear();
         }
-        else
-            step += full[i];
+        start = end + 1;
     }
     return steps;
 }
@@ -43,8 +43,12 @@ wxString NormalisePath(const wxString& path)
 
 wxString RelativePath(const wxString& fileName, const wxString& folder)
 {
+    return RelativePath(fileName, PathSteps(folder));
+}
+
+wxString RelativePath(const wxString& fileName, const std::vector<wxString>& base)
+{
     const std::vector<wxString> file = PathSteps(fileName);
-    const std::vector<wxString> base = PathSteps(folder);
     size_t common = 0;
     while (common < file.size() && common < base.size() && file[common] == base[common])
         ++common;
@@ -52,7 +56,11 @@ wxString RelativePath(const wxString& fileName, const wxString& folder)
     for (size_t i = common; i < base.size(); ++i)
         rel += wxS("../");
     for (size_t i = common; i < file.size(); ++i)
-        rel += file[i] + (i + 1 < file.size() ? wxS("/") : wxS(""));
+    {
+        rel += file[i];
+        if (i + 1 < file.size())
+            rel += wxS('/');
+    }
     if (rel.EndsWith(wxS("/")))
         rel.RemoveLast();
     return rel.empty() ? wxString(wxS(".")) : rel;

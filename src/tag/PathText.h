@@ -16,6 +16,8 @@ wxString NormalisePath(const wxString& path);
 // `fileName` relative to the folder `folder`, with ".." steps where it lies outside
 // it; "." for the folder itself.
 wxString RelativePath(const wxString& fileName, const wxString& folder);
+// The same from the folder's steps (PathSteps), for many files of one folder.
+wxString RelativePath(const wxString& fileName, const std::vector<wxString>& folderSteps);
 // Everything before the last "/": "/" for a file in the root, empty without a "/".
 wxString FolderOfPath(const wxString& path);
 // Everything after the last "/".
