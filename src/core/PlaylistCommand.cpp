@@ -139,6 +139,8 @@ PlaylistCommand::~PlaylistCommand() = default;
 
 wxString PlaylistNameOfFolder(const wxString& folder)
 {
+    if (folder.empty())
+        return wxS("playlist");
     const std::vector<wxString> steps = PathSteps(folder);
     return steps.empty() ? wxString(wxS("playlist")) : steps.back();
 }
