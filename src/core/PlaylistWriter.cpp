@@ -2,6 +2,8 @@
 
 #include "tag/FileIO.h"
 
+#include <algorithm>
+
 namespace
 {
 bool IsControl(wxUint32 c)
@@ -68,9 +70,21 @@ long PlaylistSeconds(const wxString& durationMs)
 void PlaylistWriter::append(const wxString& text)
 {
     if (m_type == Pla)
-        AppendUtf16Le(m_body, text);
+        AppendUtf16Le(m_entry, text);
     else
-        m_body += Utf8(text);
+        m_entry += Utf8(text);
+}
+
+void PlaylistWriter::keepEntry()
+{
+    // Blocks of fixed capacity: the text never holds more than one block spare.
+    constexpr size_t kBlock = 256 * 1024;
+    if (m_blocks.empty() || m_blocks.back().size() + m_entry.size() > m_blocks.back().capacity())
+    {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(kBlock, m_entry.size()));
+    }
+    m_blocks.back() += m_entry;
 }
 
 bool PlaylistWriter::add(const wxString& path, const wxString& title, long seconds)
@@ -80,13 +94,14 @@ bool PlaylistWriter::add(const wxString& path, const wxString& title, long secon
     const wxString name = PlaylistTitleText(title);
     const wxString secs = wxString::Format(wxS("%ld"), seconds);
     ++m_count;
+    m_entry.clear();
     switch (m_type)
     {
     case Pls:
     {
         const wxString n = wxString::Format(wxS("%d"), m_count);
         append(wxS("File") + n + wxS("="));
-        m_body += fio::PathBytes(path);
+        m_entry += fio::PathBytes(path);
         append(wxS("\r\nTitle") + n + wxS("=") + name + wxS("\r\nLength") + n + wxS("=") + secs + wxS("\r\n"));
         break;
     }
@@ -97,12 +112,13 @@ bool PlaylistWriter::add(const wxString& path, const wxString& title, long secon
         append(wxS("#EXTINF:") + secs + wxS(",") + name + wxS("\r\n"));
         // A line starting with "#" is a comment to players.
         if (path[0] == wxS('#'))
-            m_body += "./";
+            m_entry += "./";
         // The file system's own bytes of the name, whatever they are.
-        m_body += fio::PathBytes(path);
-        m_body += "\r\n";
+        m_entry += fio::PathBytes(path);
+        m_entry += "\r\n";
         break;
     }
+    keepEntry();
     return true;
 }
 
@@ -128,14 +144,21 @@ std::string PlaylistWriter::footer() const
 
 std::string PlaylistWriter::bytes() const
 {
-    return header() + m_body + footer();
+    std::string out = header();
+    for (const std::string& block : m_blocks)
+        out += block;
+    return out + footer();
 }
 
 bool PlaylistWriter::writeTo(fio::File& file) const
 {
     const std::string head = header(), foot = footer();
-    return file.writeAll(head.data(), head.size()) && file.writeAll(m_body.data(), m_body.size()) &&
-           (foot.empty() || file.writeAll(foot.data(), foot.size()));
+    if (!file.writeAll(head.data(), head.size()))
+        return false;
+    for (const std::string& block : m_blocks)
+        if (!file.writeAll(block.data(), block.size()))
+            return false;
+    return foot.empty() || file.writeAll(foot.data(), foot.size());
 }
 
 PlaylistWriter::Type PlaylistWriter::TypeFromName(const wxString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 namespace fio
@@ -47,7 +48,10 @@ private:
     std::string footer() const;
 
     Type m_type;
-    std::string m_body;
+    void keepEntry();
+
+    std::vector<std::string> m_blocks;   // the entries so far
+    std::string m_entry;                 // the entry being added
     int m_count = 0;
 };
 
