@@ -7,6 +7,8 @@
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/UndoHistory.h"
+#include "core/PlayFilesCommand.h"
+#include "CommandIds.h"
 #include "core/ProgressUi.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
@@ -107,6 +109,10 @@ void MorvelFrame::connectSlots()
     m_noRowsConn = m_filesTable->noRowsChanged.connect([this](bool empty) { onGridEmpty(empty); });
     m_noColumnsConn = m_filesTable->noColumnsChanged.connect([this](bool empty) { onGridEmpty2(empty); });
     m_encodingConn = Singleton<CurrentEncoding>::Instance().changed.connect([this] { onViewEncodingChanged(); });
+    // The grid's Play item.
+    m_filesTable->grid()->setCommand(ID_Menu_Play, [table = m_filesTable] {
+        PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *table).execute();
+    });
 }
 
 void MorvelFrame::disconnectSlots()

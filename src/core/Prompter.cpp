@@ -55,6 +55,16 @@ std::optional<wxString> ScriptedPrompter::askText(const wxString& text, const wx
     return t;
 }
 
+std::optional<PlaylistAnswers> ScriptedPrompter::askPlaylist(const wxString& path, const wxString& copyPath)
+{
+    asked.push_back({Asked::Playlist, path, copyPath});
+    if (playlists.empty())
+        return std::nullopt;
+    auto a = playlists.front();
+    playlists.pop_front();
+    return a;
+}
+
 PrompterScope::PrompterScope(Prompter& prompter) : m_previous(Prompter::Exists() ? &Prompter::Instance() : nullptr)
 {
     Prompter::Install(&prompter);

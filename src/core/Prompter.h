@@ -5,6 +5,18 @@
 #include <vector>
 #include <wx/string.h>
 
+// The choices of the "Create playlist" dialog. pathKind: 0 relative, 1 absolute,
+// 2 absolute without the leading "/"; type: "m3u", "m3u8", "pls" or "pla".
+struct PlaylistAnswers
+{
+    wxString path;
+    wxString copyPath;
+    bool allFiles = false;
+    bool copyFiles = false;
+    int pathKind = 0;
+    wxString type;
+};
+
 // Everything a command or a window asks the user: messages, yes/no questions,
 // file and folder choosers, text prompts. The GUI installs one that shows the
 // toolkit's dialogs; tests install a ScriptedPrompter. Texts are passed as shown.
@@ -26,6 +38,10 @@ public:
     // Nothing when the user cancelled.
     virtual std::optional<wxString> askText(const wxString& text, const wxString& caption,
                                             const wxString& initial) = 0;
+
+    // Playlists: the "Create playlist" dialog filled with the two paths; nothing
+    // when the user cancelled.
+    virtual std::optional<PlaylistAnswers> askPlaylist(const wxString& path, const wxString& copyPath) = 0;
 
     // The installed prompter (assertion "s_instance").
     static Prompter& Instance();
@@ -50,7 +66,7 @@ class ScriptedPrompter : public Prompter
 public:
     struct Asked
     {
-        enum Kind { Message, Question, Folder, File, Text } kind;
+        enum Kind { Message, Question, Folder, File, Text, Playlist } kind;
         wxString text;
         wxString caption;
         Icon icon = Icon::Information;
@@ -62,6 +78,10 @@ public:
     wxString chooseFile(const wxString& title, const wxString& folder, const wxString& name,
                         const wxString& wildcard, bool forSaving) override;
     std::optional<wxString> askText(const wxString& text, const wxString& caption, const wxString& initial) override;
+
+    // Playlists: asked with the two paths as text and caption.
+    std::optional<PlaylistAnswers> askPlaylist(const wxString& path, const wxString& copyPath) override;
+    std::deque<std::optional<PlaylistAnswers>> playlists;
 
     std::vector<Asked> asked;
     std::deque<Answer> answers;

@@ -3,6 +3,7 @@
 #include "core/AppNames.h"
 #include "tag/FileIO.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,6 +74,12 @@ bool TempFiles::create(const wxString& extension, fio::File& file, wxString& pat
 void TempFiles::add(const wxString& path)
 {
     m_paths.push_back(path);
+}
+
+void TempFiles::remove(const wxString& path)
+{
+    ::unlink(fio::PathBytes(path).c_str());
+    m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
 }
 
 void TempFiles::clear()

@@ -25,6 +25,8 @@ public:
     bool create(const wxString& extension, fio::File& file, wxString& path);
     // Lists a file to delete at shutdown.
     void add(const wxString& path);
+    // Deletes a listed file and takes it off the list.
+    void remove(const wxString& path);
     // Deletes every listed file (failures ignored) and empties the list.
     void clear();
 

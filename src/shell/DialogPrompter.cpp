@@ -1,5 +1,7 @@
 #include "shell/DialogPrompter.h"
 
+#include "shell/PlaylistDialog.h"
+
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -50,4 +52,21 @@ std::optional<wxString> DialogPrompter::askText(const wxString& text, const wxSt
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return dlg.GetValue();
+}
+
+std::optional<PlaylistAnswers> DialogPrompter::askPlaylist(const wxString& path, const wxString& copyPath)
+{
+    PlaylistDialog dlg(m_parent);
+    dlg.setPlaylistPath(path);
+    dlg.setCopyPath(copyPath);
+    if (dlg.ShowModal() != wxID_OK)
+        return std::nullopt;
+    PlaylistAnswers a;
+    a.path = dlg.getPlaylistPath();
+    a.copyPath = dlg.getCopyPath();
+    a.allFiles = dlg.isAllFiles();
+    a.copyFiles = dlg.isCopyFiles();
+    a.pathKind = dlg.getPathKind();
+    a.type = dlg.getPlaylistType();
+    return a;
 }

@@ -19,6 +19,9 @@ public:
                         const wxString& wildcard, bool forSaving) override;
     std::optional<wxString> askText(const wxString& text, const wxString& caption, const wxString& initial) override;
 
+    // Playlists: PlaylistDialog.
+    std::optional<PlaylistAnswers> askPlaylist(const wxString& path, const wxString& copyPath) override;
+
 private:
     wxWindow* m_parent;
 };

@@ -8,6 +8,7 @@
 #include <wx/mstream.h>
 
 #include "tag/FileIO.h"
+#include "tag/PathText.h"
 
 struct Cover::Data
 {
@@ -92,74 +93,6 @@ bool Encode(const wxImage& image, wxBitmapType type, std::string& out)
     out.resize(n);
     os.CopyTo(&out[0], n);
     return true;
-}
-
-// Lexical normalisation: made absolute against the working folder, "." and ".." steps
-// removed, repeated separators collapsed. Links are not resolved, nothing is expanded.
-std::vector<wxString> PathSteps(const wxString& path)
-{
-    wxString full = path;
-    if (!full.StartsWith(wxS("/")))
-        full = wxGetCwd() + wxS("/") + full;
-    std::vector<wxString> steps;
-    wxString step;
-    for (size_t i = 0; i <= full.length(); ++i)
-    {
-        if (i == full.length() || full[i] == wxS('/'))
-        {
-            if (step == wxS(".."))
-            {
-                if (!steps.empty())
-                    steps.pop_back();
-            }
-            else if (!step.empty() && step != wxS("."))
-                steps.push_back(step);
-            step.clear();
-        }
-        else
-            step += full[i];
-    }
-    return steps;
-}
-
-wxString JoinSteps(const std::vector<wxString>& steps)
-{
-    wxString s;
-    for (const wxString& step : steps)
-        s += wxS("/") + step;
-    return s.empty() ? wxString(wxS("/")) : s;
-}
-
-wxString Normalise(const wxString& path)
-{
-    return JoinSteps(PathSteps(path));
-}
-
-// The name of a picture file as a link from an MP3 file in `folder`: relative to the
-// folder, with ".." steps where the file lies outside it.
-wxString LinkForm(const wxString& fileName, const wxString& folder)
-{
-    const std::vector<wxString> file = PathSteps(fileName);
-    const std::vector<wxString> base = PathSteps(folder);
-    size_t common = 0;
-    while (common < file.size() && common < base.size() && file[common] == base[common])
-        ++common;
-    wxString rel;
-    for (size_t i = common; i < base.size(); ++i)
-        rel += wxS("../");
-    for (size_t i = common; i < file.size(); ++i)
-        rel += file[i] + (i + 1 < file.size() ? wxS("/") : wxS(""));
-    if (rel.EndsWith(wxS("/")))
-        rel.RemoveLast();
-    return rel.empty() ? wxString(wxS(".")) : rel;
-}
-
-wxString FolderOf(const wxString& path)
-{
-    const size_t slash = path.rfind(wxS('/'));
-    if (slash == wxString::npos)
-        return wxString();
-    return slash == 0 ? wxString(wxS("/")) : path.Left(slash);
 }
 
 } // namespace
@@ -315,7 +248,7 @@ bool Cover::Load(const wxString& fileName, const wxString& description, int pict
         m_data = std::make_shared<Data>();
     m_data->m_description = description;
     m_data->m_type = pictureType;
-    const wxString link = LinkForm(fileName, folder);
+    const wxString link = RelativePath(fileName, folder);
 
     auto fail = [&](const wxString& format) {
         wxLogError(format, fileName);
@@ -398,7 +331,7 @@ bool Cover::embed(const wxString& mp3FileName)
     const Cover backup = clone();
     const wxString description = m_data->m_description;
     const int type = m_data->m_type;
-    if (Load(linkPath(mp3FileName), description, type, FolderOf(mp3FileName), false))
+    if (Load(linkPath(mp3FileName), description, type, FolderOfPath(mp3FileName), false))
     {
         m_data->m_url.clear();
         return true;
@@ -410,7 +343,7 @@ bool Cover::embed(const wxString& mp3FileName)
 bool Cover::makeLink(const wxString& fileName, const wxString& folder)
 {
     wxCHECK_MSG(m_data, false, wxS("empty cover"));
-    const wxString link = LinkForm(fileName, folder);
+    const wxString link = RelativePath(fileName, folder);
     if (!writePicture(fileName))
         return false;
     m_data->m_url = link;
@@ -430,9 +363,9 @@ wxString Cover::linkPath(const wxString& mp3FileName) const
     wxString steps = url;
     steps.Replace(wxS("\\"), wxS("/"));
     if (steps.StartsWith(wxS("/")))
-        return Normalise(steps);
-    const wxString folder = FolderOf(mp3FileName);
-    return Normalise(folder.empty() ? steps : folder + wxS("/") + steps);
+        return NormalisePath(steps);
+    const wxString folder = FolderOfPath(mp3FileName);
+    return NormalisePath(folder.empty() ? steps : folder + wxS("/") + steps);
 }
 
 wxString Cover::fileExtension() const

@@ -1,4 +1,5 @@
 #include "tag/Lyric.h"
+#include "tag/LyricFile.h"
 
 #include <sys/stat.h>
 #include <vector>
@@ -145,14 +146,21 @@ void Lyric::Load(const wxString& fileName)
     m_data->m_text = text;
 }
 
-bool Lyric::Save(const wxString& fileName) const
+bool LyricFileBytes(const Lyric& lyric, std::string& bytes)
 {
-    wxCHECK_MSG(m_data, false, wxS("Lyric without data"));
+    wxCHECK_MSG(lyric.isOk(), false, wxS("Lyric without data"));
     wxString out;
-    for (const wxString& line : SplitLines(m_data->m_text))
+    for (const wxString& line : SplitLines(lyric.text()))
         out << line << wxS("\r\n");
     const wxScopedCharBuffer utf8 = out.utf8_str();
     if (!out.empty() && utf8.length() == 0)
         return false;
-    return fio::WriteFileAtomic(fileName, utf8.data(), utf8.length());
+    bytes.assign(utf8.data(), utf8.length());
+    return true;
+}
+
+bool Lyric::Save(const wxString& fileName) const
+{
+    std::string bytes;
+    return LyricFileBytes(*this, bytes) && fio::WriteFileAtomic(fileName, bytes.data(), bytes.size());
 }

@@ -1,0 +1,63 @@
+#include "core/PlayFilesCommand.h"
+
+#include "core/CurrentFile.h"
+#include "core/FilesCollection.h"
+#include "core/FilesGridAccess.h"
+#include "core/PlaylistCommand.h"
+#include "core/PlaylistWriter.h"
+#include "core/TempFiles.h"
+#include "tag/FileIO.h"
+#include "tag/MP3File.h"
+
+#include <wx/log.h>
+
+PlayFilesCommand::PlayFilesCommand(FilesCollection& fc, FilesChanger& changer, FilesGridAccess& grid)
+    : m_fc(fc), m_changer(changer), m_grid(grid)
+{
+}
+
+bool PlayFilesCommand::execute()
+{
+    if (m_grid.rowCount() == 0)
+        return true;
+    std::unique_ptr<SelFnums> sel = m_grid.selectedFnumsWithoutWait();
+    if (!sel || !play(*sel))
+        CurrentFile::Instance()->openWithPlayer(m_fc);
+    return true;
+}
+
+bool PlayFilesCommand::play(SelFnums& sel)
+{
+    const wxString path = playSelectedFiles(sel, wxS(".m3u8"));
+    return !path.empty() && OpenWithDesktop(path);
+}
+
+wxString PlayFilesCommand::playSelectedFiles(SelFnums& sel, const wxString& extension)
+{
+    if (sel.empty())
+        return wxString();
+    PlaylistWriter writer(extension == wxS(".m3u") ? PlaylistWriter::M3u : PlaylistWriter::M3u8);
+    FnumFn entry([&](int fnum) {
+        const MP3File* file = m_fc.file(fnum);
+        if (!file)
+            return;
+        const wxString path = m_fc.filePath(fnum);
+        if (!writer.add(path, PlaylistTitle(m_changer, m_fc, fnum),
+                        PlaylistSeconds(file->getField(MP3FieldCode::Duration))))
+            wxLogWarning(wxS("'%s' : The file name holds a line break. It is left out of the playlist."), path);
+    });
+    sel.foreachFnum(entry);
+    if (writer.count() == 0)
+        return wxString();
+    fio::File file;
+    wxString path;
+    TempFiles* temp = TempFiles::Instance();
+    if (!temp->create(extension, file, path))
+        return wxString();
+    if (!writer.writeTo(file) || !file.close())
+    {
+        temp->remove(path);
+        return wxString();
+    }
+    return path;
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "CoreTestEnv.h"
+#include "FakeFilesGrid.h"
+#include "LogCapture.h"
+#include "Mp3Maker.h"
+#include "../grid/TempSettings.h"
+#include "core/CommandLyrics.h"
+#include "core/Prompter.h"
+#include "tag/MP3Tag.h"
+
+namespace
+{
+class LyricsCommands : public CoreTestEnv
+{
+protected:
+    LyricsCommands()
+    {
+        std::vector<std::pair<wxString, std::string>> files;
+        for (int i = 0; i < 3; ++i)
+            files.push_back({wxString::Format(wxS("Song%d.mp3"), i), mp3maker::TaggedFile(i)});
+        fill(files);
+        m_grid.showAllFiles();
+        m_text = m_dir.file(wxS("words.txt"));
+        WriteAll(m_text, "la\nla la");
+        m_changer->fieldChanged.connect([this](int fnum, MP3FieldCode code) {
+            if (code == MP3FieldCode::Lyrics)
+                m_announced.push_back(fnum);
+        });
+    }
+
+    int count(int fnum, TagMode mode) { return file(fnum)->chooseTag(mode)->lyricsCount(); }
+    wxString text(int fnum, TagMode mode) { return file(fnum)->getLyric(0, mode).text(); }
+
+    TempSettings m_settings;
+    FakeFilesGrid m_grid{m_progress, m_fc};
+    ScriptedPrompter m_prompter;
+    PrompterScope m_prompterScope{m_prompter};
+    wxString m_text;
+    std::vector<int> m_announced;
+};
+} // namespace
+
+// The menu's load changes the cursor row's file only, and undo clears the modified
+// flag it set; the chooser's folder is kept under its key.
+TEST_F(LyricsCommands, MenuLoadChangesOnlyTheCursorRowsFile)
+{
+    setAppMode(CommonTag);
+    m_grid.m_selected = {0, 1, 2};
+    m_grid.m_cursorRow = 1;
+    m_prompter.paths.push_back(m_text);
+    std::unique_ptr<Command> cmd = LoadLyricsIntoCursorRow(*m_changer, m_grid, m_fc->folder());
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(wxS("la\r\nla la\r\n"), text(1, Id3v2Tag));
+    EXPECT_EQ(0, count(0, Id3v2Tag));
+    EXPECT_EQ(0, count(2, Id3v2Tag));
+    EXPECT_TRUE(file(1)->isModified());
+    EXPECT_FALSE(file(0)->isModified());
+    EXPECT_EQ(std::vector<int>{1}, m_announced);
+    wxString stored;
+    EXPECT_TRUE(ConfigEx::Get().readString(wxS("/LyricsDialog/fst/"), stored));
+    EXPECT_EQ(m_dir.path(), stored);
+
+    cmd->undo();
+    EXPECT_EQ(0, count(1, Id3v2Tag));
+    EXPECT_FALSE(file(1)->isModified());
+    cmd->redo();
+    EXPECT_EQ(1, count(1, Id3v2Tag));
+
+    // Cancelled: nothing.
+    EXPECT_FALSE(LoadLyricsIntoCursorRow(*m_changer, m_grid, m_fc->folder()));
+}
+
+TEST_F(LyricsCommands, TooLargeATextFileIsRefused)
+{
+    setAppMode(Id3v2Tag);
+    ASSERT_TRUE(WriteAll(m_text, std::string(65537, 'a')));
+    LogCapture log;
+    CommandLyricsAdd add(*m_changer, file(0), m_text, 0);
+    EXPECT_FALSE(add.execute());
+    EXPECT_TRUE(log.contains(wxS("64 KB")));
+    EXPECT_FALSE(file(0)->isModified());
+    ASSERT_TRUE(WriteAll(m_text, std::string(65536, 'a')));
+    EXPECT_TRUE(CommandLyricsAdd(*m_changer, file(0), m_text, 0).execute());
+}
+
+// An empty edit in the common mode: no ID3v1 lyrics, one empty ID3v2 lyric. Undo
+// keeps the modified flag of a file that was modified before, and restores the tags
+// of the command's mode after the mode changed.
+TEST_F(LyricsCommands, EditUndoAndTagModes)
+{
+    setAppMode(CommonTag);
+    CurrentFile::Instance()->set(0, file(0));
+    CommandLyricsEdit first(*m_changer, wxS("old words"), file(0));
+    ASSERT_TRUE(first.execute());
+    EXPECT_EQ(1, count(0, Id3v1Tag));
+    file(0)->setModified(true);
+
+    CommandLyricsEdit empty(*m_changer, wxString(), file(0));
+    ASSERT_TRUE(empty.execute());
+    EXPECT_EQ(0, count(0, Id3v1Tag));
+    ASSERT_EQ(1, count(0, Id3v2Tag));
+    EXPECT_EQ(wxString(), text(0, Id3v2Tag));
+
+    setAppMode(Id3v2Tag);
+    empty.undo();
+    EXPECT_TRUE(file(0)->isModified());
+    EXPECT_EQ(wxS("old words"), text(0, Id3v2Tag));
+    EXPECT_EQ(wxS("old words"), text(0, Id3v1Tag));
+    EXPECT_EQ(std::vector<int>({0, 0, 0}), m_announced);
+
+    // Remove in the ID3v2 mode leaves the ID3v1 lyrics.
+    CommandLyricsRemoveAll remove(*m_changer, -1, file(0));
+    ASSERT_TRUE(remove.execute());
+    EXPECT_EQ(0, count(0, Id3v2Tag));
+    EXPECT_EQ(1, count(0, Id3v1Tag));
+    EXPECT_FALSE(remove.execute());
+}
+
+// Saving into a folder: files without lyrics are skipped; an existing "Song.txt" is
+// kept and "Song (2).txt" written; the same text already there counts as saved.
+TEST_F(LyricsCommands, SaveIntoAFolderKeepsExistingFiles)
+{
+    setAppMode(Id3v2Tag);
+    ASSERT_TRUE(CommandLyricsAdd(*m_changer, file(0), m_text, 0).execute());
+    ASSERT_TRUE(CommandLyricsAdd(*m_changer, file(2), m_text, 2).execute());
+    const wxString out = m_dir.file(wxS("out"));
+    MakeDir(out);
+    ASSERT_TRUE(WriteAll(out + wxS("/Song0.txt"), "mine"));
+    std::vector<wxString> written;
+    for (int f = 0; f < 3; ++f)
+    {
+        CommandLyricsSave save(*m_changer, out, file(f));
+        if (save.execute())
+            written.push_back(save.written());
+    }
+    EXPECT_EQ(std::vector<wxString>({out + wxS("/Song0 (2).txt"), out + wxS("/Song2.txt")}), written);
+    EXPECT_EQ("mine", ReadAll(out + wxS("/Song0.txt")));
+    EXPECT_EQ("la\r\nla la\r\n", ReadAll(out + wxS("/Song0 (2).txt")));
+
+    CommandLyricsSave again(*m_changer, out, file(0));
+    ASSERT_TRUE(again.execute());
+    EXPECT_EQ(out + wxS("/Song0 (2).txt"), again.written());
+
+    // The pane form asks before it replaces a file.
+    m_prompter.paths.push_back(out + wxS("/Song0.txt"));
+    EXPECT_FALSE(CommandLyricsSave(*m_changer, file(0)).execute());
+    EXPECT_EQ("mine", ReadAll(out + wxS("/Song0.txt")));
+    ASSERT_EQ(2u, m_prompter.asked.size());
+    EXPECT_EQ(ScriptedPrompter::Asked::Question, m_prompter.asked[1].kind);
+}
+
+TEST_F(LyricsCommands, ChooserFoldersRoundTripThroughTheSettingsFile)
+{
+    for (const wxChar* key : {CommandLyrics::OpenFolderKey, CommandLyrics::SaveFolderKey})
+    {
+        ASSERT_TRUE(ConfigEx::Get().writeString(key, wxS("/music/words")));
+        m_settings.reopen();
+        wxString back;
+        EXPECT_TRUE(ConfigEx::Get().readString(key, back)) << key;
+        EXPECT_EQ(wxS("/music/words"), back);
+    }
+}
