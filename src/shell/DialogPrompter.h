@@ -19,6 +19,12 @@ public:
                         const wxString& wildcard, bool forSaving) override;
     std::optional<wxString> askText(const wxString& text, const wxString& caption, const wxString& initial) override;
 
+    // Pictures
+    std::optional<PictureFiles> choosePictureFiles(const wxString& folder, TagMode mode) override;
+    std::optional<PictureSaveFile> choosePictureSaveFile(const wxString& folder, const wxString& name) override;
+    std::optional<PictureProperties> editPictureProperties(const PictureProperties& current,
+                                                           bool typeEditable) override;
+
 private:
     wxWindow* m_parent;
 };
