@@ -33,15 +33,18 @@ bool CommandBatch::runOver(SelFnums& sel)
     return m_result;
 }
 
+bool CommandBatch::runCollected(SelFnums& sel)
+{
+    BatchFailures failures;
+    const bool changed = runOver(sel);
+    failures.report(failureIntro(), failureCaption());
+    return changed;
+}
+
 bool CommandBatch::execute()
 {
     std::unique_ptr<SelFnums> sel = selection(m_threshold, m_step);
-    if (!sel)
-        return false;
-    BatchFailures failures;
-    const bool changed = runOver(*sel);
-    failures.report(failureIntro(), failureCaption());
-    return changed;
+    return sel && runCollected(*sel);
 }
 
 wxString CommandBatch::failureIntro() const

@@ -59,6 +59,8 @@ protected:
     std::unique_ptr<SelFnums> selection(int threshold, int step);
     // Runs the per-file step for every file of the selection; true when any changed.
     bool runOver(SelFnums& sel);
+    // runOver with a failure collector, whose lines are shown once at the end.
+    bool runCollected(SelFnums& sel);
 
     FilesChanger& m_changer;
     FilesGridAccess* m_grid;

@@ -16,18 +16,26 @@ void VectorCoverThumbs::select(int idx)
         selected.push_back(idx);
 }
 
-namespace
-{
-TagMode AppMode()
+TagMode CoverCommandMode()
 {
     const TagMode mode = CurrentTagMode::Instance()->mode();
     return mode == CurrentTag ? CommonTag : mode;
 }
-} // namespace
+
+std::vector<int> SortedCoverIndices(const std::vector<int>& selected, int count)
+{
+    std::vector<int> indices;
+    for (int idx : selected)
+        if (idx >= 0 && idx < count)
+            indices.push_back(idx);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
 
 CommandCover::CommandCover(FilesChanger& changer, int fnum, MP3File* file, CoverThumbs* thumbs)
     : m_changer(changer),
-      m_mode(AppMode()),
+      m_mode(CoverCommandMode()),
       m_file(file),
       m_thumbs(thumbs),
       m_fnum(fnum >= 0 ? fnum : CurrentFile::Instance()->fnum())
@@ -75,16 +83,11 @@ std::vector<int> CommandCover::chosenIndices() const
             indices.push_back(i);
         return indices;
     }
-    for (int idx : m_thumbs->selectedItems())
-        if (idx >= 0 && idx < count)
-            indices.push_back(idx);
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    return indices;
+    return SortedCoverIndices(m_thumbs->selectedItems(), count);
 }
 
 CommandCoverBatch::CommandCoverBatch(FilesChanger& changer, FilesGridAccess* grid, int threshold, int step)
-    : CommandBatch(changer, grid, threshold, step), m_mode(AppMode())
+    : CommandBatch(changer, grid, threshold, step), m_mode(CoverCommandMode())
 {
 }
 

@@ -100,6 +100,11 @@ protected:
     TagMode m_mode;
 };
 
+// The tag mode a cover command works in: the application's (CommonTag for CurrentTag).
+TagMode CoverCommandMode();
+// The selected indices below `count`, sorted ascending without repeats.
+std::vector<int> SortedCoverIndices(const std::vector<int>& selected, int count);
+
 // Path pieces used by the commands that write picture files.
 namespace coverpath
 {

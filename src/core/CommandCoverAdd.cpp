@@ -188,10 +188,7 @@ bool CommandCoverAddBatch::execute()
     m_description = chosen->description;
     m_pictureType = ValidPictureType(chosen->pictureType);
     m_link = chosen->link || m_mode == Id3v1Tag;
-    BatchFailures failures;
-    const bool changed = runOver(*sel);
-    failures.report(failureIntro(), failureCaption());
-    return changed;
+    return runCollected(*sel);
 }
 
 std::unique_ptr<Command> CommandCoverAddBatch::makeCommand(int fnum)

@@ -14,23 +14,17 @@
 
 namespace
 {
-TagMode AppMode()
-{
-    const TagMode mode = CurrentTagMode::Instance()->mode();
-    return mode == CurrentTag ? CommonTag : mode;
-}
-
 const wxChar* const kSaveFailed = wxS("These pictures could not be saved:");
 } // namespace
 
 CommandCoverSave::CommandCoverSave(FilesChanger& changer, int fnum, MP3File* file, const wxString& folder)
     : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(nullptr), m_target(folder), m_all(true),
-      m_mode(AppMode())
+      m_mode(CoverCommandMode())
 {
 }
 
 CommandCoverSave::CommandCoverSave(FilesChanger& changer, int fnum, MP3File* file, CoverThumbs& thumbs)
-    : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(&thumbs), m_all(false), m_mode(AppMode())
+    : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(&thumbs), m_all(false), m_mode(CoverCommandMode())
 {
 }
 
@@ -45,13 +39,7 @@ bool CommandCoverSave::execute()
         for (int i = 0; i < count; ++i)
             indices.push_back(i);
     else
-    {
-        for (int idx : m_thumbs->selectedItems())
-            if (idx >= 0 && idx < count)
-                indices.push_back(idx);
-        std::sort(indices.begin(), indices.end());
-        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    }
+        indices = SortedCoverIndices(m_thumbs->selectedItems(), count);
     if (indices.empty())
         return false;
 
@@ -160,11 +148,9 @@ bool CommandCoverSaveBatch::execute()
     std::unique_ptr<SelFnums> sel = selection(3, 1);
     if (!sel)
         return false;
-    BatchFailures failures;
-    m_wroteAny = runOver(*sel);
+    m_wroteAny = runCollected(*sel);
     // Nothing was changed: the per-file commands are not kept.
     m_state = FcState();
-    failures.report(failureIntro(), failureCaption());
     return false;
 }
 

@@ -116,7 +116,9 @@ TEST_F(CoverBatches, ProgressIsShownAtOnceFromEachBatchsThresholdAndReplaysCanno
             ASSERT_TRUE(executed);
             ASSERT_EQ(static_cast<size_t>(n), batch->state()->size());
             if (c.inExecute)
+            {
                 EXPECT_EQ(n > c.below, execShown) << n;
+            }
             EXPECT_EQ(n > c.below, shownAtOnce([&] { batch->undo(); })) << n;
             EXPECT_EQ(n > c.below, shownAtOnce([&] { batch->redo(); })) << n;
             batch->undo();
