@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -441,11 +442,22 @@ bool Cover::WriteUniqueFile(const wxString& fileName, const std::string& bytes, 
         }
         if (errno != ENOENT)
             return false;
-        if (fio::WriteFileAtomic(candidate, bytes.data(), bytes.size(), false))
+        fio::ReplaceFile out(candidate);
+        if (!out.open() || !out.file().writeAll(bytes.data(), bytes.size()))
+            return false;
+        if (out.commit(false))
         {
             if (used)
                 *used = candidate;
             return true;
+        }
+        if (out.renamed())
+        {
+            // In place but not made durable: a failure leaves nothing behind.
+            const int err = fio::LastError();
+            ::unlink(path.c_str());
+            errno = err;
+            return false;
         }
         // Another writer took the name meanwhile: the next one.
         if (fio::LastError() != EEXIST)
