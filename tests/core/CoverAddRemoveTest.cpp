@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "core/CommandCoverAdd.h"
 #include "core/CommandCoverRemove.h"
+#include "tag/FileIO.h"
 
 namespace
 {
@@ -115,6 +116,20 @@ TEST_F(CoverAdd, FoundCoversInId3v1ModeAreWrittenBesideTheAlbumOnceAndLinked)
     EXPECT_FALSE(wxFileExists(album + wxS("/Album-2 (2).png")));
     EXPECT_EQ(wxS("cover"), CommandCoverAddOnlineBatch::LinkBaseName(wxS("/")));
     EXPECT_EQ(wxS("Album"), CommandCoverAddOnlineBatch::LinkBaseName(wxS("/music/Album")));
+}
+
+TEST_F(CoverAdd, AFoundCoverThatCannotBeWrittenInId3v1ModeIsNotAddedAndTheReasonIsShown)
+{
+    setAppMode(Id3v1Tag);
+    const std::vector<Cover> found = {Cover::fromBytes(Jpeg(5), wxS("image/jpeg"))};
+    CommandCoverAddOnlineBatch batch(*m_changer, {0, 1}, found);
+    fio::Faults::failAt(1);
+    const bool changed = batch.execute();
+    fio::Faults::reset();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(0, v1(0).coversCount());
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_TRUE(m_prompter.asked[0].text.Contains(wxS("Can not write the file"))) << m_prompter.asked[0].text;
 }
 
 TEST_F(CoverAdd, FoundCoversInOtherModesAreEmbeddedAsEachFilesOwnCopy)
