@@ -1,6 +1,7 @@
 #include "FilesTableFixture.h"
 
-#include "core/CommandCoverRemove.h"
+#include "CommandIds.h"
+#include "grid/ArtMenuCommands.h"
 
 TEST_F(FilesTableFixture, RemovePicturesOfSelectedRowsChangesTheirArtCellsAndUndoRestoresThem)
 {
@@ -17,9 +18,8 @@ TEST_F(FilesTableFixture, RemovePicturesOfSelectedRowsChangesTheirArtCellsAndUnd
     m_grid->SelectRow(0);
     m_grid->SelectRow(2, true);
     settle();
-    auto batch = std::make_unique<CommandCoverRemoveBatch>(FilesChanger::Instance(), *m_ctrl);
-    ASSERT_TRUE(batch->execute());
-    UndoHistory::Instance().add(std::move(batch));
+    ASSERT_TRUE(IsArtMenuBatchEnabled(ID_Menu_ArtRemoveBatch));
+    ASSERT_TRUE(RunArtMenuBatch(ID_Menu_ArtRemoveBatch));
     settle();
     EXPECT_NE(before[0], m_grid->GetCellValue(0, art));
     EXPECT_EQ(before[1], m_grid->GetCellValue(1, art));
