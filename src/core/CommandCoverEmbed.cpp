@@ -49,15 +49,14 @@ bool CommandCoverEmbed::execute()
         m_linkPaths.push_back(original.linkPath(mp3Path));
         Cover copy = original.clone();
         const bool embedded = copy.embed(mp3Path);
-        tag().setCover(idx, copy);
+        // A link whose file could not be loaded stays as it is.
+        if (embedded)
+            tag().setCover(idx, copy);
         m_embedded.push_back(embedded);
         any = any || embedded;
     }
     if (!any)
     {
-        // Nothing changed: the links stay as they were.
-        for (size_t i = 0; i < m_indices.size(); ++i)
-            tag().setCover(m_indices[i], m_covers[i]);
         m_indices.clear();
         m_covers.clear();
         m_linkPaths.clear();
@@ -103,7 +102,8 @@ void CommandCoverEmbed::redo()
             continue;
         Cover copy = m_file->getCover(m_indices[i], m_mode).clone();
         m_embedded[i] = copy.embed(mp3Path);
-        tag().setCover(m_indices[i], copy);
+        if (m_embedded[i])
+            tag().setCover(m_indices[i], copy);
         any = any || m_embedded[i];
     }
     if (!any)
@@ -206,8 +206,9 @@ void CommandCoverLink::undo()
         if (!m_linked[i])
             continue;
         Cover copy = m_file->getCover(m_indices[i], m_mode).clone();
-        if (copy.embed(mp3Path))
-            m_linked[i] = false;
+        if (!copy.embed(mp3Path))
+            continue;
+        m_linked[i] = false;
         tag().setCover(m_indices[i], copy);
     }
     bool anyLinked = false;
