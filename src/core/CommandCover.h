@@ -105,7 +105,7 @@ TagMode CoverCommandMode();
 // The selected indices below `count`, sorted ascending without repeats.
 std::vector<int> SortedCoverIndices(const std::vector<int>& selected, int count);
 
-// Path pieces used by the commands that write picture files.
+// Names and folders of the picture files the commands write.
 namespace coverpath
 {
 // The folder part ("/" for the root; empty when there is none).
