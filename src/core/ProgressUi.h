@@ -38,6 +38,10 @@ public:
     // Lets the toolkit deliver pending events (repaint, Stop, timers).
     virtual void processEvents() = 0;
 
+    // Whether Stop is offered: a loop that must run to the end (the replay of a
+    // batch) shows its count without it.
+    virtual void setStopEnabled(bool enable) { (void)enable; }
+
     // The installed target: the progress dialog once created (assertion "m_instance").
     static ProgressUi& Instance();
     static bool Exists();
@@ -70,8 +74,10 @@ public:
     void clearStop() override { m_stop = false; }
     void requestStop() override { m_stop = true; }
     void processEvents() override;
+    void setStopEnabled(bool enable) override { m_stopEnabled = enable; }
 
     Stage stage() const { return m_stage; }
+    bool stopEnabled() const { return m_stopEnabled; }
     uint32_t total() const { return m_total; }
     const wxString& detail() const { return m_detail; }
     bool uiEnabled() const { return m_uiEnabled; }
@@ -95,6 +101,7 @@ private:
     bool m_shown = false;
     bool m_stop = false;
     bool m_uiEnabled = true;
+    bool m_stopEnabled = true;
     int m_uiSwitches = 0;
     int m_eventRounds = 0;
     std::vector<uint32_t> m_shownCounts;

@@ -55,14 +55,47 @@ std::optional<wxString> ScriptedPrompter::askText(const wxString& text, const wx
     return t;
 }
 
+namespace
+{
+template <class T>
+std::optional<T> Next(std::deque<std::optional<T>>& queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+    std::optional<T> t = queue.front();
+    queue.pop_front();
+    return t;
+}
+} // namespace
+
 std::optional<PlaylistAnswers> ScriptedPrompter::askPlaylist(const wxString& path, const wxString& copyPath)
 {
     asked.push_back({Asked::Playlist, path, copyPath});
-    if (playlists.empty())
-        return std::nullopt;
-    auto a = playlists.front();
-    playlists.pop_front();
-    return a;
+    return Next(playlists);
+}
+
+std::optional<Prompter::PictureFiles> ScriptedPrompter::choosePictureFiles(const wxString& folder, TagMode mode)
+{
+    Asked a{Asked::PictureAdd, folder, wxString()};
+    a.typeEditable = mode != Id3v1Tag;
+    asked.push_back(a);
+    return Next(pictureFiles);
+}
+
+std::optional<Prompter::PictureSaveFile> ScriptedPrompter::choosePictureSaveFile(const wxString& folder,
+                                                                                 const wxString& name)
+{
+    asked.push_back({Asked::PictureSave, name, folder});
+    return Next(pictureSaveFiles);
+}
+
+std::optional<Prompter::PictureProperties> ScriptedPrompter::editPictureProperties(const PictureProperties& current,
+                                                                                   bool typeEditable)
+{
+    Asked a{Asked::PictureEdit, current.description, wxString()};
+    a.typeEditable = typeEditable;
+    asked.push_back(a);
+    return Next(pictureProperties);
 }
 
 PrompterScope::PrompterScope(Prompter& prompter) : m_previous(Prompter::Exists() ? &Prompter::Instance() : nullptr)

@@ -5,6 +5,8 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "tag/MP3FieldCode.h"
+
 // The choices of the "Create playlist" dialog. pathKind: 0 relative, 1 absolute,
 // 2 absolute without the leading "/"; type: "m3u", "m3u8", "pls" or "pla".
 struct PlaylistAnswers
@@ -43,6 +45,38 @@ public:
     // when the user cancelled.
     virtual std::optional<PlaylistAnswers> askPlaylist(const wxString& path, const wxString& copyPath) = 0;
 
+    // Pictures ---------------------------------------------------------------
+    // Picture files to add to tags, with what every added picture gets.
+    struct PictureFiles
+    {
+        std::vector<wxString> paths;   // in the order chosen
+        wxString description;
+        int pictureType = 0;
+        bool link = false;             // link to the files instead of embedding them
+    };
+    // "Choose picture files", starting in `folder`; in Id3v1Tag mode only links are
+    // offered. Nothing when cancelled.
+    virtual std::optional<PictureFiles> choosePictureFiles(const wxString& folder, TagMode mode) = 0;
+    // A picture file to save to. `replaceAgreed`: the chosen file exists and the user
+    // agreed to replace that very file.
+    struct PictureSaveFile
+    {
+        wxString path;
+        bool replaceAgreed = false;
+    };
+    // "Save pictures to files", starting in `folder` with `name`. Nothing when cancelled.
+    virtual std::optional<PictureSaveFile> choosePictureSaveFile(const wxString& folder, const wxString& name) = 0;
+    // A picture's description and type ("Edit picture properties"); without
+    // `typeEditable` only the description can change. Nothing when cancelled.
+    struct PictureProperties
+    {
+        wxString description;
+        int pictureType = 0;
+    };
+    virtual std::optional<PictureProperties> editPictureProperties(const PictureProperties& current,
+                                                                   bool typeEditable) = 0;
+    // -------------------------------------------------------------------------
+
     // The installed prompter (assertion "s_instance").
     static Prompter& Instance();
     static bool Exists() { return s_instance != nullptr; }
@@ -66,10 +100,11 @@ class ScriptedPrompter : public Prompter
 public:
     struct Asked
     {
-        enum Kind { Message, Question, Folder, File, Text, Playlist } kind;
+        enum Kind { Message, Question, Folder, File, Text, Playlist, PictureAdd, PictureSave, PictureEdit } kind;
         wxString text;
         wxString caption;
         Icon icon = Icon::Information;
+        bool typeEditable = true;   // PictureEdit; PictureAdd: links only when false
     };
 
     void message(const wxString& text, const wxString& caption, Icon icon) override;
@@ -87,6 +122,15 @@ public:
     std::deque<Answer> answers;
     std::deque<wxString> paths;
     std::deque<std::optional<wxString>> texts;
+
+    // Pictures: answers in order; an empty queue answers nothing (cancel).
+    std::optional<PictureFiles> choosePictureFiles(const wxString& folder, TagMode mode) override;
+    std::optional<PictureSaveFile> choosePictureSaveFile(const wxString& folder, const wxString& name) override;
+    std::optional<PictureProperties> editPictureProperties(const PictureProperties& current,
+                                                           bool typeEditable) override;
+    std::deque<std::optional<PictureFiles>> pictureFiles;
+    std::deque<std::optional<PictureSaveFile>> pictureSaveFiles;
+    std::deque<std::optional<PictureProperties>> pictureProperties;
 };
 
 // Installs a prompter for a scope and restores the one before.

@@ -48,6 +48,7 @@ void WaitDialogUsing::start()
     m_started = true;
     m_finished = false;
     m_dialog.clearStop();
+    m_dialog.setStopEnabled(m_stoppable);
     if (m_startTimer)
     {
         m_startedAt = m_clock();
@@ -102,7 +103,7 @@ bool WaitDialogUsing::step(uint32_t k)
         m_dialog.setProgress(k);
         m_dialog.processEvents();
     }
-    return !m_dialog.isStopped();
+    return !m_stoppable || !m_dialog.isStopped();
 }
 
 void WaitDialogUsing::finish()
@@ -115,5 +116,10 @@ void WaitDialogUsing::finish()
         m_dialog.showProgress(false);
         m_dialog.enableMainUi(true);
         m_shown = false;
+    }
+    if (!m_stoppable)
+    {
+        m_dialog.setStopEnabled(true);
+        m_dialog.clearStop();
     }
 }

@@ -39,6 +39,10 @@ public:
     // Finishes an operation that was not finished (early return, exception).
     ~WaitDialogUsing() override;
 
+    // A loop that must not end early: Stop is not offered and step() always
+    // answers true. Set before start().
+    void setStoppable(bool stoppable) { m_stoppable = stoppable; }
+
     void start();
     // Item k (0 for the first) is about to be processed. False when the loop must
     // end: Stop was pressed. While the dialog is hidden it always answers true.
@@ -64,5 +68,6 @@ private:
     bool m_started = false;
     bool m_lateDecided = false; // the two-second point was handled (one-shot)
     bool m_finished = false;
+    bool m_stoppable = true;
     LongOperation m_busy;
 };

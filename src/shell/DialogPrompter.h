@@ -22,6 +22,12 @@ public:
     // Playlists: PlaylistDialog.
     std::optional<PlaylistAnswers> askPlaylist(const wxString& path, const wxString& copyPath) override;
 
+    // Pictures
+    std::optional<PictureFiles> choosePictureFiles(const wxString& folder, TagMode mode) override;
+    std::optional<PictureSaveFile> choosePictureSaveFile(const wxString& folder, const wxString& name) override;
+    std::optional<PictureProperties> editPictureProperties(const PictureProperties& current,
+                                                           bool typeEditable) override;
+
 private:
     wxWindow* m_parent;
 };

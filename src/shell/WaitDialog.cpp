@@ -258,3 +258,11 @@ void WaitDialog::OnClose(wxCloseEvent& event)
     if (event.CanVeto())
         event.Veto();
 }
+
+void WaitDialog::setStopEnabled(bool enable)
+{
+    if (wxWindow* stop = FindWindow(ID_Stop))
+        stop->Enable(enable);
+    if (!enable)
+        m_stop = false;
+}

@@ -41,6 +41,7 @@ public:
     void clearStop() override { m_stop = false; }
     void requestStop() override { m_stop = true; }
     void processEvents() override;
+    void setStopEnabled(bool enable) override;
 
     uint32_t total() const { return m_total; }
     bool uiEnabled() const { return m_uiEnabled; }

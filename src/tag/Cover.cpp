@@ -1,7 +1,10 @@
 #include "tag/Cover.h"
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -57,9 +60,12 @@ const std::string& NoBytes()
     return none;
 }
 
+std::atomic<long long> g_decodes{0};
+
 // Decodes quietly: a picture that does not decode is reported by the caller.
 wxImage Decode(const std::string& bytes, wxBitmapType type)
 {
+    ++g_decodes;
     wxLogNull quiet;
     wxImage img;
     if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type))
@@ -302,20 +308,105 @@ bool Cover::Load(const wxString& fileName, const wxString& description, int pict
     return true;
 }
 
-bool Cover::writePicture(const wxString& fileName) const
+bool Cover::pictureBytesFor(const wxString& fileName, std::string& out) const
 {
+    out.clear();
     if (!m_data || !m_data->m_bytes)
         return false;
     const wxBitmapType target = ImageTypeFromFileName(fileName);
     if (target == wxBITMAP_TYPE_INVALID)
         return false;
-    const std::string& kept = *m_data->m_bytes;
     if (target == imageType())
+    {
+        out = *m_data->m_bytes;
+        return true;
+    }
+    return Encode(image(), target, out);
+}
+
+bool Cover::writePicture(const wxString& fileName) const
+{
+    const wxBitmapType target = ImageTypeFromFileName(fileName);
+    if (m_data && m_data->m_bytes && target != wxBITMAP_TYPE_INVALID && target == imageType())
+    {
+        const std::string& kept = *m_data->m_bytes;
         return fio::WriteFileAtomic(fileName, kept.data(), kept.size());
+    }
     std::string encoded;
-    if (!Encode(image(), target, encoded))
+    if (!pictureBytesFor(fileName, encoded))
         return false;
     return fio::WriteFileAtomic(fileName, encoded.data(), encoded.size());
+}
+
+wxString Cover::NumberedName(const wxString& fileName, int n)
+{
+    if (n < 2)
+        return fileName;
+    const size_t slash = fileName.rfind(wxS('/'));
+    const size_t nameStart = slash == wxString::npos ? 0 : slash + 1;
+    size_t dot = fileName.rfind(wxS('.'));
+    if (dot == wxString::npos || dot <= nameStart)
+        dot = fileName.length();
+    return fileName.Left(dot) + wxString::Format(wxS(" (%d)"), n) + fileName.Mid(dot);
+}
+
+bool Cover::WriteUniqueFile(const wxString& fileName, const std::string& bytes, wxString* used)
+{
+    constexpr int kMaxTries = 10000;
+    for (int n = 1; n <= kMaxTries; ++n)
+    {
+        const wxString candidate = NumberedName(fileName, n);
+        const std::string path = fio::PathBytes(candidate);
+        if (path.empty())
+            return false;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0)
+        {
+            // A file that already holds these very bytes is used as it is.
+            std::string existing;
+            if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == bytes.size() &&
+                fio::ReadRegularFile(candidate, bytes.size(), existing) && existing == bytes)
+            {
+                if (used)
+                    *used = candidate;
+                return true;
+            }
+            continue;
+        }
+        if (errno != ENOENT)
+            return false;
+        fio::ReplaceFile out(candidate);
+        if (!out.open() || !out.file().writeAll(bytes.data(), bytes.size()))
+            return false;
+        if (out.commit(false))
+        {
+            if (used)
+                *used = candidate;
+            return true;
+        }
+        if (out.renamed())
+        {
+            // In place but not made durable: a failure leaves nothing behind.
+            const int err = fio::LastError();
+            ::unlink(path.c_str());
+            errno = err;
+            return false;
+        }
+        // Another writer took the name meanwhile: the next one.
+        if (fio::LastError() != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool Cover::SaveUnique(const wxString& fileName, wxString* used) const
+{
+    if (!m_data || isLink())
+        return false;
+    std::string bytes;
+    if (!pictureBytesFor(fileName, bytes))
+        return false;
+    return WriteUniqueFile(fileName, bytes, used);
 }
 
 bool Cover::Save(const wxString& fileName) const
@@ -352,6 +443,27 @@ bool Cover::makeLink(const wxString& fileName, const wxString& folder)
     return true;
 }
 
+wxString Cover::RelativeLink(const wxString& fileName, const wxString& folder)
+{
+    return RelativePath(fileName, folder);
+}
+
+bool Cover::makeLinkUnique(const wxString& fileName, const wxString& folder, wxString* used)
+{
+    wxCHECK_MSG(m_data, false, wxS("empty cover"));
+    if (isLink())
+        return false;
+    wxString written;
+    if (!SaveUnique(fileName, &written))
+        return false;
+    m_data->m_url = RelativePath(written, folder);
+    m_data->m_mimeType = LinkMime;
+    m_data->clearBytes();
+    if (used)
+        *used = written;
+    return true;
+}
+
 // Taggers on Windows write links with "\" between the steps; such a link is read
 // with "\" as a separator here too (a "\" inside a Linux file name is not kept).
 wxString Cover::linkPath(const wxString& mp3FileName) const
@@ -379,6 +491,11 @@ wxString Cover::fileExtension() const
     last.Replace(wxS("\\"), wxS("/"));
     last = last.AfterLast(wxS('/'));
     return last.Contains(wxS(".")) ? last.AfterLast(wxS('.')) : wxString();
+}
+
+long long Cover::DecodeCount()
+{
+    return g_decodes.load();
 }
 
 int64_t Cover::memSize() const

@@ -92,18 +92,36 @@ public:
     // and renamed into place. False for a link, without a picture, for an unknown
     // extension, and when encoding or writing fails.
     bool Save(const wxString& fileName) const;
+    // The forms that never replace a file: the picture goes to the first of "Name.ext",
+    // "Name (2).ext", "Name (3).ext", ... that is free or already holds exactly the bytes
+    // that would be written (then used as it is). `used` gets that path.
+    bool SaveUnique(const wxString& fileName, wxString* used = nullptr) const;
     bool embed(const wxString& mp3FileName);
     bool makeLink(const wxString& fileName, const wxString& folder);
+    bool makeLinkUnique(const wxString& fileName, const wxString& folder, wxString* used = nullptr);
+    // Writes bytes by the rule above (a new file renamed into place without replacing).
+    static bool WriteUniqueFile(const wxString& fileName, const std::string& bytes, wxString* used = nullptr);
+    // A picture file's name as a link from an MP3 file in `folder`: relative to the
+    // folder, with ".." steps where the file lies outside it.
+    static wxString RelativeLink(const wxString& fileName, const wxString& folder);
+    // "Name (n).ext" for a path "dir/Name.ext" (n >= 2); the path itself for n < 2.
+    static wxString NumberedName(const wxString& fileName, int n);
     wxString linkPath(const wxString& mp3FileName) const;
     wxString fileExtension() const;
 
     int64_t memSize() const override;
+
+    // Pictures decoded so far by this process (benchmarks).
+    static long long DecodeCount();
 
 private:
     struct Data;
     explicit Cover(std::nullptr_t) {}
 
     bool writePicture(const wxString& fileName) const;
+    // The bytes a picture file of that name gets: the kept ones when the name's
+    // format is theirs, else a new encoding. False when there is none.
+    bool pictureBytesFor(const wxString& fileName, std::string& out) const;
 
     std::shared_ptr<Data> m_data;
 };

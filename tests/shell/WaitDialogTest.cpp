@@ -335,3 +335,26 @@ TEST_F(MainWindowTest, BusyLoopShowsTheDialogAfterTwoSeconds)
     EXPECT_EQ(All(true), uiStates());
 }
 } // namespace
+
+TEST_F(MainWindowTest, ALoopThatCannotBeStoppedDisablesStopAndRunsToTheEnd)
+{
+    WaitDialogUsing wait(WaitDialogUsing::Processing, true, 8, 1, false);
+    wait.setStoppable(false);
+    wait.start();
+    EXPECT_TRUE(m_dlg->IsShown());
+    EXPECT_FALSE(m_dlg->FindWindow(WaitDialog::ID_Stop)->IsEnabled());
+    uint32_t done = 0;
+    for (uint32_t k = 0; k < 8; ++k)
+    {
+        if (!wait.step(k))
+            break;
+        if (k == 2)
+            queueCloseBox();
+        ++done;
+    }
+    EXPECT_EQ(8u, done);
+    wait.finish();
+    EXPECT_FALSE(m_dlg->IsShown());
+    EXPECT_TRUE(m_dlg->FindWindow(WaitDialog::ID_Stop)->IsEnabled());
+    EXPECT_FALSE(m_dlg->isStopped());
+}

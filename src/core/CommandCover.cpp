@@ -1,0 +1,130 @@
+#include "core/CommandCover.h"
+
+#include <algorithm>
+#include <wx/debug.h>
+
+#include "core/CurrentFile.h"
+#include "core/FilesChanger.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/MP3File.h"
+#include "tag/MP3Tag.h"
+
+void VectorCoverThumbs::select(int idx)
+{
+    reselected.push_back(idx);
+    if (std::find(selected.begin(), selected.end(), idx) == selected.end())
+        selected.push_back(idx);
+}
+
+TagMode CoverCommandMode()
+{
+    const TagMode mode = CurrentTagMode::Instance()->mode();
+    return mode == CurrentTag ? CommonTag : mode;
+}
+
+std::vector<int> SortedCoverIndices(const std::vector<int>& selected, int count)
+{
+    std::vector<int> indices;
+    for (int idx : selected)
+        if (idx >= 0 && idx < count)
+            indices.push_back(idx);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+CommandCover::CommandCover(FilesChanger& changer, int fnum, MP3File* file, CoverThumbs* thumbs)
+    : m_changer(changer),
+      m_mode(CoverCommandMode()),
+      m_file(file),
+      m_thumbs(thumbs),
+      m_fnum(fnum >= 0 ? fnum : CurrentFile::Instance()->fnum())
+{
+}
+
+CommandCover::~CommandCover() = default;
+
+int64_t CommandCover::memSize() const
+{
+    return 44 + m_state.memSize() + 12 * static_cast<int64_t>(m_covers.size());
+}
+
+MP3Tag& CommandCover::tag() const
+{
+    return *m_file->chooseTag(m_mode);
+}
+
+void CommandCover::announce()
+{
+    m_changer.fieldChanged(m_fnum, MP3FieldCode::Art);
+}
+
+void CommandCover::reselect(const std::vector<int>& indices)
+{
+    if (!m_thumbs || m_thumbs->shownFnum() != m_fnum)
+        return;
+    for (int idx : indices)
+        if (idx >= 0 && idx < m_thumbs->count())
+            m_thumbs->select(idx);
+}
+
+wxString CommandCover::fileFolder() const
+{
+    return coverpath::Folder(m_file->fullPath());
+}
+
+std::vector<int> CommandCover::chosenIndices() const
+{
+    std::vector<int> indices;
+    const int count = tag().coversCount();
+    if (!m_thumbs)
+    {
+        for (int i = 0; i < count; ++i)
+            indices.push_back(i);
+        return indices;
+    }
+    return SortedCoverIndices(m_thumbs->selectedItems(), count);
+}
+
+CommandCoverBatch::CommandCoverBatch(FilesChanger& changer, FilesGridAccess* grid, int threshold, int step)
+    : CommandBatch(changer, grid, threshold, step), m_mode(CoverCommandMode())
+{
+}
+
+wxString CommandCoverBatch::failureIntro() const
+{
+    return wxS("Some pictures could not be handled:");
+}
+
+wxString CommandCoverBatch::failureCaption() const
+{
+    return wxS("Pictures");
+}
+
+namespace coverpath
+{
+wxString Folder(const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    if (slash == wxString::npos)
+        return wxString();
+    return slash == 0 ? wxString(wxS("/")) : path.Left(slash);
+}
+
+wxString Name(const wxString& path)
+{
+    return path.AfterLast(wxS('/'));
+}
+
+wxString Stem(const wxString& path)
+{
+    const wxString name = Name(path);
+    const size_t dot = name.rfind(wxS('.'));
+    return dot == wxString::npos || dot == 0 ? name : name.Left(dot);
+}
+
+wxString Join(const wxString& folder, const wxString& name)
+{
+    return folder.EndsWith(wxS("/")) ? folder + name : folder + wxS("/") + name;
+}
+} // namespace coverpath
