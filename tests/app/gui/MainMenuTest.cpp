@@ -8,6 +8,8 @@
 
 #include "CommandIds.h"
 #include "Singleton.h"
+#include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
 #include "shell/MainMenu.h"
 #include "shell/WaitingItems.h"
 #include "tag/CurrentEncoding.h"
@@ -474,4 +476,28 @@ TEST_F(MainFrameFixture, ToolBarAndStatusLine)
             EXPECT_TRUE(status->GetStatusText(i).empty()) << i;
     }
     EXPECT_EQ(wxS("General"), status->GetStatusText(3));
+}
+
+// A command of the menu bar or the tool bar with one of the grid's ids reaches the grid.
+TEST_F(MainFrameFixture, GridCommandsFromTheMenuBarReachTheGrid)
+{
+    TempDir music;
+    ASSERT_TRUE(WriteAll(music.file(wxS("a.mp3")), ReadAll(FixturePath(wxS("id3v23.mp3")))));
+    MorvelFrame* frame = buildFrame();
+    frame->onFolderChosen(music.path(), false);
+    RunPendingEvents(100);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    ASSERT_EQ(1, grid->GetNumberRows());
+    const int title = 1;
+    const wxString before = grid->GetCellValue(0, title);
+    ASSERT_NE(before.Upper(), before);
+    grid->SetGridCursor(0, title);
+    grid->SelectBlock(0, title, 0, title);
+
+    Choose(frame, ID_Menu_Upper);
+    EXPECT_EQ(before.Upper(), grid->GetCellValue(0, title));
+    // An id the grid has no command for yet comes back to nobody.
+    Choose(frame, ID_Menu_Apply);
+    Choose(frame, ID_Menu_Lower);
+    EXPECT_EQ(before.Lower(), grid->GetCellValue(0, title));
 }
