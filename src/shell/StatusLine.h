@@ -26,7 +26,8 @@ struct StatusTotals
 StatusTotals FormatStatusTotals(int shownFiles, int64_t sizeKb, int64_t durationMs, bool anyLoaded);
 void ShowTotals(wxStatusBar* bar, const StatusTotals& totals);
 
-// The window title with the modified marker " *": `setTitle` keeps the marker of the
-// current title on the new one; `markTitle` adds it once or takes it off.
+// The window title with the modified marker " *" (a blank and an asterisk): a new
+// title keeps the marker of the current one; MarkTitle adds it once or takes it off.
+// Only the last character is looked at.
 wxString TitleKeepingMarker(const wxString& current, const wxString& title);
 wxString MarkTitle(const wxString& title, bool modified);

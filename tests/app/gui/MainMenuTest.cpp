@@ -476,6 +476,14 @@ TEST_F(MainFrameFixture, ToolBarAndStatusLine)
             EXPECT_TRUE(status->GetStatusText(i).empty()) << i;
     }
     EXPECT_EQ(wxS("General"), status->GetStatusText(3));
+
+    frame->markModified(true);
+    frame->markModified(true);
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    frame->setTitle(wxS("Other"));
+    EXPECT_EQ(wxS("Other *"), frame->GetTitle());
+    frame->markModified(false);
+    EXPECT_EQ(wxS("Other"), frame->GetTitle());
 }
 
 // A command of the menu bar or the tool bar with one of the grid's ids reaches the grid.
