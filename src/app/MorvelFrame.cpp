@@ -174,10 +174,11 @@ void MorvelFrame::connectSlots()
     Bind(wxEVT_MENU, &MorvelFrame::onViewEncoding, this, ID_Menu_Enc_Recent1, ID_Menu_Enc_Max);
     Bind(wxEVT_MENU, &MorvelFrame::onTagModeItem, this, ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2);
     Bind(wxEVT_MENU, &MorvelFrame::onExit, this, ID_Menu_Exit);
+    Bind(wxEVT_MENU, &MorvelFrame::onTogglePane, this, ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow);
     Bind(wxEVT_MENU, &MorvelFrame::onSort, this, ID_Menu_SortAscending, ID_Menu_ColMax);
     for (const auto& range : kGridCommands)
         Bind(wxEVT_MENU, &MorvelFrame::onGridCommand, this, range.first, range.second);
-    Bind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateWaiting, this);
+    Bind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
     FilesChanger& changer = FilesChanger::Instance();
     m_modifiedConn = changer.anyFileChanged.connect([this] { onModifiedChanged(true); });
     m_collectionConn = changer.filesShownChanged.connect([this] { onCollectionChanged(); });
@@ -193,10 +194,11 @@ void MorvelFrame::disconnectSlots()
     Unbind(wxEVT_MENU, &MorvelFrame::onViewEncoding, this, ID_Menu_Enc_Recent1, ID_Menu_Enc_Max);
     Unbind(wxEVT_MENU, &MorvelFrame::onTagModeItem, this, ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2);
     Unbind(wxEVT_MENU, &MorvelFrame::onExit, this, ID_Menu_Exit);
+    Unbind(wxEVT_MENU, &MorvelFrame::onTogglePane, this, ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow);
     Unbind(wxEVT_MENU, &MorvelFrame::onSort, this, ID_Menu_SortAscending, ID_Menu_ColMax);
     for (const auto& range : kGridCommands)
         Unbind(wxEVT_MENU, &MorvelFrame::onGridCommand, this, range.first, range.second);
-    Unbind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateWaiting, this);
+    Unbind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
     m_modifiedConn.disconnect();
     m_collectionConn.disconnect();
     m_noRowsConn.disconnect();
@@ -272,10 +274,18 @@ void MorvelFrame::onGridCommand(wxCommandEvent& event)
         event.Skip();
 }
 
-void MorvelFrame::onUpdateWaiting(wxUpdateUIEvent& event)
+void MorvelFrame::onTogglePane(wxCommandEvent& event)
 {
-    if (IsWaitingItem(event.GetId()))
+    m_auiManager.showPane(event.GetId(), !m_auiManager.isPaneShown(event.GetId()));
+}
+
+void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
+{
+    const int id = event.GetId();
+    if (IsWaitingItem(id))
         event.Enable(false);
+    else if (id == ID_Menu_FoldersWindow || id == ID_Menu_ProcessorWindow)
+        event.Check(m_auiManager.isPaneShown(id));
     else
         event.Skip();
 }

@@ -77,7 +77,9 @@ private:
     void onExit(wxCommandEvent& event);
     void onGridCommand(wxCommandEvent& event);
     void onSort(wxCommandEvent& event);
-    void onUpdateWaiting(wxUpdateUIEvent& event);
+    void onTogglePane(wxCommandEvent& event);
+    // Waiting items stay off; the pane items and tools follow the panes.
+    void onUpdateUi(wxUpdateUIEvent& event);
 
     AuiManager m_auiManager;
     std::unique_ptr<MainMenu> m_mainMenu;

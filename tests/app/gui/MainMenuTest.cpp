@@ -509,3 +509,25 @@ TEST_F(MainFrameFixture, GridCommandsFromTheMenuBarReachTheGrid)
     Choose(frame, ID_Menu_Lower);
     EXPECT_EQ(before.Lower(), grid->GetCellValue(0, title));
 }
+
+// "&Folders window" hides and shows its pane; the menu check and the tool follow.
+TEST_F(MainFrameFixture, PaneItemsFollowThePanes)
+{
+    MorvelFrame* frame = buildFrame();
+    wxMenuBar* bar = frame->GetMenuBar();
+    Choose(frame, ID_Menu_FoldersWindow);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(frame->auiManager().GetPane(wxS("Folders")).IsShown());
+    EXPECT_FALSE(bar->IsChecked(ID_Menu_FoldersWindow));
+    EXPECT_FALSE(frame->toolBar()->GetToolState(ID_Menu_FoldersWindow));
+    EXPECT_TRUE(bar->IsChecked(ID_Menu_ProcessorWindow));
+
+    Choose(frame, ID_Menu_FoldersWindow);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(frame->auiManager().GetPane(wxS("Folders")).IsShown());
+    EXPECT_TRUE(bar->IsChecked(ID_Menu_FoldersWindow));
+    EXPECT_TRUE(frame->toolBar()->GetToolState(ID_Menu_FoldersWindow));
+    // Waiting items stay off whatever an update handler says.
+    EXPECT_FALSE(bar->IsEnabled(ID_Menu_PatternsPrompt));
+    EXPECT_FALSE(frame->toolBar()->GetToolEnabled(ID_Menu_Rescan));
+}
