@@ -9,8 +9,13 @@
 
 class CoreSession;
 class FilesTableCtrl;
+class MainMenu;
 class wxCloseEvent;
+class wxCommandEvent;
 class wxSizeEvent;
+class wxStatusBar;
+class wxToolBar;
+class wxUpdateUIEvent;
 
 // The program's main window. Its constructor assembles the application: the shared
 // state (CoreSession), the progress dialog, the files grid in the centre and the
@@ -21,6 +26,9 @@ class wxSizeEvent;
 // Panes that the program does not have yet are empty panels with the pane's window
 // name ("Folders", "Processor", "Patterns prompt", "Tag2", "Tag3", "Tag4"), so their
 // place in a saved layout stays valid.
+//
+// Above the panes: the menu bar (MainMenu), the main tool bar and the five-field
+// status line. Menu commands that carry the files grid's ids go on to the grid.
 class MorvelFrame : public wxFrame
 {
 public:
@@ -33,7 +41,25 @@ public:
     // The folder tree's choice (and the command line's folder): loads the folder.
     void onFolderChosen(const wxString& path, bool subfolders);
 
+    MainMenu& mainMenu() { return *m_mainMenu; }
+    wxToolBar* toolBar() const { return m_toolBar; }
+    wxStatusBar* statusLine() const { return m_statusBar; }
+
+    // The tool bar's file tools (play, tag clipboard, row moves).
+    void enableFileTools(bool enable);
+    // Field 3: the current tag mode.
+    void showTagMode();
+    // Fields 1 and 2: the shown files, their size and duration.
+    void showTotals();
+    // A new title; the modified marker " *" of the current title stays.
+    void setTitle(const wxString& title);
+    // Adds the modified marker " *" to the title once, or takes it off.
+    void markModified(bool modified);
+
 private:
+    void createMenuBar();
+    void createToolBar();
+    void createStatusBar();
     void setIconAndMinSize();
     void createPanes();
     void connectSlots();
@@ -46,8 +72,19 @@ private:
     void onGridEmpty(bool empty);
     void onGridEmpty2(bool empty);
     void onViewEncodingChanged();
+    void onViewEncoding(wxCommandEvent& event);
+    void onTagModeItem(wxCommandEvent& event);
+    void onExit(wxCommandEvent& event);
+    void onGridCommand(wxCommandEvent& event);
+    void onSort(wxCommandEvent& event);
+    void onTogglePane(wxCommandEvent& event);
+    // Waiting items stay off; the pane items and tools follow the panes.
+    void onUpdateUi(wxUpdateUIEvent& event);
 
     AuiManager m_auiManager;
+    std::unique_ptr<MainMenu> m_mainMenu;
+    wxToolBar* m_toolBar = nullptr;
+    wxStatusBar* m_statusBar = nullptr;
     std::unique_ptr<CoreSession> m_core;
     FilesTableCtrl* m_filesTable = nullptr;
     wxString m_folder;

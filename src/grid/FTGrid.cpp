@@ -20,6 +20,7 @@
 #include "shell/Encodings.h"
 #include "shell/MenuItemInfo.h"
 #include "shell/MenuItems.h"
+#include "shell/WaitingItems.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
 
@@ -743,7 +744,7 @@ void FTGrid::showContextMenu(int col, int row, const wxPoint& pos)
     m_urlValue = GetCellValue(row, col);
     for (int id : kLaterCommands)
         if (m_menu->FindItem(id))
-            m_menu->Enable(id, hasCommand(id));
+            m_menu->Enable(id, EnabledUnlessWaiting(id, hasCommand(id)));
     const bool url = IsUrlField(code);
     if (url)
         InsertGoByUrlItem(m_menu.get())->Enable(!m_urlValue.empty() && hasCommand(ID_Menu_GoByUrl));
@@ -779,7 +780,7 @@ void FTGrid::OnLabelRightClick(wxGridEvent& event)
     {
         const bool needsColumns = id != ID_Menu_EditorWindow && id != ID_Menu_RenameWindow &&
                                   id != ID_Menu_FillTagWindow;
-        m_rowMenu->Enable(id, hasCommand(id) && (!needsColumns || GetNumberCols() > 0));
+        m_rowMenu->Enable(id, EnabledUnlessWaiting(id, hasCommand(id) && (!needsColumns || GetNumberCols() > 0)));
     }
     popup(m_rowMenu.get(), event.GetPosition());
 }

@@ -4,6 +4,7 @@
 
 #include "CommandIds.h"
 #include "shell/MenuItemInfo.h"
+#include "tag/CharsetConv.h"
 
 namespace
 {
@@ -116,6 +117,27 @@ wxString EncodingCaption(int n)
     return n >= 1 && n <= kEncodingCount ? wxString(kCharsets[n - 1].caption) : wxString();
 }
 
+bool EncodingAvailable(int n)
+{
+    return n == 0 || MakeCharsetConv(EncodingName(n)) != nullptr;
+}
+
+wxString GetEncoding(int id)
+{
+    wxASSERT_MSG((id >= ID_Menu_Enc_Min && id <= ID_Menu_Enc_Max) || id == ID_Menu_Enc_Default,
+                 wxS("id >= ID_Menu_Enc_Min && id <= ID_Menu_Enc_Max || id == ID_Menu_Enc_Default"));
+    return EncodingName(id - ID_Menu_Enc_Default);
+}
+
+wxString GetEncodingDescription(int id)
+{
+    wxASSERT_MSG((id >= ID_Menu_Enc_Min && id <= ID_Menu_Enc_Max) || id == ID_Menu_Enc_Default,
+                 wxS("id >= ID_Menu_Enc_Min && id <= ID_Menu_Enc_Max || id == ID_Menu_Enc_Default"));
+    if (id == ID_Menu_Enc_Default || (id >= ID_Menu_Enc_Min && id <= ID_Menu_Enc_Max))
+        return GetMenuItemInfo(id).label;
+    return wxString();
+}
+
 wxString GetChangeEncoding(int id)
 {
     wxASSERT_MSG(id >= ID_Menu_ChangeEnc_Min && id <= ID_Menu_ChangeEnc_Max,
@@ -123,15 +145,42 @@ wxString GetChangeEncoding(int id)
     return EncodingName(id - (ID_Menu_ChangeEnc_Min - 1));
 }
 
-wxMenu* AppendChangeEncodingMenu()
+namespace
 {
-    auto* menu = new wxMenu;
+// The five group menus of entry ids `firstId - 1 + n`, each appended to `menu`. An
+// entry the system cannot convert is shown disabled: choosing it would apply nothing.
+void AppendEncodingGroups(wxMenu* menu, int firstId)
+{
     for (const EncodingGroup& group : kGroups)
     {
         auto* sub = new wxMenu;
         for (int n : group.entries)
-            AppendMenuItem(sub, ID_Menu_ChangeEnc_Min - 1 + n);
+            AppendMenuItem(sub, firstId - 1 + n)->Enable(EncodingAvailable(n));
         menu->Append(wxID_ANY, group.caption, sub);
     }
+}
+} // namespace
+
+wxMenu* AppendViewEncodingMenu()
+{
+    auto* menu = new wxMenu;
+    AppendDefaultEncodingItem(menu)->Check(true);
+    menu->AppendSeparator();
+    AppendEncodingGroups(menu, ID_Menu_Enc_Min);
     return menu;
+}
+
+wxMenu* AppendChangeEncodingMenu()
+{
+    auto* menu = new wxMenu;
+    AppendEncodingGroups(menu, ID_Menu_ChangeEnc_Min);
+    return menu;
+}
+
+std::vector<int> MenuEncodingEntries()
+{
+    std::vector<int> entries;
+    for (const EncodingGroup& group : kGroups)
+        entries.insert(entries.end(), group.entries.begin(), group.entries.end());
+    return entries;
 }

@@ -1,12 +1,11 @@
 #include "shell/MenuItemInfo.h"
 
-#include <map>
-#include <vector>
 #include <wx/menu.h>
 
 #include "CommandIds.h"
 #include "shell/Encodings.h"
-#include "shell/Resources.h"
+#include "shell/ItemTable.h"
+#include "shell/MenuItems.h"
 
 namespace
 {
@@ -88,64 +87,53 @@ const CommandItem kCommandItems[] = {
     {6189, L"Create playlist by default", L"playlist_default_16.png"},
 };
 
-struct Table
+// The command items, then the view items and the change items 73 above them with
+// the same captions, then "Default" and "Go by URL".
+ItemTable<MenuItemInfo> MakeMiiMap()
 {
-    std::vector<MenuItemInfo> records;
-    std::map<int, size_t> index;
+    ItemTable<MenuItemInfo> table(L"MiiMap.count(id)");
+    for (const CommandItem& item : kCommandItems)
+        table.add(item.id, MenuItemInfo{item.label, item.image});
+    for (int n = 1; n <= kEncodingCount; ++n)
+        table.add(ID_Menu_Enc_Min - 1 + n, MenuItemInfo{EncodingCaption(n), wxString()});
+    for (int n = 1; n <= kEncodingCount; ++n)
+        table.add(ID_Menu_ChangeEnc_Min - 1 + n, MenuItemInfo{EncodingCaption(n), wxString()});
+    table.add(ID_Menu_Enc_Default, MenuItemInfo{wxS("Default"), wxString()});
+    table.add(ID_Menu_GoByUrl, MenuItemInfo{wxS("Go by URL"), wxS("go_url_16.png")});
+    return table;
+}
 
-    Table()
-    {
-        for (const CommandItem& item : kCommandItems)
-            add(item.id, item.label, item.image);
-        // The view items, then the change items 73 above them, with the same captions.
-        for (int n = 1; n <= kEncodingCount; ++n)
-            add(ID_Menu_Enc_Min - 1 + n, EncodingCaption(n), wxString());
-        for (int n = 1; n <= kEncodingCount; ++n)
-            add(ID_Menu_ChangeEnc_Min - 1 + n, EncodingCaption(n), wxString());
-        add(ID_Menu_Enc_Default, wxS("Default"), wxString());
-        add(ID_Menu_GoByUrl, wxS("Go by URL"), wxS("go_url_16.png"));
-    }
-
-    void add(int id, const wxString& label, const wxString& image)
-    {
-        index.emplace(id, records.size());
-        records.push_back(MenuItemInfo{label, image});
-    }
-};
-
-const Table& MiiMap()
+const ItemTable<MenuItemInfo>& MiiMap()
 {
-    static const Table table;
+    static const ItemTable<MenuItemInfo> table = MakeMiiMap();
     return table;
 }
 
 wxMenuItem* MakeItem(wxMenu* menu, int id)
 {
     const MenuItemInfo& info = GetMenuItemInfo(id);
-    auto* item = new wxMenuItem(menu, id, info.label, wxString(), wxITEM_NORMAL);
-    // The image goes on before the item is added, as the toolkit requires.
-    if (!info.image.empty())
-        item->SetBitmap(LoadPngResource(info.image));
-    return item;
+    return NewMenuItem(menu, id, info.label, info.image);
 }
 } // namespace
 
 const MenuItemInfo& GetMenuItemInfo(int id)
 {
-    const Table& table = MiiMap();
-    const auto found = table.index.find(id);
-    wxASSERT_MSG(found != table.index.end(), wxS("MiiMap.count(id)"));
-    return found == table.index.end() ? table.records.front() : table.records[found->second];
+    return MiiMap().get(id);
 }
 
 bool HasMenuItemInfo(int id)
 {
-    return MiiMap().index.count(id) != 0;
+    return MiiMap().has(id);
 }
 
 int MenuItemInfoCount()
 {
-    return static_cast<int>(MiiMap().records.size());
+    return static_cast<int>(MiiMap().ids().size());
+}
+
+const std::vector<int>& MenuItemIds()
+{
+    return MiiMap().ids();
 }
 
 wxMenuItem* AppendMenuItem(wxMenu* menu, int id)
@@ -156,4 +144,9 @@ wxMenuItem* AppendMenuItem(wxMenu* menu, int id)
 wxMenuItem* InsertGoByUrlItem(wxMenu* menu)
 {
     return menu->Insert(0, MakeItem(menu, ID_Menu_GoByUrl));
+}
+
+wxMenuItem* AppendDefaultEncodingItem(wxMenu* menu)
+{
+    return menu->AppendCheckItem(ID_Menu_Enc_Default, GetMenuItemInfo(ID_Menu_Enc_Default).label, wxString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vector>
 #include <wx/string.h>
 
 class wxMenu;
@@ -18,10 +19,13 @@ struct MenuItemInfo
 const MenuItemInfo& GetMenuItemInfo(int id);
 // Whether the table holds the id.
 bool HasMenuItemInfo(int id);
-// Number of records in the table.
+// Number of records in the table, and their ids in table order.
 int MenuItemInfoCount();
+const std::vector<int>& MenuItemIds();
 
 // Appends a normal item with the table's label and image for the id, empty help.
 wxMenuItem* AppendMenuItem(wxMenu* menu, int id);
 // Inserts "Go by URL" (6054) with its image at position 0; returns the item.
 wxMenuItem* InsertGoByUrlItem(wxMenu* menu);
+// Appends "Default" (6193) as a check item with the table's label, no image.
+wxMenuItem* AppendDefaultEncodingItem(wxMenu* menu);

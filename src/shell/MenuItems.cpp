@@ -4,11 +4,16 @@
 
 #include "shell/Resources.h"
 
-wxMenuItem* AppendMenuItemWithLabel(wxMenu* menu, int id, const wxString& label, const wxString& imageName)
+wxMenuItem* NewMenuItem(wxMenu* menu, int id, const wxString& label, const wxString& imageName, wxItemKind kind)
 {
-    auto* item = new wxMenuItem(menu, id, label, wxString(), wxITEM_NORMAL);
-    // The image goes on before the item is appended, as the toolkit requires.
+    auto* item = new wxMenuItem(menu, id, label, wxString(), kind);
+    // The image goes on before the item is added, as the toolkit requires.
     if (!imageName.empty())
         item->SetBitmap(LoadPngResource(imageName));
-    return menu->Append(item);
+    return item;
+}
+
+wxMenuItem* AppendMenuItemWithLabel(wxMenu* menu, int id, const wxString& label, const wxString& imageName)
+{
+    return menu->Append(NewMenuItem(menu, id, label, imageName));
 }

@@ -1,6 +1,7 @@
 #include "MainFrameFixture.h"
 
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 
 #include "Singleton.h"
 #include "core/FilesCollection.h"
@@ -25,6 +26,51 @@ TEST_F(MainFrameFixture, MainWindowScreenshot)
     ASSERT_TRUE(image.IsOk());
     EXPECT_FALSE(SaveScreenshot(image, wxS("main-window")).empty());
     if (const char* out = std::getenv("LV_SCREENSHOT_OUT"))
+    {
+        const wxFileName path(wxString::FromUTF8(out));
+        wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);
+        EXPECT_TRUE(image.SaveFile(path.GetFullPath(), wxBITMAP_TYPE_PNG));
+    }
+}
+
+// The Edit menu opened with Alt+E through the simulated keyboard, over the sample
+// folder, tool bar and status line in view; also written to LV_EDIT_MENU_OUT when set.
+TEST_F(MainFrameFixture, EditMenuScreenshot)
+{
+    const char* samples = std::getenv("LV_SAMPLES_DIR");
+    const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
+    MorvelFrame* frame = buildFrame();
+    frame->SetSize(1200, 720);
+    frame->Move(0, 0);
+    RunPendingEvents(150);
+    frame->onFolderChosen(folder, false);
+    RunPendingEvents(300);
+
+    int opened = 0;
+    frame->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& event) {
+        ++opened;
+        event.Skip();
+    });
+    wxUIActionSimulator sim;
+    const wxPoint inside = frame->ClientToScreen(wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2));
+    sim.MouseMove(inside);
+    frame->Raise();
+    frame->SetFocus();
+    RunPendingEvents(200);
+    sim.Char('e', wxMOD_ALT);
+    for (int i = 0; i < 20 && opened == 0; ++i)
+        RunPendingEvents(50);
+    EXPECT_EQ(1, opened);
+    // The drop-down is mapped and drawn a moment after it opened.
+    for (int i = 0; i < 10; ++i)
+        RunPendingEvents(100);
+    // Not CaptureScreenOf: raising the frame would hide the drop-down.
+    const wxImage image = CaptureScreen(frame->GetScreenRect());
+    sim.Char(WXK_ESCAPE);
+    RunPendingEvents(200);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_FALSE(SaveScreenshot(image, wxS("edit-menu")).empty());
+    if (const char* out = std::getenv("LV_EDIT_MENU_OUT"))
     {
         const wxFileName path(wxString::FromUTF8(out));
         wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);

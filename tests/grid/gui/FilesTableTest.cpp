@@ -675,7 +675,8 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
     m_grid->GetEventHandler()->ProcessEvent(apply);
     m_grid->setCommand(ID_Menu_Apply, [&applied] { ++applied; });
     rightClickRowLabel();
-    EXPECT_TRUE(enabled[ID_Menu_Apply]);
+    // Its pane comes later: the item stays off even when wired.
+    EXPECT_FALSE(enabled[ID_Menu_Apply]);
     EXPECT_FALSE(enabled[ID_Menu_EditorWindow]);
     m_grid->GetEventHandler()->ProcessEvent(apply);
     EXPECT_EQ(applied, 1);
