@@ -8,9 +8,10 @@
 #include <wx/debug.h>
 #include <wx/filefn.h>
 
-#include "tag/ApeProbe.h"
+#include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
 #include "tag/Id3v2TagParser.h"
+#include "tag/MusicMatchTag.h"
 #include "tag/Text8bit.h"
 
 namespace
