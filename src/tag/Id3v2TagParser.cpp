@@ -330,9 +330,9 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
     view.m_frames.clear();
     // One body buffer per thread: loading file after file, a large tag (a cover)
     // does not allocate and give back its size each time. Frames copy what they keep.
-    thread_local std::vector<uint8_t> buf;
+    thread_local fio::ReadBuffer buf;
     if (buf.capacity() > MaxKeptBody && m_tagSize <= MaxKeptBody)
-        std::vector<uint8_t>().swap(buf);
+        fio::ReadBuffer().swap(buf);
     try
     {
         buf.resize(m_tagSize);

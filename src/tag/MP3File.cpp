@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/debug.h>
@@ -93,6 +94,21 @@ wxString LastComponent(wxString folder)
     return slash == wxString::npos ? folder : folder.substr(slash + 1);
 }
 
+// Pictures up to the tag size limit come from the heap, and the heap keeps what is
+// freed: loading file after file with a large cover neither maps and unmaps nor
+// trims and regrows the heap each time. Set once, before the first load.
+void KeepPicturesOnTheHeap()
+{
+#ifdef M_MMAP_THRESHOLD
+    static const bool done = [] {
+        ::mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 wxString WithSeparator(const wxString& folder)
 {
     if (folder.empty() || folder.Last() == wxS('/'))
@@ -168,6 +184,7 @@ wxString MP3File::directoryText() const
 
 bool MP3File::doLoad()
 {
+    KeepPicturesOnTheHeap();
     m_fileFields[MP3FieldCode::Filename] = NameOf(m_filePath);
     m_fileFields[MP3FieldCode::Directory] = directoryText();
 
@@ -178,8 +195,10 @@ bool MP3File::doLoad()
         return fail(FileFailure::Open);
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
-    // A failed read leaves each reader to read (and check) for itself.
+    // A failed read leaves each reader to read (and check) for itself; the error
+    // is forgotten, as only the readers' own reads tell whether a value is sound.
     file.readAhead(HeadBytes, TailBytes);
+    fio::ClearLastError();
 
     m_modified = false;
     m_id3v1.clear();
@@ -230,12 +249,16 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     {
         const int64_t tagsAtEnd = m_id3v1.sizeOnDisk();
         int64_t audioBytes = length - tagsAtEnd - m_id3v2.sizeOnDisk();
-        // The bytes read ahead at the end serve both probes.
+        // The bytes read ahead at the end serve both probes. A read that failed
+        // during the load (here or in a tag reader) gives no estimate rather than
+        // a wrong one.
         int64_t size = 0;
         if (MusicMatchTag::load(file, size, tagsAtEnd))
             audioBytes -= size;
         if (APEv2Tag::load(file, size, tagsAtEnd))
             audioBytes -= size;
+        if (fio::LastError() != 0)
+            return;
         m_duration = m_mpegHeader.estimatedDuration(audioBytes);
         m_durationExact = false;
     }
@@ -373,6 +396,7 @@ bool MP3File::save()
     m_id3v2.stored(head);
     m_id3v1.stored(tail);
     m_fileFields[MP3FieldCode::FileSize] = FormatInt(newLength);
+    m_fileSize = static_cast<int32_t>(newLength);
     m_modified = false;
     return renameStep();
 }
