@@ -153,7 +153,7 @@ bool MP3File::load(const wxString& path, const wxString& folder)
     if (!prefix.empty() && path.length() > prefix.length() && path.StartsWith(prefix))
     {
         m_folder = base;
-        m_filePath = path.substr(prefix.length());
+        TakeText(m_filePath, path.substr(prefix.length()));
     }
     else if (!absolute && folder.empty())
     {
@@ -185,8 +185,8 @@ wxString MP3File::directoryText() const
 bool MP3File::doLoad()
 {
     KeepPicturesOnTheHeap();
-    m_fileFields[MP3FieldCode::Filename] = NameOf(m_filePath);
-    m_fileFields[MP3FieldCode::Directory] = directoryText();
+    TakeText(m_fileFields[MP3FieldCode::Filename], NameOf(m_filePath));
+    TakeText(m_fileFields[MP3FieldCode::Directory], directoryText());
 
     fio::File file;
     int64_t length = 0;
@@ -219,7 +219,7 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     m_duration = 0;
     m_durationExact = false;
 
-    m_fileFields[MP3FieldCode::FileSize] = FormatInt(length);
+    TakeText(m_fileFields[MP3FieldCode::FileSize], FormatInt(length));
     m_fileSize = static_cast<int32_t>(length);
 
     int64_t audioStart = m_id3v2.sizeOnDisk() > 0 ? m_id3v2.sizeOnDisk() : 0;
@@ -228,9 +228,9 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     if (!m_mpegHeader.read(file, audioStart))
         return;
 
-    m_fileFields[MP3FieldCode::Mode] = m_mpegHeader.channelModeName();
-    m_fileFields[MP3FieldCode::Frequency] = FormatInt(m_mpegHeader.sampleRate());
-    m_fileFields[MP3FieldCode::Bitrate] = FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0);
+    TakeText(m_fileFields[MP3FieldCode::Mode], m_mpegHeader.channelModeName());
+    TakeText(m_fileFields[MP3FieldCode::Frequency], FormatInt(m_mpegHeader.sampleRate()));
+    TakeText(m_fileFields[MP3FieldCode::Bitrate], FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0));
 
     const wxString audioLength = m_id3v2.getField(AudioLength);
     long long value = 0, leading = 0;
@@ -262,7 +262,7 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
         m_duration = m_mpegHeader.estimatedDuration(audioBytes);
         m_durationExact = false;
     }
-    m_fileFields[MP3FieldCode::Duration] = FormatInt(m_duration);
+    TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
 
     // The tag learns the duration; it reaches the disk with the next save.
     if (!hasLeading || leading == 0)
@@ -395,7 +395,7 @@ bool MP3File::save()
 
     m_id3v2.stored(head);
     m_id3v1.stored(tail);
-    m_fileFields[MP3FieldCode::FileSize] = FormatInt(newLength);
+    TakeText(m_fileFields[MP3FieldCode::FileSize], FormatInt(newLength));
     m_fileSize = static_cast<int32_t>(newLength);
     m_modified = false;
     return renameStep();
@@ -583,8 +583,8 @@ void MP3File::calcAccurateDuration()
     m_duration = ms;
     m_durationExact = true;
     m_id3v2.setField(AudioLength, FormatInt(m_duration));
-    m_fileFields[MP3FieldCode::Duration] = FormatInt(m_duration);
-    m_fileFields[MP3FieldCode::Bitrate] = FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0);
+    TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
+    TakeText(m_fileFields[MP3FieldCode::Bitrate], FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0));
 }
 
 int64_t MP3File::memSize() const
