@@ -735,6 +735,15 @@ void ExpectNoWrongValueUnderFaults(const wxString& path, const wxString& folder,
     }
 }
 
+// Copies of `one` up to at least `size` bytes.
+std::string Repeated(const std::string& one, size_t size)
+{
+    std::string out;
+    while (!one.empty() && out.size() < size)
+        out += one;
+    return out;
+}
+
 // The 128 bytes of an ID3v1 tag with a title.
 std::string Id3v1Block(const char* title)
 {
@@ -752,9 +761,7 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
 {
     TempDir dir;
     const std::string one = ReadAll(FixturePath(wxS("audio/cbr128.mp3")));
-    std::string audio;
-    while (audio.size() < 40 * 1024)
-        audio += one;
+    const std::string audio = Repeated(one, 40 * 1024);
     struct Case
     {
         const char* name;
@@ -808,9 +815,7 @@ TEST(MP3File, EstimatedDurationSurvivesFaults)
 {
     TempDir dir;
     const std::string one = ReadAll(FixturePath(wxS("audio/vbr_noxing.mp3")));
-    std::string audio;
-    while (audio.size() < 40 * 1024)
-        audio += one;
+    const std::string audio = Repeated(one, 40 * 1024);
     // An APEv2 tag of `size` bytes (items and footer), without header.
     auto ape = [](uint32_t size) {
         std::string footer("APETAGEX");
