@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,25 @@
 
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+
+// Every allocation through operator new is counted.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static long long g_allocations = 0;
+void* operator new(std::size_t n)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -140,6 +160,7 @@ struct Group
     long long reads = 0, bytes = 0, calls = 0;
     long long fileBytes = 0;
     long long faults = 0, shrinks = 0;
+    long long allocations = 0;
 };
 
 long long PageFaults()
@@ -204,6 +225,7 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
             fio::ReadStats::reset();
             fio::IoStats::reset();
             const long long faults0 = PageFaults();
+            const long long allocations0 = g_allocations;
             const auto t0 = std::chrono::steady_clock::now();
             HeapSize loaded{0, 0};
             long long size = 0;
@@ -224,6 +246,7 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
             g.calls += fio::IoStats::calls();
             g.fileBytes += size;
             g.faults += PageFaults() - faults0;
+            g.allocations += g_allocations - allocations0;
             g.shrinks += (freed.arena < loaded.arena) + (freed.mapped < loaded.mapped);
         }
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -257,14 +280,16 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
         all.fileBytes += g.fileBytes;
         all.faults += g.faults;
         all.shrinks += g.shrinks;
+        all.allocations += g.allocations;
     }
     const double n = double(paths.size());
     std::printf("%s: %zu files (%.1f MB), warm cache, one thread, best of %d passes\n", title, paths.size(),
                 double(all.fileBytes) / 1e6, passes - 1);
     std::printf("  load rate: %.0f files/s (%.1f us per file)\n", n / best, best / n * 1e6);
-    std::printf("  per file: %.2f system calls (%.2f reads, %.0f bytes), %.2f page faults, %.2f heap shrinks\n",
+    std::printf("  per file: %.2f system calls (%.2f reads, %.0f bytes), %.2f page faults, %.2f heap shrinks, "
+                "%.1f allocations\n",
                 double(all.calls) / n, double(all.reads) / n, double(all.bytes) / n, double(all.faults) / n,
-                double(all.shrinks) / n);
+                double(all.shrinks) / n, double(all.allocations) / n);
     const char* names[3] = {"no cover", "cover < 1 MB", "1 MB cover"};
     for (int k = 0; k < 3; ++k)
     {

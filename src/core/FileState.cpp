@@ -5,7 +5,7 @@
 
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
-#include "tag/Id3v2TagParser.h"
+#include "tag/Id3v2TagRawView.h"
 #include "tag/MP3File.h"
 
 namespace

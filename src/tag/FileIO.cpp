@@ -148,7 +148,7 @@ namespace
 {
 // The read-ahead buffer of the last file closed in this thread, for the next one:
 // loading file after file reuses one block instead of allocating and freeing it.
-thread_local std::vector<uint8_t> t_spareAhead;
+thread_local ReadBuffer t_spareAhead;
 constexpr size_t MaxSpareAhead = 1 << 20;
 } // namespace
 

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -17,6 +21,35 @@ namespace fio
 // The errno of the last checked call that failed in this thread (0 after ClearLastError).
 int LastError();
 void ClearLastError();
+
+// An allocator whose new elements are left uninitialised: a buffer that a read
+// fills next is not cleared first.
+template <class T>
+struct UninitAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+// Bytes read from a file: resize() does not clear them.
+using ReadBuffer = std::vector<uint8_t, UninitAllocator<uint8_t>>;
 
 // Bytes of a path as the file system takes them.
 std::string PathBytes(const wxString& path);
@@ -89,7 +122,7 @@ private:
     wxString m_path;
     int64_t m_knownLength = -1;   // from the last fstat; dropped by every change
     // Bytes read ahead: [0, m_headSize) then [m_tailStart, m_tailStart + tail size).
-    std::vector<uint8_t> m_ahead;
+    ReadBuffer m_ahead;
     int64_t m_headSize = 0;
     int64_t m_tailStart = -1;
 };

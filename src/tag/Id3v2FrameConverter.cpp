@@ -8,9 +8,10 @@
 #include <wx/log.h>
 
 #include "tag/ByteOrder.h"
+#include "tag/Id3TagDataInputStream.h"
+#include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2FrameHeader.h"
 #include "tag/Id3v2Frames.h"
-#include "tag/Id3v2Stream.h"
 #include "tag/Id3v2TagParser.h"
 
 namespace

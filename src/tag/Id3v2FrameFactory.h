@@ -4,6 +4,8 @@
 #include "tag/Id3v2Version.h"
 #include "tag/MP3FieldCode.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <wx/string.h>
 
@@ -16,6 +18,8 @@ public:
     // and 2.4, each an ASCII letter or digit); a generic frame (code 47) for a
     // well-formed id in no table.
     static std::unique_ptr<TagId3v2Frame> createFrameObject(const wxString& id, Id3v2Version ver);
+    // The same for an id given as `n` bytes (read from a tag).
+    static std::unique_ptr<TagId3v2Frame> createFrameObject(const uint8_t* id, size_t n, Id3v2Version ver);
     // The frame of a field code (7 to 46); none when the version has no frame for it.
     static std::unique_ptr<TagId3v2Frame> createFrameObject(Id3v2Version ver, MP3FieldCode code);
 };

@@ -4,23 +4,21 @@
 #include "tag/Id3v2FrameIds.h"
 #include "tag/Text8bit.h"
 
+#include <cwchar>
 #include <wx/debug.h>
 
 Id3v2FrameHeaderParser::Id3v2FrameHeaderParser(MP3FieldCode code, unsigned idLen) : m_code(code), m_idLen(idLen)
 {
-    wxString id;
-    if (code == MP3FieldCode::Marker)
-        id = wxString(wxUniChar('X'), idLen);
-    else
-        id = idLen == 3 ? GetId3v22FrameIdByCode(code) : GetId3v23FrameIdByCode(code);
-    if (idLen == 3)
-        wxASSERT_MSG(id.Len() == 3, "id.Len() == 3");
-    else
-        wxASSERT_MSG(id.Len() == 4, "id.Len() == 4");
-    std::string bytes;
-    StringToLatin1(id, bytes);
-    for (unsigned i = 0; i < idLen && i < bytes.size(); ++i)
-        m_header[i] = static_cast<uint8_t>(bytes[i]);
+    // The id's characters are ASCII: taken from the table as they are.
+    const wchar_t* id = nullptr;
+    if (code != MP3FieldCode::Marker)
+    {
+        wxCHECK_RET(code.isId3v2Code() || code.isId3v2ExCode(), "code.isId3v2Code() || code.isId3v2ExCode()");
+        id = (idLen == 3 ? FrameIdWriteTable22 : FrameIdWriteTable)[code - 7];
+        wxASSERT_MSG(std::wcslen(id) == idLen, "id length");
+    }
+    for (unsigned i = 0; i < idLen; ++i)
+        m_header[i] = id ? static_cast<uint8_t>(id[i]) : uint8_t('X');
 }
 
 wxString Id3v2FrameHeaderParser::frameId() const

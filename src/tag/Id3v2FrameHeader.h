@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tag/Id3v2Stream.h"
+#include "tag/Id3TagDataInputStream.h"
+#include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2Version.h"
 #include "tag/MP3FieldCode.h"
 

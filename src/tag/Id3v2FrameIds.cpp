@@ -143,10 +143,9 @@ const FrameIdReadRow* LowerBoundFrameIdRow(const wxString& id, Id3v2Version ver)
 {
     const FrameIdReadRow* begin = ver == Id3v2r2 ? FrameIdReadTable22 : FrameIdReadTable;
     const FrameIdReadRow* end = begin + (ver == Id3v2r2 ? FrameIdReadTable22Size : FrameIdReadTableSize);
-    const std::wstring key = id.ToStdWstring();
-    return std::lower_bound(begin, end, key, [](const FrameIdReadRow& row, const std::wstring& k) {
-        return std::wcscmp(row.id, k.c_str()) < 0;
-    });
+    const wchar_t* key = id.wc_str();
+    return std::lower_bound(begin, end, key,
+                            [](const FrameIdReadRow& row, const wchar_t* k) { return std::wcscmp(row.id, k) < 0; });
 }
 
 const FrameIdReadRow* FindFrameIdRow(const wxString& id, Id3v2Version ver)
@@ -155,4 +154,13 @@ const FrameIdReadRow* FindFrameIdRow(const wxString& id, Id3v2Version ver)
                                                : FrameIdReadTable + FrameIdReadTableSize;
     const FrameIdReadRow* row = LowerBoundFrameIdRow(id, ver);
     return row != end && id == row->id ? row : nullptr;
+}
+
+const FrameIdReadRow* FindFrameIdRow(const wchar_t* id, Id3v2Version ver)
+{
+    const FrameIdReadRow* begin = ver == Id3v2r2 ? FrameIdReadTable22 : FrameIdReadTable;
+    const FrameIdReadRow* end = begin + (ver == Id3v2r2 ? FrameIdReadTable22Size : FrameIdReadTableSize);
+    const FrameIdReadRow* row = std::lower_bound(
+        begin, end, id, [](const FrameIdReadRow& r, const wchar_t* k) { return std::wcscmp(r.id, k) < 0; });
+    return row != end && std::wcscmp(row->id, id) == 0 ? row : nullptr;
 }

@@ -37,3 +37,5 @@ wxString GetId3v22FrameIdByCode(MP3FieldCode code);
 const FrameIdReadRow* LowerBoundFrameIdRow(const wxString& id, Id3v2Version ver);
 // The row of the version's read table for `id`, or none.
 const FrameIdReadRow* FindFrameIdRow(const wxString& id, Id3v2Version ver);
+// The same for a zero-terminated id.
+const FrameIdReadRow* FindFrameIdRow(const wchar_t* id, Id3v2Version ver);

@@ -199,7 +199,7 @@ bool TagId3v2FrameT::parseValue(Id3TagDataInputStream& tagData)
     m_encoding = tagData.readByte();
     m_isUnicode = m_encoding != 0;
     if (tagData.bytesLeft() > 0)
-        m_value = tagData.readText(m_encoding, tagData.bytesLeft());
+        TakeText(m_value, tagData.readText(m_encoding, tagData.bytesLeft()));
     return true;
 }
 
@@ -234,7 +234,7 @@ TagId3v2FramePCNT::TagId3v2FramePCNT(MP3FieldCode code, Id3v2Version ver) : TagI
 
 bool TagId3v2FramePCNT::parseValue(Id3TagDataInputStream& tagData)
 {
-    m_value = tagData.readCounter(tagData.bytesLeft());
+    TakeText(m_value, tagData.readCounter(tagData.bytesLeft()));
     return true;
 }
 
@@ -290,7 +290,7 @@ uint32_t TagId3v2FramePOPM::getPackedDataSize() const
 
 bool TagId3v2FrameW::parseValue(Id3TagDataInputStream& tagData)
 {
-    m_value = tagData.readText(0, tagData.bytesLeft());
+    TakeText(m_value, tagData.readText(0, tagData.bytesLeft()));
     return true;
 }
 
@@ -320,9 +320,9 @@ bool TagId3v2FrameCOMM::parseValue(Id3TagDataInputStream& tagData)
     m_isUnicode = m_encoding != 0;
     if (m_lang.empty())
         m_lang = wxS("   ");
-    m_description = tagData.readTextNT(m_encoding, d - 4);
+    TakeText(m_description, tagData.readTextNT(m_encoding, d - 4));
     // Without a terminator the text begins where the description would have.
-    m_value = tagData.readText(m_encoding, d - 4 - tagData.lastRead());
+    TakeText(m_value, tagData.readText(m_encoding, d - 4 - tagData.lastRead()));
     return true;
 }
 
@@ -351,8 +351,8 @@ bool TagId3v2FrameTXXX::parseValue(Id3TagDataInputStream& tagData)
     const uint32_t d = tagData.size();
     m_encoding = tagData.readByte();
     m_isUnicode = m_encoding != 0;
-    m_description = tagData.readTextNT(m_encoding, d - 1);
-    m_value = tagData.readText(m_encoding, d - 1 - tagData.lastRead());
+    TakeText(m_description, tagData.readTextNT(m_encoding, d - 1));
+    TakeText(m_value, tagData.readText(m_encoding, d - 1 - tagData.lastRead()));
     return true;
 }
 
@@ -380,8 +380,8 @@ bool TagId3v2FrameWXXX::parseValue(Id3TagDataInputStream& tagData)
     const uint32_t d = tagData.size();
     m_encoding = tagData.readByte();
     m_isUnicode = m_encoding != 0;
-    m_description = tagData.readTextNT(m_encoding, d - 1);
-    m_value = tagData.readText(0, d - 1 - tagData.lastRead());
+    TakeText(m_description, tagData.readTextNT(m_encoding, d - 1));
+    TakeText(m_value, tagData.readText(0, d - 1 - tagData.lastRead()));
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "tag/Cover.h"
+#include "tag/Id3TagDataInputStream.h"
+#include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2FrameHeader.h"
-#include "tag/Id3v2Stream.h"
 #include "tag/Id3v2Version.h"
 #include "tag/Lyric.h"
 #include "tag/MP3FieldCode.h"

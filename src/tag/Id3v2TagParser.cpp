@@ -129,7 +129,8 @@ bool Id3v2TagParseStrategy::parseHeader(fio::File& file, const uint8_t* header, 
 std::unique_ptr<TagId3v2Frame> Id3v2TagParseStrategy::createFrame(Id3TagDataInputStream& tagData)
 {
     const uint32_t idLen = frameHeaderSize() == 6 ? 3 : 4;
-    return TagId3v2FrameFactory::createFrameObject(tagData.peekFrameId(idLen), version());
+    const uint32_t n = idLen < tagData.bytesLeft() ? idLen : tagData.bytesLeft();
+    return TagId3v2FrameFactory::createFrameObject(tagData.current(), n, version());
 }
 
 uint32_t Id3v2TagParseStrategy::frameSizeAt(const uint8_t* header) const
@@ -328,11 +329,12 @@ bool Id3v2TagParser::load(fio::File& file, Id3v2TagRawView& view)
 bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
 {
     view.m_frames.clear();
+    view.m_frames.reserve(16);   // most tags hold fewer frames: one allocation
     // One body buffer per thread: loading file after file, a large tag (a cover)
     // does not allocate and give back its size each time. Frames copy what they keep.
-    thread_local std::vector<uint8_t> buf;
+    thread_local fio::ReadBuffer buf;
     if (buf.capacity() > MaxKeptBody && m_tagSize <= MaxKeptBody)
-        std::vector<uint8_t>().swap(buf);
+        fio::ReadBuffer().swap(buf);
     try
     {
         buf.resize(m_tagSize);

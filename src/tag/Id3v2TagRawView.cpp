@@ -1,4 +1,4 @@
-#include "tag/Id3v2TagParser.h"
+#include "tag/Id3v2TagRawView.h"
 
 namespace
 {

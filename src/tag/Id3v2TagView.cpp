@@ -6,7 +6,7 @@
 #include "tag/Id3v2FrameConverter.h"
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2Frames.h"
-#include "tag/Id3v2TagParser.h"
+#include "tag/Id3v2TagRawView.h"
 
 namespace
 {

@@ -3,14 +3,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/debug.h>
 #include <wx/filefn.h>
 
-#include "tag/ApeProbe.h"
+#include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
 #include "tag/Id3v2TagParser.h"
+#include "tag/MusicMatchTag.h"
 #include "tag/Text8bit.h"
 
 namespace
@@ -92,6 +94,21 @@ wxString LastComponent(wxString folder)
     return slash == wxString::npos ? folder : folder.substr(slash + 1);
 }
 
+// Pictures up to the tag size limit come from the heap, and the heap keeps what is
+// freed: loading file after file with a large cover neither maps and unmaps nor
+// trims and regrows the heap each time. Set once, before the first load.
+void KeepPicturesOnTheHeap()
+{
+#ifdef M_MMAP_THRESHOLD
+    static const bool done = [] {
+        ::mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 wxString WithSeparator(const wxString& folder)
 {
     if (folder.empty() || folder.Last() == wxS('/'))
@@ -136,7 +153,7 @@ bool MP3File::load(const wxString& path, const wxString& folder)
     if (!prefix.empty() && path.length() > prefix.length() && path.StartsWith(prefix))
     {
         m_folder = base;
-        m_filePath = path.substr(prefix.length());
+        TakeText(m_filePath, path.substr(prefix.length()));
     }
     else if (!absolute && folder.empty())
     {
@@ -167,8 +184,9 @@ wxString MP3File::directoryText() const
 
 bool MP3File::doLoad()
 {
-    m_fileFields[MP3FieldCode::Filename] = NameOf(m_filePath);
-    m_fileFields[MP3FieldCode::Directory] = directoryText();
+    KeepPicturesOnTheHeap();
+    TakeText(m_fileFields[MP3FieldCode::Filename], NameOf(m_filePath));
+    TakeText(m_fileFields[MP3FieldCode::Directory], directoryText());
 
     fio::File file;
     int64_t length = 0;
@@ -177,8 +195,10 @@ bool MP3File::doLoad()
         return fail(FileFailure::Open);
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
-    // A failed read leaves each reader to read (and check) for itself.
+    // A failed read leaves each reader to read (and check) for itself; the error
+    // is forgotten, as only the readers' own reads tell whether a value is sound.
     file.readAhead(HeadBytes, TailBytes);
+    fio::ClearLastError();
 
     m_modified = false;
     m_id3v1.clear();
@@ -199,7 +219,7 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     m_duration = 0;
     m_durationExact = false;
 
-    m_fileFields[MP3FieldCode::FileSize] = FormatInt(length);
+    TakeText(m_fileFields[MP3FieldCode::FileSize], FormatInt(length));
     m_fileSize = static_cast<int32_t>(length);
 
     int64_t audioStart = m_id3v2.sizeOnDisk() > 0 ? m_id3v2.sizeOnDisk() : 0;
@@ -208,9 +228,9 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     if (!m_mpegHeader.read(file, audioStart))
         return;
 
-    m_fileFields[MP3FieldCode::Mode] = m_mpegHeader.channelModeName();
-    m_fileFields[MP3FieldCode::Frequency] = FormatInt(m_mpegHeader.sampleRate());
-    m_fileFields[MP3FieldCode::Bitrate] = FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0);
+    TakeText(m_fileFields[MP3FieldCode::Mode], m_mpegHeader.channelModeName());
+    TakeText(m_fileFields[MP3FieldCode::Frequency], FormatInt(m_mpegHeader.sampleRate()));
+    TakeText(m_fileFields[MP3FieldCode::Bitrate], FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0));
 
     const wxString audioLength = m_id3v2.getField(AudioLength);
     long long value = 0, leading = 0;
@@ -229,16 +249,20 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     {
         const int64_t tagsAtEnd = m_id3v1.sizeOnDisk();
         int64_t audioBytes = length - tagsAtEnd - m_id3v2.sizeOnDisk();
-        // The bytes read ahead at the end serve both probes.
+        // The bytes read ahead at the end serve both probes. A read that failed
+        // during the load (here or in a tag reader) gives no estimate rather than
+        // a wrong one.
         int64_t size = 0;
         if (MusicMatchTag::load(file, size, tagsAtEnd))
             audioBytes -= size;
         if (APEv2Tag::load(file, size, tagsAtEnd))
             audioBytes -= size;
+        if (fio::LastError() != 0)
+            return;
         m_duration = m_mpegHeader.estimatedDuration(audioBytes);
         m_durationExact = false;
     }
-    m_fileFields[MP3FieldCode::Duration] = FormatInt(m_duration);
+    TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
 
     // The tag learns the duration; it reaches the disk with the next save.
     if (!hasLeading || leading == 0)
@@ -371,7 +395,8 @@ bool MP3File::save()
 
     m_id3v2.stored(head);
     m_id3v1.stored(tail);
-    m_fileFields[MP3FieldCode::FileSize] = FormatInt(newLength);
+    TakeText(m_fileFields[MP3FieldCode::FileSize], FormatInt(newLength));
+    m_fileSize = static_cast<int32_t>(newLength);
     m_modified = false;
     return renameStep();
 }
@@ -558,8 +583,8 @@ void MP3File::calcAccurateDuration()
     m_duration = ms;
     m_durationExact = true;
     m_id3v2.setField(AudioLength, FormatInt(m_duration));
-    m_fileFields[MP3FieldCode::Duration] = FormatInt(m_duration);
-    m_fileFields[MP3FieldCode::Bitrate] = FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0);
+    TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
+    TakeText(m_fileFields[MP3FieldCode::Bitrate], FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0));
 }
 
 int64_t MP3File::memSize() const

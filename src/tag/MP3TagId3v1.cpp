@@ -3,7 +3,7 @@
 #include <wx/debug.h>
 
 #include "tag/FileIO.h"
-#include "tag/Id3v1Tag.h"
+#include "tag/Id3v1TagParser.h"
 
 namespace
 {

@@ -14,3 +14,10 @@ bool StringToLatin1(const wxString& text, std::string& out);
 // Locale-independent decimal helpers (ASCII digits only).
 bool ParseInt64(const wxString& text, long long& out);   // whole text, optional sign
 wxString FormatInt(long long v);
+
+// Stores a new text without copying it: the toolkit's string has no move
+// assignment, so `to = Make()` would copy (and allocate) once more.
+inline void TakeText(wxString& to, wxString from)
+{
+    to.swap(from);
+}

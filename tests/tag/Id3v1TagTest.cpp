@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "tag/FileIO.h"
-#include "tag/Id3v1Tag.h"
+#include "tag/Id3v1TagParser.h"
 #include "tag/Text8bit.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "Id3v2TestUtil.h"
 #include "tag/Id3v2FrameFactory.h"
-#include "tag/Id3v2TagParser.h"
+#include "tag/Id3v2TagRawView.h"
 #include "tag/Id3v2TagView.h"
 
 namespace

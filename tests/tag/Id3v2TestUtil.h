@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tag/Id3TagDataInputStream.h"
+#include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2FrameIds.h"
 #include "tag/Id3v2Frames.h"
-#include "tag/Id3v2Stream.h"
 
 #include <cctype>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
-#include "tag/Id3v1Tag.h"
+#include "tag/Id3v1TagParser.h"
 #include "tag/Id3v1TagView.h"
 #include "tag/Lyrics3.h"
 #include "tag/MP3FieldCode.h"

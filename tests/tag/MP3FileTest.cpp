@@ -698,25 +698,80 @@ TEST(MP3File, ReloadForgetsFramesOfARemovedTag)
     EXPECT_EQ("COMM TIT2 TLEN\n", out);
 }
 
+namespace
+{
+const MP3FieldCode kFaultCodes[] = {MP3FieldCode::Title, MP3FieldCode::Comment, MP3FieldCode::Writer,
+                                    MP3FieldCode::Duration, MP3FieldCode::Bitrate};
+
+// The fields of a load without faults, by code and tag mode.
+std::map<std::pair<int, int>, wxString> FieldsOf(const MP3File& f)
+{
+    std::map<std::pair<int, int>, wxString> out;
+    for (const MP3FieldCode code : kFaultCodes)
+        for (const TagMode mode : {Id3v1Tag, Id3v2Tag, CommonTag})
+            out[{int(code), int(mode)}] = f.getTagField(code, mode);
+    return out;
+}
+
+// Loads the file with the n-th checked call failing, for n = 1, 2, ...: each field
+// is the one read without faults (`want`), or empty.
+void ExpectNoWrongValueUnderFaults(const wxString& path, const wxString& folder,
+                                   const std::map<std::pair<int, int>, wxString>& want)
+{
+    for (long n = 1; n < 100; ++n)
+    {
+        SCOPED_TRACE(n);
+        fio::Faults::failAt(n);
+        MP3File f(CommonTag);
+        f.load(path, folder);
+        const bool hit = fio::Faults::calls() >= n;
+        fio::Faults::reset();
+        for (const auto& field : FieldsOf(f))
+        {
+            EXPECT_TRUE(field.second.empty() || field.second == want.at(field.first)) << field.first.first;
+        }
+        if (!hit)
+            break;
+    }
+}
+
+// Copies of `one` up to at least `size` bytes.
+std::string Repeated(const std::string& one, size_t size)
+{
+    std::string out;
+    while (!one.empty() && out.size() < size)
+        out += one;
+    return out;
+}
+
+// The 128 bytes of an ID3v1 tag with a title.
+std::string Id3v1Block(const char* title)
+{
+    std::string block = std::string("TAG") + title;
+    block.resize(127, '\0');
+    return block + '\xff';
+}
+} // namespace
+
 // A load reads a file's head and tail once each and serves every reader from them;
-// a tag larger than the head is read on, a file shorter than both is read at once. A failed call at any step never gives a wrong
-// value: each field is the one read without faults, or empty.
+// a tag larger than the head is read on, a file shorter than both is read at once.
+// A failed call at any step never gives a wrong value: each field is the one read
+// without faults, or empty.
 TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
 {
     TempDir dir;
     const std::string one = ReadAll(FixturePath(wxS("audio/cbr128.mp3")));
-    std::string audio;
-    while (audio.size() < 40 * 1024)
-        audio += one;
+    const std::string audio = Repeated(one, 40 * 1024);
     struct Case
     {
         const char* name;
         size_t comment;   // ID3v2 comment length
-        size_t writer;    // writer length
+        size_t writer;    // writer length (the Lyrics3 block)
         long long maxCalls;
     } cases[] = {
         {"tags within the first and last 4 KiB", 20, 20, 5},
-        // open, fstat, head, tail, the tag's body, the first audio block, close
+        // open, fstat, head, tail, the tag's body, the first audio block, close;
+        // the Lyrics3 block is longer than the tail block
         {"tag larger than the head", 20000, 6000, 7},
     };
     for (const Case& c : cases)
@@ -732,37 +787,17 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
             f->setField(MP3FieldCode::Writer, wxString(wxS('w'), c.writer));
             ASSERT_TRUE(f->save());
         }
-        const MP3FieldCode codes[] = {MP3FieldCode::Title, MP3FieldCode::Comment, MP3FieldCode::Writer,
-                                      MP3FieldCode::Duration, MP3FieldCode::Bitrate};
         std::map<std::pair<int, int>, wxString> want;
         fio::IoStats::reset();
         {
             MP3File f(CommonTag);
             ASSERT_TRUE(f.load(path, dir.path()));
             EXPECT_LE(fio::IoStats::calls(), c.maxCalls);
-            for (const MP3FieldCode code : codes)
-                for (const TagMode mode : {Id3v1Tag, Id3v2Tag, CommonTag})
-                    want[{int(code), int(mode)}] = f.getTagField(code, mode);
+            want = FieldsOf(f);
         }
         EXPECT_EQ(wxString(wxS('c'), c.comment), (want[{int(MP3FieldCode::Comment), int(Id3v2Tag)}]));
         EXPECT_EQ(wxString(wxS('w'), c.writer), (want[{int(MP3FieldCode::Writer), int(CommonTag)}]));
-        for (long n = 1; n < 100; ++n)
-        {
-            SCOPED_TRACE(n);
-            fio::Faults::failAt(n);
-            MP3File f(CommonTag);
-            f.load(path, dir.path());
-            const bool hit = fio::Faults::calls() >= n;
-            fio::Faults::reset();
-            for (const MP3FieldCode code : codes)
-                for (const TagMode mode : {Id3v1Tag, Id3v2Tag, CommonTag})
-                {
-                    const wxString got = f.getTagField(code, mode);
-                    EXPECT_TRUE(got.empty() || got == (want[{int(code), int(mode)}])) << int(code);
-                }
-            if (!hit)
-                break;
-        }
+        ExpectNoWrongValueUnderFaults(path, dir.path(), want);
     }
     // A file shorter than the tail block: one read.
     const wxString small = Copy(dir, wxS("v1v2.mp3"), wxS("small.mp3"));
@@ -771,4 +806,48 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
     ASSERT_TRUE(f.load(small, dir.path()));
     EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::Read));
     EXPECT_EQ(wxS("Both Tags"), f.getTagField(MP3FieldCode::Title, Id3v2Tag));
+}
+
+// Files whose duration is estimated from the audio bytes, so that the end probes
+// run: the estimate and the ID3v1 title survive a failed call at any step (or are
+// left empty), wherever the blocks lie against the head and tail blocks.
+TEST(MP3File, EstimatedDurationSurvivesFaults)
+{
+    TempDir dir;
+    const std::string one = ReadAll(FixturePath(wxS("audio/vbr_noxing.mp3")));
+    const std::string audio = Repeated(one, 40 * 1024);
+    // An APEv2 tag of `size` bytes (items and footer), without header.
+    auto ape = [](uint32_t size) {
+        std::string footer("APETAGEX");
+        for (const uint32_t v : {2000u, size, 1u, 0u})
+            for (int i = 0; i < 4; ++i)
+                footer.push_back(static_cast<char>(v >> (8 * i)));
+        footer.append(8, '\0');
+        return std::string(size - 32, 'i') + footer;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"file shorter than the tail block", one.substr(0, 2000) + Id3v1Block("Short")},
+        {"APEv2 tag that the tail block cuts", audio + ape(6000) + Id3v1Block("Ape")},
+        {"APEv2 tag within the tail block", audio + ape(1000) + Id3v1Block("Ape")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.file(wxS("e.mp3"));
+        ASSERT_TRUE(WriteAll(path, c.bytes));
+        std::map<std::pair<int, int>, wxString> want;
+        {
+            MP3File f(CommonTag);
+            ASSERT_TRUE(f.load(path, dir.path()));
+            ASSERT_FALSE(f.isDurationExact());
+            EXPECT_FALSE(f.getField(MP3FieldCode::Duration).empty());
+            want = FieldsOf(f);
+        }
+        EXPECT_FALSE((want[{int(MP3FieldCode::Title), int(Id3v1Tag)}].empty()));
+        ExpectNoWrongValueUnderFaults(path, dir.path(), want);
+    }
 }

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "tag/ApeProbe.h"
+#include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
+#include "tag/MusicMatchTag.h"
 
 namespace
 {
@@ -39,6 +40,7 @@ struct Probed
     bool mm = false;
     int64_t mmSize = -1;
     long calls = 0;
+    long long systemCalls = 0;
 };
 
 Probed Probe(const std::string& bytes, int64_t tail, bool cached)
@@ -53,15 +55,16 @@ Probed Probe(const std::string& bytes, int64_t tail, bool cached)
         ADD_FAILURE() << "cannot open";
         return r;
     }
-    FileTail tailBytes;
     if (cached)
     {
-        EXPECT_TRUE(tailBytes.read(file));
+        EXPECT_TRUE(file.readAhead(0, 16 * 1024));
     }
     fio::Faults::reset();
-    r.ape = APEv2Tag::load(file, r.apeSize, tail, cached ? &tailBytes : nullptr);
-    r.mm = MusicMatchTag::load(file, r.mmSize, tail, cached ? &tailBytes : nullptr);
+    fio::IoStats::reset();
+    r.ape = APEv2Tag::load(file, r.apeSize, tail);
+    r.mm = MusicMatchTag::load(file, r.mmSize, tail);
     r.calls = fio::Faults::calls();
+    r.systemCalls = fio::IoStats::calls();
     fio::Faults::reset();
     return r;
 }
@@ -152,7 +155,7 @@ TEST(Probes, ReadOncePerProbeOrNotAtAllFromTheTail)
     const Probed cached = Probe(data, 128, true);
     EXPECT_TRUE(cached.ape);
     EXPECT_EQ(532, cached.apeSize);
-    EXPECT_EQ(0, cached.calls);
+    EXPECT_EQ(0, cached.systemCalls);
 
     // A tail that does not reach far enough makes the probe read for itself.
     TempDir dir;
@@ -160,10 +163,8 @@ TEST(Probes, ReadOncePerProbeOrNotAtAllFromTheTail)
     ASSERT_TRUE(WriteAll(path, std::string(30000, '\x55') + MusicMatch() + std::string(16300, 'L') + kId3v1));
     fio::File file;
     ASSERT_TRUE(file.open(path, fio::File::Read));
-    FileTail tail;
-    ASSERT_TRUE(tail.read(file));
-    EXPECT_EQ(FileTail::DefaultSize, tail.bytes.size());
+    ASSERT_TRUE(file.readAhead(0, 16 * 1024));
     int64_t size = 0;
-    EXPECT_TRUE(MusicMatchTag::load(file, size, 16300 + 128, &tail));
+    EXPECT_TRUE(MusicMatchTag::load(file, size, 16300 + 128));
     EXPECT_EQ(8204, size);
 }

@@ -178,6 +178,9 @@ TEST(Save, SyncsOnceAndWritesNothingAfterTheRename)
             EXPECT_EQ(0, fio::IoStats::writesAfterRename());
         }
         EXPECT_EQ(original.size() == ReadAll(path).size(), !c.grow);
+        // The size the collection's totals add up follows the file.
+        EXPECT_EQ(int(ReadAll(path).size()), f->fileSize());
+        EXPECT_EQ(wxString::Format(wxS("%d"), int(ReadAll(path).size())), f->getField(MP3FieldCode::FileSize));
         std::unique_ptr<MP3File> g = Load(path);
         EXPECT_EQ(wxS("New"), g->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_EQ(wxS("New"), g->getTagField(MP3FieldCode::Title, Id3v1Tag));

@@ -1,4 +1,4 @@
-#include "tag/Id3v1Tag.h"
+#include "tag/Id3v1TagParser.h"
 
 #include <cstring>
 #include <string>

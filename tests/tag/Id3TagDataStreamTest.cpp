@@ -27,7 +27,7 @@ std::string Show(const wxString& s)
 }
 } // namespace
 
-TEST(Id3v2Stream, ReadTextCases)
+TEST(Id3TagDataStream, ReadTextCases)
 {
     const TextCase cases[] = {
         {1, "FF FE 41 00 42 00 00 00", 100, L"AB", 2, 8},       // one trailing zero removed
@@ -63,7 +63,7 @@ TEST(Id3v2Stream, ReadTextCases)
     }
 }
 
-TEST(Id3v2Stream, ReadTextNTCases)
+TEST(Id3TagDataStream, ReadTextNTCases)
 {
     const TextCase cases[] = {
         {1, "FF FE 41 00 00 00 42 00", 100, L"A", 1, 6},
@@ -93,7 +93,7 @@ TEST(Id3v2Stream, ReadTextNTCases)
     EXPECT_EQ(0x42, in.readByte());
 }
 
-TEST(Id3v2Stream, BytesCountersAndIds)
+TEST(Id3TagDataStream, BytesCountersAndIds)
 {
     Bytes b = Hex("'TIT2' 00 00 01 00 07");
     Id3TagDataInputStream in(b.data(), static_cast<uint32_t>(b.size()));
@@ -117,7 +117,7 @@ TEST(Id3v2Stream, BytesCountersAndIds)
     EXPECT_EQ(0x04030201u, in2.readUInt32());   // little-endian
 }
 
-TEST(Id3v2Stream, RemoveUnsynchronisation)
+TEST(Id3TagDataStream, RemoveUnsynchronisation)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"FF 00 E0", "FF E0"},
@@ -140,7 +140,7 @@ TEST(Id3v2Stream, RemoveUnsynchronisation)
     }
 }
 
-TEST(Id3v2Stream, WriteCases)
+TEST(Id3TagDataStream, WriteCases)
 {
     typedef void (*Writer)(Id3TagDataOutputStream&, const wxString&);
     const Writer latin1 = [](Id3TagDataOutputStream& o, const wxString& s) { o.writeLatin1(s); };
@@ -180,7 +180,7 @@ TEST(Id3v2Stream, WriteCases)
     EXPECT_EQ(3u, Id3TagDataOutputStream::getAsciiStringNTLen(W(L"ab")));
 }
 
-TEST(Id3v2Stream, WriteWithoutRoomWritesNothing)
+TEST(Id3TagDataStream, WriteWithoutRoomWritesNothing)
 {
     Bytes buf(3, 0xEE);
     Id3TagDataOutputStream out(buf.data(), 3);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fio
+{
+class File;
+}
+
+// The APEv2 tag probe. It measures a tag that ends `tail` bytes before the end of
+// the file (the ID3v1 tag and Lyrics3 block take those bytes), reading its 32-byte
+// footer (from the bytes the file read ahead when they hold it); the file's
+// position is not moved.
+class APEv2Tag
+{
+public:
+    // True and the tag's size (items, footer and, when flagged, header) when an
+    // APEv2 footer ends there; otherwise false and size 0.
+    static bool load(fio::File& file, int64_t& size, int64_t tail);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "MemorySize.h"
+#include "tag/Id3v2Frames.h"
+#include "tag/Id3v2Version.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The frames of one tag, in file order; deleting an element deletes its frame.
+typedef std::vector<std::unique_ptr<TagId3v2Frame>> Id3v2FramesList;
+
+// The frame side of one ID3v2 tag: the frames and their version.
+class Id3v2TagRawView : public MemorySize
+{
+public:
+    Id3v2TagRawView() = default;
+    Id3v2TagRawView(const Id3v2TagRawView&) = delete;
+    Id3v2TagRawView& operator=(const Id3v2TagRawView&) = delete;
+    virtual ~Id3v2TagRawView() = default;
+
+    // The frames are not counted (framesMemSize()).
+    int64_t memSize() const override { return 32; }
+
+    Id3v2Version version() const { return m_ver; }
+    void setVersion(Id3v2Version ver) { m_ver = ver; }
+    Id3v2FramesList& frames() { return m_frames; }
+    const Id3v2FramesList& frames() const { return m_frames; }
+    // No frames, version 2.3.
+    void clear();
+    // Takes the version and independent copies of the frames of `from` (see
+    // TagId3v2Frame::clone), whatever its version. Frames the field view makes
+    // again on every write (pictures, lyrics, user texts and URLs, identifiers)
+    // are not copied. The next write of either list leaves the other as it is.
+    void copyFrom(const Id3v2TagRawView& from);
+    // The bytes of the frames as written.
+    int64_t framesMemSize() const;
+
+private:
+    // The reader fills the list in place.
+    friend class Id3v2TagParser;
+
+    Id3v2Version m_ver = Id3v2r3;
+    Id3v2FramesList m_frames;
+};
