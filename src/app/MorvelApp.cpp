@@ -3,6 +3,7 @@
 #include "app/MorvelFrame.h"
 #include "core/AppNames.h"
 #include "core/SettingsStore.h"
+#include "shell/ToolkitClipboard.h"
 #include "tag/ImageHandlers.h"
 #include "tag/MP3FieldCode.h"
 
@@ -18,6 +19,7 @@ void PrepareApplication()
 {
     StartSettings();
     RegisterImageHandlers();
+    ToolkitClipboard::InstallForProgram();
 }
 
 wxString ProgramFolder()

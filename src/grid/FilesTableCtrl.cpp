@@ -9,6 +9,7 @@
 #include "CommandIds.h"
 #include "core/CommandDragAndDrop.h"
 #include "core/CommandRows.h"
+#include "core/GoUrlCommand.h"
 #include "core/FilesChanger.h"
 #include "core/UndoHistory.h"
 #include "grid/GridSelection.h"
@@ -75,6 +76,7 @@ void FilesTableCtrl::wireRowCommands()
         if (hide->execute())
             UndoHistory::Instance().add(std::move(hide));
     });
+    m_grid->setCommand(ID_Menu_GoByUrl, [this] { GoUrlCommand(m_grid->urlValue()).execute(); });
     m_grid->setCommand(FTGrid::kFileDragCommand, [this] {
         CommandDragAndDrop drag(FilesChanger::Instance().collection(), *this);
         if (!drag.execute())

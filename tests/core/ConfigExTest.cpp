@@ -15,29 +15,6 @@
 
 namespace
 {
-// Sets an environment variable for one scope.
-class EnvVar
-{
-public:
-    EnvVar(const char* name, const wxString& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.utf8_str(), 1);
-    }
-    ~EnvVar()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 unsigned FileMode(const wxString& path)
 {
     struct stat st{};

@@ -113,3 +113,18 @@ WorkFile::WorkFile(const std::string& bytes, fio::File::Mode mode)
     EXPECT_TRUE(WriteAll(path, bytes));
     EXPECT_TRUE(file.open(path, mode));
 }
+
+EnvVar::EnvVar(const char* name, const wxString& value) : m_name(name)
+{
+    if (const char* old = std::getenv(name))
+        m_old = old;
+    ::setenv(name, value.utf8_str(), 1);
+}
+
+EnvVar::~EnvVar()
+{
+    if (m_old)
+        ::setenv(m_name, m_old->c_str(), 1);
+    else
+        ::unsetenv(m_name);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -42,4 +43,18 @@ struct WorkFile
 
     explicit WorkFile(const std::string& bytes, fio::File::Mode mode = fio::File::ReadWrite);
     std::string bytes() const { return ReadAll(path); }
+};
+
+// Sets an environment variable (UTF-8) for one scope.
+class EnvVar
+{
+public:
+    EnvVar(const char* name, const wxString& value);
+    ~EnvVar();
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
 };

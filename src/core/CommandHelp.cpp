@@ -1,0 +1,29 @@
+#include "core/CommandHelp.h"
+
+#include <wx/filename.h>
+
+#include "core/CurrentFile.h"
+#include "core/Prompter.h"
+
+const wxChar* const CommandHelp::kFileName = wxS("LumivoxManual.html");
+
+wxString CommandHelp::helpPath() const
+{
+    wxFileName path(m_folder, kFileName);
+    path.MakeAbsolute();
+    return path.GetFullPath();
+}
+
+bool CommandHelp::execute()
+{
+    const wxString path = helpPath();
+    if (!wxFileName::FileExists(path))
+    {
+        if (Prompter::Exists())
+            Prompter::Instance().message(wxS("The help file was not found."), wxS("Error"), Prompter::Icon::Error);
+        return false;
+    }
+    // Without an opener, or when it does not start, the user sees nothing.
+    OpenWithDesktop(path);
+    return true;
+}
