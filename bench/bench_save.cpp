@@ -3,7 +3,8 @@
 // Prints the whole save, the file writes alone (the same files written directly)
 // and the rest (snapshots pruned, signals, progress), per file at each size.
 //
-// Usage: bench_save [files]   (default: 50000; 1000 is run first for comparison)
+// Usage: [TMPDIR=folder] bench_save [files]   (default: 50000; 1000 is run first
+// for comparison; the files are made under $TMPDIR, else /tmp)
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandGrid.h"
@@ -38,8 +39,10 @@ double Seconds(const std::function<void()>& step)
 
 void Run(int files)
 {
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    // $TMPDIR chooses the disk: on a tmpfs the writes cost little and the rest shows.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lvbench.XXXXXX";
+    if (!::mkdtemp(tmpl.data()))
         return;
     const std::string dir = tmpl;
     for (int i = 0; i < files; ++i)
