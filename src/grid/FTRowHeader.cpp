@@ -255,7 +255,20 @@ bool FTRowHeader::mergeSorted(const std::vector<std::pair<int, int>>& rowFnums, 
     incoming.reserve(rowFnums.size());
     for (auto it = rowFnums.rbegin(); it != rowFnums.rend(); ++it)
         incoming.push_back(it->second);
-    std::stable_sort(incoming.begin(), incoming.end(), byKey);
+    // Files hidden from this sort come back in its order: mostly no sort is needed.
+    if (std::is_sorted(incoming.rbegin(), incoming.rend(), byKey))
+    {
+        // Descending in the view: reversed, each run of equal values turned back.
+        std::reverse(incoming.begin(), incoming.end());
+        for (auto run = incoming.begin(); run != incoming.end();)
+        {
+            auto end = std::upper_bound(run, incoming.end(), *run, byKey);
+            std::reverse(run, end);
+            run = end;
+        }
+    }
+    else if (!std::is_sorted(incoming.begin(), incoming.end(), byKey))
+        std::stable_sort(incoming.begin(), incoming.end(), byKey);
 
     std::vector<int> merged;
     merged.reserve(view.size() + incoming.size());

@@ -213,7 +213,7 @@ TEST_F(RowHeaderFiles, RemovingRowsInOnePassMatchesRemovingThemOneByOne)
 // one-by-one forms, in every order the grid can be in.
 TEST_F(RowHeaderEightFiles, BulkFormsGiveTheRowsOfTheOneByOneForms)
 {
-    enum Order { Unsorted, Ascending, Descending, EditedAfterSort };
+    enum Order { Unsorted, Ascending, Descending, EditedAfterSort, SortedAgain };
     const struct
     {
         const char* name;
@@ -232,11 +232,13 @@ TEST_F(RowHeaderEightFiles, BulkFormsGiveTheRowsOfTheOneByOneForms)
         {"descending, a run of equal keys", Descending, {3, 4, 5}, {0}},
         {"descending, every row", Descending, {0, 1, 2, 3, 4, 5, 6, 7}, {}},
         {"a value edited after the sort", EditedAfterSort, {1, 2, 6}, {}},
+        {"sorted by another field while hidden", SortedAgain, {0, 3, 5, 6}, {}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         setAll(MP3FieldCode::Title, {L"b", L"a", L"b", L"c", L"a", L"b", L"d", L"a"});
+        setAll(MP3FieldCode::Artist, {L"y", L"x", L"z", L"x", L"y", L"w", L"x", L"z"});
         FTRowHeader one(*m_changer);
         FTRowHeader bulk(*m_changer);
         for (FTRowHeader* rows : {&one, &bulk})
@@ -265,6 +267,11 @@ TEST_F(RowHeaderEightFiles, BulkFormsGiveTheRowsOfTheOneByOneForms)
         }
         if (c.order == EditedAfterSort && one.rowCount() > 0)
             m_changer->set(one.fnumAt(0), MP3FieldCode::Title, L"z");
+        if (c.order == SortedAgain)
+        {
+            one.sort(false, MP3FieldCode::Artist);
+            bulk.sort(false, MP3FieldCode::Artist);
+        }
 
         for (const auto& [row, fnum] : rowFnums)
             one.insertFnum(fnum, row);

@@ -79,6 +79,16 @@ TEST_F(FolderCommandsGui, HideAndUndoInASortedGrid)
     const int nameCol = colOf(MP3FieldCode::Filename);
     ASSERT_GE(titleCol, 0);
     ASSERT_GE(nameCol, 0);
+    // Column widths are measured without leaving a cell attribute behind: each
+    // would be walked by every row insertion and removal.
+    activeSet()->widthManager()->setAutosize(true);
+    for (int col = 0; col < m_grid->GetNumberCols(); ++col)
+    {
+        wxGridCellAttr* attr = m_grid->GetTable()->GetAttr(0, col, wxGridCellAttr::Cell);
+        EXPECT_EQ(nullptr, attr) << col;
+        if (attr)
+            attr->DecRef();
+    }
     m_ctrl->sortByCol(titleCol);
     settle();
     FTRowHeader expected(FilesChanger::Instance());
