@@ -85,11 +85,20 @@ void FTRowHeader::sort(bool ascending, MP3FieldCode code)
     rebuildRowMap();
 }
 
-std::vector<wxString> FTRowHeader::shownKeys(MP3FieldCode code) const
+std::vector<wxString> FTRowHeader::shownKeys(MP3FieldCode code, const std::vector<std::pair<int, int>>& more) const
 {
-    std::vector<wxString> keys(static_cast<size_t>(m_changer.collection().count()));
+    const size_t count = static_cast<size_t>(m_changer.collection().count());
+    std::vector<char> wanted(count, 0);
     for (int fnum : m_fnums)
-        keys[static_cast<size_t>(fnum)] = m_changer.file(fnum)->getField(code);
+        wanted[static_cast<size_t>(fnum)] = 1;
+    for (const auto& rowFnum : more)
+        wanted[static_cast<size_t>(rowFnum.second)] = 1;
+    // In file order: the files lie in memory as they were loaded, and a sorted
+    // row order would visit them at random.
+    std::vector<wxString> keys(count);
+    for (size_t fnum = 0; fnum < count; ++fnum)
+        if (wanted[fnum])
+            keys[fnum] = m_changer.file(static_cast<int>(fnum))->getField(code);
     return keys;
 }
 
@@ -234,9 +243,7 @@ bool FTRowHeader::mergeSorted(const std::vector<std::pair<int, int>>& rowFnums, 
 {
     const FieldLess fieldLess = GetLessFieldFunc(m_changer, m_sortCode);
     const LessFieldFunc less = fieldLess.less;
-    std::vector<wxString> keys = shownKeys(m_sortCode);
-    for (const auto& rowFnum : rowFnums)
-        keys[static_cast<size_t>(rowFnum.second)] = m_changer.file(rowFnum.second)->getField(m_sortCode);
+    const std::vector<wxString> keys = shownKeys(m_sortCode, rowFnums);
     auto byKey = [&keys, less](int a, int b) { return less(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]); };
 
     // Work on the list as the sort reads it: descending is the list read from its end.
@@ -262,7 +269,9 @@ bool FTRowHeader::mergeSorted(const std::vector<std::pair<int, int>>& rowFnums, 
         std::reverse(incoming.begin(), incoming.end());
         for (auto run = incoming.begin(); run != incoming.end();)
         {
-            auto end = std::upper_bound(run, incoming.end(), *run, byKey);
+            auto end = run + 1;
+            while (end != incoming.end() && !byKey(*run, *end))
+                ++end;
             std::reverse(run, end);
             run = end;
         }
