@@ -1,6 +1,7 @@
 // Sorts the rows of a generated folder of tagged MP3 files by a text field and by
-// Track, and (on an X display) counts and walks the selected rows of a wxGrid over
-// them; prints the times.
+// Track, times the row-order work of hiding every second row and showing it again,
+// and (on an X display) counts and walks the selected rows of a wxGrid over them
+// and times the files table's commands; prints the times.
 //
 // Usage: bench_grid [files]      (default 50000; run under xvfb-run -a for the walks)
 // The files are made in a private temporary folder that is removed at the end. Each
@@ -10,6 +11,8 @@
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
 #include "core/CoreSession.h"
+#include "core/CommandReplace.h"
+#include "core/CommandRows.h"
 #include "core/Selection.h"
 #include "grid/ColumnsManager.h"
 #include "grid/FTGridTable.h"
@@ -70,6 +73,64 @@ double Seconds(const std::function<void()>& work)
     const auto t0 = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Hiding every second row and its undo, in a sorted and in an unsorted grid; moving
+// a block of half the rows up; replace-all matching one cell in every row.
+void BenchRowCommands(FilesTableCtrl& ctrl)
+{
+    FTGrid* grid = ctrl.grid();
+    UndoHistory& history = UndoHistory::Instance();
+    const int last = grid->GetNumberCols() - 1;
+    const auto hideEverySecondRow = [&](const char* order) {
+        grid->ClearSelection();
+        for (int row = 1; row < grid->GetNumberRows(); row += 2)
+            grid->SelectBlock(row, 0, row, last, true);
+        const int rows = grid->GetNumberRows();
+        auto hide = std::make_unique<CommandDeleteRows>(FilesChanger::Instance(), ctrl);
+        const double tHide = Seconds([&] {
+            hide->execute();
+            grid->Update();
+        });
+        const int hidden = rows - grid->GetNumberRows();
+        history.add(std::move(hide));
+        const double tShow = Seconds([&] {
+            history.undo();
+            grid->Update();
+        });
+        std::printf("files table, %s: hide %d rows %.3f s, undo %.3f s (goal < 0.5 s each), %d rows again\n", order,
+                    hidden, tHide, tShow, grid->GetNumberRows());
+    };
+    hideEverySecondRow("sorted");
+    ctrl.showAllFiles();
+    hideEverySecondRow("file order");
+
+    const int block = grid->GetNumberRows() / 2;
+    grid->ClearSelection();
+    grid->SelectBlock(1, 0, block, last);
+    const double tMove = Seconds([&] {
+        CommandRowUp(ctrl).execute();
+        grid->Update();
+    });
+    std::printf("files table: move a block of %d selected rows up %.3f s (goal < 0.5 s)\n", block, tMove);
+
+    grid->ClearSelection();
+    grid->SetGridCursor(0, 0);
+    auto replace = std::make_unique<CommandReplaceAll>(FilesChanger::Instance(), ctrl, wxS("Title"), wxS("Name"),
+                                                       false, true);
+    bool replaced = false;
+    const double tReplace = Seconds([&] {
+        replaced = replace->execute();
+        grid->Update();
+    });
+    const size_t changedRows = replaced ? replace->state()->size() : 0;
+    history.add(std::move(replace));
+    const double tUndo = Seconds([&] {
+        history.undo();
+        grid->Update();
+    });
+    std::printf("files table: replace-all, one cell in each of %zu rows, %.3f s (goal < 2 s), undo %.3f s\n",
+                changedRows, tReplace, tUndo);
 }
 
 // The whole files table in a frame, as the program shows it: the load, the grid
@@ -136,6 +197,8 @@ void BenchFilesTable(const std::string& dir)
         grid->Update();
     });
     std::printf("files table: undo of Upper %.3f s (goal < 2 s)\n", tUndo);
+
+    BenchRowCommands(ctrl);
 
     FilesTableCtrl::Destroy();
     frame->Destroy();
@@ -206,6 +269,35 @@ int main(int argc, char** argv)
         std::printf("sort by Track, then by Title (stable, on a sorted list): %.3f s\n",
                     Best(3, [&] { rows.reset(); rows.sort(true, MP3FieldCode::Track); },
                          [&] { rows.sort(true, MP3FieldCode::Title); }));
+
+        // The row-order work of hiding every second row and showing it again.
+        std::vector<int> everySecond;
+        std::vector<std::pair<int, int>> rowFnums;
+        const auto hideAndShow = [&](const char* order) {
+            everySecond.clear();
+            rowFnums.clear();
+            for (int row = 1; row < rows.rowCount(); row += 2)
+            {
+                everySecond.push_back(row);
+                rowFnums.emplace_back(row, rows.fnumAt(row));
+            }
+            const double tRemove = Seconds([&] {
+                rows.removeRows(everySecond);
+                rows.rebuildRowMap();
+            });
+            const double tInsert = Seconds([&] {
+                rows.insertFnums(rowFnums);
+                rows.rebuildRowMap();
+            });
+            std::printf("row order, %s: remove %zu rows %.1f ms, put them back %.1f ms (goal < 20 ms each)\n", order,
+                        everySecond.size(), tRemove * 1e3, tInsert * 1e3);
+        };
+        rows.reset();
+        hideAndShow("file order");
+        rows.sort(true, MP3FieldCode::Title);
+        hideAndShow("sorted by Title");
+        rows.sort(false, MP3FieldCode::Track);
+        hideAndShow("sorted by Track descending");
 
         if (!gui)
             std::printf("no display: selection walks skipped (run under xvfb-run -a)\n");

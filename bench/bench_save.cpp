@@ -1,9 +1,11 @@
 // Save all and Save of all rows over a generated folder: one command changes every
 // Title to a text of the same length (the saves stay in place), then the save runs.
 // Prints the whole save, the file writes alone (the same files written directly)
-// and the rest (snapshots pruned, signals, progress), per file at each size.
+// and the rest (snapshots pruned, signals, progress), per file at each size. A
+// round of direct writes goes first, untimed in the comparison.
 //
-// Usage: bench_save [files]   (default: 50000; 1000 is run first for comparison)
+// Usage: [TMPDIR=folder] bench_save [files]   (default: 50000; 1000 is run first
+// for comparison; the files are made under $TMPDIR, else /tmp)
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandGrid.h"
@@ -38,8 +40,10 @@ double Seconds(const std::function<void()>& step)
 
 void Run(int files)
 {
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    // $TMPDIR chooses the disk: on a tmpfs the writes cost little and the rest shows.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lvbench.XXXXXX";
+    if (!::mkdtemp(tmpl.data()))
         return;
     const std::string dir = tmpl;
     for (int i = 0; i < files; ++i)
@@ -67,6 +71,14 @@ void Run(int files)
             cmd->execute();
             history.add(std::move(cmd));
         };
+        // The first write of each file after the load costs more than later ones
+        // (whoever comes first pays it): one untimed round of direct writes first.
+        change(wxS("Saved title 00"));
+        const double first = Seconds([&] {
+            for (int i = 0; i < fc.count(); ++i)
+                fc.save(i);
+        });
+        history.clear();
         change(wxS("Saved title 01"));
         const double all = Seconds([&] { CommandSaveAllFiles(changer, history, grid, ui).execute(); });
         change(wxS("Saved title 02"));
@@ -79,9 +91,10 @@ void Run(int files)
         });
         history.clear();
         const double n = fc.count();
-        std::printf("%6d files: save all %.3f s, save of all rows %.3f s, writes alone %.3f s; "
-                    "rest per file: save all %.2f us, save %.2f us\n",
-                    fc.count(), all, rows, writes, (all - writes) / n * 1e6, (rows - writes) / n * 1e6);
+        std::printf("%6d files: first writes %.3f s; save all %.3f s, save of all rows %.3f s, writes alone %.3f s; "
+                    "rest: save all %.3f s (%.2f us per file), save %.3f s (%.2f us per file)\n",
+                    fc.count(), first, all, rows, writes, all - writes, (all - writes) / n * 1e6, rows - writes,
+                    (rows - writes) / n * 1e6);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -71,9 +71,7 @@ void FTRowHeader::sort(bool ascending, MP3FieldCode code)
 
     // One key per file: a comparison then reads two stored strings instead of
     // asking two files for their fields.
-    std::vector<wxString> keys(static_cast<size_t>(m_changer.collection().count()));
-    for (int fnum : m_fnums)
-        keys[static_cast<size_t>(fnum)] = m_changer.file(fnum)->getField(code);
+    const std::vector<wxString> keys = shownKeys(code);
     const LessFieldFunc less = fieldLess.less;
     auto byKey = [&keys, less](int a, int b) { return less(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]); };
     // Descending sorts the list read from its end, so equal values keep their
@@ -85,6 +83,23 @@ void FTRowHeader::sort(bool ascending, MP3FieldCode code)
 
     m_rowsDirty = true;
     rebuildRowMap();
+}
+
+std::vector<wxString> FTRowHeader::shownKeys(MP3FieldCode code, const std::vector<std::pair<int, int>>& more) const
+{
+    const size_t count = static_cast<size_t>(m_changer.collection().count());
+    std::vector<char> wanted(count, 0);
+    for (int fnum : m_fnums)
+        wanted[static_cast<size_t>(fnum)] = 1;
+    for (const auto& rowFnum : more)
+        wanted[static_cast<size_t>(rowFnum.second)] = 1;
+    // In file order: the files lie in memory as they were loaded, and a sorted
+    // row order would visit them at random.
+    std::vector<wxString> keys(count);
+    for (size_t fnum = 0; fnum < count; ++fnum)
+        if (wanted[fnum])
+            keys[fnum] = m_changer.file(static_cast<int>(fnum))->getField(code);
+    return keys;
 }
 
 bool FTRowHeader::swapRows(int row, int other)
@@ -172,4 +187,121 @@ void FTRowHeader::removeRows(const std::vector<int>& rows)
     }
     m_fnums.resize(out);
     m_rowsDirty = true;
+}
+
+std::vector<int> FTRowHeader::insertFnums(const std::vector<std::pair<int, int>>& rowFnums)
+{
+    std::vector<int> at;
+    if (rowFnums.empty())
+        return at;
+    if (m_sorted ? mergeSorted(rowFnums, at) : mergeAtRows(rowFnums, at))
+    {
+        m_rowsDirty = true;
+        return at;
+    }
+    return insertOneByOne(rowFnums);
+}
+
+std::vector<int> FTRowHeader::insertOneByOne(const std::vector<std::pair<int, int>>& rowFnums)
+{
+    for (const auto& [row, fnum] : rowFnums)
+        insertFnum(fnum, row);
+    std::vector<int> at;
+    at.reserve(rowFnums.size());
+    for (const auto& rowFnum : rowFnums)
+        at.push_back(rowOf(rowFnum.second));
+    std::sort(at.begin(), at.end());
+    return at;
+}
+
+bool FTRowHeader::mergeAtRows(const std::vector<std::pair<int, int>>& rowFnums, std::vector<int>& at)
+{
+    // One by one, the i-th file lands at min(row, n + i); with rows strictly
+    // ascending these places ascend too, so no later file moves an earlier one.
+    for (size_t i = 0; i < rowFnums.size(); ++i)
+        if (rowFnums[i].first < 0 || (i > 0 && rowFnums[i].first <= rowFnums[i - 1].first))
+            return false;
+    const size_t n = m_fnums.size();
+    std::vector<int> merged;
+    merged.reserve(n + rowFnums.size());
+    at.reserve(rowFnums.size());
+    size_t src = 0;
+    for (size_t i = 0; i < rowFnums.size(); ++i)
+    {
+        const size_t pos = std::min(static_cast<size_t>(rowFnums[i].first), n + i);
+        while (merged.size() < pos)
+            merged.push_back(m_fnums[src++]);
+        at.push_back(static_cast<int>(pos));
+        merged.push_back(rowFnums[i].second);
+    }
+    merged.insert(merged.end(), m_fnums.begin() + static_cast<std::ptrdiff_t>(src), m_fnums.end());
+    m_fnums.swap(merged);
+    return true;
+}
+
+bool FTRowHeader::mergeSorted(const std::vector<std::pair<int, int>>& rowFnums, std::vector<int>& at)
+{
+    const FieldLess fieldLess = GetLessFieldFunc(m_changer, m_sortCode);
+    const LessFieldFunc less = fieldLess.less;
+    const std::vector<wxString> keys = shownKeys(m_sortCode, rowFnums);
+    auto byKey = [&keys, less](int a, int b) { return less(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]); };
+
+    // Work on the list as the sort reads it: descending is the list read from its end.
+    std::vector<int> view(m_fnums);
+    if (!m_ascending)
+        std::reverse(view.begin(), view.end());
+    // A value edited since the sort leaves the list unsorted: the binary searches
+    // of the one-by-one form then give places no merge reproduces.
+    for (size_t j = 1; j < view.size(); ++j)
+        if (byKey(view[j], view[j - 1]))
+            return false;
+
+    // One by one, each file goes before every equal value in the view, the files
+    // put back earlier included: equal files end in reverse order of insertion.
+    std::vector<int> incoming;
+    incoming.reserve(rowFnums.size());
+    for (auto it = rowFnums.rbegin(); it != rowFnums.rend(); ++it)
+        incoming.push_back(it->second);
+    // Files hidden from this sort come back in its order: mostly no sort is needed.
+    if (std::is_sorted(incoming.rbegin(), incoming.rend(), byKey))
+    {
+        // Descending in the view: reversed, each run of equal values turned back.
+        std::reverse(incoming.begin(), incoming.end());
+        for (auto run = incoming.begin(); run != incoming.end();)
+        {
+            auto end = run + 1;
+            while (end != incoming.end() && !byKey(*run, *end))
+                ++end;
+            std::reverse(run, end);
+            run = end;
+        }
+    }
+    else if (!std::is_sorted(incoming.begin(), incoming.end(), byKey))
+        std::stable_sort(incoming.begin(), incoming.end(), byKey);
+
+    std::vector<int> merged;
+    merged.reserve(view.size() + incoming.size());
+    at.reserve(incoming.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < incoming.size() || j < view.size())
+    {
+        if (i < incoming.size() && (j == view.size() || !byKey(view[j], incoming[i])))
+        {
+            at.push_back(static_cast<int>(merged.size()));
+            merged.push_back(incoming[i++]);
+        }
+        else
+            merged.push_back(view[j++]);
+    }
+    if (!m_ascending)
+    {
+        std::reverse(merged.begin(), merged.end());
+        const int last = static_cast<int>(merged.size()) - 1;
+        for (int& row : at)
+            row = last - row;
+        std::reverse(at.begin(), at.end());
+    }
+    m_fnums.swap(merged);
+    return true;
 }

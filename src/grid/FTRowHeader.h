@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef> // before RowOrder.h, which uses size_t
+#include <utility>
 #include <vector>
+
+#include <wx/string.h>
 
 #include "core/RowOrder.h"
 #include "tag/MP3FieldCode.h"
@@ -58,9 +61,21 @@ public:
     // equal values ascending, after them descending), else at `row`, appending
     // when `row` lies beyond the end. Returns the row the file now stands at.
     int insertFnum(int fnum, int row);
+    // Puts files back, given as (former row, file) with the former rows ascending,
+    // in one pass: the rows are exactly those of insertFnum called for each pair
+    // in turn. Returns the rows the files now stand at, ascending.
+    std::vector<int> insertFnums(const std::vector<std::pair<int, int>>& rowFnums);
 
 private:
     bool swapRows(int row, int other);
+    // The field's value of every shown file and of the files in `more`, indexed
+    // by file number: one read per file instead of two per comparison.
+    std::vector<wxString> shownKeys(MP3FieldCode code, const std::vector<std::pair<int, int>>& more = {}) const;
+    // insertFnum for each pair in turn; the rows the files then stand at.
+    std::vector<int> insertOneByOne(const std::vector<std::pair<int, int>>& rowFnums);
+    // The one-pass forms; false (nothing changed) when the list does not allow them.
+    bool mergeAtRows(const std::vector<std::pair<int, int>>& rowFnums, std::vector<int>& at);
+    bool mergeSorted(const std::vector<std::pair<int, int>>& rowFnums, std::vector<int>& at);
 
     FilesChanger& m_changer;
     std::vector<int> m_fnums;

@@ -326,17 +326,23 @@ void FilesTableCtrl::insertFiles(const std::vector<std::pair<int, int>>& rowFnum
         return;
     const bool none = m_rowHeader->rowCount() == 0;
     m_grid->stopEditing();
-    wxGridUpdateLocker batch(m_grid);
-    for (const auto& [row, fnum] : rowFnums)
-    {
-        const int at = m_rowHeader->insertFnum(fnum, row);
-        wxGridTableMessage msg(m_table.get(), wxGRIDTABLE_NOTIFY_ROWS_INSERTED, at, 1);
-        m_grid->ProcessTableMessage(msg);
-    }
+    const std::vector<int> at = m_rowHeader->insertFnums(rowFnums);
     if (none)
     {
         m_grid->resetTable(m_table.get(), 0);
         m_grid->noRowsChanged(false);
+        return;
+    }
+    wxGridUpdateLocker batch(m_grid);
+    // Ascending: each run's place counts the runs before it, as the rows now stand.
+    for (size_t i = 0; i < at.size();)
+    {
+        size_t j = i;
+        while (j + 1 < at.size() && at[j + 1] == at[j] + 1)
+            ++j;
+        wxGridTableMessage msg(m_table.get(), wxGRIDTABLE_NOTIFY_ROWS_INSERTED, at[i], int(j - i + 1));
+        m_grid->ProcessTableMessage(msg);
+        i = j + 1;
     }
 }
 

@@ -21,7 +21,7 @@ class FTRowHeader;
 // "FilesTable", its table and the sort controller, wired to each other and to the
 // file changer. There is one instance, made by init and deleted by the main window;
 // commands reach the grid's parts through it.
-class FilesTableCtrl : public FilesGridAccess
+class FilesTableCtrl final : public FilesGridAccess
 {
 public:
     // Creates the instance with that parent; a second call does nothing.

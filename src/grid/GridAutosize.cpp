@@ -8,6 +8,14 @@ namespace
 {
 constexpr int kSpreadRows = 1000;
 constexpr int kMargin = 10; // what the toolkit's autosize adds as well
+
+// The toolkit keeps the merged cell attribute (cell, row, column and default)
+// protected; a derived class may name it.
+struct CellAttrAccess : wxGrid
+{
+    using wxGrid::GetCellAttrPtr;
+};
+wxGridCellAttrPtr (wxGrid::*const CellAttr)(int, int) const = &CellAttrAccess::GetCellAttrPtr;
 } // namespace
 
 void AutoSizeColumnSampled(wxGrid& grid, int col)
@@ -21,7 +29,9 @@ void AutoSizeColumnSampled(wxGrid& grid, int col)
 
     const int rows = grid.GetNumberRows();
     const auto measure = [&](int row) {
-        wxGridCellAttrPtr attr = grid.GetOrCreateCellAttrPtr(row, col);
+        // The cell's merged attribute, not a new one per cell: cell attributes
+        // stay with the grid, and every row insertion or removal walks them all.
+        wxGridCellAttrPtr attr = (grid.*CellAttr)(row, col);
         wxGridCellRendererPtr renderer = attr->GetRendererPtr(&grid, row, col);
         if (renderer)
             width = std::max(width, renderer->GetBestWidth(grid, *attr, dc, row, col, 0) + kMargin);

@@ -413,7 +413,7 @@ TEST_F(RowCommands, ReplaceAllKeepsLineBreaksAndPlaceholders)
     EXPECT_EQ(wxS("first %A row\nsecond row"), m_changer->getRaw(0, 13));
 }
 
-TEST_F(RowCommands, FindStopsAtTheEndsAndIgnoresCaseUnlessAsked)
+TEST_F(RowCommands, FindStopsAtTheEndsIgnoresCaseUnlessAskedAndMatchesWholeWords)
 {
     setUp(3);
     struct Case
@@ -422,6 +422,7 @@ TEST_F(RowCommands, FindStopsAtTheEndsAndIgnoresCaseUnlessAsked)
         const wxChar* text;
         bool matchCase, down;
         int wantRow, wantCol;
+        bool wholeWord = false;
     };
     const Case cases[] = {
         {2, 2, wxS("Title"), false, true, 2, 2},   // last cell going down: nothing
@@ -429,12 +430,18 @@ TEST_F(RowCommands, FindStopsAtTheEndsAndIgnoresCaseUnlessAsked)
         {0, 0, wxS("NUMBER 2"), false, true, 2, 0}, // case ignored
         {0, 0, wxS("NUMBER 2"), true, true, 0, 0},  // case asked: no match
         {2, 0, wxS("artist"), false, false, 1, 1},
+        {0, 0, wxS("numb"), false, true, 1, 0},           // part of a word
+        {0, 0, wxS("numb"), false, true, 0, 0, true},     // not a whole word: nothing
+        {0, 0, wxS("NUMBER"), false, true, 1, 0, true},   // whole word, case ignored
+        {0, 0, wxS("Art"), false, true, 0, 0, true},      // inside "Artist" only
+        {1, 1, wxS("Title"), true, false, 1, 0, true},    // a word at the start
+        {0, 0, wxS("2"), false, true, 2, 0, true},        // a word at the end
     };
     for (const Case& c : cases)
     {
         m_grid.m_cursorRow = c.row;
         m_grid.m_cursorCol = c.col;
-        EXPECT_TRUE(CommandFind(c.text, m_grid, false, c.matchCase, c.down).execute());
+        EXPECT_TRUE(CommandFind(c.text, m_grid, c.wholeWord, c.matchCase, c.down).execute());
         EXPECT_EQ(c.wantRow, m_grid.m_cursorRow) << c.text;
         EXPECT_EQ(c.wantCol, m_grid.m_cursorCol) << c.text;
     }

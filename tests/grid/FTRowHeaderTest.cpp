@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         std::vector<std::pair<wxString, std::string>> files;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < m_count; ++i)
             files.emplace_back(wxString::Format(wxS("f%d.mp3"), i), ReadAll(FixturePath(wxS("cbr128.mp3"))));
         fill(files);
         m_rows = std::make_unique<FTRowHeader>(*m_changer);
@@ -52,7 +53,14 @@ protected:
     }
 
     using V = std::vector<int>;
+    int m_count = 5;
     std::unique_ptr<FTRowHeader> m_rows;
+};
+
+class RowHeaderEightFiles : public RowHeaderFiles
+{
+protected:
+    RowHeaderEightFiles() { m_count = 8; }
 };
 } // namespace
 
@@ -199,4 +207,83 @@ TEST_F(RowHeaderFiles, RemovingRowsInOnePassMatchesRemovingThemOneByOne)
     for (int row : {0, 2, 4})
         m_rows->insertFnum(sorted[size_t(row)], row);
     EXPECT_EQ(m_rows->rowCount(), 5);
+}
+
+// Hiding rows and showing them again in one pass gives exactly the rows of the
+// one-by-one forms, in every order the grid can be in.
+TEST_F(RowHeaderEightFiles, BulkFormsGiveTheRowsOfTheOneByOneForms)
+{
+    enum Order { Unsorted, Ascending, Descending, EditedAfterSort, SortedAgain };
+    const struct
+    {
+        const char* name;
+        Order order;
+        V hide;  // rows hidden and shown again
+        V later; // rows hidden afterwards and left hidden
+    } cases[] = {
+        {"unsorted, scattered", Unsorted, {0, 2, 4}, {}},
+        {"unsorted, every row", Unsorted, {0, 1, 2, 3, 4, 5, 6, 7}, {}},
+        {"unsorted, former rows beyond the end", Unsorted, {5, 6, 7}, {0, 1}},
+        {"unsorted, some beyond the end", Unsorted, {1, 4, 7}, {0, 2, 3}},
+        {"ascending, equal keys", Ascending, {0, 2, 4, 6}, {}},
+        {"ascending, a run of equal keys", Ascending, {0, 1, 2}, {4}},
+        {"ascending, every row", Ascending, {0, 1, 2, 3, 4, 5, 6, 7}, {}},
+        {"descending, equal keys", Descending, {1, 3, 5, 7}, {}},
+        {"descending, a run of equal keys", Descending, {3, 4, 5}, {0}},
+        {"descending, every row", Descending, {0, 1, 2, 3, 4, 5, 6, 7}, {}},
+        {"a value edited after the sort", EditedAfterSort, {1, 2, 6}, {}},
+        {"sorted by another field while hidden", SortedAgain, {0, 3, 5, 6}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setAll(MP3FieldCode::Title, {L"b", L"a", L"b", L"c", L"a", L"b", L"d", L"a"});
+        setAll(MP3FieldCode::Artist, {L"y", L"x", L"z", L"x", L"y", L"w", L"x", L"z"});
+        FTRowHeader one(*m_changer);
+        FTRowHeader bulk(*m_changer);
+        for (FTRowHeader* rows : {&one, &bulk})
+        {
+            rows->reset();
+            rows->moveRowUp(3); // 0 1 3 2 4 5 6 7
+            rows->moveRowDown(5); // 0 1 3 2 4 6 5 7
+            if (c.order != Unsorted)
+                rows->sort(c.order != Descending, MP3FieldCode::Title);
+        }
+        std::vector<std::pair<int, int>> rowFnums;
+        for (int row : c.hide)
+            rowFnums.emplace_back(row, one.fnumAt(row));
+        V hidden;
+        for (const auto& rowFnum : rowFnums)
+            hidden.push_back(rowFnum.second);
+
+        for (auto it = c.hide.rbegin(); it != c.hide.rend(); ++it)
+            one.removeRow(*it);
+        bulk.removeRows(c.hide);
+        ASSERT_EQ(bulk.fnums(), one.fnums());
+        for (FTRowHeader* rows : {&one, &bulk})
+        {
+            for (auto it = c.later.rbegin(); it != c.later.rend(); ++it)
+                rows->removeRow(*it);
+        }
+        if (c.order == EditedAfterSort && one.rowCount() > 0)
+            m_changer->set(one.fnumAt(0), MP3FieldCode::Title, L"z");
+        if (c.order == SortedAgain)
+        {
+            one.sort(false, MP3FieldCode::Artist);
+            bulk.sort(false, MP3FieldCode::Artist);
+        }
+
+        for (const auto& [row, fnum] : rowFnums)
+            one.insertFnum(fnum, row);
+        const V at = bulk.insertFnums(rowFnums);
+        EXPECT_EQ(bulk.fnums(), one.fnums());
+        V expectedAt;
+        for (int fnum : hidden)
+            expectedAt.push_back(one.rowOf(fnum));
+        std::sort(expectedAt.begin(), expectedAt.end());
+        EXPECT_EQ(at, expectedAt);
+        for (int fnum = 0; fnum < m_fc->count(); ++fnum)
+            EXPECT_EQ(bulk.rowOf(fnum), one.rowOf(fnum)) << fnum;
+        EXPECT_EQ(bulk.isSorted(), one.isSorted());
+    }
 }

@@ -69,3 +69,55 @@ TEST_F(FolderCommandsGui, ReplaceAllMovesTheCursorAndSaveAllClearsTheMarks)
     EXPECT_EQ(0u, UndoHistory::Instance().count());
     saveShot(wxS("saved-all"));
 }
+
+// Rows hidden in a sorted grid come back at their sorted places (equal titles as
+// the one-by-one form puts them), and every row shows its own file.
+TEST_F(FolderCommandsGui, HideAndUndoInASortedGrid)
+{
+    loadFive();
+    const int titleCol = colOf(MP3FieldCode::Title);
+    const int nameCol = colOf(MP3FieldCode::Filename);
+    ASSERT_GE(titleCol, 0);
+    ASSERT_GE(nameCol, 0);
+    // Column widths are measured without leaving a cell attribute behind: each
+    // would be walked by every row insertion and removal.
+    activeSet()->widthManager()->setAutosize(true);
+    for (int col = 0; col < m_grid->GetNumberCols(); ++col)
+    {
+        wxGridCellAttr* attr = m_grid->GetTable()->GetAttr(0, col, wxGridCellAttr::Cell);
+        EXPECT_EQ(nullptr, attr) << col;
+        if (attr)
+            attr->DecRef();
+    }
+    m_ctrl->sortByCol(titleCol);
+    settle();
+    FTRowHeader expected(FilesChanger::Instance());
+    expected.reset();
+    expected.sort(true, MP3FieldCode::Title);
+    ASSERT_EQ(expected.fnums(), m_ctrl->rowHeader()->fnums());
+
+    const int last = m_grid->GetNumberCols() - 1;
+    m_grid->SelectBlock(0, 0, 0, last);
+    m_grid->SelectBlock(2, 0, 3, last, true);
+    menu(ID_Menu_RemoveRows);
+    ASSERT_EQ(2, m_grid->GetNumberRows());
+    std::vector<std::pair<int, int>> hidden;
+    for (int row : {0, 2, 3})
+        hidden.emplace_back(row, expected.fnumAt(row));
+    for (int row : {3, 2, 0})
+        expected.removeRow(row);
+    EXPECT_EQ(expected.fnums(), m_ctrl->rowHeader()->fnums());
+
+    UndoHistory::Instance().undo();
+    settle();
+    for (const auto& [row, fnum] : hidden)
+        expected.insertFnum(fnum, row);
+    ASSERT_EQ(5, m_grid->GetNumberRows());
+    EXPECT_EQ(expected.fnums(), m_ctrl->rowHeader()->fnums());
+    EXPECT_TRUE(m_ctrl->rowHeader()->isSorted());
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(FilesChanger::Instance().get(fnumAt(row), MP3FieldCode::Filename),
+                  m_grid->GetCellValue(row, nameCol))
+            << row;
+    saveShot(wxS("hidden-rows-back-sorted"));
+}
