@@ -41,7 +41,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2FrameFactory::createFrameObject(const wxS
     if (!IsWellFormedId(id, len))
         return nullptr;
     if (const FrameIdReadRow* row = FindFrameIdRow(id, ver))
-        return std::unique_ptr<TagId3v2Frame>(row->creator(MP3FieldCode(row->code), ver));
+        return std::unique_ptr<TagId3v2Frame>(row->creator(row->code, ver));
     return std::make_unique<TagId3v2Frame>(MP3FieldCode(MP3FieldCode::Marker), ver);
 }
 

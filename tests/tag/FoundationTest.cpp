@@ -53,7 +53,7 @@ TEST(FieldCode, NamesAndRanges)
     EXPECT_EQ(wxS("BMP"), MP3FieldCode(19).name());
     EXPECT_EQ(wxS("Filename"), MP3FieldCode(0).name());
     EXPECT_EQ(wxS(""), MP3FieldCode(43).name());
-    for (int c = 0; c <= 47; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::Marker))
     {
         const MP3FieldCode code(c);
         EXPECT_EQ(code.isTagCode(), code.isId3v2Code()) << c;
