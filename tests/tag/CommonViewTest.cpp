@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Singleton.h"
+#include "TagItems.h"
 #include "TestSupport.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/MP3TagCommon.h"
@@ -12,24 +13,9 @@
 
 namespace
 {
-Cover Link(const wxString& url)
-{
-    Cover c;
-    c.setMimeType(Cover::LinkMime);
-    c.setUrl(url);
-    return c;
-}
-
 Cover Embedded()
 {
     return Cover::fromBytes(std::string("\x89PNG\r\n\x1A\n", 8), wxS("image/png"));
-}
-
-Lyric MakeLyric(const wxString& text)
-{
-    Lyric l;
-    l.setText(text);
-    return l;
 }
 
 // The two tags of one file with the common view over them.

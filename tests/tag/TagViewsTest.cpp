@@ -3,6 +3,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "TagItems.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/Id3v1Tag.h"
@@ -14,21 +15,6 @@ namespace
 std::string Fixture(const wxString& name)
 {
     return ReadAll(FixturePath(name));
-}
-
-Cover Link(const wxString& url)
-{
-    Cover c;
-    c.setMimeType(Cover::LinkMime);
-    c.setUrl(url);
-    return c;
-}
-
-Lyric MakeLyric(const wxString& text)
-{
-    Lyric l;
-    l.setText(text);
-    return l;
 }
 
 template <class Tag>
