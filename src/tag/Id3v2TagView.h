@@ -45,8 +45,6 @@ public:
     // Every text is written in UTF-16.
     bool isFieldToWriteInUnicode(MP3FieldCode code) const;
 
-    const std::vector<Cover>& covers() const { return m_covers; }
-    const std::vector<Lyric>& lyrics() const { return m_lyrics; }
     // The lists behind the container slots, mirrored by the Art and Lyrics fields.
     MirroredList<Cover, Id3v2TagView> coverList() { return {m_covers, *this, MP3FieldCode::Art}; }
     MirroredList<Lyric, Id3v2TagView> lyricList() { return {m_lyrics, *this, MP3FieldCode::Lyrics}; }
