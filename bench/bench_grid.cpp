@@ -166,7 +166,7 @@ void BenchFilesTable(const std::string& dir)
     const struct
     {
         const char* name;
-        int code;
+        MP3FieldCode code;
         bool ascending;
     } sorts[] = {{"Title ascending", MP3FieldCode::Title, true},
                  {"Title descending", MP3FieldCode::Title, false},

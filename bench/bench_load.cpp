@@ -135,7 +135,7 @@ bool MakeTemplate(const std::string& dir, int index, int coverKb, Template& out)
     f.setField(MP3FieldCode::Track, n);
     f.setField(MP3FieldCode::Genre, wxS("Jazz"));
     f.setField(MP3FieldCode::Comment, wxS("A comment of some length for file ") + n);
-    f.setField(28, wxS("Composer"));
+    f.setField(MP3FieldCode::Composer, wxS("Composer"));
     if (coverKb > 0)
     {
         Cover c = Cover::fromBytes(FakePicture(size_t(coverKb) * 1024, unsigned(index)), wxS("image/png"));

@@ -27,13 +27,13 @@ class MP3File;
 struct ShortPlaceholder
 {
     wchar_t character;
-    int code;
+    MP3FieldCode::Code code;
 };
 
 struct LongPlaceholder
 {
     const wchar_t* key;
-    int code;
+    MP3FieldCode::Code code;
 };
 
 // Sorted by character (short) or by key in code-unit order (long).

@@ -66,7 +66,7 @@ void ColumnsDialog::fillList(wxCheckListBox* list, const FTColHeaderStaticArray&
     for (size_t i = 0; i < columns.size(); ++i)
     {
         const FTColHeaderItem& item = columns[i];
-        if (item.code == 47)
+        if (item.code == MP3FieldCode::Marker)
             continue;
         const int at = list->Append(item.title);
         list->Check(at, item.visible);

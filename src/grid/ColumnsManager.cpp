@@ -44,7 +44,7 @@ bool ColumnsManager::readVisible()
     std::vector<bool> seen(m_columns.size(), false);
     for (int i : stored)
     {
-        if (i < 0 || i >= colCount() || seen[i] || m_columns[i].code == 47)
+        if (i < 0 || i >= colCount() || seen[i] || m_columns[i].code == MP3FieldCode::Marker)
             return false;
         seen[i] = true;
     }

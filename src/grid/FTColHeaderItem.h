@@ -4,13 +4,15 @@
 #include <wx/debug.h>
 #include <wx/string.h>
 
+#include "tag/MP3FieldCode.h"
+
 class wxGridCellEditor;
 
 // One column record of a column set: a field of the files grid.
 struct FTColHeaderItem
 {
     wxString title;     // column label and menu label
-    int code;           // MP3FieldCode; 47 marks a separator row, never a column
+    MP3FieldCode code;  // Marker for a separator row, never a column
     bool visible;       // the column is shown
     int defaultWidth;   // pixels
     int width;          // pixels; 0 until set from the settings or the defaults

@@ -35,7 +35,7 @@ FTColumnHeader::FTColumnHeader(wxWindow* parent) : m_v1Records(Id3v1ColumnTable(
         dlg->m_v2Shown.connect([v2Set](const wxString& t, bool s) { v2Set->onDialogToggle(t, s); }));
     for (FTColumnHeaderBase* set : {v1Set, v2Set})
     {
-        m_connections.emplace_back(set->sortRequested.connect([this](int code, bool up) { sortRequested(code, up); }));
+        m_connections.emplace_back(set->sortRequested.connect([this](MP3FieldCode code, bool up) { sortRequested(code, up); }));
         m_connections.emplace_back(set->columnsChanged.connect([this] { columnsChanged(); }));
         m_connections.emplace_back(set->noColumnsChanged.connect([this](bool none) { noColumnsChanged(none); }));
     }

@@ -24,7 +24,7 @@ public:
     FTColumnHeader(const FTColumnHeader&) = delete;
     FTColumnHeader& operator=(const FTColumnHeader&) = delete;
 
-    boost::signals2::signal<void(int, bool)> sortRequested;
+    boost::signals2::signal<void(MP3FieldCode, bool)> sortRequested;
     boost::signals2::signal<void()> columnsChanged;
     boost::signals2::signal<void(bool)> noColumnsChanged;
 

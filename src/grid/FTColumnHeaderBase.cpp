@@ -59,7 +59,7 @@ void FTColumnHeaderBase::initMenu()
     for (int i = 0; i < count; ++i)
     {
         const FTColHeaderItem& item = m_colMgr.col(i).first;
-        if (item.code == 47)
+        if (item.code == MP3FieldCode::Marker)
         {
             current->AppendSeparator();
             if (item.title == wxS("more"))
@@ -108,13 +108,13 @@ void FTColumnHeaderBase::updateColAttr(int visIndex)
         attr->SetEditor(column.second());
     switch (item.code)
     {
-    case 21:
+    case MP3FieldCode::Rating:
         attr->SetRenderer(new FTGridCellRatingRenderer);
         break;
-    case 16:
+    case MP3FieldCode::Art:
         attr->SetRenderer(new FTGridCellArtRenderer(FTGridCellArtRenderer::Pictures));
         break;
-    case 15:
+    case MP3FieldCode::Lyrics:
         attr->SetRenderer(new FTGridCellArtRenderer(FTGridCellArtRenderer::Lyrics));
         break;
     default:
@@ -132,7 +132,7 @@ void FTColumnHeaderBase::updateColAttr(int visIndex)
 void FTColumnHeaderBase::onToggleColumn(wxCommandEvent& event)
 {
     const int index = event.GetId() - ID_Menu_ColMin;
-    if (index < 0 || index >= m_colMgr.colCount() || m_colMgr.col(index).first.code == 47)
+    if (index < 0 || index >= m_colMgr.colCount() || m_colMgr.col(index).first.code == MP3FieldCode::Marker)
         return;
     const bool shown = event.IsChecked();
     const int pos = m_colMgr.setVisible(index, shown);

@@ -24,7 +24,7 @@ public:
 
     boost::signals2::signal<void()> customizeRequested;
     boost::signals2::signal<void(const wxString&, bool)> columnToggled;
-    boost::signals2::signal<void(int, bool)> sortRequested;
+    boost::signals2::signal<void(MP3FieldCode, bool)> sortRequested;
     boost::signals2::signal<void()> columnsChanged;
     boost::signals2::signal<void(bool)> noColumnsChanged;
 

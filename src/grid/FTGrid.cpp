@@ -29,7 +29,7 @@ namespace
 // Web-page fields, whose cell menu offers "Go by URL".
 bool IsUrlField(int code)
 {
-    return code >= 36 && code <= 42;
+    return code >= MP3FieldCode::AudioFileUrl && code <= MP3FieldCode::PaymentUrl;
 }
 
 // The items of other parts of the program, disabled until they are wired.

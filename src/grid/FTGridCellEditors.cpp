@@ -128,18 +128,18 @@ wxGridCellEditor* createRatingEditor()
     return new FTGridCellRatingEditor;
 }
 
-CellEditorFactory EditorFactoryFor(int code)
+CellEditorFactory EditorFactoryFor(MP3FieldCode code)
 {
     switch (code)
     {
-    case 0:
-    case 17:
+    case MP3FieldCode::Filename:
+    case MP3FieldCode::OriginalFilename:
         return createFilenameEditor;
-    case 11:
+    case MP3FieldCode::Genre:
         return createGenreEditor;
-    case 21:
+    case MP3FieldCode::Rating:
         return createRatingEditor;
-    case 47:
+    case MP3FieldCode::Marker:
         return nullptr;
     default:
         return createTextEditor;

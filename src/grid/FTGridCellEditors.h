@@ -68,8 +68,8 @@ wxGridCellEditor* createFilenameEditor();
 wxGridCellEditor* createGenreEditor();
 wxGridCellEditor* createRatingEditor();
 
-// The editor factory of a field code: file name for 0 and 17, genre for 11, rating for
-// 21, none for 47, text for every other code.
-CellEditorFactory EditorFactoryFor(int code);
+// The editor factory of a field code: file name for Filename and OriginalFilename,
+// genre for Genre, rating for Rating, none for Marker, text for every other code.
+CellEditorFactory EditorFactoryFor(MP3FieldCode code);
 // One factory per record, in record order.
 std::vector<CellEditorFactory> EditorFactories(const FTColHeaderStaticArray& columns);

@@ -47,7 +47,7 @@ void FTGridSortController::sort(MP3FieldCode code, bool ascending)
 
 void FTGridSortController::reset()
 {
-    m_code = 47;
+    m_code = MP3FieldCode::Marker;
     m_ascending = true;
     m_grid->UnsetSortingColumn();
     updateMenu();

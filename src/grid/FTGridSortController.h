@@ -9,7 +9,7 @@ class FTColumnHeader;
 class FTGrid;
 class FTRowHeader;
 
-// The sort state of the files grid (field and direction; field 47 means not
+// The sort state of the files grid (field and direction; Marker means not
 // sorted), the sort indicator on the grid and the sort menu. The main window puts
 // the menu into its menu bar, which then owns it; until then the controller owns it.
 class FTGridSortController
@@ -38,7 +38,7 @@ public:
     wxMenu* menu() const { return m_menu; }
     wxMenu* releaseMenu();
 
-    MP3FieldCode m_code = 47;
+    MP3FieldCode m_code = MP3FieldCode::Marker;
     bool m_ascending = true;
 
 private:

@@ -82,7 +82,7 @@ private:
     mutable std::vector<int> m_rows;
     mutable bool m_rowsDirty = false;
     bool m_sorted = false;
-    MP3FieldCode m_sortCode = 47;
+    MP3FieldCode m_sortCode = MP3FieldCode::Marker;
     bool m_ascending = true;
 };
 

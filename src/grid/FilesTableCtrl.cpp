@@ -57,7 +57,7 @@ FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
     m_grid->noRowsChanged.connect([this](bool none) { noRowsChanged(none); });
     m_grid->noColumnsChanged.connect([this](bool none) { noColumnsChanged(none); });
     m_connections.push_back(
-        m_colHeader->sortRequested.connect([sortCtrl](int code, bool up) { sortCtrl->sort(code, up); }));
+        m_colHeader->sortRequested.connect([sortCtrl](MP3FieldCode code, bool up) { sortCtrl->sort(code, up); }));
     m_connections.push_back(m_colHeader->columnsChanged.connect([sortCtrl] { sortCtrl->onColumnsChanged(); }));
     m_connections.push_back(changer.fileChanged.connect([this](int fnum) { refreshRow(fnum); }));
     m_connections.push_back(changer.fileReloaded.connect([this](int fnum) { refreshRow(fnum); }));

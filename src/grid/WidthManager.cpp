@@ -55,7 +55,7 @@ void WidthManager::readWidths()
         FTColHeaderItem& item = m_colMgr.col(i).first;
         if (!accepted)
             item.width = item.defaultWidth;
-        else if (item.code != 47)
+        else if (item.code != MP3FieldCode::Marker)
             item.width = stored[i];
     }
 }

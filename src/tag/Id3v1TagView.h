@@ -21,9 +21,6 @@ public:
 
     int64_t memSize() const override;
 
-    wxArrayString& fields() { return m_fields; }
-    const wxArrayString& fields() const { return m_fields; }
-
 private:
     wxArrayString m_fields;
 };

@@ -62,7 +62,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2FrameFactory::createFrameObject(const uin
 
 std::unique_ptr<TagId3v2Frame> TagId3v2FrameFactory::createFrameObject(Id3v2Version ver, MP3FieldCode code)
 {
-    wxCHECK_MSG(code >= 7 && code <= 46, nullptr, "code >= 7 && code <= 46");
+    wxCHECK_MSG(code >= MP3FieldCode::Title && code <= MP3FieldCode::MusicCdId, nullptr, "code >= 7 && code <= 46");
     const wxString id = ver == Id3v2r2 ? GetId3v22FrameIdByCode(code) : GetId3v23FrameIdByCode(code);
     return createFrameObject(id, ver);
 }

@@ -16,7 +16,7 @@ struct FrameIdReadRow
 {
     const wchar_t* id;
     FrameCreator creator;
-    int code;
+    MP3FieldCode::Code code;
 };
 
 // Read tables, sorted by frame id in code-unit order (searched by bisection).

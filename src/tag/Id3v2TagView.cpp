@@ -97,7 +97,7 @@ Id3v2TagView::Id3v2TagView()
 }
 
 Id3v2TagView::Id3v2TagView(const Id3v2TagView& tag)
-    : MemorySize(tag), m_fields(tag.m_fields), m_isUnicode(tag.m_isUnicode), m_covers(tag.m_covers),
+    : MemorySize(tag), ContainerOps(), m_fields(tag.m_fields), m_isUnicode(tag.m_isUnicode), m_covers(tag.m_covers),
       m_lyrics(tag.m_lyrics), m_txxx(tag.m_txxx), m_wxxx(tag.m_wxxx), m_ufids(tag.m_ufids), m_mcdi(tag.m_mcdi)
 {
 }
@@ -147,115 +147,6 @@ bool Id3v2TagView::isFieldToWriteInUnicode(MP3FieldCode code) const
 {
     wxASSERT_MSG(code.isId3v2Code(), wxS("code.isId3v2Code()"));
     return true;
-}
-
-// Pictures
-
-Cover Id3v2TagView::getCover(int idx) const
-{
-    wxCHECK_MSG(idx >= 0 && static_cast<size_t>(idx) < m_covers.size(), Cover::none(), wxS("i < m_covers.size()"));
-    return m_covers[idx];
-}
-
-int Id3v2TagView::addCover(const Cover& cover)
-{
-    setField(MP3FieldCode::Art, One);
-    m_covers.push_back(cover);
-    return static_cast<int>(m_covers.size()) - 1;
-}
-
-void Id3v2TagView::setCover(int idx, const Cover& cover)
-{
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_covers.size(), wxS("i < m_covers.size()"));
-    m_covers[idx] = cover;
-}
-
-int Id3v2TagView::removeCover(const Cover& cover)
-{
-    for (size_t i = 0; i < m_covers.size(); ++i)
-    {
-        if (m_covers[i].isSame(cover))
-        {
-            removeCover(static_cast<int>(i));
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void Id3v2TagView::removeCover(int idx)
-{
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_covers.size(), wxS("i < m_covers.size()"));
-    m_covers.erase(m_covers.begin() + idx);
-    if (m_covers.empty())
-        setField(MP3FieldCode::Art, wxString());
-}
-
-void Id3v2TagView::insertCover(int idx, const Cover& cover)
-{
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) <= m_covers.size(), wxS("i <= m_covers.size()"));
-    m_covers.insert(m_covers.begin() + idx, cover);
-    setField(MP3FieldCode::Art, One);
-}
-
-void Id3v2TagView::removeAllCovers()
-{
-    setField(MP3FieldCode::Art, wxString());
-    m_covers.clear();
-}
-
-// Lyrics
-
-Lyric Id3v2TagView::getLyric(int idx) const
-{
-    wxCHECK_MSG(idx >= 0 && static_cast<size_t>(idx) < m_lyrics.size(), Lyric(), wxS("i < m_lyrics.size()"));
-    return m_lyrics[idx];
-}
-
-void Id3v2TagView::addLyric(const Lyric& lyric)
-{
-    setField(MP3FieldCode::Lyrics, One);
-    m_lyrics.push_back(lyric);
-}
-
-void Id3v2TagView::setLyric(int idx, const Lyric& lyric)
-{
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_lyrics.size(), wxS("i < m_lyrics.size()"));
-    m_lyrics[idx] = lyric;
-}
-
-int Id3v2TagView::removeLyric(const Lyric& lyric)
-{
-    for (size_t i = 0; i < m_lyrics.size(); ++i)
-    {
-        if (m_lyrics[i].isSame(lyric))
-        {
-            removeLyric(static_cast<int>(i));
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void Id3v2TagView::removeLyric(int idx)
-{
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < m_lyrics.size(), wxS("i < m_lyrics.size()"));
-    m_lyrics.erase(m_lyrics.begin() + idx);
-    if (m_lyrics.empty())
-        setField(MP3FieldCode::Lyrics, wxString());
-}
-
-void Id3v2TagView::insertLyric(int idx, const Lyric& lyric)
-{
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) <= m_lyrics.size(), wxS("i <= m_lyrics.size()"));
-    m_lyrics.insert(m_lyrics.begin() + idx, lyric);
-    setField(MP3FieldCode::Lyrics, One);
-}
-
-void Id3v2TagView::removeAllLyrics()
-{
-    setField(MP3FieldCode::Lyrics, wxString());
-    m_lyrics.clear();
 }
 
 void Id3v2TagView::setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid)
@@ -471,9 +362,8 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
     view.setField(MP3FieldCode::Art, wxString());
     view.setField(MP3FieldCode::Lyrics, wxString());
 
-    for (int c = MP3FieldCode::Title; c <= MP3FieldCode::PaymentUrl; ++c)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::PaymentUrl))
     {
-        const MP3FieldCode code(c);
         const wxString text = view.getField(code);
         if (seen[FieldIndex(code)] || text.empty())
             continue;

@@ -7,9 +7,8 @@
 #include <wx/string.h>
 
 #include "MemorySize.h"
-#include "tag/Cover.h"
-#include "tag/Lyric.h"
 #include "tag/MP3FieldCode.h"
+#include "tag/TagItemLists.h"
 #include "tag/Mcdi.h"
 #include "tag/Ufid.h"
 
@@ -25,7 +24,7 @@ struct Utf16Less
 // An ID3v2 tag as field texts by code (7 to 42), pictures, lyrics, user texts
 // and URLs, unique file identifiers and the music CD identifier. The Lyrics and
 // Art fields hold "1" while the lyric or picture list is not empty, "" otherwise.
-class Id3v2TagView : public MemorySize
+class Id3v2TagView : public MemorySize, public ContainerOps<Id3v2TagView, ItemContainers>
 {
 public:
     enum : size_t { FieldCount = 36 };
@@ -46,25 +45,9 @@ public:
     // Every text is written in UTF-16.
     bool isFieldToWriteInUnicode(MP3FieldCode code) const;
 
-    const std::vector<Cover>& covers() const { return m_covers; }
-    int coversCount() const { return static_cast<int>(m_covers.size()); }
-    Cover getCover(int idx) const;
-    int addCover(const Cover& cover);
-    void setCover(int idx, const Cover& cover);
-    int removeCover(const Cover& cover);
-    void removeCover(int idx);
-    void insertCover(int idx, const Cover& cover);
-    void removeAllCovers();
-
-    const std::vector<Lyric>& lyrics() const { return m_lyrics; }
-    int lyricsCount() const { return static_cast<int>(m_lyrics.size()); }
-    Lyric getLyric(int idx) const;
-    void addLyric(const Lyric& lyric);
-    void setLyric(int idx, const Lyric& lyric);
-    int removeLyric(const Lyric& lyric);
-    void removeLyric(int idx);
-    void insertLyric(int idx, const Lyric& lyric);
-    void removeAllLyrics();
+    // The lists behind the container slots, mirrored by the Art and Lyrics fields.
+    MirroredList<Cover, Id3v2TagView> coverList() { return {m_covers, *this, MP3FieldCode::Art}; }
+    MirroredList<Lyric, Id3v2TagView> lyricList() { return {m_lyrics, *this, MP3FieldCode::Lyrics}; }
 
     TextMap& txxx() { return m_txxx; }
     const TextMap& txxx() const { return m_txxx; }

@@ -296,7 +296,7 @@ void Lyrics3::parseImgs(const wxString& value)
 
 void Lyrics3::toView(Id3v1TagView& view) const
 {
-    auto extend = [&view](int code, const wxString& full) {
+    auto extend = [&view](MP3FieldCode code, const wxString& full) {
         if (!full.empty() && full.StartsWith(view.getField(code)))
             view.setField(code, full);
     };

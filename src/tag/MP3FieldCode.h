@@ -7,7 +7,7 @@
 class MP3FieldCode
 {
 public:
-    enum : int
+    enum Code : int
     {
         Filename = 0,
         Directory = 1,
@@ -59,19 +59,51 @@ public:
         Marker = 47
     };
 
-    MP3FieldCode(int code = Marker) : m_code(code) {}
+    MP3FieldCode(Code code = Marker) : m_code(code) {}
+    // A number becomes a code only where the caller says so.
+    explicit MP3FieldCode(int code) : m_code(code) {}
     operator int() const { return m_code; }
 
     wxString name() const;
 
-    bool isFileCode() const { return m_code >= 0 && m_code <= 6; }
-    bool isId3v1Code() const { return m_code >= 7 && m_code <= 16; }
-    bool isTagCode() const { return m_code >= 7 && m_code <= 42; }
-    bool isId3v2Code() const { return m_code >= 7 && m_code <= 42; }
-    bool isId3v2ExCode() const { return m_code >= 42 && m_code <= 46; }
+    bool isFileCode() const { return m_code >= Filename && m_code <= FileSize; }
+    bool isId3v1Code() const { return m_code >= Title && m_code <= Art; }
+    bool isTagCode() const { return m_code >= Title && m_code <= PaymentUrl; }
+    bool isId3v2Code() const { return m_code >= Title && m_code <= PaymentUrl; }
+    bool isId3v2ExCode() const { return m_code >= PaymentUrl && m_code <= MusicCdId; }
 
 private:
     int m_code;
+};
+
+// The codes from `first` to `last`, both included:
+// for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art)) ...
+class MP3FieldCodes
+{
+public:
+    class iterator
+    {
+    public:
+        explicit iterator(int code) : m_code(code) {}
+        MP3FieldCode operator*() const { return MP3FieldCode(m_code); }
+        iterator& operator++()
+        {
+            ++m_code;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return m_code != other.m_code; }
+
+    private:
+        int m_code;
+    };
+
+    MP3FieldCodes(MP3FieldCode first, MP3FieldCode last) : m_first(first), m_last(last) {}
+    iterator begin() const { return iterator(m_first); }
+    iterator end() const { return iterator(m_last + 1); }
+
+private:
+    int m_first;
+    int m_last;
 };
 
 // Display names of the codes 0 to 43.

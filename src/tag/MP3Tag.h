@@ -74,6 +74,10 @@ public:
     virtual int sizeOnDisk() const { return m_sizeOnDisk; }
 
 protected:
+    // The tag's lists keep its flags.
+    template <class Item, class Owner>
+    friend class MirroredList;
+
     bool m_modified = false;
     bool m_present = false;
     int32_t m_sizeOnDisk = 0;

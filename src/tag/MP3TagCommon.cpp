@@ -5,8 +5,6 @@
 #include "Singleton.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/FieldService.h"
-#include "tag/MP3TagId3v1.h"
-#include "tag/MP3TagId3v2.h"
 
 namespace
 {
@@ -88,125 +86,6 @@ bool MP3TagCommon::isFieldToWriteInUnicode(MP3FieldCode code) const
     return sourceOf(code).isFieldToWriteInUnicode(code);
 }
 
-// Pictures: those of ID3v2, then those of ID3v1.
-
-Cover MP3TagCommon::getCover(int idx) const
-{
-    const int n = m_id3v2Tag.coversCount();
-    if (idx < n)
-        return m_id3v2Tag.getCover(idx);
-    wxCHECK_MSG(idx - n < m_id3v1Tag.coversCount(), Cover::none(), wxS("idx < m_id3v1Tag.coversCount()"));
-    return m_id3v1Tag.getCover(idx - n);
-}
-
-void MP3TagCommon::setCover(int idx, const Cover& cover)
-{
-    const int n = m_id3v2Tag.coversCount();
-    if (idx < n)
-        return m_id3v2Tag.setCover(idx, cover);
-    wxCHECK_RET(idx - n < m_id3v1Tag.coversCount(), wxS("idx < m_id3v1Tag.coversCount()"));
-    m_id3v1Tag.setCover(idx - n, cover);
-}
-
-int MP3TagCommon::addCover(const Cover& cover)
-{
-    return m_id3v2Tag.addCover(cover);
-}
-
-int MP3TagCommon::coversCount() const
-{
-    return m_id3v2Tag.coversCount() + m_id3v1Tag.coversCount();
-}
-
-int MP3TagCommon::removeCover(const Cover& cover)
-{
-    const int idx = m_id3v2Tag.removeCover(cover);
-    return idx != -1 ? idx : m_id3v1Tag.removeCover(cover);
-}
-
-void MP3TagCommon::removeCover(int idx)
-{
-    const int n = m_id3v2Tag.coversCount();
-    if (idx < n)
-        return m_id3v2Tag.removeCover(idx);
-    m_id3v1Tag.removeCover(idx - n);
-}
-
-void MP3TagCommon::insertCover(int idx, const Cover& cover)
-{
-    const int n = m_id3v2Tag.coversCount();
-    if (idx <= n)
-        return m_id3v2Tag.insertCover(idx, cover);
-    m_id3v1Tag.insertCover(idx - n, cover);
-}
-
-void MP3TagCommon::removeAllCovers()
-{
-    m_id3v2Tag.removeAllCovers();
-    m_id3v1Tag.removeAllCovers();
-}
-
-// Lyrics, arranged the same way.
-
-Lyric MP3TagCommon::getLyric(int idx) const
-{
-    const int n = m_id3v2Tag.lyricsCount();
-    if (idx < n)
-        return m_id3v2Tag.getLyric(idx);
-    wxCHECK_MSG(idx - n < m_id3v1Tag.lyricsCount(), Lyric(), wxS("idx < m_id3v1Tag.lyricsCount()"));
-    return m_id3v1Tag.getLyric(idx - n);
-}
-
-void MP3TagCommon::setLyric(int idx, const Lyric& lyric)
-{
-    const int n = m_id3v2Tag.lyricsCount();
-    if (idx < n)
-        return m_id3v2Tag.setLyric(idx, lyric);
-    wxCHECK_RET(idx - n < m_id3v1Tag.lyricsCount(), wxS("idx < m_id3v1Tag.lyricsCount()"));
-    m_id3v1Tag.setLyric(idx - n, lyric);
-}
-
-void MP3TagCommon::addLyric(const Lyric& lyric)
-{
-    m_id3v2Tag.addLyric(lyric);
-    m_id3v1Tag.addLyric(lyric.clone());
-}
-
-int MP3TagCommon::lyricsCount() const
-{
-    return m_id3v2Tag.lyricsCount() + m_id3v1Tag.lyricsCount();
-}
-
-int MP3TagCommon::removeLyric(const Lyric& lyric)
-{
-    const int idx = m_id3v2Tag.removeLyric(lyric);
-    return idx != -1 ? idx : m_id3v1Tag.removeLyric(lyric);
-}
-
-void MP3TagCommon::removeLyric(int idx)
-{
-    const int n = m_id3v2Tag.lyricsCount();
-    if (idx < n)
-        return m_id3v2Tag.removeLyric(idx);
-    wxCHECK_RET(idx - n < m_id3v1Tag.lyricsCount(), wxS("idx < m_id3v1Tag.lyricsCount()"));
-    m_id3v1Tag.removeLyric(idx - n);
-}
-
-void MP3TagCommon::insertLyric(int idx, const Lyric& lyric)
-{
-    const int n = m_id3v2Tag.lyricsCount();
-    if (idx <= n)
-        return m_id3v2Tag.insertLyric(idx, lyric);
-    wxCHECK_RET(idx - n <= m_id3v1Tag.lyricsCount(), wxS("idx <= m_id3v1Tag.lyricsCount()"));
-    m_id3v1Tag.insertLyric(idx - n, lyric);
-}
-
-void MP3TagCommon::removeAllLyrics()
-{
-    m_id3v2Tag.removeAllLyrics();
-    m_id3v1Tag.removeAllLyrics();
-}
-
 // Synchronisation
 
 wxString MP3TagCommon::ReDecode(const wxString& id3v1Text)
@@ -221,26 +100,11 @@ wxString MP3TagCommon::ReEncode(const wxString& text)
     return Singleton<CurrentEncoding>::Instance().encode(text);
 }
 
-bool MP3TagCommon::sync(TagSyncWay way, bool keepExisting)
-{
-    switch (way)
-    {
-    case SyncId3v1ToId3v2:
-        return syncId3v1ToId3v2(keepExisting);
-    case SyncId3v2ToId3v1:
-        return syncId3v2ToId3v1(keepExisting);
-    case SyncBothWays:
-        return syncBothWays();
-    }
-    return false;
-}
-
 bool MP3TagCommon::syncId3v1ToId3v2(bool keepExisting)
 {
     bool changed = false;
-    for (int c = MP3FieldCode::Title; c <= MP3FieldCode::Art; ++c)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art))
     {
-        const MP3FieldCode code(c);
         const wxString oldValue = m_id3v2Tag.getField(code);
         if (keepExisting && !oldValue.empty())
             continue;
@@ -258,9 +122,8 @@ bool MP3TagCommon::syncId3v1ToId3v2(bool keepExisting)
 bool MP3TagCommon::syncId3v2ToId3v1(bool keepExisting)
 {
     bool changed = false;
-    for (int c = MP3FieldCode::Title; c <= MP3FieldCode::Art; ++c)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art))
     {
-        const MP3FieldCode code(c);
         const wxString oldValue = m_id3v1Tag.getField(code);
         if (keepExisting && !oldValue.empty())
             continue;
@@ -278,9 +141,8 @@ bool MP3TagCommon::syncId3v2ToId3v1(bool keepExisting)
 bool MP3TagCommon::syncBothWays()
 {
     bool changed = false;
-    for (int c = MP3FieldCode::Title; c <= MP3FieldCode::Art; ++c)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art))
     {
-        const MP3FieldCode code(c);
         const wxString v1 = m_id3v1Tag.getField(code);
         const wxString v2 = m_id3v2Tag.getField(code);
         if (v1.empty())

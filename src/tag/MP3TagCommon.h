@@ -1,14 +1,14 @@
 #pragma once
 
 #include "tag/MP3Tag.h"
-
-class MP3TagId3v1;
-class MP3TagId3v2;
+#include "tag/MP3TagId3v1.h"
+#include "tag/MP3TagId3v2.h"
+#include "tag/TagItemLists.h"
 
 // One view over both tags of a file: reads ID3v2 first and ID3v1 where ID3v2 is
 // empty; writes into the tags that exist, shaping values for ID3v1. Pictures and
 // lyrics are those of ID3v2 followed by those of ID3v1. Its own flags stay false.
-class MP3TagCommon : public MP3Tag
+class MP3TagCommon : public ContainerOps<MP3TagCommon, MP3Tag>
 {
 public:
     MP3TagCommon(MP3TagId3v1& id3v1Tag, MP3TagId3v2& id3v2Tag);
@@ -23,28 +23,13 @@ public:
     bool isFieldInUnicode(MP3FieldCode code) const override;
     bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
 
-    Cover getCover(int idx) const override;
-    void setCover(int idx, const Cover& cover) override;
-    int addCover(const Cover& cover) override;
-    int coversCount() const override;
-    int removeCover(const Cover& cover) override;
-    void removeCover(int idx) override;
-    void insertCover(int idx, const Cover& cover) override;
-    void removeAllCovers() override;
-
-    Lyric getLyric(int idx) const override;
-    void setLyric(int idx, const Lyric& lyric) override;
-    // Added to ID3v2, and an independent copy to ID3v1.
-    void addLyric(const Lyric& lyric) override;
-    int lyricsCount() const override;
-    int removeLyric(const Lyric& lyric) override;
-    void removeLyric(int idx) override;
-    void insertLyric(int idx, const Lyric& lyric) override;
-    void removeAllLyrics() override;
+    // Pictures and lyrics: those of ID3v2, then those of ID3v1. An added lyric
+    // goes to ID3v2, and an independent copy to ID3v1.
+    auto coverList() { return JoinedList(m_id3v2Tag.coverList(), m_id3v1Tag.coverList(), false); }
+    auto lyricList() { return JoinedList(m_id3v2Tag.lyricList(), m_id3v1Tag.lyricList(), true); }
 
     // Copies fields 7 to 16, pictures and lyrics between the tags; ID3v1 text is
     // read in the view encoding (CurrentEncoding). True when anything changed.
-    bool sync(TagSyncWay way, bool keepExisting);
     bool syncId3v1ToId3v2(bool keepExisting);
     bool syncId3v2ToId3v1(bool keepExisting);
     bool syncBothWays();

@@ -137,124 +137,53 @@ bool MP3TagId3v1::isFieldToWriteInUnicode(MP3FieldCode) const
     return false;
 }
 
-// Pictures: the linked pictures of the Lyrics3 block.
-
-Cover MP3TagId3v1::getCover(int idx) const
-{
-    const std::vector<Cover>& covers = m_lyrics3.covers();
-    wxCHECK_MSG(idx >= 0 && static_cast<size_t>(idx) < covers.size(), Cover::none(),
-                wxS("i < m_lyrics3.covers().size()"));
-    return covers[idx];
-}
-
-void MP3TagId3v1::setCover(int idx, const Cover& cover)
-{
-    std::vector<Cover>& covers = m_lyrics3.covers();
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < covers.size(), wxS("i < m_lyrics3.covers().size()"));
-    covers[idx] = cover.clone();
-}
-
-int MP3TagId3v1::addCover(const Cover& cover)
-{
-    setField(MP3FieldCode::Art, One);
-    m_lyrics3.covers().push_back(cover);
-    return static_cast<int>(m_lyrics3.covers().size()) - 1;
-}
-
-int MP3TagId3v1::coversCount() const
-{
-    return static_cast<int>(m_lyrics3.covers().size());
-}
-
-int MP3TagId3v1::removeCover(const Cover& cover)
-{
-    m_modified = true;
-    std::vector<Cover>& covers = m_lyrics3.covers();
-    for (size_t i = 0; i < covers.size(); ++i)
-    {
-        if (covers[i].isSame(cover))
-        {
-            covers.erase(covers.begin() + i);
-            if (covers.empty())
-                setField(MP3FieldCode::Art, wxString());
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void MP3TagId3v1::removeCover(int idx)
-{
-    m_modified = true;
-    std::vector<Cover>& covers = m_lyrics3.covers();
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) < covers.size(), wxS("i < m_lyrics3.covers().size()"));
-    covers.erase(covers.begin() + idx);
-    if (covers.empty())
-        setField(MP3FieldCode::Art, wxString());
-}
-
-void MP3TagId3v1::insertCover(int idx, const Cover& cover)
-{
-    m_modified = true;
-    std::vector<Cover>& covers = m_lyrics3.covers();
-    wxCHECK_RET(idx >= 0 && static_cast<size_t>(idx) <= covers.size(), wxS("i <= m_lyrics3.covers().size()"));
-    covers.insert(covers.begin() + idx, cover);
-    setField(MP3FieldCode::Art, One);
-}
-
-void MP3TagId3v1::removeAllCovers()
-{
-    m_modified = true;
-    setField(MP3FieldCode::Art, wxString());
-    m_lyrics3.covers().clear();
-}
-
 // Lyrics: the one lyric of the Lyrics3 block.
 
-Lyric MP3TagId3v1::getLyric(int) const
+int MP3TagId3v1::LyricList::count() const
 {
-    return m_lyrics3.lyric();
-}
-
-void MP3TagId3v1::setLyric(int, const Lyric& lyric)
-{
-    m_lyrics3.lyric() = lyric.clone();
-}
-
-void MP3TagId3v1::addLyric(const Lyric& lyric)
-{
-    setField(MP3FieldCode::Lyrics, One);
-    m_lyrics3.lyric() = lyric;
-}
-
-int MP3TagId3v1::lyricsCount() const
-{
-    const Lyric& lyric = m_lyrics3.lyric();
+    const Lyric& lyric = m_tag.m_lyrics3.lyric();
     return lyric.isOk() && !lyric.text().empty() ? 1 : 0;
 }
 
-int MP3TagId3v1::removeLyric(const Lyric& lyric)
+Lyric MP3TagId3v1::LyricList::get(int) const
 {
-    if (!m_lyrics3.lyric().isSame(lyric))
-        return -1;
-    removeAllLyrics();
+    return m_tag.m_lyrics3.lyric();
+}
+
+void MP3TagId3v1::LyricList::set(int, const Lyric& lyric)
+{
+    m_tag.m_lyrics3.lyric() = lyric.clone();
+}
+
+int MP3TagId3v1::LyricList::add(const Lyric& lyric)
+{
+    m_tag.setField(MP3FieldCode::Lyrics, One);
+    m_tag.m_lyrics3.lyric() = lyric;
     return 0;
 }
 
-void MP3TagId3v1::removeLyric(int idx)
+int MP3TagId3v1::LyricList::remove(const Lyric& lyric)
+{
+    if (!m_tag.m_lyrics3.lyric().isSame(lyric))
+        return -1;
+    removeAll();
+    return 0;
+}
+
+void MP3TagId3v1::LyricList::removeAt(int idx)
 {
     if (idx == 0)
-        removeAllLyrics();
+        removeAll();
 }
 
-void MP3TagId3v1::insertLyric(int, const Lyric& lyric)
+void MP3TagId3v1::LyricList::insert(int, const Lyric& lyric)
 {
-    addLyric(lyric);
+    add(lyric);
 }
 
-void MP3TagId3v1::removeAllLyrics()
+void MP3TagId3v1::LyricList::removeAll()
 {
-    m_modified = true;
-    m_lyrics3.lyric().reset();
-    setField(MP3FieldCode::Lyrics, wxString());
+    m_tag.m_modified = true;
+    m_tag.m_lyrics3.lyric().reset();
+    m_tag.setField(MP3FieldCode::Lyrics, wxString());
 }

@@ -6,6 +6,7 @@
 #include "tag/Id3v1TagView.h"
 #include "tag/Lyrics3.h"
 #include "tag/MP3Tag.h"
+#include "tag/TagItemLists.h"
 
 namespace fio
 {
@@ -32,7 +33,7 @@ struct Id3v1WritePlan
 
 // The ID3v1 tag of a file together with the Lyrics3 block in front of it: the
 // ten fields of codes 7 to 16, the block's linked pictures and its one lyric.
-class MP3TagId3v1 : public MP3Tag
+class MP3TagId3v1 : public ContainerOps<MP3TagId3v1, MP3Tag>
 {
 public:
     MP3TagId3v1() = default;
@@ -63,25 +64,28 @@ public:
     bool isFieldInUnicode(MP3FieldCode code) const override;
     bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
 
-    Cover getCover(int idx) const override;
-    void setCover(int idx, const Cover& cover) override;
-    int addCover(const Cover& cover) override;
-    int coversCount() const override;
-    int removeCover(const Cover& cover) override;
-    void removeCover(int idx) override;
-    void insertCover(int idx, const Cover& cover) override;
-    void removeAllCovers() override;
+    // The one lyric of the Lyrics3 block, as a list: the index is ignored except
+    // by removeAt, the count is 1 while a lyric with a non-empty text is held.
+    class LyricList
+    {
+    public:
+        explicit LyricList(MP3TagId3v1& tag) : m_tag(tag) {}
+        int count() const;
+        Lyric get(int idx) const;
+        void set(int idx, const Lyric& lyric);
+        int add(const Lyric& lyric);
+        int remove(const Lyric& lyric);
+        void removeAt(int idx);
+        void insert(int idx, const Lyric& lyric);
+        void removeAll();
 
-    // The block holds one lyric: the index is ignored except by removeLyric(int).
-    Lyric getLyric(int idx) const override;
-    void setLyric(int idx, const Lyric& lyric) override;
-    void addLyric(const Lyric& lyric) override;
-    // 1 while a lyric with a non-empty text is held.
-    int lyricsCount() const override;
-    int removeLyric(const Lyric& lyric) override;
-    void removeLyric(int idx) override;
-    void insertLyric(int idx, const Lyric& lyric) override;
-    void removeAllLyrics() override;
+    private:
+        MP3TagId3v1& m_tag;
+    };
+
+    // The linked pictures of the Lyrics3 block.
+    MirroredList<Cover, MP3TagId3v1> coverList() { return {m_lyrics3.covers(), *this, MP3FieldCode::Art, this}; }
+    LyricList lyricList() { return LyricList(*this); }
 
     const Id3v1TagView& view() const { return m_view; }
     const Lyrics3& lyrics3() const { return m_lyrics3; }

@@ -3,6 +3,7 @@
 #include "tag/Id3v2TagParser.h"
 #include "tag/Id3v2TagView.h"
 #include "tag/MP3Tag.h"
+#include "tag/TagItemLists.h"
 
 namespace fio
 {
@@ -11,7 +12,7 @@ class File;
 
 // The ID3v2 tag of a file: the field view the program works on and the frame
 // list as read from the file, which the next write merges the view into.
-class MP3TagId3v2 : public MP3Tag
+class MP3TagId3v2 : public ContainerOps<MP3TagId3v2, MP3Tag>
 {
 public:
     MP3TagId3v2() = default;
@@ -40,23 +41,9 @@ public:
     bool isFieldInUnicode(MP3FieldCode code) const override;
     bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
 
-    Cover getCover(int idx) const override;
-    void setCover(int idx, const Cover& cover) override;
-    int addCover(const Cover& cover) override;
-    int coversCount() const override;
-    int removeCover(const Cover& cover) override;
-    void removeCover(int idx) override;
-    void insertCover(int idx, const Cover& cover) override;
-    void removeAllCovers() override;
-
-    Lyric getLyric(int idx) const override;
-    void setLyric(int idx, const Lyric& lyric) override;
-    void addLyric(const Lyric& lyric) override;
-    int lyricsCount() const override;
-    int removeLyric(const Lyric& lyric) override;
-    void removeLyric(int idx) override;
-    void insertLyric(int idx, const Lyric& lyric) override;
-    void removeAllLyrics() override;
+    // The view's lists, keeping this tag's flags.
+    MirroredList<Cover, Id3v2TagView> coverList() { return m_view.coverList().forTag(*this); }
+    MirroredList<Lyric, Id3v2TagView> lyricList() { return m_view.lyricList().forTag(*this); }
 
     Id3v2TagView& view() { return m_view; }
     const Id3v2TagView& view() const { return m_view; }

@@ -40,7 +40,7 @@ protected:
     {
         std::vector<SelCell> cells;
         for (int f : fnums)
-            cells.push_back({f, 7});
+            cells.push_back({f, MP3FieldCode::Title});
         VectorSelFields sel(cells);
         auto cmd = std::make_unique<CommandAssignValue>(*m_changer, &sel, value, FilesChanger::Expand::None);
         ASSERT_TRUE(cmd->execute());
@@ -68,7 +68,7 @@ TEST_F(FolderCommands, LoadClearsHistoryAndSortAndShowsFilesInOrder)
     EXPECT_EQ(sorts + 2, m_grid.m_resetSort);
     EXPECT_EQ(m_grid.m_remembered, m_grid.m_restored);
     EXPECT_FALSE(m_fc->isModified());
-    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, 7));
+    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, MP3FieldCode::Title));
 }
 
 TEST_F(FolderCommands, LoadIsRefusedDuringALongOperation)
@@ -211,8 +211,8 @@ TEST_F(SaveCommands, StopAfterTheThirdFileLeavesTheRestModified)
     ASSERT_EQ(1u, m_history.count());
     EXPECT_FALSE(onDisk(5, "Other title 12"));
     m_history.undo();
-    EXPECT_EQ(wxS("Title number 5"), m_changer->get(5, 7));
-    EXPECT_EQ(wxS("Other title 12"), m_changer->get(1, 7)); // saved: no snapshot left
+    EXPECT_EQ(wxS("Title number 5"), m_changer->get(5, MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Other title 12"), m_changer->get(1, MP3FieldCode::Title)); // saved: no snapshot left
 }
 
 TEST_F(SaveCommands, SaveAllWithoutFilesIsFalseAndWithoutChangesClearsHistory)
@@ -243,7 +243,7 @@ TEST_F(SaveCommands, SaveAllNamesTheFileItCouldNotWriteAndKeepsItsChanges)
     EXPECT_TRUE(file(3)->isModified());
     ASSERT_EQ(1u, m_history.count());
     m_history.undo();
-    EXPECT_EQ(wxS("Title number 3"), m_changer->get(3, 7));
+    EXPECT_EQ(wxS("Title number 3"), m_changer->get(3, MP3FieldCode::Title));
     ASSERT_EQ(1u, m_prompter.asked.size());
     EXPECT_EQ(ScriptedPrompter::Asked::Message, m_prompter.asked[0].kind);
     EXPECT_TRUE(m_prompter.asked[0].text.StartsWith(wxS("1 file could not be saved")));
@@ -277,13 +277,13 @@ TEST_F(SaveCommands, RescanDropsChangesAndKeepsAFileThatIsGone)
     EXPECT_TRUE(rescan());
     EXPECT_EQ(std::vector<int>{0}, reloaded);
     EXPECT_FALSE(file(0)->isModified());
-    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, 7));
+    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, MP3FieldCode::Title));
     EXPECT_TRUE(file(2)->isModified());
-    EXPECT_EQ(wxS("Other title 12"), m_changer->get(2, 7));
+    EXPECT_EQ(wxS("Other title 12"), m_changer->get(2, MP3FieldCode::Title));
     ASSERT_EQ(1u, m_history.count());
     m_history.undo();
-    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, 7));
-    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, 7));
+    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, MP3FieldCode::Title));
 }
 
 TEST_F(SaveCommands, SaveRescanAndLoadAreRefusedDuringALongOperation)
@@ -334,7 +334,7 @@ protected:
     void setUp(int n)
     {
         load(n);
-        m_grid.m_cols = {{7, false}, {8, false}, {2, true}};
+        m_grid.m_cols = {{MP3FieldCode::Title, false}, {MP3FieldCode::Artist, false}, {MP3FieldCode::Duration, true}};
         m_grid.m_cursorCol = 0;
     }
 };
@@ -354,14 +354,14 @@ TEST_F(RowCommands, ReplaceInTheCursorCell)
     EXPECT_FALSE(file(1)->isModified());
     auto cmd = std::make_unique<CommandReplace>(*m_changer, m_grid, wxS("NUMBER"), wxS("No."), false, false);
     ASSERT_TRUE(cmd->execute());
-    EXPECT_EQ(wxS("Title No. 1"), m_changer->get(1, 7));
+    EXPECT_EQ(wxS("Title No. 1"), m_changer->get(1, MP3FieldCode::Title));
     EXPECT_EQ((std::pair<int, int>{1, 0}), m_grid.m_selectedCell);
     m_history.add(std::move(cmd));
     m_history.undo();
-    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, 7));
+    EXPECT_EQ(wxS("Title number 1"), m_changer->get(1, MP3FieldCode::Title));
     EXPECT_FALSE(file(1)->isModified());
     m_history.redo();
-    EXPECT_EQ(wxS("Title No. 1"), m_changer->get(1, 7));
+    EXPECT_EQ(wxS("Title No. 1"), m_changer->get(1, MP3FieldCode::Title));
 }
 
 TEST_F(RowCommands, ReplaceAllRecordsOneCommandForTheMatchingRows)
@@ -372,31 +372,31 @@ TEST_F(RowCommands, ReplaceAllRecordsOneCommandForTheMatchingRows)
     m_history.clear();
     auto none = std::make_unique<CommandReplaceAll>(*m_changer, m_grid, wxS("Foxtrot"), wxS("x"), false, true);
     EXPECT_FALSE(none->execute());
-    m_changer->set(3, 8, wxS("Tango artist"));
+    m_changer->set(3, MP3FieldCode::Artist, wxS("Tango artist"));
     auto cmd = std::make_unique<CommandReplaceAll>(*m_changer, m_grid, wxS("Tango"), wxS("Waltz"), false, true);
     ASSERT_TRUE(cmd->execute());
     ASSERT_EQ(2u, cmd->state()->size());
     EXPECT_EQ((std::pair<int, int>{3, 1}), m_grid.m_selectedCell); // last replaced cell of row 3
-    EXPECT_EQ(wxS("Waltz one"), m_changer->get(3, 7));
-    EXPECT_EQ(wxS("Waltz artist"), m_changer->get(3, 8));
-    EXPECT_EQ(wxS("Waltz two"), m_changer->get(7, 7));
+    EXPECT_EQ(wxS("Waltz one"), m_changer->get(3, MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Waltz artist"), m_changer->get(3, MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("Waltz two"), m_changer->get(7, MP3FieldCode::Title));
     m_history.add(std::move(cmd));
     m_history.undo();
-    EXPECT_EQ(wxS("Tango one"), m_changer->get(3, 7));
-    EXPECT_EQ(wxS("Tango artist"), m_changer->get(3, 8));
-    EXPECT_EQ(wxS("Tango two"), m_changer->get(7, 7));
+    EXPECT_EQ(wxS("Tango one"), m_changer->get(3, MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Tango artist"), m_changer->get(3, MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("Tango two"), m_changer->get(7, MP3FieldCode::Title));
 }
 
 TEST_F(RowCommands, ReplaceAllSkipsReadOnlyColumnsAndHiddenRows)
 {
     setUp(4);
-    m_grid.m_cols = {{8, false}, {7, true}};
+    m_grid.m_cols = {{MP3FieldCode::Artist, false}, {MP3FieldCode::Title, true}};
     m_grid.setRows({0, 1, 3});
     CommandReplaceAll cmd(*m_changer, m_grid, wxS("Some"), wxS("Any"), false, false);
     ASSERT_TRUE(cmd.execute());
-    EXPECT_EQ(wxS("Any Artist"), m_changer->get(0, 8));
-    EXPECT_EQ(wxS("Some Artist"), m_changer->get(2, 8));
-    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, 7));
+    EXPECT_EQ(wxS("Any Artist"), m_changer->get(0, MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("Some Artist"), m_changer->get(2, MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("Title number 0"), m_changer->get(0, MP3FieldCode::Title));
     CommandReplaceAll title(*m_changer, m_grid, wxS("Title"), wxS("x"), false, false);
     EXPECT_FALSE(title.execute());
 }
@@ -404,13 +404,13 @@ TEST_F(RowCommands, ReplaceAllSkipsReadOnlyColumnsAndHiddenRows)
 TEST_F(RowCommands, ReplaceAllKeepsLineBreaksAndPlaceholders)
 {
     setUp(1);
-    m_grid.m_cols = {{7, false}, {13, false}};
-    m_changer->set(0, 13, wxS("first %A line\nsecond line"));
-    m_changer->set(0, 7, wxS("a %A line"));
+    m_grid.m_cols = {{MP3FieldCode::Title, false}, {MP3FieldCode::Comment, false}};
+    m_changer->set(0, MP3FieldCode::Comment, wxS("first %A line\nsecond line"));
+    m_changer->set(0, MP3FieldCode::Title, wxS("a %A line"));
     CommandReplaceAll cmd(*m_changer, m_grid, wxS("line"), wxS("row"), false, false);
     ASSERT_TRUE(cmd.execute());
-    EXPECT_EQ(wxS("a %A row"), m_changer->getRaw(0, 7));
-    EXPECT_EQ(wxS("first %A row\nsecond row"), m_changer->getRaw(0, 13));
+    EXPECT_EQ(wxS("a %A row"), m_changer->getRaw(0, MP3FieldCode::Title));
+    EXPECT_EQ(wxS("first %A row\nsecond row"), m_changer->getRaw(0, MP3FieldCode::Comment));
 }
 
 TEST_F(RowCommands, FindStopsAtTheEndsIgnoresCaseUnlessAskedAndMatchesWholeWords)
@@ -531,16 +531,16 @@ TEST_F(RowCommands, ReplaceInACyrillicId3v1TitleAndUndoGiveBackTheBytes)
     setAppMode(Id3v1Tag);
     const char privet[] = "\xcf\xf0\xe8\xe2\xe5\xf2"; // "Привет" in windows-1251
     const wxString bytes = Latin1ToString(privet, std::strlen(privet));
-    m_changer->set(0, 7, bytes, Id3v1Tag);
+    m_changer->set(0, MP3FieldCode::Title, bytes, Id3v1Tag);
     file(0)->setModified(false);
     m_grid.m_cursorRow = 0;
     m_grid.m_cursorCol = 0;
     auto cmd = std::make_unique<CommandReplace>(*m_changer, m_grid, wxString::FromUTF8("вет"),
                                                 wxString::FromUTF8("ВЕТ"), false, true);
     ASSERT_TRUE(cmd->execute());
-    EXPECT_EQ(Latin1ToString("\xcf\xf0\xe8\xc2\xc5\xd2", 6), m_changer->getRaw(0, 7, Id3v1Tag));
+    EXPECT_EQ(Latin1ToString("\xcf\xf0\xe8\xc2\xc5\xd2", 6), m_changer->getRaw(0, MP3FieldCode::Title, Id3v1Tag));
     m_history.add(std::move(cmd));
     m_history.undo();
-    EXPECT_EQ(bytes, m_changer->getRaw(0, 7, Id3v1Tag));
+    EXPECT_EQ(bytes, m_changer->getRaw(0, MP3FieldCode::Title, Id3v1Tag));
     EXPECT_FALSE(file(0)->isModified());
 }

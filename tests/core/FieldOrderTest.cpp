@@ -74,7 +74,7 @@ TEST(FieldOrder, LessFunctions)
 
 TEST(FieldOrder, TableByCode)
 {
-    for (int code = 0; code <= 42; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::PaymentUrl))
     {
         LessFieldFunc expected = LessText;
         if (code == 2 || code == 3 || code == 5 || code == 6)
@@ -147,12 +147,12 @@ TEST_F(FieldOrderFiles, ComparesRawValues)
     EXPECT_FALSE(less(0, 0));
 
     // Through the file's current tag: Original year (30) sorts as text, Year by number.
-    m_changer->set(2, 10, wxS("200"));
-    m_changer->set(3, 10, wxS("1999"));
-    m_changer->set(2, 30, wxS("200"));
-    m_changer->set(3, 30, wxS("1999"));
-    EXPECT_TRUE(GetLessFieldFunc(*m_changer, 10)(2, 3));
-    EXPECT_TRUE(GetLessFieldFunc(*m_changer, 30)(3, 2));
+    m_changer->set(2, MP3FieldCode::Year, wxS("200"));
+    m_changer->set(3, MP3FieldCode::Year, wxS("1999"));
+    m_changer->set(2, MP3FieldCode::OriginalYear, wxS("200"));
+    m_changer->set(3, MP3FieldCode::OriginalYear, wxS("1999"));
+    EXPECT_TRUE(GetLessFieldFunc(*m_changer, MP3FieldCode::Year)(2, 3));
+    EXPECT_TRUE(GetLessFieldFunc(*m_changer, MP3FieldCode::OriginalYear)(3, 2));
 }
 
 // A stable sort: equal values keep their previous relative order, ascending and

@@ -86,7 +86,7 @@ struct WriteCase
     TagMode appMode;
     const char* encoding; // "" for the default
     int file;
-    int code;
+    MP3FieldCode code;
     const char* value; // UTF-8
     const char* v1;    // expected raw ID3v1 value (UTF-8 of the held characters), kSame or kNA
     const char* v2;    // expected raw ID3v2 value, kSame or kNA
@@ -103,53 +103,53 @@ TEST_F(Changer, WriteTruthTable)
     const std::string privetBytes = Cp1251Bytes("Привет").utf8_string();
     const WriteCase cases[] = {
         // raw writes: no conversion, no validation
-        {"set current (common view) writes both present tags", Op::SetCurrent, CurrentTag, CommonTag, "", Both, 7, "X", "X", "X", true},
-        {"set current in ID3v2 mode", Op::SetCurrent, CurrentTag, Id3v2Tag, "", Both, 7, "X", kSame, "X", true},
-        {"set Id3v1Tag stores the characters as given", Op::Set, Id3v1Tag, CommonTag, "windows-1251", Both, 7, "Привет", "Привет", kSame, true},
-        {"set Id3v2Tag keeps line breaks", Op::Set, Id3v2Tag, CommonTag, "", Both, 13, "a\nb", kSame, "a\nb", true},
-        {"set Id3v2Tag does not validate", Op::Set, Id3v2Tag, CommonTag, "", Both, 10, "abc", kSame, "abc", true},
-        {"set CurrentTag writes the file's current tag", Op::Set, CurrentTag, Id3v1Tag, "", Both, 7, "X", "X", kSame, true},
-        {"set empty with Id3v1Tag clears ID3v1", Op::Set, Id3v1Tag, CommonTag, "", Both, 7, "", "", kSame, true},
+        {"set current (common view) writes both present tags", Op::SetCurrent, CurrentTag, CommonTag, "", Both, MP3FieldCode::Title, "X", "X", "X", true},
+        {"set current in ID3v2 mode", Op::SetCurrent, CurrentTag, Id3v2Tag, "", Both, MP3FieldCode::Title, "X", kSame, "X", true},
+        {"set Id3v1Tag stores the characters as given", Op::Set, Id3v1Tag, CommonTag, "windows-1251", Both, MP3FieldCode::Title, "Привет", "Привет", kSame, true},
+        {"set Id3v2Tag keeps line breaks", Op::Set, Id3v2Tag, CommonTag, "", Both, MP3FieldCode::Comment, "a\nb", kSame, "a\nb", true},
+        {"set Id3v2Tag does not validate", Op::Set, Id3v2Tag, CommonTag, "", Both, MP3FieldCode::Year, "abc", kSame, "abc", true},
+        {"set CurrentTag writes the file's current tag", Op::Set, CurrentTag, Id3v1Tag, "", Both, MP3FieldCode::Title, "X", "X", kSame, true},
+        {"set empty with Id3v1Tag clears ID3v1", Op::Set, Id3v1Tag, CommonTag, "", Both, MP3FieldCode::Title, "", "", kSame, true},
 
         // setByEnc: ID3v1 gets the bytes of the view encoding
-        {"setByEnc Id3v1Tag cp1251", Op::SetByEnc, Id3v1Tag, CommonTag, "windows-1251", Both, 7, "Привет", privetBytes.c_str(), kSame, true},
-        {"setByEnc Id3v2Tag cp1251", Op::SetByEnc, Id3v2Tag, CommonTag, "windows-1251", Both, 7, "Привет", kSame, "Привет", true},
-        {"setByEnc CommonTag cp1251 writes both", Op::SetByEnc, CommonTag, CommonTag, "windows-1251", Both, 7, "Привет", privetBytes.c_str(), "Привет", true},
-        {"setByEnc CommonTag makes a missing ID3v1 tag", Op::SetByEnc, CommonTag, CommonTag, "", V2, 7, "Ünï", "Ünï", "Ünï", true},
-        {"setByEnc CommonTag non-ID3v1 field only ID3v2", Op::SetByEnc, CommonTag, CommonTag, "", Both, 20, "7", kNA, "7", true},
-        {"setByEnc CurrentTag follows the application mode", Op::SetByEnc, CurrentTag, Id3v1Tag, "windows-1251", Both, 7, "Привет", privetBytes.c_str(), kSame, true},
-        {"setByEnc default encoding keeps what converts", Op::SetByEnc, Id3v1Tag, CommonTag, "", Both, 7, "aЖb", "a?b", kSame, true},
-        {"setByEnc empty Id3v1Tag clears ID3v1", Op::SetByEnc, Id3v1Tag, CommonTag, "windows-1251", Both, 8, "", "", kSame, true},
-        {"setByEnc no validation", Op::SetByEnc, Id3v2Tag, CommonTag, "", Both, 10, "abc", kSame, "abc", true},
-        {"setByEnc no expansion", Op::SetByEnc, Id3v2Tag, CommonTag, "", Both, 7, "%A", kSame, "%A", true},
-        {"setByEnc file field", Op::SetByEnc, CommonTag, CommonTag, "", Both, 0, "new.mp3", kNA, kNA, true},
-        {"setByEnc empty CommonTag through the common view", Op::SetByEnc, CommonTag, Id3v2Tag, "", Both, 7, "", "", "", true},
+        {"setByEnc Id3v1Tag cp1251", Op::SetByEnc, Id3v1Tag, CommonTag, "windows-1251", Both, MP3FieldCode::Title, "Привет", privetBytes.c_str(), kSame, true},
+        {"setByEnc Id3v2Tag cp1251", Op::SetByEnc, Id3v2Tag, CommonTag, "windows-1251", Both, MP3FieldCode::Title, "Привет", kSame, "Привет", true},
+        {"setByEnc CommonTag cp1251 writes both", Op::SetByEnc, CommonTag, CommonTag, "windows-1251", Both, MP3FieldCode::Title, "Привет", privetBytes.c_str(), "Привет", true},
+        {"setByEnc CommonTag makes a missing ID3v1 tag", Op::SetByEnc, CommonTag, CommonTag, "", V2, MP3FieldCode::Title, "Ünï", "Ünï", "Ünï", true},
+        {"setByEnc CommonTag non-ID3v1 field only ID3v2", Op::SetByEnc, CommonTag, CommonTag, "", Both, MP3FieldCode::PlayCounter, "7", kNA, "7", true},
+        {"setByEnc CurrentTag follows the application mode", Op::SetByEnc, CurrentTag, Id3v1Tag, "windows-1251", Both, MP3FieldCode::Title, "Привет", privetBytes.c_str(), kSame, true},
+        {"setByEnc default encoding keeps what converts", Op::SetByEnc, Id3v1Tag, CommonTag, "", Both, MP3FieldCode::Title, "aЖb", "a?b", kSame, true},
+        {"setByEnc empty Id3v1Tag clears ID3v1", Op::SetByEnc, Id3v1Tag, CommonTag, "windows-1251", Both, MP3FieldCode::Artist, "", "", kSame, true},
+        {"setByEnc no validation", Op::SetByEnc, Id3v2Tag, CommonTag, "", Both, MP3FieldCode::Year, "abc", kSame, "abc", true},
+        {"setByEnc no expansion", Op::SetByEnc, Id3v2Tag, CommonTag, "", Both, MP3FieldCode::Title, "%A", kSame, "%A", true},
+        {"setByEnc file field", Op::SetByEnc, CommonTag, CommonTag, "", Both, MP3FieldCode::Filename, "new.mp3", kNA, kNA, true},
+        {"setByEnc empty CommonTag through the common view", Op::SetByEnc, CommonTag, Id3v2Tag, "", Both, MP3FieldCode::Title, "", "", "", true},
 
         // setValid: (expansion,) validation, transformation, conversion
-        {"setValid Year CommonTag writes both", Op::SetValid, CommonTag, CommonTag, "", Both, 10, "c. 1999", "1999", "1999", true},
-        {"setValid Year CommonTag on a file with no tag", Op::SetValid, CommonTag, CommonTag, "", None, 10, "1999", "1999", "1999", true},
-        {"setValid Play counter CommonTag only ID3v2", Op::SetValid, CommonTag, CommonTag, "", Both, 20, "x12", kNA, "12", true},
-        {"setValid Year that validates to nothing", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, 10, "abc", kSame, kSame, false},
-        {"setValid Track full tables", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, 12, "3/12 (CD1)", kSame, "3/12", true},
-        {"setValid Track ID3v1 tables", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, 12, "3/12", "3", kSame, true},
-        {"setValid Track ID3v1 tables clamps", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, 12, "300", "255", kSame, true},
-        {"setValid Id3v1Tag under the full tables", Op::SetValid, Id3v1Tag, CommonTag, "", Both, 12, "3/12", "3/12", kSame, true},
-        {"setValid CurrentTag in ID3v1 mode", Op::SetValid, CurrentTag, Id3v1Tag, "windows-1251", Both, 7, "Привет", privetBytes.c_str(), kSame, true},
-        {"setValid Genre transformed", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, 11, "(17)", kSame, "Rock", true},
-        {"setValid Filename gets .mp3", Op::SetValid, CommonTag, CommonTag, "", Both, 0, "a:b", kNA, kNA, true},
-        {"setValid without expansion keeps %", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, 7, "100%Live %A", kSame, "100%Live %A", true},
-        {"setValid pattern expands", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, 7, "100%Live %A", kSame,
+        {"setValid Year CommonTag writes both", Op::SetValid, CommonTag, CommonTag, "", Both, MP3FieldCode::Year, "c. 1999", "1999", "1999", true},
+        {"setValid Year CommonTag on a file with no tag", Op::SetValid, CommonTag, CommonTag, "", None, MP3FieldCode::Year, "1999", "1999", "1999", true},
+        {"setValid Play counter CommonTag only ID3v2", Op::SetValid, CommonTag, CommonTag, "", Both, MP3FieldCode::PlayCounter, "x12", kNA, "12", true},
+        {"setValid Year that validates to nothing", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Year, "abc", kSame, kSame, false},
+        {"setValid Track full tables", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Track, "3/12 (CD1)", kSame, "3/12", true},
+        {"setValid Track ID3v1 tables", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, MP3FieldCode::Track, "3/12", "3", kSame, true},
+        {"setValid Track ID3v1 tables clamps", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, MP3FieldCode::Track, "300", "255", kSame, true},
+        {"setValid Id3v1Tag under the full tables", Op::SetValid, Id3v1Tag, CommonTag, "", Both, MP3FieldCode::Track, "3/12", "3/12", kSame, true},
+        {"setValid CurrentTag in ID3v1 mode", Op::SetValid, CurrentTag, Id3v1Tag, "windows-1251", Both, MP3FieldCode::Title, "Привет", privetBytes.c_str(), kSame, true},
+        {"setValid Genre transformed", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Genre, "(17)", kSame, "Rock", true},
+        {"setValid Filename gets .mp3", Op::SetValid, CommonTag, CommonTag, "", Both, MP3FieldCode::Filename, "a:b", kNA, kNA, true},
+        {"setValid without expansion keeps %", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Title, "100%Live %A", kSame, "100%Live %A", true},
+        {"setValid pattern expands", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Title, "100%Live %A", kSame,
          "100Both Albumive Both Artist", true},
-        {"setValid pattern row number", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, 12, "%#", kSame, "3", true},
-        {"setValid pattern into ID3v1 encodes file fields", Op::SetValidPattern, Id3v1Tag, Id3v1Tag, "windows-1251", Both, 7,
+        {"setValid pattern row number", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Track, "%#", kSame, "3", true},
+        {"setValid pattern into ID3v1 encodes file fields", Op::SetValidPattern, Id3v1Tag, Id3v1Tag, "windows-1251", Both, MP3FieldCode::Title,
          "%F", "c_both", kSame, true},
-        {"setValid pattern expanding to nothing writes the empty text", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, 13, "%C",
+        {"setValid pattern expanding to nothing writes the empty text", Op::SetValidPattern, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Comment, "%C",
          kSame, "", true},
-        {"setValid empty CommonTag through the common view", Op::SetValid, CommonTag, Id3v2Tag, "", Both, 8, "", "", "", true},
+        {"setValid empty CommonTag through the common view", Op::SetValid, CommonTag, Id3v2Tag, "", Both, MP3FieldCode::Artist, "", "", "", true},
         // The ID3v2 half must not see what the ID3v1 half just wrote (the common view
         // falls back to ID3v1 for a field ID3v2 lacks).
         {"setValid pattern CommonTag expands against the values before the write", Op::SetValidPattern, CommonTag, CommonTag,
-         "", V1, 7, "%T (live)", "Test Title (live)", "Test Title (live)", true},
+         "", V1, MP3FieldCode::Title, "%T (live)", "Test Title (live)", "Test Title (live)", true},
     };
 
     for (const WriteCase& c : cases)
@@ -200,45 +200,45 @@ TEST_F(Changer, EmptyCurrentTagUsesTheFilesOwnTag)
 {
     setAppMode(Id3v2Tag);
     m_changer->file(Both)->setCurrentTag(Id3v1Tag);
-    m_changer->setValid(CurrentTag, wxString(), Both, 7, FilesChanger::Expand::Placeholders);
-    EXPECT_EQ(m_changer->getRaw(Both, 7, Id3v1Tag), wxString());
-    EXPECT_EQ(m_changer->getRaw(Both, 7, Id3v2Tag), wxS("Both Tags"));
+    m_changer->setValid(CurrentTag, wxString(), Both, MP3FieldCode::Title, FilesChanger::Expand::Placeholders);
+    EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Title, Id3v1Tag), wxString());
+    EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Title, Id3v2Tag), wxS("Both Tags"));
 
     m_changer->file(Both)->setCurrentTag(Id3v2Tag);
-    m_changer->setByEnc(Both, wxString(), 8, CurrentTag);
-    EXPECT_EQ(m_changer->getRaw(Both, 8, Id3v2Tag), wxString());
-    EXPECT_FALSE(m_changer->getRaw(Both, 8, Id3v1Tag).empty());
+    m_changer->setByEnc(Both, wxString(), MP3FieldCode::Artist, CurrentTag);
+    EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Artist, Id3v2Tag), wxString());
+    EXPECT_FALSE(m_changer->getRaw(Both, MP3FieldCode::Artist, Id3v1Tag).empty());
 }
 
 // get formats for display; getRaw gives the stored text, not decoded.
 TEST_F(Changer, ReadTruthTable)
 {
     setEncoding("windows-1251");
-    m_changer->set(V2, 13, wxS("line1\r\nline2"), Id3v2Tag);
-    m_changer->set(V1, 7, Cp1251Bytes("Привет"), Id3v1Tag);
-    m_changer->file(None)->setFileField(2, wxS("3725000"));
+    m_changer->set(V2, MP3FieldCode::Comment, wxS("line1\r\nline2"), Id3v2Tag);
+    m_changer->set(V1, MP3FieldCode::Title, Cp1251Bytes("Привет"), Id3v1Tag);
+    m_changer->file(None)->setFileField(MP3FieldCode::Duration, wxS("3725000"));
 
     struct ReadCase
     {
         int file;
-        int code;
+        MP3FieldCode code;
         TagMode mode; // CurrentTag: the one-argument forms
         wxString formatted;
         wxString raw;
     };
     const ReadCase cases[] = {
-        {V2, 13, CurrentTag, wxS("line1  line2"), wxS("line1\r\nline2")},
-        {V2, 13, Id3v2Tag, wxS("line1  line2"), wxS("line1\r\nline2")},
-        {None, 2, CurrentTag, wxS("1:02:05"), wxS("3725000")},
-        {None, 2, Id3v1Tag, wxS("1:02:05"), wxS("3725000")},
+        {V2, MP3FieldCode::Comment, CurrentTag, wxS("line1  line2"), wxS("line1\r\nline2")},
+        {V2, MP3FieldCode::Comment, Id3v2Tag, wxS("line1  line2"), wxS("line1\r\nline2")},
+        {None, MP3FieldCode::Duration, CurrentTag, wxS("1:02:05"), wxS("3725000")},
+        {None, MP3FieldCode::Duration, Id3v1Tag, wxS("1:02:05"), wxS("3725000")},
         // ID3v1 text: the held byte string, the same in every read
-        {V1, 7, Id3v1Tag, Cp1251Bytes("Привет"), Cp1251Bytes("Привет")},
-        {V1, 7, CommonTag, Cp1251Bytes("Привет"), Cp1251Bytes("Привет")},
-        {V1, 8, CurrentTag, U("Café Ñandú"), U("Café Ñandú")},
+        {V1, MP3FieldCode::Title, Id3v1Tag, Cp1251Bytes("Привет"), Cp1251Bytes("Привет")},
+        {V1, MP3FieldCode::Title, CommonTag, Cp1251Bytes("Привет"), Cp1251Bytes("Привет")},
+        {V1, MP3FieldCode::Artist, CurrentTag, U("Café Ñandú"), U("Café Ñandú")},
         // the common view falls back to ID3v1 where ID3v2 is empty
-        {V1, 9, CommonTag, wxS("Test Album"), wxS("Test Album")},
-        {V1, 9, Id3v2Tag, wxString(), wxString()},
-        {V2, 12, CurrentTag, wxS("3/10"), wxS("3/10")},
+        {V1, MP3FieldCode::Album, CommonTag, wxS("Test Album"), wxS("Test Album")},
+        {V1, MP3FieldCode::Album, Id3v2Tag, wxString(), wxString()},
+        {V2, MP3FieldCode::Track, CurrentTag, wxS("3/10"), wxS("3/10")},
     };
     for (const ReadCase& c : cases)
     {
@@ -262,50 +262,50 @@ TEST_F(Changer, ReadTruthTable)
 TEST_F(Changer, RawRoundTrip)
 {
     setEncoding("windows-1251");
-    m_changer->set(Both, 13, wxS("one\ntwo"), Id3v2Tag);
-    m_changer->set(Both, 7, wxS("\xC0\xE1 \xFE\x98"), Id3v1Tag); // 0x98 is no character in windows-1251
+    m_changer->set(Both, MP3FieldCode::Comment, wxS("one\ntwo"), Id3v2Tag);
+    m_changer->set(Both, MP3FieldCode::Title, wxS("\xC0\xE1 \xFE\x98"), Id3v1Tag); // 0x98 is no character in windows-1251
 
     struct RoundTrip
     {
         TagMode appMode;
         TagMode mode;
-        int code;
+        MP3FieldCode code;
     };
     const RoundTrip cases[] = {
-        {Id3v2Tag, Id3v2Tag, 13}, {Id3v2Tag, CurrentTag, 13}, {Id3v1Tag, Id3v1Tag, 7}, {Id3v1Tag, CurrentTag, 7},
-        {CommonTag, CommonTag, 13}, {CommonTag, CurrentTag, 13}, {Id3v2Tag, Id3v2Tag, 2},
+        {Id3v2Tag, Id3v2Tag, MP3FieldCode::Comment}, {Id3v2Tag, CurrentTag, MP3FieldCode::Comment}, {Id3v1Tag, Id3v1Tag, MP3FieldCode::Title}, {Id3v1Tag, CurrentTag, MP3FieldCode::Title},
+        {CommonTag, CommonTag, MP3FieldCode::Comment}, {CommonTag, CurrentTag, MP3FieldCode::Comment}, {Id3v2Tag, Id3v2Tag, MP3FieldCode::Duration},
     };
     for (const RoundTrip& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " code " << c.code);
         setAppMode(c.appMode);
-        const wxString v1 = m_changer->getRaw(Both, 7, Id3v1Tag);
+        const wxString v1 = m_changer->getRaw(Both, MP3FieldCode::Title, Id3v1Tag);
         const wxString v2 = m_changer->getRaw(Both, c.code, Id3v2Tag);
         const wxString before = c.mode == CurrentTag ? m_changer->getRaw(Both, c.code) : m_changer->getRaw(Both, c.code, c.mode);
         m_changer->setValid(c.mode, wxS("changed"), Both, c.code, FilesChanger::Expand::None);
         m_changer->setRaw(Both, before, c.code, c.mode);
-        EXPECT_EQ(m_changer->getRaw(Both, 7, Id3v1Tag), v1);
+        EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Title, Id3v1Tag), v1);
         EXPECT_EQ(m_changer->getRaw(Both, c.code, Id3v2Tag), v2);
     }
 
     // A comment round trip through the display text would lose its line break.
-    EXPECT_NE(m_changer->get(Both, 13, Id3v2Tag), m_changer->getRaw(Both, 13, Id3v2Tag));
+    EXPECT_NE(m_changer->get(Both, MP3FieldCode::Comment, Id3v2Tag), m_changer->getRaw(Both, MP3FieldCode::Comment, Id3v2Tag));
 }
 
 // The common view holding the same text in both tags is put back exactly.
 TEST_F(Changer, RawRoundTripCommonViewWithBothTags)
 {
     setEncoding("windows-1251");
-    m_changer->setByEnc(Both, U("Привет"), 7, CommonTag);
-    const wxString v1 = m_changer->getRaw(Both, 7, Id3v1Tag);
-    const wxString v2 = m_changer->getRaw(Both, 7, Id3v2Tag);
+    m_changer->setByEnc(Both, U("Привет"), MP3FieldCode::Title, CommonTag);
+    const wxString v1 = m_changer->getRaw(Both, MP3FieldCode::Title, Id3v1Tag);
+    const wxString v2 = m_changer->getRaw(Both, MP3FieldCode::Title, Id3v2Tag);
     ASSERT_EQ(v1, Cp1251Bytes("Привет"));
 
-    const wxString before = m_changer->getRaw(Both, 7, CommonTag);
-    m_changer->setValid(CommonTag, wxS("other"), Both, 7, FilesChanger::Expand::None);
-    m_changer->setRaw(Both, before, 7, CommonTag);
-    EXPECT_EQ(m_changer->getRaw(Both, 7, Id3v1Tag), v1);
-    EXPECT_EQ(m_changer->getRaw(Both, 7, Id3v2Tag), v2);
+    const wxString before = m_changer->getRaw(Both, MP3FieldCode::Title, CommonTag);
+    m_changer->setValid(CommonTag, wxS("other"), Both, MP3FieldCode::Title, FilesChanger::Expand::None);
+    m_changer->setRaw(Both, before, MP3FieldCode::Title, CommonTag);
+    EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Title, Id3v1Tag), v1);
+    EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Title, Id3v2Tag), v2);
 }
 
 namespace
@@ -354,10 +354,10 @@ TEST_F(Changer, SignalCascade)
     auto rec = std::make_unique<Recorder>(*m_changer, *CurrentFile::Instance());
 
     // Writes change data only.
-    m_changer->setValid(CommonTag, wxS("1999"), 1, 10, FilesChanger::Expand::Placeholders);
-    m_changer->setByEnc(1, wxS("x"), 7, CommonTag);
-    m_changer->setRaw(1, wxS("y"), 7, Id3v2Tag);
-    m_changer->set(1, 7, wxS("z"));
+    m_changer->setValid(CommonTag, wxS("1999"), 1, MP3FieldCode::Year, FilesChanger::Expand::Placeholders);
+    m_changer->setByEnc(1, wxS("x"), MP3FieldCode::Title, CommonTag);
+    m_changer->setRaw(1, wxS("y"), MP3FieldCode::Title, Id3v2Tag);
+    m_changer->set(1, MP3FieldCode::Title, wxS("z"));
     EXPECT_EQ(rec->take(), Log{});
 
     m_changer->setCurrentFile(2);
@@ -369,9 +369,9 @@ TEST_F(Changer, SignalCascade)
 
     // The own slot runs first: row label, modified state twice, tag panes; then
     // the later listener.
-    m_changer->fieldChanged(2, 7);
+    m_changer->fieldChanged(2, MP3FieldCode::Title);
     EXPECT_EQ(rec->take(), (Log{"any", "fileModified(2)", "any", "cur.field(7)", "fieldChanged(2,7)"}));
-    m_changer->fieldChanged(1, 8);
+    m_changer->fieldChanged(1, MP3FieldCode::Artist);
     EXPECT_EQ(rec->take(), (Log{"any", "fileModified(1)", "any", "fieldChanged(1,8)"}));
 
     m_changer->fileChanged(2);
@@ -394,28 +394,28 @@ TEST_F(Changer, SignalCascade)
     EXPECT_EQ(rec->take(), Log{"cur.none"});
     m_changer->setCurrentFile(-1);
     EXPECT_EQ(rec->take(), Log{});
-    m_changer->fieldChanged(2, 7);
+    m_changer->fieldChanged(2, MP3FieldCode::Title);
     EXPECT_EQ(rec->take(), (Log{"any", "fileModified(2)", "any", "fieldChanged(2,7)"}));
 
     // A listener that goes away is disconnected; the own slots stay.
     rec.reset();
     int any = 0;
     boost::signals2::scoped_connection c = m_changer->anyFileChanged.connect([&any]() { ++any; });
-    m_changer->fieldChanged(0, 7);
+    m_changer->fieldChanged(0, MP3FieldCode::Title);
     EXPECT_EQ(any, 2);
 }
 
 // Save and reload go through the collection with the file's folder.
 TEST_F(Changer, SaveAndReload)
 {
-    m_changer->setValid(Id3v2Tag, wxS("Saved Title"), Both, 7, FilesChanger::Expand::None);
+    m_changer->setValid(Id3v2Tag, wxS("Saved Title"), Both, MP3FieldCode::Title, FilesChanger::Expand::None);
     ASSERT_TRUE(m_changer->isModified(Both));
     ASSERT_TRUE(m_changer->save(Both));
     EXPECT_FALSE(m_changer->isModified(Both));
 
-    m_changer->set(Both, 7, wxS("unsaved"), Id3v2Tag);
+    m_changer->set(Both, MP3FieldCode::Title, wxS("unsaved"), Id3v2Tag);
     ASSERT_TRUE(m_changer->reload(Both));
-    EXPECT_EQ(m_changer->getRaw(Both, 7, Id3v2Tag), wxS("Saved Title"));
+    EXPECT_EQ(m_changer->getRaw(Both, MP3FieldCode::Title, Id3v2Tag), wxS("Saved Title"));
     EXPECT_FALSE(m_changer->isModified(Both));
     EXPECT_EQ(m_changer->filePath(Both), m_dir.file(wxS("c_both.mp3")));
     EXPECT_EQ(m_changer->filePath(m_changer->file(Both)), m_dir.file(wxS("c_both.mp3")));

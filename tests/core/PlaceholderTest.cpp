@@ -59,7 +59,7 @@ std::unique_ptr<MP3File> SampleFile(const TempDir& dir)
     std::unique_ptr<MP3File> f = LoadCopy(dir, "v1v2.mp3", "Music", "Song.MP3", CommonTag);
     f->setField(MP3FieldCode::Artist, wxS("X"));
     f->setField(MP3FieldCode::Title, wxS("Y"));
-    f->setField(19, wxS("120"));
+    f->setField(MP3FieldCode::Bpm, wxS("120"));
     f->setFileField(MP3FieldCode::Duration, wxS("3725000"));
     return f;
 }
@@ -238,22 +238,22 @@ TEST_F(Placeholders, ExpandForFieldConvertsThroughViewEncoding)
     struct Case
     {
         const char* pattern;
-        int target;
+        MP3FieldCode target;
         std::string expected; // UTF-8 for Unicode targets, raw bytes for ID3v1 fields
     };
     const Case cases[] = {
         // Tag values decoded for a file name.
-        {"%T - %F", 0, "Привет - Мир"},
-        {"%title% (%artist%)", 0, "Привет (Абва)"},
-        {"%#. %A", 0, "2. Абва"},
+        {"%T - %F", MP3FieldCode::Filename, "Привет - Мир"},
+        {"%title% (%artist%)", MP3FieldCode::Filename, "Привет (Абва)"},
+        {"%#. %A", MP3FieldCode::Filename, "2. Абва"},
         // Literals and unknown placeholders stay as typed.
-        {"café %café% %Q", 0, "café %café% %Q"},
+        {"café %café% %Q", MP3FieldCode::Filename, "café %café% %Q"},
         // File fields encoded for an ID3v1 field; tag values stay bytes.
-        {"%F", 7, "\xCC\xE8\xF0"},
-        {"%filename%", 7, "\xCC\xE8\xF0"},
-        {"%dir%/%T", 8, "\xCF\xE0\xEF\xEA\xE0/\xCF\xF0\xE8\xE2\xE5\xF2"},
+        {"%F", MP3FieldCode::Title, "\xCC\xE8\xF0"},
+        {"%filename%", MP3FieldCode::Title, "\xCC\xE8\xF0"},
+        {"%dir%/%T", MP3FieldCode::Artist, "\xCF\xE0\xEF\xEA\xE0/\xCF\xF0\xE8\xE2\xE5\xF2"},
         // A file field into a file field: unchanged.
-        {"%F", 0, "Мир"},
+        {"%F", MP3FieldCode::Filename, "Мир"},
     };
     for (const Case& c : cases)
     {
@@ -271,7 +271,7 @@ TEST_F(Placeholders, ExpandForFieldConvertsThroughViewEncoding)
     // A character the view encoding lacks is replaced; the rest is kept.
     f->setFileField(MP3FieldCode::Filename, U("Мир 日本.mp3"));
     std::string bytes;
-    ASSERT_TRUE(StringToLatin1(ExpandPatternForField(wxS("%F"), file, 0, 7), bytes));
+    ASSERT_TRUE(StringToLatin1(ExpandPatternForField(wxS("%F"), file, 0, MP3FieldCode::Title), bytes));
     EXPECT_EQ(bytes, "\xCC\xE8\xF0 ??");
 }
 
@@ -317,7 +317,7 @@ TEST_F(Placeholders, BuildPatternRegex)
     };
     for (const Case& c : cases)
     {
-        std::vector<MP3FieldCode> codes{1, 2}; // replaced, not appended to
+        std::vector<MP3FieldCode> codes{1, MP3FieldCode::Duration}; // replaced, not appended to
         EXPECT_EQ(S(BuildPatternRegex(U(c.pattern), codes)), c.regex) << c.pattern;
         EXPECT_EQ(Ints(codes), c.codes) << c.pattern;
     }
@@ -414,7 +414,7 @@ TEST_F(Placeholders, FieldsTheId3v1TagLacksReadEmpty)
     // A file in ID3v1 mode (as a task's copy is) while the full table is in force.
     const std::unique_ptr<MP3File> file = LoadCopy(m_dir, "id3v1.mp3", "v1", "a.mp3", Id3v1Tag);
     EXPECT_EQ(S(ExpandPattern(wxS("[%bpm%][%composer%][%T][%R]"), *file, -1)), "[][][Test Title][7]");
-    EXPECT_EQ(S(ExpandPatternForField(wxS("[%web_file%][%A]"), *file, -1, 0)), "[][Café Ñandú]");
+    EXPECT_EQ(S(ExpandPatternForField(wxS("[%web_file%][%A]"), *file, -1, MP3FieldCode::Filename)), "[][Café Ñandú]");
 }
 
 TEST_F(Placeholders, CompiledPatternIsBuiltOncePerPatternAndTable)

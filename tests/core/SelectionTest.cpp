@@ -73,12 +73,12 @@ TEST(Selection, CellsAreHandedOverOnce)
     VectorSelFields sel({{1, MP3FieldCode::Title},
                          {1, MP3FieldCode::Artist},
                          {1, MP3FieldCode::Title},
-                         {7, 1},
+                         {7, MP3FieldCode::Directory},
                          {2, MP3FieldCode::Title},
                          {-1, MP3FieldCode::Marker},
                          {0, MP3FieldCode::Marker},
-                         {7, 1}});
-    const std::vector<std::pair<int, int>> expected = {{1, 7}, {1, 8}, {7, 1}, {2, 7}, {-1, 47}, {0, 47}};
+                         {7, MP3FieldCode::Directory}});
+    const std::vector<std::pair<int, int>> expected = {{1, 7}, {1, 8}, {7, MP3FieldCode::Directory}, {2, 7}, {-1, 47}, {0, 47}};
     EXPECT_EQ(WalkFields(sel), expected);
     EXPECT_TRUE(WalkFields(*std::make_unique<VectorSelFields>()).empty());
 }
@@ -105,9 +105,9 @@ TEST(Selection, OnceFiltersPassEachElementOnce)
 
     TwoFunctors cmd;
     OnceFieldFunctor onceCells(cmd);
-    onceCells(1, 7);
-    onceCells(7, 1);
-    onceCells(1, 7);
+    onceCells(1, MP3FieldCode::Title);
+    onceCells(7, MP3FieldCode::Directory);
+    onceCells(1, MP3FieldCode::Title);
     EXPECT_EQ(cmd.cells, (std::vector<std::pair<int, int>>{{1, 7}, {7, 1}}));
 
     VisitOnce visit;
@@ -123,7 +123,7 @@ TEST(Selection, CommandShapedFunctorsThroughTheInterfaces)
 {
     TwoFunctors cmd;
     std::unique_ptr<SelFnums> files = std::make_unique<VectorSelFnums>(std::vector<int>{4, 4, 5});
-    std::unique_ptr<SelFields> cells = std::make_unique<VectorSelFields>(std::vector<SelCell>{{4, 9}, {4, 9}});
+    std::unique_ptr<SelFields> cells = std::make_unique<VectorSelFields>(std::vector<SelCell>{{4, MP3FieldCode::Album}, {4, MP3FieldCode::Album}});
     files->foreachFnum(cmd);
     cells->foreachField(cmd);
     EXPECT_EQ(cmd.files, (std::vector<int>{4, 5}));
@@ -132,12 +132,12 @@ TEST(Selection, CommandShapedFunctorsThroughTheInterfaces)
 
 TEST(Selection, CursorVisitsOnlyAnEditableCell)
 {
-    struct Case { int fnum; int code; bool readOnly; bool visited; };
+    struct Case { int fnum; MP3FieldCode code; bool readOnly; bool visited; };
     const Case cases[] = {
         {3, MP3FieldCode::Title, false, true},
         {3, MP3FieldCode::Duration, true, false},
         {-1, MP3FieldCode::Title, false, false},
-        {3, -1, false, false},
+        {3, MP3FieldCode(-1), false, false},
     };
     for (const Case& c : cases)
     {

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MP3File file(CommonTag);
     if (!file.load(g_path))
         return 0;
-    for (int code = 0; code <= 42; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::PaymentUrl))
         (void)file.getField(code);
     for (int i = 0; i < file.chooseTag(CommonTag)->coversCount(); ++i)
         (void)file.getCover(i, CommonTag);

@@ -94,8 +94,8 @@ TEST_F(ColumnModelTest, FirstRunShowsTheDefaultColumnsWithDefaultWidths)
     EXPECT_EQ(DefaultTitles, set->visibleTitles());
     EXPECT_EQ((std::vector<int>{210, 210, 140, 140, 35, 56, 35, 175}), set->visibleWidths());
     EXPECT_TRUE(set->widths->isAutosize());
-    EXPECT_EQ(3, set->columns->visIndexByCode(9));
-    EXPECT_EQ(-1, set->columns->visIndexByCode(1));
+    EXPECT_EQ(3, set->columns->visIndexByCode(MP3FieldCode::Album));
+    EXPECT_EQ(-1, set->columns->visIndexByCode(MP3FieldCode::Directory));
     EXPECT_EQ(0, set->columns->col(8).first.width); // separator
 }
 
@@ -215,7 +215,7 @@ TEST_F(ColumnModelTest, MoveColumn)
         EXPECT_EQ(c.changed, set->columns->moveCol(c.from, c.to)) << c.from << " " << c.to;
         EXPECT_EQ(c.after, set->columns->visIndexes()) << c.from << " " << c.to;
         const int albumAt = static_cast<int>(std::find(c.after.begin(), c.after.end(), 3) - c.after.begin());
-        EXPECT_EQ(albumAt, set->columns->visIndexByCode(9)) << c.from << " " << c.to;
+        EXPECT_EQ(albumAt, set->columns->visIndexByCode(MP3FieldCode::Album)) << c.from << " " << c.to;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Singleton.h"
+#include "TagItems.h"
 #include "TestSupport.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/MP3TagCommon.h"
@@ -12,24 +13,9 @@
 
 namespace
 {
-Cover Link(const wxString& url)
-{
-    Cover c;
-    c.setMimeType(Cover::LinkMime);
-    c.setUrl(url);
-    return c;
-}
-
 Cover Embedded()
 {
     return Cover::fromBytes(std::string("\x89PNG\r\n\x1A\n", 8), wxS("image/png"));
-}
-
-Lyric MakeLyric(const wxString& text)
-{
-    Lyric l;
-    l.setText(text);
-    return l;
 }
 
 // The two tags of one file with the common view over them.
@@ -57,10 +43,10 @@ TEST(CommonView, ReadsId3v2FirstThenId3v1)
     t.v1.setField(MP3FieldCode::Title, wxS("A"));
     t.v1.setField(MP3FieldCode::Artist, wxS("v1 artist"));
     t.v2.setField(MP3FieldCode::Artist, wxS("v2 artist"));
-    t.v2.setField(20, wxString());
+    t.v2.setField(MP3FieldCode::PlayCounter, wxString());
     EXPECT_EQ(wxS("A"), t.common.getField(MP3FieldCode::Title));
     EXPECT_EQ(wxS("v2 artist"), t.common.getField(MP3FieldCode::Artist));
-    EXPECT_EQ(wxString(), t.common.getField(20));
+    EXPECT_EQ(wxString(), t.common.getField(MP3FieldCode::PlayCounter));
 
     // The Unicode flags come from the tag that gives the value.
     EXPECT_FALSE(t.common.isFieldInUnicode(MP3FieldCode::Title));
@@ -68,7 +54,7 @@ TEST(CommonView, ReadsId3v2FirstThenId3v1)
     EXPECT_TRUE(t.common.isFieldInUnicode(MP3FieldCode::Artist));
     // Empty in both: the ID3v1 tag answers for its fields, ID3v2 for the others.
     EXPECT_FALSE(t.common.isFieldToWriteInUnicode(MP3FieldCode::Album));
-    EXPECT_TRUE(t.common.isFieldToWriteInUnicode(20));
+    EXPECT_TRUE(t.common.isFieldToWriteInUnicode(MP3FieldCode::PlayCounter));
     EXPECT_FALSE(t.common.isModified());
     EXPECT_FALSE(t.common.isPresent());
     EXPECT_EQ(0, t.common.sizeOnDisk());
@@ -82,20 +68,20 @@ TEST(CommonView, WritesIntoTheTagsThatExist)
     {
         const char* name;
         bool v1Present, v2Present;
-        int code;
+        MP3FieldCode code;
         wxString value;
         wxString v1, v2;           // expected values
         bool v1After, v2After;     // expected presence
     };
     const Case cases[] = {
-        {"both, long title", true, true, 7, longTitle, longTitle.Left(250), longTitle, true, true},
-        {"both, track 7/12", true, true, 12, wxS("7/12"), wxString(), wxS("7/12"), true, true},
-        {"both, track 300", true, true, 12, wxS("300"), wxS("255"), wxS("300"), true, true},
-        {"both, genre number", true, true, 11, wxS("17"), wxS("Rock"), wxS("17"), true, true},
-        {"only ID3v1, title", true, false, 7, wxS("T"), wxS("T"), wxString(), true, false},
-        {"only ID3v1, field above 16", true, false, 20, wxS("5"), wxString(), wxS("5"), true, true},
-        {"no tag", false, false, 7, wxS("T"), wxString(), wxS("T"), false, true},
-        {"only ID3v2", false, true, 9, wxS("Album"), wxString(), wxS("Album"), false, true},
+        {"both, long title", true, true, MP3FieldCode::Title, longTitle, longTitle.Left(250), longTitle, true, true},
+        {"both, track 7/12", true, true, MP3FieldCode::Track, wxS("7/12"), wxString(), wxS("7/12"), true, true},
+        {"both, track 300", true, true, MP3FieldCode::Track, wxS("300"), wxS("255"), wxS("300"), true, true},
+        {"both, genre number", true, true, MP3FieldCode::Genre, wxS("17"), wxS("Rock"), wxS("17"), true, true},
+        {"only ID3v1, title", true, false, MP3FieldCode::Title, wxS("T"), wxS("T"), wxString(), true, false},
+        {"only ID3v1, field above 16", true, false, MP3FieldCode::PlayCounter, wxS("5"), wxString(), wxS("5"), true, true},
+        {"no tag", false, false, MP3FieldCode::Title, wxS("T"), wxString(), wxS("T"), false, true},
+        {"only ID3v2", false, true, MP3FieldCode::Album, wxS("Album"), wxString(), wxS("Album"), false, true},
     };
     for (const Case& c : cases)
     {
@@ -105,7 +91,7 @@ TEST(CommonView, WritesIntoTheTagsThatExist)
         if (c.v2Present)
             t.v2.addCover(Link(wxS("b.jpg")));
         EXPECT_TRUE(t.common.setField(c.code, c.value)) << c.name;
-        if (c.code <= 16)
+        if (c.code.isId3v1Code())
         {
             EXPECT_EQ(c.v1, t.v1.getField(c.code)) << c.name;
         }
@@ -185,17 +171,17 @@ TEST(CommonViewSync, ConvertsThroughTheViewEncoding)
     {
         Tags t;
         t.v1.setField(MP3FieldCode::Title, PrivetBytes);
-        EXPECT_TRUE(t.common.sync(SyncId3v1ToId3v2, false));
+        EXPECT_TRUE(t.common.syncId3v1ToId3v2(false));
         EXPECT_EQ(Privet, t.v2.getField(MP3FieldCode::Title));
         t.v1.remove();
-        EXPECT_TRUE(t.common.sync(SyncId3v2ToId3v1, false));
+        EXPECT_TRUE(t.common.syncId3v2ToId3v1(false));
         EXPECT_EQ(PrivetBytes, t.v1.getField(MP3FieldCode::Title));
     }
     {
         Tags t;
         t.v1.setField(MP3FieldCode::Artist, PrivetBytes);
         t.v2.setField(MP3FieldCode::Title, Privet);
-        EXPECT_TRUE(t.common.sync(SyncBothWays, false));
+        EXPECT_TRUE(t.common.syncBothWays());
         EXPECT_EQ(Privet, t.v2.getField(MP3FieldCode::Artist));
         EXPECT_EQ(PrivetBytes, t.v1.getField(MP3FieldCode::Title));
     }
@@ -215,13 +201,13 @@ TEST(CommonViewSync, ConvertsThroughTheViewEncoding)
         t.v2.setField(MP3FieldCode::Title, wxString::FromUTF8("При☺вет"));
         t.v2.setField(MP3FieldCode::Album, wxS("Plain"));
         t.v1.setField(MP3FieldCode::Title, wxS("old"));
-        EXPECT_TRUE(t.common.sync(SyncId3v2ToId3v1, false));
+        EXPECT_TRUE(t.common.syncId3v2ToId3v1(false));
         EXPECT_EQ(Latin1ToString(std::string("\xCF\xF0\xE8?\xE2\xE5\xF2")), t.v1.getField(MP3FieldCode::Title));
         EXPECT_EQ(wxS("Plain"), t.v1.getField(MP3FieldCode::Album));
 
         Tags u;
         u.v1.setField(MP3FieldCode::Title, Latin1ToString(std::string("\xCF\x98\xF0", 3)));   // 0x98 is unassigned
-        u.common.sync(SyncId3v1ToId3v2, false);
+        u.common.syncId3v1ToId3v2(false);
         const wxString title = u.v2.getField(MP3FieldCode::Title);
         EXPECT_EQ(3u, title.length());
         EXPECT_EQ(wxString::FromUTF8("П"), title.Left(1));
@@ -236,7 +222,7 @@ TEST(CommonViewSync, Id3v2ToId3v1ShapesValues)
     t.v2.setField(MP3FieldCode::Year, wxS("2004-05-06"));
     t.v2.setField(MP3FieldCode::Track, wxS("3/12"));
     t.v2.setField(MP3FieldCode::Genre, wxS("(17)"));
-    EXPECT_TRUE(t.common.sync(SyncId3v2ToId3v1, false));
+    EXPECT_TRUE(t.common.syncId3v2ToId3v1(false));
     EXPECT_EQ(250u, t.v1.getField(MP3FieldCode::Title).length());
     EXPECT_EQ(wxS("2004"), t.v1.getField(MP3FieldCode::Year));
     EXPECT_EQ(wxString(), t.v1.getField(MP3FieldCode::Track));
@@ -246,18 +232,18 @@ TEST(CommonViewSync, Id3v2ToId3v1ShapesValues)
 TEST(CommonViewSync, KeepExistingLeavesFieldsButCopiesNewLinks)
 {
     Tags t;
-    for (int c = 7; c <= 16; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art))
         t.v2.setField(c, wxS("v2"));
     t.v2.addCover(Link(wxS("same.jpg")));
     t.v2.addLyric(MakeLyric(wxS("v2 words")));
-    for (int c = 7; c <= 14; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Writer))
         t.v1.setField(c, wxS("v1"));
     t.v1.addCover(Link(wxS("same.jpg")));
     t.v1.addCover(Link(wxS("new.jpg")));
     t.v1.addLyric(MakeLyric(wxS("v1 words")));
 
-    EXPECT_TRUE(t.common.sync(SyncId3v1ToId3v2, true));
-    for (int c = 7; c <= 14; ++c)
+    EXPECT_TRUE(t.common.syncId3v1ToId3v2(true));
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Writer))
         EXPECT_EQ(wxS("v2"), t.v2.getField(c)) << c;
     ASSERT_EQ(2, t.v2.coversCount());
     EXPECT_EQ(wxS("new.jpg"), t.v2.getCover(1).url());
@@ -266,10 +252,10 @@ TEST(CommonViewSync, KeepExistingLeavesFieldsButCopiesNewLinks)
     EXPECT_EQ(wxS("v2 words"), t.v2.getLyric(0).text());
 
     // Nothing new at all: no change.
-    EXPECT_FALSE(t.common.sync(SyncId3v1ToId3v2, true));
+    EXPECT_FALSE(t.common.syncId3v1ToId3v2(true));
 
     // Without keepExisting every field and the lyric are replaced.
-    EXPECT_TRUE(t.common.sync(SyncId3v1ToId3v2, false));
+    EXPECT_TRUE(t.common.syncId3v1ToId3v2(false));
     EXPECT_EQ(wxS("v1"), t.v2.getField(MP3FieldCode::Title));
     ASSERT_EQ(1, t.v2.lyricsCount());
     EXPECT_TRUE(t.v2.getLyric(0).isSame(t.v1.getLyric(0)));   // shared, as synchronisation hands it over
@@ -282,7 +268,7 @@ TEST(CommonViewSync, OnlyLinkedPicturesReachId3v1)
     t.v2.addCover(Embedded());
     t.v2.addLyric(MakeLyric(wxS("first")));
     t.v2.addLyric(MakeLyric(wxS("second")));
-    t.common.sync(SyncId3v2ToId3v1, false);
+    t.common.syncId3v2ToId3v1(false);
     EXPECT_EQ(0, t.v1.coversCount());
     EXPECT_EQ(wxS("first"), t.v1.getLyric(0).text());
     // The list fields follow the lists, not the values copied from the other tag.
@@ -290,7 +276,7 @@ TEST(CommonViewSync, OnlyLinkedPicturesReachId3v1)
     EXPECT_EQ(wxS("1"), t.v1.getField(MP3FieldCode::Lyrics));
 
     t.v2.addCover(Link(wxS("link.jpg")));
-    EXPECT_TRUE(t.common.sync(SyncId3v2ToId3v1, true));
+    EXPECT_TRUE(t.common.syncId3v2ToId3v1(true));
     ASSERT_EQ(1, t.v1.coversCount());
     EXPECT_EQ(wxS("link.jpg"), t.v1.getCover(0).url());
     EXPECT_EQ(wxS("first"), t.v1.getLyric(0).text());
@@ -299,7 +285,7 @@ TEST(CommonViewSync, OnlyLinkedPicturesReachId3v1)
     Tags u;
     u.v2.addCover(Embedded());
     u.v1.setField(MP3FieldCode::Title, wxS("t"));
-    u.common.sync(SyncId3v1ToId3v2, false);
+    u.common.syncId3v1ToId3v2(false);
     EXPECT_EQ(wxS("1"), u.v2.getField(MP3FieldCode::Art));
     EXPECT_EQ(1, u.v2.coversCount());
 }
@@ -308,7 +294,7 @@ TEST(CommonViewSync, BothWaysFillsWhatEachLacks)
 {
     {
         Tags t;
-        EXPECT_FALSE(t.common.sync(SyncBothWays, false));
+        EXPECT_FALSE(t.common.syncBothWays());
         EXPECT_TRUE(t.v1.isPresent());
         EXPECT_TRUE(t.v2.isPresent());
         EXPECT_TRUE(t.v1.isModified());
@@ -323,7 +309,7 @@ TEST(CommonViewSync, BothWaysFillsWhatEachLacks)
         t.v1.addCover(Link(wxS("a.jpg")));
         t.v2.addCover(Link(wxS("b.jpg")));
         t.v1.addLyric(MakeLyric(wxS("v1 words")));
-        EXPECT_TRUE(t.common.sync(SyncBothWays, false));
+        EXPECT_TRUE(t.common.syncBothWays());
         EXPECT_EQ(wxS("v1 title"), t.v2.getField(MP3FieldCode::Title));
         EXPECT_EQ(wxS("v2 artist"), t.v1.getField(MP3FieldCode::Artist));
         EXPECT_EQ(wxS("v1 album"), t.v1.getField(MP3FieldCode::Album));

@@ -155,39 +155,39 @@ TEST(FieldFunctions, V1TextKeepsFirst250Characters)
 TEST(FieldFunctionTables, EntriesByCode)
 {
     SelectFieldFuncTables(CommonTag);
-    for (int code = 0; code < 43; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::PaymentUrl))
     {
         FieldFunc fmt = KeepValue, val = KeepValue, tr = KeepValue;
         switch (code)
         {
-        case 0: val = ValidateFileName; tr = TransformFileName; break;
-        case 2: fmt = FormatDuration; break;
-        case 3: fmt = FormatBitrate; break;
-        case 5: fmt = FormatFrequency; break;
-        case 6: fmt = FormatFileSize; break;
-        case 10: val = ValidateDigits; break;
-        case 11: tr = TransformGenre; break;
-        case 12: val = ValidateTrack; break;
-        case 13: fmt = FormatComment; break;
-        case 17: val = ValidateFileName; break;
-        case 18: case 19: case 20: case 30: val = ValidateDigits; break;
-        case 21: val = ValidateDigits; tr = TransformRating; break;
+        case MP3FieldCode::Filename: val = ValidateFileName; tr = TransformFileName; break;
+        case MP3FieldCode::Duration: fmt = FormatDuration; break;
+        case MP3FieldCode::Bitrate: fmt = FormatBitrate; break;
+        case MP3FieldCode::Frequency: fmt = FormatFrequency; break;
+        case MP3FieldCode::FileSize: fmt = FormatFileSize; break;
+        case MP3FieldCode::Year: val = ValidateDigits; break;
+        case MP3FieldCode::Genre: tr = TransformGenre; break;
+        case MP3FieldCode::Track: val = ValidateTrack; break;
+        case MP3FieldCode::Comment: fmt = FormatComment; break;
+        case MP3FieldCode::OriginalFilename: val = ValidateFileName; break;
+        case MP3FieldCode::AudioLength: case MP3FieldCode::Bpm: case MP3FieldCode::PlayCounter: case MP3FieldCode::OriginalYear: val = ValidateDigits; break;
+        case MP3FieldCode::Rating: val = ValidateDigits; tr = TransformRating; break;
         default: break;
         }
         EXPECT_EQ(FormatField(code), fmt) << code;
         EXPECT_EQ(ValidateField(code), val) << code;
         EXPECT_EQ(TransformField(code), tr) << code;
     }
-    for (int code = 0; code < 17; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::Art))
     {
         FieldFunc tr = KeepValue;
         switch (code)
         {
-        case 0: tr = TransformFileName; break;
-        case 7: case 8: case 9: case 14: tr = TransformV1Text; break;
-        case 10: tr = TransformV1Year; break;
-        case 11: tr = TransformGenre; break;
-        case 12: tr = TransformV1Track; break;
+        case MP3FieldCode::Filename: tr = TransformFileName; break;
+        case MP3FieldCode::Title: case MP3FieldCode::Artist: case MP3FieldCode::Album: case MP3FieldCode::Writer: tr = TransformV1Text; break;
+        case MP3FieldCode::Year: tr = TransformV1Year; break;
+        case MP3FieldCode::Genre: tr = TransformGenre; break;
+        case MP3FieldCode::Track: tr = TransformV1Track; break;
         default: break;
         }
         EXPECT_EQ(TransformFieldV1(code), tr) << code;
@@ -198,7 +198,7 @@ TEST(FieldFunctionTables, EntriesByCode)
     SelectFieldFuncTables(Id3v1Tag);
     EXPECT_EQ(ValidateFuncArrSize, 17u);
     EXPECT_EQ(TransformFuncArrSize, 17u);
-    for (int code = 0; code < 17; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::Art))
     {
         EXPECT_EQ(TransformField(code), TransformFieldV1(code)) << code;
         const FieldFunc val = code == 0 ? ValidateFileName : (code == 10 || code == 12) ? ValidateDigits : KeepValue;

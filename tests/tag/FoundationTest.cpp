@@ -50,10 +50,10 @@ TEST(MemorySizeRule, TextsCountThirtySixPlusEightPerCharacter)
 
 TEST(FieldCode, NamesAndRanges)
 {
-    EXPECT_EQ(wxS("BMP"), MP3FieldCode(19).name());
-    EXPECT_EQ(wxS("Filename"), MP3FieldCode(0).name());
-    EXPECT_EQ(wxS(""), MP3FieldCode(43).name());
-    for (int c = 0; c <= 47; ++c)
+    EXPECT_EQ(wxS("BMP"), MP3FieldCode(MP3FieldCode::Bpm).name());
+    EXPECT_EQ(wxS("Filename"), MP3FieldCode(MP3FieldCode::Filename).name());
+    EXPECT_EQ(wxS(""), MP3FieldCode(MP3FieldCode::UserUrl).name());
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::Marker))
     {
         const MP3FieldCode code(c);
         EXPECT_EQ(code.isTagCode(), code.isId3v2Code()) << c;
@@ -61,7 +61,7 @@ TEST(FieldCode, NamesAndRanges)
         EXPECT_EQ(c >= 7 && c <= 16, code.isId3v1Code()) << c;
         EXPECT_EQ(c >= 42 && c <= 46, code.isId3v2ExCode()) << c;
     }
-    EXPECT_FALSE(MP3FieldCode(47).isTagCode() || MP3FieldCode(47).isId3v2ExCode());
+    EXPECT_FALSE(MP3FieldCode(MP3FieldCode::Marker).isTagCode() || MP3FieldCode(MP3FieldCode::Marker).isId3v2ExCode());
 }
 
 TEST(FileLayer, ReplaceFileKeepsModeAndNeverLeavesTempBehind)

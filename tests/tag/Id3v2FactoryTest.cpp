@@ -59,19 +59,19 @@ TEST(Id3v2Factory, FrameByIdChoosesClassAndCode)
 
 TEST(Id3v2Factory, FrameByCodeUsesTheVersionsWriteTable)
 {
-    std::unique_ptr<TagId3v2Frame> town = TagId3v2FrameFactory::createFrameObject(Id3v2r3, 35);
+    std::unique_ptr<TagId3v2Frame> town = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::FileOwner);
     ASSERT_TRUE(town);
     EXPECT_EQ(typeid(TagId3v2FrameT), typeid(*town));
     EXPECT_EQ(wxS("TOWN"), town->header()->frameId());
-    EXPECT_FALSE(TagId3v2FrameFactory::createFrameObject(Id3v2r2, 35));   // no version 2.2 frame
-    EXPECT_FALSE(TagId3v2FrameFactory::createFrameObject(Id3v2r2, 42));
+    EXPECT_FALSE(TagId3v2FrameFactory::createFrameObject(Id3v2r2, MP3FieldCode::FileOwner));   // no version 2.2 frame
+    EXPECT_FALSE(TagId3v2FrameFactory::createFrameObject(Id3v2r2, MP3FieldCode::PaymentUrl));
 
-    std::unique_ptr<TagId3v2Frame> pic = TagId3v2FrameFactory::createFrameObject(Id3v2r2, 16);
+    std::unique_ptr<TagId3v2Frame> pic = TagId3v2FrameFactory::createFrameObject(Id3v2r2, MP3FieldCode::Art);
     ASSERT_TRUE(pic);
     EXPECT_EQ(typeid(TagId3v2FrameAPIC), typeid(*pic));
     EXPECT_EQ(wxS("PIC"), pic->header()->frameId());
 
-    for (int code = 7; code <= 46; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::MusicCdId))
     {
         std::unique_ptr<TagId3v2Frame> f = TagId3v2FrameFactory::createFrameObject(Id3v2r3, code);
         ASSERT_TRUE(f) << code;

@@ -4,7 +4,7 @@
 
 namespace
 {
-std::unique_ptr<Id3v2FrameHeaderParser> Header(Id3v2Version v, int code = MP3FieldCode::Marker)
+std::unique_ptr<Id3v2FrameHeaderParser> Header(Id3v2Version v, MP3FieldCode code = MP3FieldCode::Marker)
 {
     return std::unique_ptr<Id3v2FrameHeaderParser>(Id3v2FrameHeaderParser::Create(v, code));
 }
@@ -15,18 +15,18 @@ TEST(Id3v2FrameHeader, NewHeadersAndPackedSizes)
     const struct
     {
         Id3v2Version ver;
-        int code;
+        MP3FieldCode code;
         uint32_t size;
         const char* expected;
     } cases[] = {
-        {Id3v2r4, 7, 200, "54 49 54 32 00 00 01 48 00 00"},
-        {Id3v2r3, 7, 200, "54 49 54 32 00 00 00 C8 00 00"},
-        {Id3v2r2, 7, 200, "54 54 32 00 00 C8"},
-        {Id3v2r3, 7, 0x01020304, "54 49 54 32 01 02 03 04 00 00"},
-        {Id3v2r4, 7, 0x0FFFFFFF, "54 49 54 32 7F 7F 7F 7F 00 00"},
-        {Id3v2r2, 7, 0xFFFFFF, "54 54 32 FF FF FF"},
-        {Id3v2r3, 47, 1, "58 58 58 58 00 00 00 01 00 00"},
-        {Id3v2r2, 47, 1, "58 58 58 00 00 01"},
+        {Id3v2r4, MP3FieldCode::Title, 200, "54 49 54 32 00 00 01 48 00 00"},
+        {Id3v2r3, MP3FieldCode::Title, 200, "54 49 54 32 00 00 00 C8 00 00"},
+        {Id3v2r2, MP3FieldCode::Title, 200, "54 54 32 00 00 C8"},
+        {Id3v2r3, MP3FieldCode::Title, 0x01020304, "54 49 54 32 01 02 03 04 00 00"},
+        {Id3v2r4, MP3FieldCode::Title, 0x0FFFFFFF, "54 49 54 32 7F 7F 7F 7F 00 00"},
+        {Id3v2r2, MP3FieldCode::Title, 0xFFFFFF, "54 54 32 FF FF FF"},
+        {Id3v2r3, MP3FieldCode::Marker, 1, "58 58 58 58 00 00 00 01 00 00"},
+        {Id3v2r2, MP3FieldCode::Marker, 1, "58 58 58 00 00 01"},
     };
     for (const auto& c : cases)
     {
@@ -40,8 +40,8 @@ TEST(Id3v2FrameHeader, NewHeadersAndPackedSizes)
         buf.resize(out.position());
         EXPECT_EQ(c.expected, ToHex(buf));
     }
-    EXPECT_EQ(wxS("TIT2"), Header(Id3v2r3, 7)->frameId());
-    EXPECT_EQ(wxS("TT2"), Header(Id3v2r2, 7)->frameId());
+    EXPECT_EQ(wxS("TIT2"), Header(Id3v2r3, MP3FieldCode::Title)->frameId());
+    EXPECT_EQ(wxS("TT2"), Header(Id3v2r2, MP3FieldCode::Title)->frameId());
     EXPECT_EQ(6u, Header(Id3v2r2)->headerSize());
     EXPECT_EQ(10u, Header(Id3v2r4)->headerSize());
 }

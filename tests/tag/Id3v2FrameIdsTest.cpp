@@ -24,7 +24,7 @@ TEST(Id3v2FrameIds, ReadTablesAreSortedAndMatchTheWriteTables)
     // Every write-table id reads back to its own code, and the read tables hold
     // nothing else.
     size_t n23 = 0, n22 = 0;
-    for (int code = 7; code <= 46; ++code)
+    for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::MusicCdId))
     {
         const FrameIdReadRow* r23 = FindFrameIdRow(GetId3v23FrameIdByCode(code), Id3v2r3);
         ASSERT_TRUE(r23) << code;
@@ -47,14 +47,14 @@ TEST(Id3v2FrameIds, ClassesByCode)
 {
     const struct
     {
-        int code;
+        MP3FieldCode code;
         const std::type_info& type;
     } rows[] = {
-        {7, typeid(TagId3v2FrameT)},       {11, typeid(TagId3v2FrameTCON)}, {13, typeid(TagId3v2FrameCOMM)},
-        {15, typeid(TagId3v2FrameUSLT)},   {16, typeid(TagId3v2FrameAPIC)}, {18, typeid(TagId3v2FrameNumeric)},
-        {20, typeid(TagId3v2FramePCNT)},   {21, typeid(TagId3v2FramePOPM)}, {35, typeid(TagId3v2FrameT)},
-        {36, typeid(TagId3v2FrameW)},      {42, typeid(TagId3v2FrameW)},    {43, typeid(TagId3v2FrameWXXX)},
-        {44, typeid(TagId3v2FrameTXXX)},   {45, typeid(TagId3v2FrameUFID)}, {46, typeid(TagId3v2FrameMCDI)},
+        {MP3FieldCode::Title, typeid(TagId3v2FrameT)},       {MP3FieldCode::Genre, typeid(TagId3v2FrameTCON)}, {MP3FieldCode::Comment, typeid(TagId3v2FrameCOMM)},
+        {MP3FieldCode::Lyrics, typeid(TagId3v2FrameUSLT)},   {MP3FieldCode::Art, typeid(TagId3v2FrameAPIC)}, {MP3FieldCode::AudioLength, typeid(TagId3v2FrameNumeric)},
+        {MP3FieldCode::PlayCounter, typeid(TagId3v2FramePCNT)},   {MP3FieldCode::Rating, typeid(TagId3v2FramePOPM)}, {MP3FieldCode::FileOwner, typeid(TagId3v2FrameT)},
+        {MP3FieldCode::AudioFileUrl, typeid(TagId3v2FrameW)},      {MP3FieldCode::PaymentUrl, typeid(TagId3v2FrameW)},    {MP3FieldCode::UserUrl, typeid(TagId3v2FrameWXXX)},
+        {MP3FieldCode::UserText, typeid(TagId3v2FrameTXXX)},   {MP3FieldCode::UniqueFileId, typeid(TagId3v2FrameUFID)}, {MP3FieldCode::MusicCdId, typeid(TagId3v2FrameMCDI)},
     };
     for (const auto& r : rows)
     {
@@ -72,7 +72,7 @@ TEST(Id3v2FrameIds, ClassesByCode)
         }
     }
     // Codes 8-10, 12, 14, 17, 19, 22-34 are plain text frames too.
-    for (int code : {8, 9, 10, 12, 14, 17, 19, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
+    for (MP3FieldCode code : {MP3FieldCode::Artist, MP3FieldCode::Album, MP3FieldCode::Year, MP3FieldCode::Track, MP3FieldCode::Writer, MP3FieldCode::OriginalFilename, MP3FieldCode::Bpm, MP3FieldCode::ContentGroup, MP3FieldCode::Subtitle, MP3FieldCode::Band, MP3FieldCode::Conductor, MP3FieldCode::RemixedBy, MP3FieldCode::OriginalArtist, MP3FieldCode::Composer, MP3FieldCode::OriginalAlbum, MP3FieldCode::OriginalYear, MP3FieldCode::OriginalWriter, MP3FieldCode::EncodedBy, MP3FieldCode::Publisher, MP3FieldCode::Copyright})
     {
         std::unique_ptr<TagId3v2Frame> f = MakeFrame(GetId3v23FrameIdByCode(code), Id3v2r3);
         const TagId3v2Frame& ref = *f;
@@ -83,13 +83,13 @@ TEST(Id3v2FrameIds, ClassesByCode)
 TEST(Id3v2FrameIds, EdgeCases)
 {
     EXPECT_EQ(41, FindFrameIdRow(wxS("WPUB"), Id3v2r3)->code);
-    EXPECT_EQ(wxS("WPUB"), GetId3v23FrameIdByCode(41));
+    EXPECT_EQ(wxS("WPUB"), GetId3v23FrameIdByCode(MP3FieldCode::PublisherUrl));
     EXPECT_EQ(42, FindFrameIdRow(wxS("WPAY"), Id3v2r4)->code);
-    EXPECT_EQ(wxS("WPAY"), GetId3v23FrameIdByCode(42));
-    EXPECT_EQ(wxS("---"), GetId3v22FrameIdByCode(42));
-    EXPECT_EQ(wxS("---"), GetId3v22FrameIdByCode(35));
-    EXPECT_EQ(wxS("WPB"), GetId3v22FrameIdByCode(41));
-    EXPECT_EQ(wxS("WXXX"), GetId3v23FrameIdByCode(43));
+    EXPECT_EQ(wxS("WPAY"), GetId3v23FrameIdByCode(MP3FieldCode::PaymentUrl));
+    EXPECT_EQ(wxS("---"), GetId3v22FrameIdByCode(MP3FieldCode::PaymentUrl));
+    EXPECT_EQ(wxS("---"), GetId3v22FrameIdByCode(MP3FieldCode::FileOwner));
+    EXPECT_EQ(wxS("WPB"), GetId3v22FrameIdByCode(MP3FieldCode::PublisherUrl));
+    EXPECT_EQ(wxS("WXXX"), GetId3v23FrameIdByCode(MP3FieldCode::UserUrl));
     EXPECT_FALSE(FindFrameIdRow(wxS("---"), Id3v2r2));
     EXPECT_FALSE(FindFrameIdRow(wxS("tit2"), Id3v2r3));
     EXPECT_FALSE(FindFrameIdRow(wxS("TIT2"), Id3v2r2));

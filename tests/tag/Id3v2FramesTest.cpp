@@ -25,7 +25,7 @@ wxString Extra(const TagId3v2Frame& f)
     return wxString();
 }
 
-std::unique_ptr<TagId3v2Frame> NewFrame(int code, Id3v2Version ver = Id3v2r3)
+std::unique_ptr<TagId3v2Frame> NewFrame(MP3FieldCode code, Id3v2Version ver = Id3v2r3)
 {
     return MakeFrame(ver == Id3v2r2 ? GetId3v22FrameIdByCode(code) : GetId3v23FrameIdByCode(code), ver);
 }
@@ -151,13 +151,13 @@ TEST(Id3v2Frames, PackCases)
         const char* expected;   // the whole frame, header included
     } cases[] = {
         {"comment", [] {
-             auto f = NewFrame(13);
+             auto f = NewFrame(MP3FieldCode::Comment);
              f->setValue(wxS("Hi"));
              return f;
          },
          "'COMM' 00 00 00 0E 00 00 01 65 6E 67 FF FE 00 00 FF FE 48 00 69 00"},
         {"empty tag comment", [] {
-             auto f = NewFrame(13);
+             auto f = NewFrame(MP3FieldCode::Comment);
              f->setValue(wxS(" "));
              return f;
          },
@@ -183,39 +183,39 @@ TEST(Id3v2Frames, PackCases)
          },
          "'POPM' 00 00 00 09 00 00 'a@b' 00 FF 00 00 00 05"},
         {"counter", [] {
-             auto f = NewFrame(20);
+             auto f = NewFrame(MP3FieldCode::PlayCounter);
              f->setValue(wxS("300"));
              return f;
          },
          "'PCNT' 00 00 00 04 00 00 00 00 01 2C"},
         {"length", [] {
-             auto f = NewFrame(18);
+             auto f = NewFrame(MP3FieldCode::AudioLength);
              f->setValue(wxS("1234"));
              return f;
          },
          "'TLEN' 00 00 00 05 00 00 00 '1234'"},
         {"URL", [] {
-             auto f = NewFrame(41);
+             auto f = NewFrame(MP3FieldCode::PublisherUrl);
              f->setValue(wxS("http://a"));
              return f;
          },
          "'WPUB' 00 00 00 08 00 00 'http://a'"},
         {"user text", [] {
-             auto f = NewFrame(44);
+             auto f = NewFrame(MP3FieldCode::UserText);
              static_cast<TagId3v2FrameTXXX&>(*f).setDescription(wxS("k"));
              f->setValue(wxS("v"));
              return f;
          },
          "'TXXX' 00 00 00 0B 00 00 01 FF FE 6B 00 00 00 FF FE 76 00"},
         {"user URL", [] {
-             auto f = NewFrame(43);
+             auto f = NewFrame(MP3FieldCode::UserUrl);
              static_cast<TagId3v2FrameWXXX&>(*f).setDescription(wxS("d"));
              f->setValue(wxS("u"));
              return f;
          },
          "'WXXX' 00 00 00 08 00 00 01 FF FE 64 00 00 00 'u'"},
         {"identifier", [] {
-             auto f = NewFrame(45);
+             auto f = NewFrame(MP3FieldCode::UniqueFileId);
              static_cast<TagId3v2FrameUFID&>(*f).setOwner(wxS("o"));
              static_cast<TagId3v2FrameUFID&>(*f).setIdentifier(Hex("01 02"));
              return f;
@@ -253,7 +253,7 @@ TEST(Id3v2Frames, PackCases)
 
 TEST(Id3v2Frames, EmptyBodiesWriteNothing)
 {
-    for (int code : {36, 46})
+    for (MP3FieldCode code : {MP3FieldCode::AudioFileUrl, MP3FieldCode::MusicCdId})
     {
         auto f = NewFrame(code);
         Bytes buf(32, 0xEE);
@@ -275,8 +275,11 @@ TEST(Id3v2Frames, PackedSizeEqualsBytesWritten)
 {
     const wxString texts[] = {W(L""), W(L"x"), W(L"\xE9t\xE9"), W(L"\x416\x43D\x44F"), W(L"a\U0001F600b\U00010348"),
                               W(L"\xD800lone"), WithNul(L"in\0side", 7)};
-    const int codes[] = {7, 11, 13, 18, 20, 21, 36, 43, 44, 45, 46, 47};
-    for (int code : codes)
+    const MP3FieldCode::Code codes[] = {MP3FieldCode::Title,      MP3FieldCode::Genre,     MP3FieldCode::Comment,
+                                        MP3FieldCode::AudioLength, MP3FieldCode::PlayCounter, MP3FieldCode::Rating,
+                                        MP3FieldCode::AudioFileUrl, MP3FieldCode::UserUrl,  MP3FieldCode::UserText,
+                                        MP3FieldCode::UniqueFileId, MP3FieldCode::MusicCdId, MP3FieldCode::Marker};
+    for (MP3FieldCode code : codes)
     {
         for (const wxString& text : texts)
         {
@@ -284,8 +287,8 @@ TEST(Id3v2Frames, PackedSizeEqualsBytesWritten)
             wxString desc = text + wxS("d");
             desc.Replace(wxString(L"\0", 1), wxS(""));
             std::unique_ptr<TagId3v2Frame> f =
-                code == 47 ? MakeFrame(wxS("XYZ1"), Id3v2r3) : NewFrame(code);
-            f->setValue(code == 20 || code == 21 ? wxS("42") : text);
+                code == MP3FieldCode::Marker ? MakeFrame(wxS("XYZ1"), Id3v2r3) : NewFrame(code);
+            f->setValue(code == MP3FieldCode::PlayCounter || code == MP3FieldCode::Rating ? wxS("42") : text);
             if (auto c = dynamic_cast<TagId3v2FrameCOMM*>(f.get()))
                 c->setDescription(desc);
             if (auto t = dynamic_cast<TagId3v2FrameTXXX*>(f.get()))
@@ -393,7 +396,7 @@ TEST(Id3v2Frames, MalformedFrames)
 
 TEST(Id3v2Frames, GenreIdentifierAndCdValues)
 {
-    auto tcon = NewFrame(11);
+    auto tcon = NewFrame(MP3FieldCode::Genre);
     tcon->setValue(wxS("Rock"));
     EXPECT_EQ(wxS("Rock"), tcon->getValue());
     EXPECT_EQ(ToHex(Hex("'TCON' 00 00 00 13 00 00 01 FF FE '(' 00 '1' 00 '7' 00 ')' 00 'R' 00 'o' 00 'c' 00 'k' 00")),
@@ -415,7 +418,7 @@ TEST(Id3v2Frames, GenreIdentifierAndCdValues)
     EXPECT_EQ(3u, ufid.identifierSize());
     ufid.setUfid(Ufid(wxS("xy")));
     EXPECT_EQ(ToHex(Hex("'UFID' 00 00 00 04 00 00 'o' 00 'xy'")), ToHex(PackFrame(ufid)));
-    EXPECT_EQ(11u, NewFrame(45)->getPackedSize());   // header and the owner terminator
+    EXPECT_EQ(11u, NewFrame(MP3FieldCode::UniqueFileId)->getPackedSize());   // header and the owner terminator
 
     std::shared_ptr<Mcdi> cd = static_cast<TagId3v2FrameMCDI&>(*frames[1]).mcdi();
     EXPECT_EQ((std::vector<uint32_t>{150, 15059, 31234}), cd->offsets());

@@ -104,7 +104,7 @@ TEST(Id3v2TagReader, HeadersAcceptedAndRefused)
             t.resize(10 + Syncsafe(Str(t), 6), 0);
         WriteAll(path, Str(t) + Audio(100));
         Id3v2TagRawView raw;
-        raw.frames().push_back(NewFrame(8, wxS("untouched")));
+        raw.frames().push_back(NewFrame(MP3FieldCode::Artist, wxS("untouched")));
         Id3v2TagParser p;
         EXPECT_EQ(c.ok, LoadFile(path, raw, p));
         EXPECT_EQ(c.ok, p.isPresent());

@@ -43,7 +43,7 @@ inline Bytes TextFrame(const std::string& id, const std::string& latin1)
     return FrameBytes(id, body);
 }
 
-inline std::unique_ptr<TagId3v2Frame> NewFrame(int code, const wxString& value)
+inline std::unique_ptr<TagId3v2Frame> NewFrame(MP3FieldCode code, const wxString& value)
 {
     std::unique_ptr<TagId3v2Frame> f = TagId3v2FrameFactory::createFrameObject(Id3v2r3, code);
     f->setValue(value);

@@ -86,7 +86,7 @@ Bytes PictureFrame(const std::string& desc)
 TEST(Id3v2TagView, NewViewIsEmptyAndUnicode)
 {
     Id3v2TagView view;
-    for (int c = 7; c <= 42; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::PaymentUrl))
     {
         EXPECT_EQ(wxString(), view.getField(c)) << c;
         EXPECT_TRUE(view.isFieldInUnicode(c)) << c;

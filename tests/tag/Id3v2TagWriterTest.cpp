@@ -26,7 +26,7 @@ std::string ExpectedTag(Id3v2TagRawView& raw, uint32_t tagSize)
     return Str(out);
 }
 
-Id3v2TagRawView& Frames(Id3v2TagRawView& raw, std::initializer_list<std::pair<int, const wchar_t*>> values)
+Id3v2TagRawView& Frames(Id3v2TagRawView& raw, std::initializer_list<std::pair<MP3FieldCode, const wchar_t*>> values)
 {
     raw.frames().clear();
     for (const auto& v : values)
@@ -50,7 +50,7 @@ TEST(Id3v2TagWriter, FileWithoutTagGetsTagAndPaddingInFront)
     const std::string audio = Audio();
     WriteAll(path, audio);
     Id3v2TagRawView raw;
-    Frames(raw, {{7, L"Title"}, {8, L"Artist \u00e9"}});
+    Frames(raw, {{MP3FieldCode::Title, L"Title"}, {MP3FieldCode::Artist, L"Artist \u00e9"}});
     const uint64_t f = FramesSize(raw);
     Id3v2TagParser p;
     ASSERT_TRUE(StoreFile(path, raw, p));
@@ -66,7 +66,7 @@ TEST(Id3v2TagWriter, SmallerOrEqualTagKeepsTheOldExtent)
     const wxString path = dir.file(wxS("a.mp3"));
     const std::string audio = Audio();
     Id3v2TagRawView raw;
-    Frames(raw, {{7, L"T"}, {9, L"Album"}});
+    Frames(raw, {{MP3FieldCode::Title, L"T"}, {MP3FieldCode::Album, L"Album"}});
     const uint32_t f = static_cast<uint32_t>(FramesSize(raw));
     // A larger old tag (2.3 and 2.4), and one whose extent the frames fill exactly.
     for (uint32_t oldTagSize : {500u, f})
@@ -91,7 +91,7 @@ TEST(Id3v2TagWriter, TagOneByteTooLargeMovesTheAudioByTheRule)
     const wxString path = dir.file(wxS("a.mp3"));
     const std::string audio = Audio();
     Id3v2TagRawView raw;
-    Frames(raw, {{7, L"Title"}, {13, L"Comment"}});
+    Frames(raw, {{MP3FieldCode::Title, L"Title"}, {MP3FieldCode::Comment, L"Comment"}});
     const uint32_t f = static_cast<uint32_t>(FramesSize(raw));
     const uint32_t oldSize = f + 9;   // one byte short
     WriteAll(path, Str(Tag(3, TextFrame("TIT2", "x"), oldSize - 10)) + audio);
@@ -115,7 +115,7 @@ TEST(Id3v2TagWriter, FooterOfTheOldTagIsReplacedToo)
         SCOPED_TRACE(grow);
         WriteAll(path, old);
         Id3v2TagRawView raw;
-        Frames(raw, {{7, grow ? L"A title much longer than the old tag's two hundred bytes of room, "
+        Frames(raw, {{MP3FieldCode::Title, grow ? L"A title much longer than the old tag's two hundred bytes of room, "
                                 L"which makes the writer build a new file: abcdefghijklmnopqrstuvwxyz "
                                 L"abcdefghijklmnopqrstuvwxyz"
                               : L"New"}});
@@ -180,7 +180,7 @@ TEST(Id3v2TagWriter, RefusedTagOnDiskIsNeverOverwritten)
         SCOPED_TRACE(c.name);
         WriteAll(path, c.file);
         Id3v2TagRawView raw;
-        Frames(raw, {{7, L"New"}});
+        Frames(raw, {{MP3FieldCode::Title, L"New"}});
         LogCapture log;
         Id3v2TagParser p;
         EXPECT_FALSE(StoreFile(path, raw, p));
@@ -200,7 +200,7 @@ TEST(Id3v2TagWriter, NewTagOverTheLimitIsNotWritten)
     const std::string audio = Audio();
     WriteAll(path, audio);
     Id3v2TagRawView raw;
-    auto apic = TagId3v2FrameFactory::createFrameObject(Id3v2r3, 16);
+    auto apic = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Art);
     std::string png = ReadAll(FixturePath(wxS("cover.png")));
     png.resize(8 * 1024 * 1024, '\0');
     static_cast<TagId3v2FrameAPIC&>(*apic).setCover(Cover::fromBytes(png, wxS("image/png")));
@@ -241,7 +241,7 @@ TEST(Id3v2TagWriter, FailureAtAnyStepLeavesTheOriginal)
             ASSERT_TRUE(WriteAll(path, original));
             ::chmod(path.utf8_str(), 0640);
             Id3v2TagRawView raw;
-            Frames(raw, {{7, c.title}});
+            Frames(raw, {{MP3FieldCode::Title, c.title}});
             fio::File file;
             ASSERT_TRUE(file.open(path, fio::File::ReadWrite));
             LogCapture log;
@@ -293,7 +293,7 @@ TEST(Id3v2TagWriter, GrownTagThroughASymbolicLinkReplacesTheFileItNames)
     WriteAll(real, audio);
     ASSERT_EQ(0, ::symlink("real.mp3", link.utf8_str()));
     Id3v2TagRawView raw;
-    Frames(raw, {{7, L"Via link"}});
+    Frames(raw, {{MP3FieldCode::Title, L"Via link"}});
     Id3v2TagParser p;
     ASSERT_TRUE(StoreFile(link, raw, p));
     struct stat st;

@@ -308,7 +308,7 @@ TEST(Lyrics3Store, ShortFieldsLiveInId3v1Only)
 {
     struct Case
     {
-        int code;
+        MP3FieldCode code;
         size_t length;
         const char* id;
         bool written;

@@ -648,7 +648,7 @@ TEST(MP3File, DamagedFilesLoad)
         MP3File f(CommonTag);
         EXPECT_TRUE(f.load(path));
         f.calcAccurateDuration();
-        for (int code = 0; code <= 42; ++code)
+        for (MP3FieldCode code : MP3FieldCodes(MP3FieldCode::Filename, MP3FieldCode::PaymentUrl))
             (void)f.getField(code);
         f.setField(MP3FieldCode::Title, wxS("t"));
         const bool saved = f.save();

@@ -3,6 +3,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "TagItems.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/Id3v1TagParser.h"
@@ -14,21 +15,6 @@ namespace
 std::string Fixture(const wxString& name)
 {
     return ReadAll(FixturePath(name));
-}
-
-Cover Link(const wxString& url)
-{
-    Cover c;
-    c.setMimeType(Cover::LinkMime);
-    c.setUrl(url);
-    return c;
-}
-
-Lyric MakeLyric(const wxString& text)
-{
-    Lyric l;
-    l.setText(text);
-    return l;
 }
 
 template <class Tag>
@@ -126,12 +112,12 @@ TEST(TagViews, UnicodeFlags)
 {
     MP3TagId3v1 v1;
     MP3TagId3v2 v2;
-    for (int c = 7; c <= 16; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art))
     {
         EXPECT_FALSE(v1.isFieldInUnicode(c));
         EXPECT_FALSE(v1.isFieldToWriteInUnicode(c));
     }
-    for (int c = 7; c <= 42; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::PaymentUrl))
         EXPECT_TRUE(v2.isFieldToWriteInUnicode(c));
 
     Load(v2, wxS("id3v23.mp3"));
@@ -186,7 +172,7 @@ TEST(TagViews, RemoveAndClear)
     EXPECT_TRUE(v1.isModified());
     EXPECT_EQ(0, v1.lyricsCount());
     EXPECT_EQ(0, v1.coversCount());
-    for (int c = 7; c <= 16; ++c)
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::Art))
         EXPECT_EQ(wxString(), v1.getField(c)) << c;
     EXPECT_EQ(text, v2.getLyric(0).text());
 
@@ -348,7 +334,7 @@ TEST(TagViewsFile, Id3v2LoadAndStore)
     EXPECT_EQ(wxS("Comment v2.3"), v2.getField(MP3FieldCode::Comment));
 
     v2.setField(MP3FieldCode::Title, wxString::FromUTF8("Новое"));
-    v2.setField(33, wxS("Label"));
+    v2.setField(MP3FieldCode::Publisher, wxS("Label"));
     v2.addCover(Cover::fromBytes(Fixture(wxS("cover.png")), wxS("image/png")));
     ASSERT_TRUE(v2.store(w.file));
     EXPECT_FALSE(v2.isModified());
@@ -357,7 +343,7 @@ TEST(TagViewsFile, Id3v2LoadAndStore)
     MP3TagId3v2 again;
     again.load(w.file);
     EXPECT_EQ(wxString::FromUTF8("Новое"), again.getField(MP3FieldCode::Title));
-    EXPECT_EQ(wxS("Label"), again.getField(33));
+    EXPECT_EQ(wxS("Label"), again.getField(MP3FieldCode::Publisher));
     EXPECT_EQ(wxS("3/10"), again.getField(MP3FieldCode::Track));
     ASSERT_EQ(1, again.coversCount());
     EXPECT_EQ(Fixture(wxS("cover.png")), again.getCover(0).bytes());

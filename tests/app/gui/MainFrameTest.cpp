@@ -117,7 +117,7 @@ TEST_F(MainFrameFixture, ClosingTakesTheApplicationDownTwice)
         CurrentTagMode::Instance()->set(Id3v2Tag);
         ASSERT_TRUE(Singleton<FilesCollection>::Instance().fill(music.path(), false));
         ASSERT_EQ(1, Singleton<FilesCollection>::Instance().count());
-        FilesChanger::Instance().setValid(Id3v2Tag, wxS("Changed"), 0, MP3FieldCode(7),
+        FilesChanger::Instance().setValid(Id3v2Tag, wxS("Changed"), 0, MP3FieldCode::Title,
                                           FilesChanger::Expand::None);
         ASSERT_TRUE(Singleton<FilesCollection>::Instance().isModified());
 

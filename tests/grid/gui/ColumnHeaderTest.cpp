@@ -241,14 +241,14 @@ TEST_F(ColumnHeaderTest, DialogAndMenuStayInStep)
     EXPECT_FALSE(list->IsChecked(artist));
     const int changes = m_changes;
     pressDialog(wxID_OK);
-    EXPECT_EQ(-1, v2.m_colMgr.visIndexByCode(8)); // Artist stays hidden
+    EXPECT_EQ(-1, v2.m_colMgr.visIndexByCode(MP3FieldCode::Artist)); // Artist stays hidden
     EXPECT_EQ(changes, m_changes);                 // Ok without a change changes nothing
 
     // Unchecked in the dialog and Ok: the menu item and the grid column go.
     list->Check(year, false);
     pressDialog(wxID_OK);
     EXPECT_FALSE(v2.menu()->IsChecked(ID_Menu_ColMin + 4));
-    EXPECT_EQ(-1, v2.m_colMgr.visIndexByCode(10));
+    EXPECT_EQ(-1, v2.m_colMgr.visIndexByCode(MP3FieldCode::Year));
     EXPECT_EQ(6, m_grid->GetNumberCols());
 
     // An item of the "More" submenu, checked in the dialog: shown at its place.
@@ -263,7 +263,7 @@ TEST_F(ColumnHeaderTest, DialogAndMenuStayInStep)
     v1List->Check(v1List->FindString(wxS("Writer"), true), true);
     pressDialog(wxID_OK);
     EXPECT_TRUE(m_header->v1()->menu()->IsChecked(ID_Menu_ColMin + 9));
-    EXPECT_NE(-1, m_header->v1()->m_colMgr.visIndexByCode(14));
+    EXPECT_NE(-1, m_header->v1()->m_colMgr.visIndexByCode(MP3FieldCode::Writer));
     EXPECT_EQ(7, m_grid->GetNumberCols());
 }
 

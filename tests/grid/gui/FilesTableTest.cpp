@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int kTitle = 7;
+const MP3FieldCode kTitle = MP3FieldCode::Title;
 constexpr int kTitleCol = 1;
 
 // Counts the table's own writes, which an edit must never reach.
@@ -370,7 +370,7 @@ TEST_F(FilesTableTest, GoByUrlComesFirstOnWebPageCells)
     showColumn(wxS("Artist web page"), true);
     const int urlCol = colOf(37);
     ASSERT_GE(urlCol, 0);
-    FilesChanger::Instance().set(fnumAt(0), 37, wxS("https://example.org/artist"));
+    FilesChanger::Instance().set(fnumAt(0), MP3FieldCode::ArtistUrl, wxS("https://example.org/artist"));
     m_grid->setCommand(ID_Menu_GoByUrl, [] {});
 
     struct Seen
@@ -628,8 +628,8 @@ TEST_F(FilesTableTest, ScreenshotAfterASort)
     load({"id3v23.mp3", "apic.mp3", "v1v2.mp3", "id3v1.mp3", "id3v23.mp3", "id3v24_utf8.mp3"});
     showColumn(wxS("Rating"), true);
     showColumn(wxS("Art"), true);
-    FilesChanger::Instance().set(fnumAt(0), 21, wxS("196"));
-    FilesChanger::Instance().set(fnumAt(2), 21, wxS("64"));
+    FilesChanger::Instance().set(fnumAt(0), MP3FieldCode::Rating, wxS("196"));
+    FilesChanger::Instance().set(fnumAt(2), MP3FieldCode::Rating, wxS("64"));
     m_ctrl->sortByCol(kTitleCol);
     m_grid->SetGridCursor(2, kTitleCol);
     m_after->SetFocus();

@@ -46,7 +46,7 @@ TEST_F(FolderCommandsGui, LoadRefillsTheGridAndHideUndoes)
 TEST_F(FolderCommandsGui, ReplaceAllMovesTheCursorAndSaveAllClearsTheMarks)
 {
     loadFive();
-    const int titleCol = m_ctrl->colHeader()->m_active->m_colMgr.visIndexByCode(7);
+    const int titleCol = m_ctrl->colHeader()->m_active->m_colMgr.visIndexByCode(MP3FieldCode::Title);
     ASSERT_GE(titleCol, 0);
     const wxString title = m_grid->GetCellValue(3, titleCol);
     ASSERT_FALSE(title.empty());
