@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int kArtistUrl = 37;
+constexpr MP3FieldCode::Code kArtistUrl = MP3FieldCode::ArtistUrl;
 
 class GoByUrlTest : public FilesTableFixture
 {
