@@ -209,6 +209,7 @@ void CommandLyricsRemoveAll::redo()
     MP3Tag* tag = m_file->chooseTag(m_mode);
     if (!tag || tag->lyricsCount() == 0)
         return;
+    m_wasModified = m_file->isModified();
     m_file->setModified(true);
     tag->removeAllLyrics();
     announce();

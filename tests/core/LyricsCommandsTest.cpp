@@ -101,6 +101,14 @@ TEST_F(LyricsCommands, TooLargeATextFileIsRefused)
     EXPECT_FALSE(add.execute());
     EXPECT_TRUE(log.contains(wxS("64 KB")));
     EXPECT_FALSE(file(0)->isModified());
+    // From the menu: nothing changes and the message is shown once.
+    m_prompter.paths.push_back(m_text);
+    EXPECT_FALSE(CommandLyricsAddBatch(*m_changer, m_grid).execute());
+    ASSERT_EQ(2u, m_prompter.asked.size());
+    EXPECT_EQ(ScriptedPrompter::Asked::Message, m_prompter.asked[1].kind);
+    EXPECT_TRUE(m_prompter.asked[1].text.Contains(wxS("64 KB")));
+    EXPECT_FALSE(file(0)->isModified());
+
     ASSERT_TRUE(WriteAll(m_text, std::string(65536, 'a')));
     EXPECT_TRUE(CommandLyricsAdd(*m_changer, file(0), m_text, 0).execute());
 }
@@ -208,6 +216,13 @@ TEST_F(LyricsCommands, RemoveBatchOverASelection)
     batch.redo();
     EXPECT_EQ(0, count(0, Id3v2Tag));
     EXPECT_EQ(std::vector<int>({2, 0, 2, 0, 2, 0}), m_announced);
+
+    // Redo notes the flag again: a file saved after an undo is clean after the next one.
+    batch.undo();
+    file(2)->setModified(false);
+    batch.redo();
+    batch.undo();
+    EXPECT_FALSE(file(2)->isModified());
 
     m_grid.m_selected = {1};
     EXPECT_FALSE(CommandLyricsRemoveBatch(*m_changer, m_grid).execute());
