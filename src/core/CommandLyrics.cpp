@@ -3,7 +3,6 @@
 #include "core/ConfigEx.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
-#include "core/FilesGridAccess.h"
 #include "core/Prompter.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FileIO.h"
@@ -80,6 +79,17 @@ wxString ChooseLyricsFile(const wxString& folder)
         wxS("Choose lyrics file"), StartFolder(CommandLyrics::OpenFolderKey, folder), wxString(), kTextFiles, false);
     if (!path.empty())
         StoreFolder(CommandLyrics::OpenFolderKey, path);
+    return path;
+}
+
+wxString ChooseLyricsFolder(const wxString& folder)
+{
+    if (!Prompter::Exists())
+        return wxString();
+    const wxString path =
+        Prompter::Instance().chooseFolder(wxS("Choose directory"), StartFolder(CommandLyrics::SaveFolderKey, folder));
+    if (!path.empty() && ConfigEx::Exists())
+        ConfigEx::Get().writeString(CommandLyrics::SaveFolderKey, path);
     return path;
 }
 
@@ -199,6 +209,7 @@ void CommandLyricsRemoveAll::redo()
     MP3Tag* tag = m_file->chooseTag(m_mode);
     if (!tag || tag->lyricsCount() == 0)
         return;
+    m_wasModified = m_file->isModified();
     m_file->setModified(true);
     tag->removeAllLyrics();
     announce();
@@ -322,28 +333,4 @@ bool CommandLyricsSave::execute()
     }
     m_written = target;
     return true;
-}
-
-std::unique_ptr<Command> LoadLyricsIntoCursorRow(FilesChanger& changer, FilesGridAccess& grid,
-                                                 const wxString& folder)
-{
-    int fnum = -1;
-    if (std::unique_ptr<SelFnums> cursor = grid.cursorFnum())
-    {
-        FnumFn first([&fnum](int f) {
-            if (fnum < 0)
-                fnum = f;
-        });
-        cursor->foreachFnum(first);
-    }
-    MP3File* file = fnum >= 0 ? changer.file(fnum) : nullptr;
-    if (!file)
-        return nullptr;
-    const wxString path = ChooseLyricsFile(folder);
-    if (path.empty())
-        return nullptr;
-    auto command = std::make_unique<CommandLyricsAdd>(changer, file, path, fnum);
-    if (!command->execute())
-        return nullptr;
-    return command;
 }

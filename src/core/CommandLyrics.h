@@ -10,7 +10,6 @@
 #include "tag/MP3FieldCode.h"
 
 class FilesChanger;
-class FilesGridAccess;
 class MP3File;
 
 // Per-file lyrics commands. Each records the lyrics of the tags its tag mode (the
@@ -127,8 +126,7 @@ private:
 // Empty when cancelled.
 wxString ChooseLyricsFile(const wxString& folder);
 
-// The Lyrics menu's load: asks for a text file (starting in `folder` unless another
-// folder is stored) and loads it into the cursor row's file only. The executed
-// command, for the undo history; null when nothing changed.
-std::unique_ptr<Command> LoadLyricsIntoCursorRow(FilesChanger& changer, FilesGridAccess& grid,
-                                                 const wxString& folder);
+// Asks for the folder to save lyrics files into ("Choose directory"), starting in the
+// folder stored under "/LyricsSaveDialog/fst/", else in `folder`, and stores the
+// choice there. Empty when cancelled.
+wxString ChooseLyricsFolder(const wxString& folder);
