@@ -347,3 +347,43 @@ std::unique_ptr<Command> LoadLyricsIntoCursorRow(FilesChanger& changer, FilesGri
         return nullptr;
     return command;
 }
+
+CommandLyricsRemoveBatch::CommandLyricsRemoveBatch(FilesChanger& changer, FilesGridAccess& grid)
+    : CommandBatch(changer, &grid, 300, 10)
+{
+}
+
+std::unique_ptr<Command> CommandLyricsRemoveBatch::makeCommand(int fnum)
+{
+    MP3File* file = m_changer.file(fnum);
+    if (!file)
+        return nullptr;
+    return std::make_unique<CommandLyricsRemoveAll>(m_changer, fnum, file);
+}
+
+CommandLyricsSaveBatch::CommandLyricsSaveBatch(FilesChanger& changer, FilesGridAccess& grid, const wxString& folder)
+    : CommandBatch(changer, &grid, 3, 1), m_folder(folder)
+{
+}
+
+bool CommandLyricsSaveBatch::execute()
+{
+    if (!Prompter::Exists())
+        return false;
+    m_target = Prompter::Instance().chooseFolder(wxS("Choose directory"),
+                                                 StartFolder(CommandLyrics::SaveFolderKey, m_folder));
+    if (m_target.empty())
+        return false;
+    if (ConfigEx::Exists())
+        ConfigEx::Get().writeString(CommandLyrics::SaveFolderKey, m_target);
+    if (std::unique_ptr<SelFnums> sel = selection(m_threshold, m_step))
+        runOver(*sel);
+    return false;
+}
+
+std::unique_ptr<Command> CommandLyricsSaveBatch::makeCommand(int fnum)
+{
+    if (MP3File* file = m_changer.file(fnum))
+        CommandLyricsSave(m_changer, m_target, file).execute();
+    return nullptr;
+}

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "core/Command.h"
+#include "core/CommandBatch.h"
 #include "core/FileState.h"
 #include "tag/Lyric.h"
 #include "tag/MP3FieldCode.h"
@@ -132,3 +133,33 @@ wxString ChooseLyricsFile(const wxString& folder);
 // command, for the undo history; null when nothing changed.
 std::unique_ptr<Command> LoadLyricsIntoCursorRow(FilesChanger& changer, FilesGridAccess& grid,
                                                  const wxString& folder);
+
+// The Lyrics menu's remove: every lyric of the selected files' tags (the cursor row's
+// file when none is selected) goes, as one undo entry.
+class CommandLyricsRemoveBatch final : public CommandBatch
+{
+public:
+    CommandLyricsRemoveBatch(FilesChanger& changer, FilesGridAccess& grid);
+
+protected:
+    std::unique_ptr<Command> makeCommand(int fnum) override;
+};
+
+// The Lyrics menu's save: asks for a folder ("Choose directory", starting in the
+// folder stored under "/LyricsSaveDialog/fst/", else in `folder`) and writes the
+// lyrics of each selected file (the cursor row's file when none is selected) there
+// as "<name>.txt". Never recorded: execute returns false.
+class CommandLyricsSaveBatch final : public CommandBatch
+{
+public:
+    CommandLyricsSaveBatch(FilesChanger& changer, FilesGridAccess& grid, const wxString& folder);
+
+    bool execute() override;
+
+protected:
+    std::unique_ptr<Command> makeCommand(int fnum) override;
+
+private:
+    wxString m_folder;
+    wxString m_target;
+};
