@@ -161,3 +161,42 @@ TEST_F(LyricsCommands, ChooserFoldersRoundTripThroughTheSettingsFile)
         EXPECT_EQ(wxS("/music/words"), back);
     }
 }
+
+// The Lyrics menu's batches: remove over the selection as one undo entry; save asks
+// for the folder, writes the selected files' lyrics there and is never recorded.
+TEST_F(LyricsCommands, MenuBatchesRemoveAndSaveTheSelectedFiles)
+{
+    setAppMode(Id3v2Tag);
+    for (int f = 0; f < 3; ++f)
+        ASSERT_TRUE(CommandLyricsAdd(*m_changer, file(f), m_text, f).execute());
+    const wxString out = m_dir.file(wxS("out"));
+    MakeDir(out);
+
+    m_grid.m_selected = {0, 2};
+    CommandLyricsSaveBatch cancelled(*m_changer, m_grid, m_fc->folder());
+    EXPECT_FALSE(cancelled.execute());
+    m_prompter.paths.push_back(out);
+    CommandLyricsSaveBatch save(*m_changer, m_grid, m_fc->folder());
+    EXPECT_FALSE(save.execute());
+    EXPECT_EQ("la\r\nla la\r\n", ReadAll(out + wxS("/Song0.txt")));
+    EXPECT_EQ("la\r\nla la\r\n", ReadAll(out + wxS("/Song2.txt")));
+    EXPECT_FALSE(wxFileExists(out + wxS("/Song1.txt")));
+    wxString stored;
+    EXPECT_TRUE(ConfigEx::Get().readString(wxS("/LyricsSaveDialog/fst/"), stored));
+    EXPECT_EQ(out, stored);
+    ASSERT_EQ(2u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Choose directory"), m_prompter.asked[1].text);
+
+    CommandLyricsRemoveBatch remove(*m_changer, m_grid);
+    EXPECT_EQ(300, remove.threshold());
+    EXPECT_EQ(10, remove.step());
+    ASSERT_TRUE(remove.execute());
+    EXPECT_EQ(0, count(0, Id3v2Tag));
+    EXPECT_EQ(1, count(1, Id3v2Tag));
+    EXPECT_EQ(0, count(2, Id3v2Tag));
+    remove.undo();
+    EXPECT_EQ(1, count(0, Id3v2Tag));
+    EXPECT_EQ(1, count(2, Id3v2Tag));
+    remove.redo();
+    EXPECT_EQ(0, count(2, Id3v2Tag));
+}
