@@ -3,6 +3,7 @@
 #include "app/MorvelFrame.h"
 #include "core/AppNames.h"
 #include "core/SettingsStore.h"
+#include "shell/DialogPrompter.h"
 #include "shell/ToolkitClipboard.h"
 #include "tag/ImageHandlers.h"
 #include "tag/MP3FieldCode.h"
@@ -33,6 +34,14 @@ MorvelFrame* CreateMainFrame()
     return new MorvelFrame(GetProductName(), ProgramFolder());
 }
 
+MorvelApp::MorvelApp() = default;
+
+MorvelApp::~MorvelApp()
+{
+    if (m_prompter)
+        Prompter::Uninstall(m_prompter.get());
+}
+
 void MorvelApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     wxApp::OnInitCmdLine(parser);
@@ -57,6 +66,8 @@ bool MorvelApp::OnInit()
     PrepareApplication();
 
     MorvelFrame* frame = CreateMainFrame();
+    m_prompter = std::make_unique<DialogPrompter>(frame);
+    Prompter::Install(m_prompter.get());
     SetTopWindow(frame);
     frame->Show();
     if (!m_folderArg.empty())
@@ -69,6 +80,8 @@ bool MorvelApp::OnInit()
 
 int MorvelApp::OnExit()
 {
+    // The frame is gone: no dialog has a parent any more.
+    Prompter::Uninstall(m_prompter.get());
     EndSettings();
     return wxApp::OnExit();
 }

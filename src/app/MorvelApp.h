@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <wx/app.h>
 #include <wx/string.h>
 
+class DialogPrompter;
 class MorvelFrame;
 
 // What the application prepares before the main frame exists: the settings (ConfigEx,
@@ -19,9 +21,12 @@ MorvelFrame* CreateMainFrame();
 // The application: prepares settings and images, shows the main frame and, when the
 // command line names a folder, loads it once the window is shown. Start-up never
 // fails: an unknown option or a folder that cannot be read still opens the window.
+// What commands ask the user goes through toolkit dialogs parented to the frame.
 class MorvelApp : public wxApp
 {
 public:
+    MorvelApp();
+    ~MorvelApp() override;
     bool OnInit() override;
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
@@ -29,4 +34,5 @@ public:
 
 private:
     wxString m_folderArg;
+    std::unique_ptr<DialogPrompter> m_prompter;
 };

@@ -7,13 +7,20 @@
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/UndoHistory.h"
+#include "core/CommandHelp.h"
+#include "core/CommandSaveFiles.h"
 #include "core/PlayFilesCommand.h"
+#include "core/PlaylistCommand.h"
+#include "core/ViewEncodingCommand.h"
 #include "CommandIds.h"
 #include "core/ProgressUi.h"
+#include "grid/ArtMenuCommands.h"
+#include "grid/LyricsMenuCommands.h"
+#include "grid/FTColumnHeader.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
-#include "CommandIds.h"
 #include "grid/FTGridSortController.h"
+#include "shell/CommandAbout.h"
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
 #include "shell/MainToolBar.h"
@@ -25,6 +32,7 @@
 #include "tag/CurrentTagMode.h"
 
 #include <wx/confbase.h>
+#include <wx/control.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -40,19 +48,59 @@ wxWindow* EmptyPane(wxWindow* parent, const wxString& name)
     return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(250, 300), wxTAB_TRAVERSAL, name);
 }
 
-// The command ids the files grid handles itself, as ranges.
-const std::pair<int, int> kGridCommands[] = {
-    {ID_Menu_Cut, ID_Menu_Delete},
-    {ID_Menu_Play, ID_Menu_Play},
-    {ID_Menu_RowNumber, ID_Menu_RelativeNumber},
-    {ID_Menu_CutTag, ID_Menu_PasteTag},
-    {ID_Menu_EditorWindow, ID_Menu_FillTagWindow},
-    {ID_Menu_Upper, ID_Menu_DeleteId3v2Tag},
-    {ID_Menu_CopyId3v1ToId3v2, ID_Menu_Apply},
-    {ID_Menu_GoByUrl, ID_Menu_RemoveRows},
-    {ID_Menu_ChangeEnc_Min, ID_Menu_ChangeEnc_Max},
-};
 } // namespace
+
+// The frame's command table: every menu item and tool of the main window, by id range.
+struct MorvelFrame::CommandBinding
+{
+    int first;
+    int last;
+    void (MorvelFrame::*handler)(wxCommandEvent&);
+};
+
+const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
+    {ID_Menu_Exit, ID_Menu_Exit, &MorvelFrame::onExit},
+    {ID_Menu_About, ID_Menu_About, &MorvelFrame::onAbout},
+    {ID_Menu_Help, ID_Menu_Help, &MorvelFrame::onHelp},
+    {ID_Menu_Rescan, ID_Menu_Rescan, &MorvelFrame::onWaiting},
+    {ID_Menu_Undo, ID_Menu_Undo, &MorvelFrame::onUndo},
+    {ID_Menu_Redo, ID_Menu_Redo, &MorvelFrame::onRedo},
+    {ID_Menu_Save, ID_Menu_Save, &MorvelFrame::onSaveSelected},
+    {ID_Menu_RescanFiles, ID_Menu_RescanFiles, &MorvelFrame::onRescanSelected},
+    {ID_Menu_SaveAll, ID_Menu_SaveAll, &MorvelFrame::onSaveAll},
+    {ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow, &MorvelFrame::onTogglePane},
+    {ID_Menu_PatternsPrompt, ID_Menu_PatternsPrompt, &MorvelFrame::onWaiting},
+    {ID_Menu_CustomizeColumns, ID_Menu_CustomizeColumns, &MorvelFrame::onCustomizeColumns},
+    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onWaiting},
+    {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onWaiting},
+    {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onWaiting},
+    {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onWaiting},
+    {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onWaiting},
+    {ID_Menu_Play, ID_Menu_Play, &MorvelFrame::onPlay},
+    {ID_Menu_UnselectAll, ID_Menu_UnselectAll, &MorvelFrame::onUnselectAll},
+    {ID_Menu_SelectAll, ID_Menu_SelectAll, &MorvelFrame::onSelectAll},
+    {ID_Menu_RowNumber, ID_Menu_RelativeNumber, &MorvelFrame::forwardToGrid},
+    {ID_Menu_MoveRowsUp, ID_Menu_RemoveRows, &MorvelFrame::forwardToGrid},
+    {ID_Menu_Cut, ID_Menu_Delete, &MorvelFrame::onEdit},
+    {ID_Menu_SortAscending, ID_Menu_SortDescending, &MorvelFrame::onSort},
+    {ID_Menu_Playlist, ID_Menu_Playlist, &MorvelFrame::onPlaylist},
+    {ID_Menu_PlaylistDefault, ID_Menu_PlaylistDefault, &MorvelFrame::onPlaylistDefault},
+    {ID_Menu_ColMin, ID_Menu_ColMax, &MorvelFrame::onSort},
+    {ID_Menu_TagWindow, ID_Menu_FillTagWindow, &MorvelFrame::onWaiting},
+    {ID_Menu_TagWindow2, ID_Menu_TagWindow4, &MorvelFrame::onWaiting},
+    {ID_Menu_CutTag, ID_Menu_PasteTag, &MorvelFrame::forwardToGrid},
+    {ID_Menu_Upper, ID_Menu_CapitalizeWords, &MorvelFrame::onEdit},
+    {ID_Menu_TrimStart, ID_Menu_UnderscoresToSpaces, &MorvelFrame::onEdit},
+    {ID_Menu_Enc_Recent1, ID_Menu_Enc_Default, &MorvelFrame::onViewEncoding},
+    {ID_Menu_Enc_Min, ID_Menu_Enc_Max, &MorvelFrame::onViewEncoding},
+    {ID_Menu_ChangeEnc_Min, ID_Menu_ChangeEnc_Max, &MorvelFrame::forwardToGrid},
+    {ID_Menu_DeleteAllTags, ID_Menu_DeleteId3v2Tag, &MorvelFrame::forwardToGrid},
+    {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2, &MorvelFrame::onTagMode},
+    {ID_Menu_ArtAddBatch, ID_Menu_ArtEmbedBatch, &MorvelFrame::onArtBatch},
+    {ID_Menu_LyricsAddBatch, ID_Menu_LyricsSaveBatch, &MorvelFrame::onLyricsBatch},
+};
+
+const wxCommandEvent* MorvelFrame::s_forwardedEvent = nullptr;
 
 MorvelFrame::MorvelFrame(const wxString& title, const wxString& folder)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
@@ -173,13 +221,8 @@ void MorvelFrame::connectSlots()
 {
     Bind(wxEVT_SIZE, &MorvelFrame::onSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
-    Bind(wxEVT_MENU, &MorvelFrame::onViewEncoding, this, ID_Menu_Enc_Recent1, ID_Menu_Enc_Max);
-    Bind(wxEVT_MENU, &MorvelFrame::onTagModeItem, this, ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2);
-    Bind(wxEVT_MENU, &MorvelFrame::onExit, this, ID_Menu_Exit);
-    Bind(wxEVT_MENU, &MorvelFrame::onTogglePane, this, ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow);
-    Bind(wxEVT_MENU, &MorvelFrame::onSort, this, ID_Menu_SortAscending, ID_Menu_ColMax);
-    for (const auto& range : kGridCommands)
-        Bind(wxEVT_MENU, &MorvelFrame::onGridCommand, this, range.first, range.second);
+    for (const CommandBinding& b : kCommandTable)
+        Bind(wxEVT_MENU, b.handler, this, b.first, b.last);
     Bind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
     FilesChanger& changer = FilesChanger::Instance();
     m_modifiedConn = changer.anyFileChanged.connect([this] { onModifiedChanged(true); });
@@ -197,19 +240,22 @@ void MorvelFrame::disconnectSlots()
 {
     Unbind(wxEVT_SIZE, &MorvelFrame::onSize, this);
     Unbind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
-    Unbind(wxEVT_MENU, &MorvelFrame::onViewEncoding, this, ID_Menu_Enc_Recent1, ID_Menu_Enc_Max);
-    Unbind(wxEVT_MENU, &MorvelFrame::onTagModeItem, this, ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2);
-    Unbind(wxEVT_MENU, &MorvelFrame::onExit, this, ID_Menu_Exit);
-    Unbind(wxEVT_MENU, &MorvelFrame::onTogglePane, this, ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow);
-    Unbind(wxEVT_MENU, &MorvelFrame::onSort, this, ID_Menu_SortAscending, ID_Menu_ColMax);
-    for (const auto& range : kGridCommands)
-        Unbind(wxEVT_MENU, &MorvelFrame::onGridCommand, this, range.first, range.second);
+    for (const CommandBinding& b : kCommandTable)
+        Unbind(wxEVT_MENU, b.handler, this, b.first, b.last);
     Unbind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
     m_modifiedConn.disconnect();
     m_collectionConn.disconnect();
     m_noRowsConn.disconnect();
     m_noColumnsConn.disconnect();
     m_encodingConn.disconnect();
+}
+
+std::vector<std::pair<int, int>> MorvelFrame::CommandRanges()
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const CommandBinding& b : kCommandTable)
+        ranges.emplace_back(b.first, b.last);
+    return ranges;
 }
 
 void MorvelFrame::onSize(wxSizeEvent& event)
@@ -220,64 +266,147 @@ void MorvelFrame::onSize(wxSizeEvent& event)
 
 void MorvelFrame::onClose(wxCloseEvent& event)
 {
-    // A long operation lets events through: the window stays until it has ended.
-    if (LongOperation::IsRunning() && event.CanVeto())
+    // A long operation lets events through: the window stays until it has ended,
+    // even when the close is forced.
+    if (LongOperation::IsRunning())
     {
-        event.Veto();
+        if (event.CanVeto())
+            event.Veto();
         return;
     }
+    // Unsaved changes are dropped: the title's marker was the warning.
     event.Skip();
 }
 
-// The title marker, the status line and the menus these slots update come with them.
-void MorvelFrame::onModifiedChanged(bool) {}
+void MorvelFrame::setSaveState(bool modified)
+{
+    m_saveShown = modified;
+    markModified(modified);
+    m_mainMenu->enableSaveItems(modified);
+    EnableSaveTools(m_toolBar, modified);
+}
 
-void MorvelFrame::onCollectionChanged() {}
+void MorvelFrame::updateSaveState()
+{
+    if (!Singleton<FilesCollection>::Instance().isModified())
+        setSaveState(false);
+}
 
-void MorvelFrame::onGridEmpty(bool) {}
+void MorvelFrame::enableFileItems(bool enable)
+{
+    m_mainMenu->enableFileItems(enable);
+    enableFileTools(enable);
+}
 
-void MorvelFrame::onGridEmpty2(bool) {}
+void MorvelFrame::onModifiedChanged(bool modified)
+{
+    // Fired once per changed field: nothing to do while the state is shown already.
+    if (modified != m_saveShown)
+        setSaveState(modified);
+}
+
+void MorvelFrame::onCollectionChanged()
+{
+    showTotals();
+}
+
+void MorvelFrame::onGridEmpty(bool empty)
+{
+    enableFileItems(!empty);
+    setSaveState(Singleton<FilesCollection>::Instance().isModified());
+}
+
+void MorvelFrame::onGridEmpty2(bool empty)
+{
+    enableFileItems(!empty);
+}
 
 void MorvelFrame::onViewEncodingChanged()
 {
     if (m_filesTable)
-        m_filesTable->grid()->ForceRefresh();
-}
-
-void MorvelFrame::onViewEncoding(wxCommandEvent& event)
-{
-    if (LongOperation::IsRunning())
-        return;
-    const int apply = m_mainMenu->updateViewEncMenu(event.GetId());
-    Singleton<CurrentEncoding>::Instance().set(GetEncoding(apply));
-}
-
-void MorvelFrame::onTagModeItem(wxCommandEvent& event)
-{
-    if (LongOperation::IsRunning())
-        return;
-    if (m_filesTable)
-        m_filesTable->grid()->stopEditing();
-    CurrentTagMode::Instance()->set(static_cast<TagMode>(event.GetId() - ID_Menu_TagModeCommon));
-    showTagMode();
+        ViewEncodingCommand(*m_filesTable).execute();
 }
 
 void MorvelFrame::onExit(wxCommandEvent&)
 {
-    Close();
+    Close(true);
 }
 
-void MorvelFrame::onSort(wxCommandEvent& event)
+void MorvelFrame::onAbout(wxCommandEvent&)
 {
-    if (m_filesTable && !LongOperation::IsRunning())
-        m_filesTable->sortCtrl()->onSortEvent(event);
+    if (!LongOperation::IsRunning())
+        CommandAbout().execute();
 }
 
-void MorvelFrame::onGridCommand(wxCommandEvent& event)
+void MorvelFrame::onHelp(wxCommandEvent&)
 {
-    // The grid's own handlers only: an id it does not handle must not come back here.
-    if (!m_filesTable || !m_filesTable->grid()->ProcessWindowEventLocally(event))
-        event.Skip();
+    if (!LongOperation::IsRunning())
+        CommandHelp(m_folder).execute();
+}
+
+template <class SaveCommand, class... Args>
+void MorvelFrame::runSaveCommand(Args&&... args)
+{
+    if (LongOperation::IsRunning() || !m_filesTable)
+        return;
+    SaveCommand command(FilesChanger::Instance(), UndoHistory::Instance(), *m_filesTable,
+                        std::forward<Args>(args)...);
+    if (command.execute())
+        updateSaveState();
+}
+
+void MorvelFrame::onSaveSelected(wxCommandEvent&)
+{
+    runSaveCommand<CommandSaveFile>(ProgressUi::Instance());
+}
+
+void MorvelFrame::onSaveAll(wxCommandEvent&)
+{
+    runSaveCommand<CommandSaveAllFiles>(ProgressUi::Instance());
+}
+
+void MorvelFrame::onRescanSelected(wxCommandEvent&)
+{
+    runSaveCommand<CommandRescanFiles>();
+}
+
+void MorvelFrame::onPlaylist(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning() && m_filesTable)
+        PlaylistCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
+}
+
+void MorvelFrame::onPlaylistDefault(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning() && m_filesTable)
+        PlaylistDefaultCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable)
+            .execute();
+}
+
+void MorvelFrame::onPlay(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning() && m_filesTable)
+        PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
+}
+
+void MorvelFrame::onUndo(wxCommandEvent&)
+{
+    if (LongOperation::IsRunning() || !m_filesTable)
+        return;
+    m_filesTable->stopEditing();
+    UndoHistory& history = UndoHistory::Instance();
+    history.undo();
+    // Back at the state of the last save or load.
+    if (!history.canUndo())
+        updateSaveState();
+}
+
+void MorvelFrame::onRedo(wxCommandEvent&)
+{
+    if (LongOperation::IsRunning() || !m_filesTable)
+        return;
+    m_filesTable->stopEditing();
+    UndoHistory::Instance().redo();
 }
 
 void MorvelFrame::onTogglePane(wxCommandEvent& event)
@@ -285,15 +414,141 @@ void MorvelFrame::onTogglePane(wxCommandEvent& event)
     m_auiManager.showPane(event.GetId(), !m_auiManager.isPaneShown(event.GetId()));
 }
 
+void MorvelFrame::onCustomizeColumns(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning() && m_filesTable)
+        m_filesTable->colHeader()->showColumnsDialog();
+}
+
+void MorvelFrame::onSelectAll(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning() && m_filesTable)
+        m_filesTable->grid()->SelectAll();
+}
+
+void MorvelFrame::onUnselectAll(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning() && m_filesTable)
+        m_filesTable->grid()->ClearSelection();
+}
+
+bool MorvelFrame::gridHasFocus() const
+{
+    const wxWindow* grid = m_filesTable ? m_filesTable->grid() : nullptr;
+    for (const wxWindow* w = wxWindow::FindFocus(); w && grid; w = w->GetParent())
+        if (w == grid)
+            return true;
+    return false;
+}
+
+void MorvelFrame::onEdit(wxCommandEvent& event)
+{
+    if (m_filesTable && gridHasFocus() && !m_filesTable->grid()->IsCellEditControlShown())
+    {
+        m_filesTable->grid()->ProcessWindowEventLocally(event);
+        return;
+    }
+    forwardToFocused(event);
+}
+
+void MorvelFrame::forwardToFocused(wxCommandEvent& event)
+{
+    if (&event == s_forwardedEvent)
+        return;
+    s_forwardedEvent = &event;
+    // A text box cuts, copies, pastes and deletes its own text; other windows do nothing.
+    if (wxControl* control = wxDynamicCast(wxWindow::FindFocus(), wxControl))
+        control->ProcessWindowEventLocally(event);
+    s_forwardedEvent = nullptr;
+}
+
+void MorvelFrame::onViewEncoding(wxCommandEvent& event)
+{
+    // A recent entry that is not on the menu yet has no encoding.
+    if (LongOperation::IsRunning() || !GetMenuBar()->FindItem(event.GetId()))
+        return;
+    const int apply = m_mainMenu->updateViewEncMenu(event.GetId());
+    if (apply != -1)
+        Singleton<CurrentEncoding>::Instance().set(GetEncoding(apply));
+}
+
+void MorvelFrame::onTagMode(wxCommandEvent& event)
+{
+    if (LongOperation::IsRunning())
+        return;
+    if (m_filesTable)
+        m_filesTable->grid()->stopEditing();
+    // The mode already active is not announced again.
+    CurrentTagMode::Instance()->set(static_cast<TagMode>(event.GetId() - ID_Menu_TagModeCommon));
+    showTagMode();
+}
+
+void MorvelFrame::onArtBatch(wxCommandEvent& event)
+{
+    if (!LongOperation::IsRunning())
+        RunArtMenuBatch(event.GetId());
+}
+
+void MorvelFrame::onLyricsBatch(wxCommandEvent& event)
+{
+    if (LongOperation::IsRunning() || !m_filesTable)
+        return;
+    m_filesTable->stopEditing();
+    RunLyricsMenuBatch(event.GetId());
+}
+
+void MorvelFrame::onWaiting(wxCommandEvent&) {}
+
+void MorvelFrame::onSort(wxCommandEvent& event)
+{
+    if (m_filesTable && !LongOperation::IsRunning())
+        m_filesTable->sortCtrl()->onSortEvent(event);
+}
+
+void MorvelFrame::forwardToGrid(wxCommandEvent& event)
+{
+    // The grid's own handlers only: an id it does not handle must not come back here.
+    if (m_filesTable)
+        m_filesTable->grid()->ProcessWindowEventLocally(event);
+}
+
 void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
 {
     const int id = event.GetId();
     if (IsWaitingItem(id))
         event.Enable(false);
+    else if (id == ID_Menu_Undo)
+        onUpdateUndo();
+    else if (id == ID_Menu_Redo)
+        onUpdateRedo();
     else if (id == ID_Menu_FoldersWindow || id == ID_Menu_ProcessorWindow)
         event.Check(m_auiManager.isPaneShown(id));
     else
         event.Skip();
+}
+
+namespace
+{
+// The menu item and the tool of an id, switched only when their state differs.
+void EnableItemAndTool(wxMenuBar* bar, wxToolBar* tools, int id, bool enable)
+{
+    if (bar && bar->FindItem(id) && bar->IsEnabled(id) != enable)
+        bar->Enable(id, enable);
+    if (tools && tools->FindById(id) && tools->GetToolEnabled(id) != enable)
+        tools->EnableTool(id, enable);
+}
+} // namespace
+
+void MorvelFrame::onUpdateUndo()
+{
+    const bool columns = m_filesTable && m_filesTable->colCount() > 0;
+    EnableItemAndTool(GetMenuBar(), m_toolBar, ID_Menu_Undo, columns && UndoHistory::Instance().canUndo());
+}
+
+void MorvelFrame::onUpdateRedo()
+{
+    const bool columns = m_filesTable && m_filesTable->colCount() > 0;
+    EnableItemAndTool(GetMenuBar(), m_toolBar, ID_Menu_Redo, columns && UndoHistory::Instance().canRedo());
 }
 
 void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
@@ -302,6 +557,10 @@ void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
         return;
     CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_filesTable, path,
                                subfolders);
-    fill.execute();
-    // The menus, tools and status line that follow the load come with them.
+    if (!fill.execute())
+        return;
+    enableFileItems(m_filesTable->rowCount() > 0 && m_filesTable->colCount() > 0);
+    m_statusBar->SetStatusText(path, 0);
+    showTotals();
+    setSaveState(false);
 }

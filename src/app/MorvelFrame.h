@@ -4,6 +4,8 @@
 
 #include <boost/signals2/connection.hpp>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <wx/frame.h>
 #include <wx/string.h>
 
@@ -28,7 +30,11 @@ class wxUpdateUIEvent;
 // place in a saved layout stays valid.
 //
 // Above the panes: the menu bar (MainMenu), the main tool bar and the five-field
-// status line. Menu commands that carry the files grid's ids go on to the grid.
+// status line. Every menu item and tool reaches a handler of the command table;
+// the grid's commands go to the grid whatever has the focus, the Edit commands to
+// whatever has it. Save selected, Save all and the title's marker " *" follow the
+// files, Undo and Redo the history. A close request is refused while a long
+// operation runs; otherwise the window closes without a question.
 class MorvelFrame : public wxFrame
 {
 public:
@@ -56,7 +62,15 @@ public:
     // Adds the modified marker " *" to the title once, or takes it off.
     void markModified(bool modified);
 
+    // The id ranges of the command table (tests post every one of them).
+    static std::vector<std::pair<int, int>> CommandRanges();
+
 private:
+    struct CommandBinding;
+    static const CommandBinding kCommandTable[];
+    // The Edit event being forwarded to the focused control right now.
+    static const wxCommandEvent* s_forwardedEvent;
+
     void createMenuBar();
     void createToolBar();
     void createStatusBar();
@@ -65,6 +79,7 @@ private:
     void connectSlots();
     void disconnectSlots();
 
+    // The signal slots.
     void onSize(wxSizeEvent& event);
     void onClose(wxCloseEvent& event);
     void onModifiedChanged(bool modified);
@@ -72,14 +87,52 @@ private:
     void onGridEmpty(bool empty);
     void onGridEmpty2(bool empty);
     void onViewEncodingChanged();
-    void onViewEncoding(wxCommandEvent& event);
-    void onTagModeItem(wxCommandEvent& event);
+
+    // The command handlers, one per group of menu items and tools.
     void onExit(wxCommandEvent& event);
-    void onGridCommand(wxCommandEvent& event);
-    void onSort(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+    void onHelp(wxCommandEvent& event);
+    void onSaveSelected(wxCommandEvent& event);
+    void onSaveAll(wxCommandEvent& event);
+    void onRescanSelected(wxCommandEvent& event);
+    void onPlaylist(wxCommandEvent& event);
+    void onPlaylistDefault(wxCommandEvent& event);
+    void onPlay(wxCommandEvent& event);
+    void onUndo(wxCommandEvent& event);
+    void onRedo(wxCommandEvent& event);
     void onTogglePane(wxCommandEvent& event);
-    // Waiting items stay off; the pane items and tools follow the panes.
+    void onCustomizeColumns(wxCommandEvent& event);
+    void onSelectAll(wxCommandEvent& event);
+    void onUnselectAll(wxCommandEvent& event);
+    void onEdit(wxCommandEvent& event);
+    void onSort(wxCommandEvent& event);
+    void onViewEncoding(wxCommandEvent& event);
+    void onTagMode(wxCommandEvent& event);
+    void onArtBatch(wxCommandEvent& event);
+    void onLyricsBatch(wxCommandEvent& event);
+    // Items whose pane or dialog comes later: nothing to do.
+    void onWaiting(wxCommandEvent& event);
+    // Row numbers, row moves, the tag clipboard, delete tag, change encoding.
+    void forwardToGrid(wxCommandEvent& event);
+    // The Edit command to the focused control, once (a control that does not handle
+    // it passes it back up here).
+    void forwardToFocused(wxCommandEvent& event);
+    // Waiting items stay off; Undo, Redo and the pane items follow their state.
     void onUpdateUi(wxUpdateUIEvent& event);
+    void onUpdateUndo();
+    void onUpdateRedo();
+
+    // Save selected and Save all, menu and tools, with the title marker.
+    void setSaveState(bool modified);
+    // Switches them off when no file is modified any more.
+    void updateSaveState();
+    // The menu items and tools that need loaded files.
+    void enableFileItems(bool enable);
+    // Whether the files grid or one of its children has the keyboard focus.
+    bool gridHasFocus() const;
+    // Runs a save or rescan; the Save items follow when it succeeded.
+    template <class SaveCommand, class... Args>
+    void runSaveCommand(Args&&... args);
 
     AuiManager m_auiManager;
     std::unique_ptr<MainMenu> m_mainMenu;
@@ -88,6 +141,8 @@ private:
     std::unique_ptr<CoreSession> m_core;
     FilesTableCtrl* m_filesTable = nullptr;
     wxString m_folder;
+    // The last save state shown: a file change that finds it on makes no toolkit call.
+    bool m_saveShown = false;
 
     boost::signals2::scoped_connection m_modifiedConn;
     boost::signals2::scoped_connection m_collectionConn;

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "core/Command.h"
+#include "core/CommandBatch.h"
 #include "core/FileState.h"
 #include "tag/Lyric.h"
 #include "tag/MP3FieldCode.h"

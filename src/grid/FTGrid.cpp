@@ -12,6 +12,7 @@
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
 #include "core/ProgressUi.h"
+#include "shell/MenuAccelerators.h"
 #include "core/UndoHistory.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
@@ -519,7 +520,11 @@ void FTGrid::OnKeyDown(wxKeyEvent& event)
         return;
     }
     if (!hasCells())
-        return; // swallowed
+    {
+        // Swallowed, but the menu accelerators still work.
+        RunMenuAccelerator(this, event);
+        return;
+    }
     if (LongOperation::IsRunning())
         return;
     switch (key)
@@ -610,7 +615,9 @@ bool FTGrid::OnSpecialKey(wxKeyEvent& event)
     case WXK_F12:
     case WXK_WINDOWS_LEFT:
     case WXK_WINDOWS_RIGHT:
-        return true; // never starts the editor
+        // Never starts the editor; a menu accelerator still reaches its item.
+        RunMenuAccelerator(this, event);
+        return true;
     default:
         return false;
     }

@@ -171,8 +171,8 @@ const char* const kMenuBarAtStart = R"(&File
   > Sort by|on|- (every item off)
   6028|&Customize columns...|normal|on|img
 &Edit
-  6008|&Undo\tCtrl+Z|normal|on|img
-  6009|&Redo\tCtrl+Y|normal|on|img
+  6008|&Undo\tCtrl+Z|normal|off|img
+  6009|&Redo\tCtrl+Y|normal|off|img
   ---
   5031|Cu&t\tCtrl+X|normal|on|img
   5032|&Copy\tCtrl+C|normal|on|img
@@ -434,8 +434,8 @@ TEST_F(MainFrameFixture, ToolBarAndStatusLine)
 6001|Rescan folder|Rescan folder|normal|off|24
 6003|Play|Play selected files|normal|off|24
 ---
-6008|Undo|Undo|normal|on|24
-6009|Redo|Redo|normal|on|24
+6008|Undo|Undo|normal|off|24
+6009|Redo|Redo|normal|off|24
 ---
 5031|Cut|Cut|normal|on|24
 5032|Copy|Copy|normal|on|24

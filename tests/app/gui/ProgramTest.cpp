@@ -47,3 +47,32 @@ TEST(Program, OpensItsWindowWithAnUnknownOption)
     EXPECT_TRUE(WindowAppears());
     Stop(pid);
 }
+
+// Alt+X ends the program normally; the layout is in the settings file.
+TEST(Program, AltXEndsItAndTheLayoutIsWritten)
+{
+    TempDir config;
+    TempDir music;
+    const pid_t pid = Start(std::string(music.path().utf8_str()), config.path());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WindowAppears());
+    // Without a window manager nobody gives the window the focus: xdotool does.
+    std::system("xdotool search --onlyvisible --name '^Lumivox$' mousemove --window %1 300 200 windowfocus %1 "
+                "sleep 0.5 key alt+x >/dev/null 2>&1");
+    int status = -1;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i)
+    {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0)
+            usleep(50000);
+    }
+    if (done == 0)
+        Stop(pid);
+    ASSERT_EQ(pid, done) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::string settings = ReadAll(config.path() + wxS("/Lumivox/Lumivox.conf"));
+    EXPECT_NE(std::string::npos, settings.find("[Main]")) << settings;
+    EXPECT_NE(std::string::npos, settings.find("amPerspective=")) << settings;
+}
