@@ -60,6 +60,10 @@ TEST_F(TagSyncDialogTest, BothWaysChecksAndDisablesTheOverwriteBox)
     m_dlg->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(m_dlg->overwriteBox()->IsEnabled());
     EXPECT_TRUE(m_dlg->overwriteBox()->GetValue());
+
+    m_dlg->Show();
+    SaveScreenshot(m_dlg, wxS("tag-sync-dialog"));
+    m_dlg->Hide();
 }
 
 // OK over the grid: each direction, the rows it covers, one undo entry that Undo reverts.
