@@ -1,16 +1,26 @@
 #include "core/CommandTagSyncApply.h"
 
-#include <memory>
-
 #include "core/CommandTag.h"
+#include "core/ProgressUi.h"
 #include "core/SelFnumsFactory.h"
 #include "core/UndoHistory.h"
 
+#include <memory>
+
+CommandTagSyncApply::CommandTagSyncApply(FilesChanger& changer, UndoHistory& history, SelFnumsFactory& files,
+                                         TagSyncWay way, bool onlyBlank, bool allFiles)
+    : m_changer(changer), m_history(history), m_files(files), m_way(way), m_onlyBlank(onlyBlank),
+      m_allFiles(allFiles)
+{
+}
+
 bool CommandTagSyncApply::execute()
 {
+    if (LongOperation::IsRunning())
+        return false;
     std::unique_ptr<SelFnums> files = m_allFiles ? m_files.allFnums() : m_files.selectedFnums();
-    auto sync = std::make_unique<CommandTagSync>(m_changer, files.get(), CommonTag, m_way, m_onlyBlank);
-    sync->execute();
-    m_history.add(std::move(sync));
+    auto command = std::make_unique<CommandTagSync>(m_changer, files.get(), CommonTag, m_way, m_onlyBlank);
+    command->execute();
+    m_history.add(std::move(command));
     return true;
 }

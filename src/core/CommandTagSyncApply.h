@@ -7,27 +7,24 @@ class FilesChanger;
 class SelFnumsFactory;
 class UndoHistory;
 
-// The OK button of the tag-synchronisation dialog: synchronises the tags of the
-// selected files (or of every row) as one undoable tag command, which is recorded
-// even when it changed nothing. An empty selection does not fall back to the
-// cursor row.
+// Synchronises the tags of the selected files, or of every row in row order, as
+// one undoable tag command handed to the history (also when Stop ended the walk:
+// the files changed so far are undone together). The apply command itself is
+// never recorded.
 class CommandTagSyncApply final : public CommandWithoutUndo
 {
 public:
-    CommandTagSyncApply(FilesChanger& changer, SelFnumsFactory& files, UndoHistory& history, TagSyncWay way,
-                        bool onlyBlank, bool allFiles)
-        : m_changer(changer), m_files(files), m_history(history), m_way(way), m_onlyBlank(onlyBlank),
-          m_allFiles(allFiles)
-    {
-    }
+    CommandTagSyncApply(FilesChanger& changer, UndoHistory& history, SelFnumsFactory& files, TagSyncWay way,
+                        bool onlyBlank, bool allFiles);
 
-    // Always true.
+    // True when the synchronisation ran. False, with nothing run, while a long
+    // operation runs.
     bool execute() override;
 
 private:
     FilesChanger& m_changer;
-    SelFnumsFactory& m_files;
     UndoHistory& m_history;
+    SelFnumsFactory& m_files;
     TagSyncWay m_way;
     bool m_onlyBlank;
     bool m_allFiles;

@@ -23,9 +23,9 @@ Prompter::Answer ScriptedPrompter::question(const wxString& text, const wxString
     return a;
 }
 
-wxString ScriptedPrompter::chooseFolder(const wxString& title, const wxString& /*start*/)
+wxString ScriptedPrompter::chooseFolder(const wxString& title, const wxString& start)
 {
-    asked.push_back({Asked::Folder, title, wxString()});
+    asked.push_back({Asked::Folder, title, start});
     if (paths.empty())
         return wxString();
     wxString p = paths.front();

@@ -98,6 +98,7 @@ private:
 class ScriptedPrompter : public Prompter
 {
 public:
+    // A folder chooser is noted with its title as text and its start folder as caption.
     struct Asked
     {
         enum Kind { Message, Question, Folder, File, Text, Playlist, PictureAdd, PictureSave, PictureEdit } kind;

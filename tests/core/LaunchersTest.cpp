@@ -257,7 +257,7 @@ TEST_F(TagSyncApplyTest, ThreeWaysOverSelectionOrAllRowsAndUndo)
         for (bool all : {false, true})
         {
             SCOPED_TRACE(testing::Message() << "way " << c.way << " onlyBlank " << c.onlyBlank << " all " << all);
-            EXPECT_TRUE(CommandTagSyncApply(*m_changer, m_files, m_history, c.way, c.onlyBlank, all).execute());
+            EXPECT_TRUE(CommandTagSyncApply(*m_changer, m_history, m_files, c.way, c.onlyBlank, all).execute());
             // The undone command of the case before is the redo tail: it goes.
             EXPECT_EQ(1u, m_history.count());
             EXPECT_TRUE(m_history.canUndo());
@@ -281,7 +281,7 @@ TEST_F(TagSyncApplyTest, ThreeWaysOverSelectionOrAllRowsAndUndo)
 TEST_F(TagSyncApplyTest, EmptySelectionIsRecordedAndChangesNothing)
 {
     m_files.m_selected.clear();
-    EXPECT_TRUE(CommandTagSyncApply(*m_changer, m_files, m_history, SyncBothWays, false, false).execute());
+    EXPECT_TRUE(CommandTagSyncApply(*m_changer, m_history, m_files, SyncBothWays, false, false).execute());
     EXPECT_EQ(1u, m_history.count());
     EXPECT_TRUE(m_history.canUndo());
     for (int fnum : {0, 1})

@@ -1,0 +1,161 @@
+#include "app/FindReplaceDialog.h"
+
+#include "core/CommandReplace.h"
+#include "core/CommandRows.h"
+#include "core/FilesChanger.h"
+#include "core/ProgressUi.h"
+#include "core/UndoHistory.h"
+#include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
+
+#include <memory>
+
+FindReplaceDialog::FindReplaceDialog(wxWindow* parent) : m_parent(parent), m_data(wxFR_DOWN) {}
+
+FindReplaceDialog::~FindReplaceDialog()
+{
+    // The dialogs hold a pointer to m_data and call back into this object.
+    for (wxFindReplaceDialog** dialog : {&m_findDialog, &m_replaceDialog})
+    {
+        if (wxFindReplaceDialog* d = *dialog)
+        {
+            *dialog = nullptr;
+            connect(d, true, false);
+            delete d;
+        }
+    }
+}
+
+void FindReplaceDialog::showFindDialog()
+{
+    if (m_findDialog || m_replaceDialog || LongOperation::IsRunning())
+        return;
+    m_findDialog = open(wxS("Find"), false);
+}
+
+void FindReplaceDialog::showReplaceDialog()
+{
+    if (m_findDialog || m_replaceDialog || LongOperation::IsRunning())
+        return;
+    m_replaceDialog = open(wxS("Find and replace"), true);
+}
+
+wxFindReplaceDialog* FindReplaceDialog::open(const wxString& title, bool replace)
+{
+    auto* dialog = new wxFindReplaceDialog(m_parent, &m_data, title, replace ? wxFR_REPLACEDIALOG : 0);
+    connect(dialog, replace, true);
+    dialog->Show();
+    return dialog;
+}
+
+void FindReplaceDialog::connect(wxFindReplaceDialog* dialog, bool replace, bool on)
+{
+    if (on)
+    {
+        dialog->Bind(wxEVT_FIND, &FindReplaceDialog::onFind, this);
+        dialog->Bind(wxEVT_FIND_NEXT, &FindReplaceDialog::onFind, this);
+        dialog->Bind(wxEVT_DESTROY, &FindReplaceDialog::onDialogDestroyed, this);
+        if (replace)
+        {
+            dialog->Bind(wxEVT_FIND_REPLACE, &FindReplaceDialog::onReplace, this);
+            dialog->Bind(wxEVT_FIND_REPLACE_ALL, &FindReplaceDialog::onReplaceAll, this);
+            dialog->Bind(wxEVT_FIND_CLOSE, &FindReplaceDialog::onReplaceClose, this);
+        }
+        else
+            dialog->Bind(wxEVT_FIND_CLOSE, &FindReplaceDialog::onFindClose, this);
+        return;
+    }
+    // Unbinding what was not bound does nothing.
+    dialog->Unbind(wxEVT_FIND, &FindReplaceDialog::onFind, this);
+    dialog->Unbind(wxEVT_FIND_NEXT, &FindReplaceDialog::onFind, this);
+    dialog->Unbind(wxEVT_DESTROY, &FindReplaceDialog::onDialogDestroyed, this);
+    dialog->Unbind(wxEVT_FIND_REPLACE, &FindReplaceDialog::onReplace, this);
+    dialog->Unbind(wxEVT_FIND_REPLACE_ALL, &FindReplaceDialog::onReplaceAll, this);
+    dialog->Unbind(wxEVT_FIND_CLOSE, &FindReplaceDialog::onReplaceClose, this);
+    dialog->Unbind(wxEVT_FIND_CLOSE, &FindReplaceDialog::onFindClose, this);
+}
+
+void FindReplaceDialog::close(wxFindReplaceDialog*& dialog)
+{
+    if (!dialog)
+        return;
+    wxFindReplaceDialog* d = dialog;
+    dialog = nullptr;
+    connect(d, true, false);
+    // Inside one of its own handlers: deleted once the event is done.
+    d->Destroy();
+}
+
+FilesTableCtrl* FindReplaceDialog::gridFor(const wxString& findText) const
+{
+    if (LongOperation::IsRunning() || findText.empty() || !FilesTableCtrl::Exists())
+        return nullptr;
+    FilesTableCtrl& grid = FilesTableCtrl::Instance();
+    if (grid.rowCount() == 0)
+        return nullptr;
+    grid.stopEditing();
+    return &grid;
+}
+
+void FindReplaceDialog::onFind(wxFindDialogEvent& event)
+{
+    FilesTableCtrl* grid = gridFor(event.GetFindString());
+    if (!grid)
+        return;
+    const int flags = event.GetFlags();
+    CommandFind(event.GetFindString(), *grid, (flags & wxFR_WHOLEWORD) != 0, (flags & wxFR_MATCHCASE) != 0,
+                (flags & wxFR_DOWN) != 0)
+        .execute();
+}
+
+void FindReplaceDialog::onReplace(wxFindDialogEvent& event)
+{
+    FilesTableCtrl* grid = gridFor(event.GetFindString());
+    if (!grid)
+        return;
+    const int flags = event.GetFlags();
+    auto command = std::make_unique<CommandReplace>(FilesChanger::Instance(), *grid, event.GetFindString(),
+                                                    event.GetReplaceString(), (flags & wxFR_WHOLEWORD) != 0,
+                                                    (flags & wxFR_MATCHCASE) != 0);
+    if (command->execute())
+        UndoHistory::Instance().add(std::move(command));
+}
+
+void FindReplaceDialog::onReplaceAll(wxFindDialogEvent& event)
+{
+    FilesTableCtrl* grid = gridFor(event.GetFindString());
+    if (!grid)
+        return;
+    const int flags = event.GetFlags();
+    auto command = std::make_unique<CommandReplaceAll>(FilesChanger::Instance(), *grid, event.GetFindString(),
+                                                       event.GetReplaceString(), (flags & wxFR_WHOLEWORD) != 0,
+                                                       (flags & wxFR_MATCHCASE) != 0);
+    bool replaced = false;
+    {
+        // One repaint at the end.
+        wxGridUpdateLocker batch(grid->grid());
+        replaced = command->execute();
+    }
+    if (replaced)
+        UndoHistory::Instance().add(std::move(command));
+}
+
+void FindReplaceDialog::onFindClose(wxFindDialogEvent&)
+{
+    close(m_findDialog);
+}
+
+void FindReplaceDialog::onReplaceClose(wxFindDialogEvent&)
+{
+    close(m_replaceDialog);
+}
+
+void FindReplaceDialog::onDialogDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    // Destroyed with its parent: forget it.
+    if (event.GetEventObject() == m_findDialog)
+        m_findDialog = nullptr;
+    else if (event.GetEventObject() == m_replaceDialog)
+        m_replaceDialog = nullptr;
+}

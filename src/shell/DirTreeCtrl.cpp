@@ -1,0 +1,255 @@
+#include "shell/DirTreeCtrl.h"
+
+#include "core/ConfigEx.h"
+#include "core/FolderHistory.h"
+#include "core/ProgressUi.h"
+#include "core/Prompter.h"
+#include "shell/Resources.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dirctrl.h>
+#include <wx/imaglist.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/treectrl.h>
+
+namespace
+{
+const wxChar* const kCurPathKey = wxS("/Folders/curPath");
+const wxChar* const kSubfoldersKey = wxS("/Folders/subfolders");
+} // namespace
+
+DirTreeCtrl::DirTreeCtrl(wxWindow* parent) : m_parent(parent)
+{
+    createControls();
+    layoutControls();
+    loadState();
+}
+
+DirTreeCtrl::~DirTreeCtrl()
+{
+    if (!m_panelAlive)
+        return;
+    saveState();
+    saveHistory();
+    // The image list is only lent to the tree, which may outlive this object.
+    m_tree->GetTreeCtrl()->SetImageList(nullptr);
+}
+
+void DirTreeCtrl::createControls()
+{
+    m_panel = new wxPanel(m_parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("Folders"));
+    m_panelAlive = m_panel;
+
+    // No Enter processing: only the go button applies the typed path.
+    m_pathBox = new wxComboBox(m_panel, ID_PathBox, wxString(), wxDefaultPosition, wxSize(40, -1), 0, nullptr,
+                               wxCB_DROPDOWN);
+    m_pathBox->SetHint(wxS("Enter a path here"));
+
+    m_goButton = new wxBitmapButton(m_panel, ID_Go, LoadPngResource(wxS("go_16.png")));
+    m_goButton->SetToolTip(wxS("Open folder"));
+    m_goButton->Bind(wxEVT_BUTTON, &DirTreeCtrl::onPathEntered, this);
+
+    m_subfolders = new wxCheckBox(m_panel, ID_Subfolders, wxS("&Search in subfolders"), wxDefaultPosition,
+                                  wxDefaultSize, wxCHK_2STATE);
+
+    m_refreshButton = new wxBitmapButton(m_panel, ID_Refresh, LoadPngResource(wxS("refreshtree_16.png")));
+    m_refreshButton->SetToolTip(wxS("Refresh Folders Tree"));
+    m_refreshButton->Bind(wxEVT_BUTTON, &DirTreeCtrl::onRefreshTree, this);
+
+    createImageList();
+
+    // The control lists a folder's subfolders when the folder is first expanded.
+    m_tree = new wxGenericDirCtrl(m_panel, wxID_ANY, wxS("/"), wxDefaultPosition, wxSize(200, 400),
+                                  wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL | wxSUNKEN_BORDER, wxString());
+    m_tree->GetTreeCtrl()->SetImageList(m_imageList.get());
+    m_tree->ShowHidden(true);
+    // Bound on the tree itself, and not skipped: the tree does not toggle the item on
+    // its own.
+    m_tree->GetTreeCtrl()->Bind(wxEVT_TREE_ITEM_ACTIVATED, &DirTreeCtrl::onItemActivated, this);
+}
+
+void DirTreeCtrl::createImageList()
+{
+    m_imageList = std::make_unique<wxImageList>(16, 16, true, 1);
+    // The order of the directory control's icon indexes.
+    for (const wxChar* name :
+         {wxS("folder_16.png"), wxS("folderopen_16.png"), wxS("computer_16.png"), wxS("harddrive_16.png"),
+          wxS("cdrom_16.png"), wxS("floppy_16.png"), wxS("removable_16.png"), wxS("normalfile_16.png"),
+          wxS("exefile_16.png")})
+    {
+        wxBitmap bitmap = LoadPngResource(name);
+        if (!bitmap.IsOk() || bitmap.GetWidth() != 16 || bitmap.GetHeight() != 16)
+            bitmap = wxBitmap(16, 16); // keeps the indexes of the images after it
+        m_imageList->Add(bitmap);
+    }
+}
+
+void DirTreeCtrl::layoutControls()
+{
+    auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
+    pathRow->Add(m_pathBox, 1, wxALL | wxEXPAND, 1);
+    pathRow->Add(m_goButton, 0, wxALL | wxEXPAND, 1);
+
+    auto* optionsRow = new wxBoxSizer(wxHORIZONTAL);
+    optionsRow->Add(m_subfolders, 1, wxALL | wxEXPAND, 1);
+    optionsRow->Add(m_refreshButton, 0, wxALL | wxEXPAND, 1);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(pathRow, 0, wxALL | wxEXPAND, 1);
+    sizer->Add(optionsRow, 0, wxALL | wxEXPAND, 1);
+    sizer->Add(m_tree, 1, wxALL | wxEXPAND, 1);
+    m_panel->SetSizer(sizer);
+    sizer->SetSizeHints(m_panel);
+}
+
+wxString DirTreeCtrl::currentPath() const
+{
+    return m_tree->GetPath();
+}
+
+void DirTreeCtrl::loadState()
+{
+    if (!ConfigEx::Exists())
+        return;
+    const ConfigEx& cfg = ConfigEx::Get();
+    wxString path;
+    if (cfg.readString(kCurPathKey, path) && !path.empty())
+    {
+        // Shown selected but closed.
+        m_tree->SetPath(path);
+        wxTreeCtrl* tree = m_tree->GetTreeCtrl();
+        const wxTreeItemId selected = tree->GetSelection();
+        if (selected.IsOk())
+            tree->Collapse(selected);
+    }
+    bool subfolders = false;
+    if (cfg.readBool(kSubfoldersKey, subfolders))
+        m_subfolders->SetValue(subfolders);
+    loadHistory();
+}
+
+void DirTreeCtrl::saveState()
+{
+    if (!ConfigEx::Exists())
+        return;
+    ConfigEx& cfg = ConfigEx::Get();
+    cfg.writeString(kCurPathKey, currentPath());
+    cfg.writeBool(kSubfoldersKey, m_subfolders->GetValue());
+}
+
+void DirTreeCtrl::loadHistory()
+{
+    if (!ConfigEx::Exists())
+        return;
+    const std::optional<std::vector<wxString>> pieces = FolderHistory::Read(ConfigEx::Get());
+    if (!pieces || pieces->empty())
+        return;
+    m_pathBox->Clear();
+    for (size_t i = 0; i + 1 < pieces->size(); ++i)
+        m_pathBox->Append((*pieces)[i]);
+    m_pathBox->ChangeValue(pieces->back());
+}
+
+void DirTreeCtrl::saveHistory()
+{
+    if (!ConfigEx::Exists())
+        return;
+    const wxArrayString entries = m_pathBox->GetStrings();
+    FolderHistory::Write(ConfigEx::Get(), std::vector<wxString>(entries.begin(), entries.end()),
+                         m_pathBox->GetValue());
+}
+
+void DirTreeCtrl::addToHistory()
+{
+    const wxString text = m_pathBox->GetValue();
+    if (m_pathBox->FindString(text, true) != wxNOT_FOUND)
+        return;
+    const unsigned count = m_pathBox->GetCount();
+    m_pathBox->Insert(text, 0);
+    if (count >= kMaxHistory)
+        m_pathBox->Delete(m_pathBox->GetCount() - 1);
+    if (m_pathBox->GetValue() != text)
+        m_pathBox->ChangeValue(text);
+}
+
+void DirTreeCtrl::announce(const wxString& path)
+{
+    // Nothing selected (the tree could not show the folder): there is nothing to load.
+    if (path.empty())
+        return;
+    (*this)(path, m_subfolders->GetValue());
+    m_lastPath = currentPath();
+}
+
+void DirTreeCtrl::onPathEntered(wxCommandEvent&)
+{
+    if (LongOperation::IsRunning())
+        return;
+    const wxString typed = m_pathBox->GetValue();
+    if (typed.empty())
+        return;
+    const wxString before = currentPath();
+    // The tree goes as far along the typed path as it can.
+    m_tree->SetPath(typed);
+    const wxString after = currentPath();
+    if (after == before)
+        return;
+    addToHistory();
+    announce(after);
+}
+
+void DirTreeCtrl::onItemActivated(wxTreeEvent& event)
+{
+    if (LongOperation::IsRunning())
+        return;
+    const wxString path = currentPath();
+    if (path == m_lastPath)
+    {
+        // The folder shown already: open or close it, nothing is reloaded.
+        wxTreeCtrl* tree = m_tree->GetTreeCtrl();
+        const wxTreeItemId item = event.GetItem();
+        if (item.IsOk() && tree->IsExpanded(item))
+            tree->Collapse(item);
+        else
+            m_tree->ExpandPath(path);
+        return;
+    }
+    m_tree->ExpandPath(path);
+    announce(path);
+}
+
+void DirTreeCtrl::onRefreshTree(wxCommandEvent&)
+{
+    if (LongOperation::IsRunning())
+        return;
+    // The rebuilt tree goes back to the selected folder.
+    const wxString path = currentPath();
+    if (!path.empty())
+        m_tree->SetDefaultPath(path);
+    m_tree->ReCreateTree();
+}
+
+void DirTreeCtrl::openFolder()
+{
+    if (LongOperation::IsRunning() || !Prompter::Exists())
+        return;
+    const wxString chosen = Prompter::Instance().chooseFolder(wxS("Choose folder:"), currentPath());
+    if (chosen.empty())
+        return;
+    m_tree->SetPath(chosen);
+    announce(currentPath());
+}
+
+void DirTreeCtrl::rescan()
+{
+    if (LongOperation::IsRunning())
+        return;
+    if (m_lastPath.empty())
+        m_lastPath = currentPath();
+    if (m_lastPath.empty())
+        return;
+    (*this)(m_lastPath, m_subfolders->GetValue());
+}

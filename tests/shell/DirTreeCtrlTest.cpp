@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/dirctrl.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+
+#include "../grid/TempSettings.h"
+#include "Screenshot.h"
+#include "TestSupport.h"
+#include "core/FolderHistory.h"
+#include "core/ProgressUi.h"
+#include "core/Prompter.h"
+#include "shell/DirTreeCtrl.h"
+
+namespace
+{
+using Announced = std::vector<std::pair<wxString, bool>>;
+
+// A host frame with the folder pane, over a private tree of folders:
+//   A/, A/one/, A/two/deep/, B/, C/
+// with the settings in a private file.
+class DirTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : {"A", "A/one", "A/two", "A/two/deep", "B", "C"})
+            MakeDir(dir(sub));
+        m_settings = std::make_unique<TempSettings>();
+    }
+
+    void TearDown() override
+    {
+        destroyPane();
+        m_settings.reset();
+    }
+
+    wxString dir(const char* sub) const { return m_root.path() + wxS("/") + wxString::FromUTF8(sub); }
+
+    // Builds the host frame and the pane, and listens to its announcements.
+    void buildPane()
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Folders"), wxPoint(20, 20), wxSize(360, 600));
+        m_tree = std::make_unique<DirTreeCtrl>(m_frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_tree->getPanel(), 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_conn = m_tree->connect([this](const wxString& path, bool subfolders) {
+            m_announced.emplace_back(path, subfolders);
+        });
+        m_frame->Show();
+        m_frame->Layout();
+        RunPendingEvents(100);
+    }
+
+    // The frame's shutdown order: the pane object (it writes its settings), then the frame.
+    void destroyPane()
+    {
+        if (!m_frame)
+            return;
+        m_conn.disconnect();
+        m_tree.reset();
+        m_frame->Destroy();
+        m_frame = nullptr;
+        RunPendingEvents(20);
+    }
+
+    // Types into the path box as the user does, then presses the go button.
+    void typeAndGo(const wxString& text)
+    {
+        wxComboBox* box = m_tree->pathBox();
+        box->SetFocus();
+        box->SelectAll();
+        RunPendingEvents(30);
+        wxUIActionSimulator sim;
+        if (text.empty())
+            sim.Char(WXK_BACK);
+        else
+            sim.Text(text.utf8_str());
+        RunPendingEvents(50);
+        ASSERT_EQ(text, box->GetValue());
+        clickGo();
+    }
+    void clickGo()
+    {
+        wxBitmapButton* go = m_tree->goButton();
+        wxUIActionSimulator sim;
+        sim.MouseMove(go->GetScreenPosition() + wxPoint(go->GetSize().x / 2, go->GetSize().y / 2));
+        RunPendingEvents(30);
+        sim.MouseClick();
+        RunPendingEvents(80);
+    }
+
+    wxTreeCtrl* treeCtrl() const { return m_tree->tree()->GetTreeCtrl(); }
+    wxTreeItemId itemOf(const wxString& path) const
+    {
+        m_tree->tree()->ExpandPath(path);
+        return treeCtrl()->GetSelection();
+    }
+    // A double click on the item, as the user gives it (apart from the last one by
+    // more than twice the double-click time, or it would be a triple click).
+    void doubleClick(const wxTreeItemId& item)
+    {
+        wxTreeCtrl* tree = treeCtrl();
+        tree->EnsureVisible(item);
+        RunPendingEvents(900);
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+        wxUIActionSimulator sim;
+        sim.MouseMove(tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)));
+        RunPendingEvents(30);
+        sim.MouseDblClick();
+        RunPendingEvents(100);
+    }
+
+    std::vector<wxString> history() const
+    {
+        const wxArrayString items = m_tree->pathBox()->GetStrings();
+        return {items.begin(), items.end()};
+    }
+
+    TempDir m_root;
+    std::unique_ptr<TempSettings> m_settings;
+    wxFrame* m_frame = nullptr;
+    std::unique_ptr<DirTreeCtrl> m_tree;
+    boost::signals2::connection m_conn;
+    Announced m_announced;
+};
+} // namespace
+
+TEST_F(DirTreeTest, GoButtonAnnouncesOnlyANewFolder)
+{
+    buildPane();
+    EXPECT_TRUE(m_announced.empty()) << "nothing is announced at start";
+    EXPECT_EQ(wxS("Folders"), m_tree->getPanel()->GetName());
+    EXPECT_EQ(wxS("Enter a path here"), m_tree->pathBox()->GetHint());
+
+    typeAndGo(dir("A"));
+    EXPECT_EQ((Announced{{dir("A"), false}}), m_announced);
+    EXPECT_EQ(std::vector<wxString>{dir("A")}, history());
+    EXPECT_EQ(dir("A"), m_tree->lastPath());
+    SaveScreenshot(m_frame, wxS("folder-tree"));
+
+    // The folder already selected: nothing, no history entry.
+    typeAndGo(dir("A"));
+    EXPECT_EQ(1u, m_announced.size());
+    EXPECT_EQ(1u, history().size());
+
+    // An empty box does nothing.
+    typeAndGo(wxString());
+    EXPECT_EQ(1u, m_announced.size());
+
+    // The subfolders box travels with the next announcement; a path whose last part
+    // does not exist ends on the deepest folder that does.
+    m_tree->subfoldersBox()->SetValue(true);
+    typeAndGo(dir("B/missing"));
+    EXPECT_EQ((std::pair<wxString, bool>(dir("B"), true)), m_announced.back());
+    EXPECT_EQ((std::vector<wxString>{dir("B/missing"), dir("A")}), history());
+
+    // A path along which the tree cannot move at all changes nothing.
+    typeAndGo(wxS("relative/path"));
+    EXPECT_EQ(2u, m_announced.size());
+    EXPECT_EQ(dir("B"), m_tree->currentPath());
+    EXPECT_EQ(2u, history().size());
+}
+
+TEST_F(DirTreeTest, ANewPathOnAFullHistoryPushesOutTheOldest)
+{
+    std::vector<wxString> stored;
+    for (int i = 0; i < 8; ++i)
+        stored.push_back(wxString::Format(wxS("/old%d"), i));
+    FolderHistory::Write(ConfigEx::Get(), stored, wxS("/old0"));
+    buildPane();
+    ASSERT_EQ(stored, history());
+
+    typeAndGo(dir("C"));
+    std::vector<wxString> expected = {dir("C")};
+    expected.insert(expected.end(), stored.begin(), stored.end() - 1);
+    EXPECT_EQ(expected, history());
+    EXPECT_EQ(dir("C"), m_tree->pathBox()->GetValue());
+
+    // An entry that is there already is neither moved nor doubled.
+    typeAndGo(stored[3]);
+    EXPECT_EQ(expected, history());
+}
+
+TEST_F(DirTreeTest, DoubleClickLoadsAnotherFolderAndOnlyTogglesTheLoadedOne)
+{
+    buildPane();
+    typeAndGo(dir("A"));
+    ASSERT_EQ(1u, m_announced.size());
+    const wxTreeItemId a = treeCtrl()->GetSelection();
+    ASSERT_TRUE(treeCtrl()->IsExpanded(a));
+
+    doubleClick(a);
+    EXPECT_FALSE(treeCtrl()->IsExpanded(a));
+    doubleClick(a);
+    EXPECT_TRUE(treeCtrl()->IsExpanded(a));
+    EXPECT_EQ(1u, m_announced.size());
+
+    const wxTreeItemId two = itemOf(dir("A/two"));
+    treeCtrl()->Collapse(two);
+    doubleClick(two);
+    ASSERT_EQ(2u, m_announced.size());
+    EXPECT_EQ(dir("A/two"), m_announced.back().first);
+    EXPECT_TRUE(treeCtrl()->IsExpanded(two));
+    EXPECT_EQ(dir("A/two"), m_tree->lastPath());
+    EXPECT_EQ(1u, history().size()) << "only typed paths are remembered";
+}
+
+TEST_F(DirTreeTest, ASubfolderIsListedOnlyWhenExpanded)
+{
+    buildPane();
+    const wxTreeItemId a = itemOf(dir("A"));
+    ASSERT_TRUE(a.IsOk());
+    wxTreeCtrl* tree = treeCtrl();
+    ASSERT_EQ(2u, tree->GetChildrenCount(a, false));
+
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId one = tree->GetFirstChild(a, cookie);
+    const wxTreeItemId two = tree->GetNextChild(a, cookie);
+    EXPECT_EQ(wxS("one"), tree->GetItemText(one));
+    EXPECT_EQ(wxS("two"), tree->GetItemText(two));
+    // Every folder shows an expander, and holds no items until it is expanded.
+    for (const wxTreeItemId& item : {one, two})
+    {
+        EXPECT_TRUE(tree->ItemHasChildren(item));
+        EXPECT_EQ(0u, tree->GetChildrenCount(item, false));
+    }
+    tree->Expand(two);
+    EXPECT_EQ(1u, tree->GetChildrenCount(two, false));
+    // A folder without subfolders loses its expander once it was opened.
+    tree->Expand(one);
+    EXPECT_FALSE(tree->ItemHasChildren(one));
+}
+
+TEST_F(DirTreeTest, RebuiltPaneShowsTheSavedStateAndLoadsNothing)
+{
+    buildPane();
+    typeAndGo(dir("C"));
+    typeAndGo(dir("A/two"));
+    m_tree->subfoldersBox()->SetValue(true);
+    destroyPane();
+    m_settings->reopen();
+    m_announced.clear();
+
+    buildPane();
+    EXPECT_TRUE(m_announced.empty());
+    EXPECT_EQ(dir("A/two"), m_tree->currentPath());
+    EXPECT_FALSE(treeCtrl()->IsExpanded(treeCtrl()->GetSelection())) << "selected but closed";
+    EXPECT_TRUE(m_tree->subfoldersBox()->GetValue());
+    EXPECT_EQ((std::vector<wxString>{dir("A/two"), dir("C")}), history());
+    EXPECT_EQ(dir("A/two"), m_tree->pathBox()->GetValue());
+    EXPECT_TRUE(m_tree->lastPath().empty());
+
+    // Rescan before any load announces the restored folder, and again after.
+    m_tree->rescan();
+    m_tree->rescan();
+    EXPECT_EQ((Announced{{dir("A/two"), true}, {dir("A/two"), true}}), m_announced);
+}
+
+TEST_F(DirTreeTest, RescanAnnouncesTheLoadedFolderNotTheSelectedOne)
+{
+    buildPane();
+    typeAndGo(dir("B"));
+    itemOf(dir("C"));
+    ASSERT_EQ(dir("C"), m_tree->currentPath());
+    m_tree->rescan();
+    EXPECT_EQ(dir("B"), m_announced.back().first);
+}
+
+TEST_F(DirTreeTest, OpenFolderAnnouncesTheChoiceAndLeavesTheHistory)
+{
+    buildPane();
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    typeAndGo(dir("A"));
+    ASSERT_EQ(1u, m_announced.size());
+
+    prompter.paths = {dir("A"), dir("C")};
+    m_tree->openFolder(); // the folder already loaded
+    m_tree->openFolder();
+    m_tree->openFolder(); // cancelled
+    EXPECT_EQ((Announced{{dir("A"), false}, {dir("A"), false}, {dir("C"), false}}), m_announced);
+    EXPECT_EQ(std::vector<wxString>{dir("A")}, history());
+    EXPECT_EQ(dir("C"), m_tree->lastPath());
+    ASSERT_EQ(3u, prompter.asked.size());
+    EXPECT_EQ(ScriptedPrompter::Asked::Folder, prompter.asked[0].kind);
+    EXPECT_EQ(wxS("Choose folder:"), prompter.asked[0].text);
+    EXPECT_EQ(dir("A"), prompter.asked[0].caption) << "starts at the tree's folder";
+}
+
+TEST_F(DirTreeTest, NothingHappensDuringALongOperation)
+{
+    buildPane();
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    prompter.paths = {dir("C")};
+    itemOf(dir("B"));
+    {
+        LongOperation busy;
+        typeAndGo(dir("A"));
+        doubleClick(treeCtrl()->GetSelection());
+        m_tree->openFolder();
+        m_tree->rescan();
+    }
+    EXPECT_TRUE(m_announced.empty());
+    EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(DirTreeTest, RefreshShowsNewFoldersAndKeepsTheSelection)
+{
+    buildPane();
+    itemOf(dir("B"));
+    MakeDir(dir("B/new"));
+    wxBitmapButton* refresh = m_tree->refreshButton();
+    wxCommandEvent click(wxEVT_BUTTON, refresh->GetId());
+    click.SetEventObject(refresh);
+    refresh->ProcessWindowEvent(click);
+    RunPendingEvents(50);
+    EXPECT_EQ(dir("B"), m_tree->currentPath());
+    EXPECT_EQ(1u, treeCtrl()->GetChildrenCount(treeCtrl()->GetSelection(), false));
+    EXPECT_TRUE(m_announced.empty());
+}
+
+TEST_F(DirTreeTest, CtrlVPastesIntoThePathBox)
+{
+    buildPane();
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(dir("C")));
+    wxTheClipboard->Close();
+    m_tree->pathBox()->SetFocus();
+    RunPendingEvents(50);
+    wxUIActionSimulator().Char('V', wxMOD_CONTROL);
+    RunPendingEvents(100);
+    EXPECT_EQ(dir("C"), m_tree->pathBox()->GetValue());
+    EXPECT_TRUE(m_announced.empty());
+}
