@@ -473,7 +473,9 @@ TEST_F(MainFrameFixture, ToolBarAndStatusLine)
         EXPECT_EQ(widths[i], status->GetStatusWidth(i)) << i;
         EXPECT_EQ(wxSB_RAISED, status->GetStatusStyle(i)) << i;
         if (i != 3)
+        {
             EXPECT_TRUE(status->GetStatusText(i).empty()) << i;
+        }
     }
     EXPECT_EQ(wxS("General"), status->GetStatusText(3));
 
