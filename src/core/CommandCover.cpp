@@ -8,6 +8,7 @@
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
+#include "tag/PathText.h"
 
 void VectorCoverThumbs::select(int idx)
 {
@@ -105,15 +106,12 @@ namespace coverpath
 {
 wxString Folder(const wxString& path)
 {
-    const size_t slash = path.rfind(wxS('/'));
-    if (slash == wxString::npos)
-        return wxString();
-    return slash == 0 ? wxString(wxS("/")) : path.Left(slash);
+    return FolderOfPath(path);
 }
 
 wxString Name(const wxString& path)
 {
-    return path.AfterLast(wxS('/'));
+    return NameOfPath(path);
 }
 
 wxString Stem(const wxString& path)
@@ -128,3 +126,14 @@ wxString Join(const wxString& folder, const wxString& name)
     return folder.EndsWith(wxS("/")) ? folder + name : folder + wxS("/") + name;
 }
 } // namespace coverpath
+
+std::optional<Prompter::PictureSaveFile> AskPictureSaveFile(const wxString& mp3Path)
+{
+    if (!Prompter::Exists())
+        return std::nullopt;
+    std::optional<Prompter::PictureSaveFile> chosen =
+        Prompter::Instance().choosePictureSaveFile(coverpath::Folder(mp3Path), coverpath::Stem(mp3Path));
+    if (!chosen || chosen->path.empty())
+        return std::nullopt;
+    return chosen;
+}

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <wx/string.h>
 
 #include "core/Command.h"
 #include "core/CommandBatch.h"
 #include "core/FileState.h"
+#include "core/Prompter.h"
 #include "tag/Cover.h"
 #include "tag/MP3FieldCode.h"
 
@@ -117,3 +119,7 @@ wxString Name(const wxString& path);
 // folder + "/" + name.
 wxString Join(const wxString& folder, const wxString& name);
 } // namespace coverpath
+
+// Asks for the file to write a picture of the MP3 file to (starting beside it, named
+// after it); nothing when no prompter is installed or the user cancelled.
+std::optional<Prompter::PictureSaveFile> AskPictureSaveFile(const wxString& mp3Path);

@@ -140,11 +140,8 @@ bool CommandCoverLink::execute()
         m_path = mp3Path;
     else
     {
-        if (!Prompter::Exists())
-            return false;
-        std::optional<Prompter::PictureSaveFile> chosen =
-            Prompter::Instance().choosePictureSaveFile(coverpath::Folder(mp3Path), coverpath::Stem(mp3Path));
-        if (!chosen || chosen->path.empty())
+        std::optional<Prompter::PictureSaveFile> chosen = AskPictureSaveFile(mp3Path);
+        if (!chosen)
             return false;
         m_path = chosen->path;
         m_replaceAgreed = chosen->replaceAgreed;

@@ -50,11 +50,8 @@ bool CommandCoverSave::execute()
         target = coverpath::Join(m_target, coverpath::Stem(mp3Path));
     else
     {
-        if (!Prompter::Exists())
-            return false;
-        std::optional<Prompter::PictureSaveFile> chosen =
-            Prompter::Instance().choosePictureSaveFile(coverpath::Folder(mp3Path), coverpath::Stem(mp3Path));
-        if (!chosen || chosen->path.empty())
+        std::optional<Prompter::PictureSaveFile> chosen = AskPictureSaveFile(mp3Path);
+        if (!chosen)
             return false;
         target = chosen->path;
         replaceAgreed = chosen->replaceAgreed;

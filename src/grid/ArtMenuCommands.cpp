@@ -8,9 +8,8 @@
 #include "core/CommandCoverRemove.h"
 #include "core/CommandCoverSave.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
-#include "core/UndoHistory.h"
 #include "grid/FilesTableCtrl.h"
+#include "grid/MenuBatches.h"
 #include "tag/CurrentTagMode.h"
 
 namespace
@@ -34,7 +33,7 @@ bool IsArtMenuBatchEnabled(int id)
     if (id != ID_Menu_ArtAddBatch && id != ID_Menu_ArtRemoveBatch && id != ID_Menu_ArtSaveBatch &&
         id != ID_Menu_ArtLinkBatch && id != ID_Menu_ArtEmbedBatch)
         return false;
-    if (LongOperation::IsRunning() || !FilesTableCtrl::Exists() || FilesTableCtrl::Instance().rowCount() == 0)
+    if (!FilesTableReadyForBatch())
         return false;
     if (id == ID_Menu_ArtLinkBatch || id == ID_Menu_ArtEmbedBatch)
         return CurrentTagMode::Instance()->mode() != Id3v1Tag;
@@ -45,11 +44,5 @@ bool RunArtMenuBatch(int id)
 {
     if (!IsArtMenuBatchEnabled(id))
         return false;
-    FilesTableCtrl& grid = FilesTableCtrl::Instance();
-    grid.stopEditing();
-    std::unique_ptr<Command> batch = MakeBatch(id, FilesChanger::Instance(), grid);
-    if (!batch || !batch->execute())
-        return false;
-    UndoHistory::Instance().add(std::move(batch));
-    return true;
+    return RunFilesTableBatch([id](FilesChanger& changer, FilesTableCtrl& grid) { return MakeBatch(id, changer, grid); });
 }

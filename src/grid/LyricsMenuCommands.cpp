@@ -5,9 +5,8 @@
 #include "CommandIds.h"
 #include "core/CommandLyricsBatch.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
-#include "core/UndoHistory.h"
 #include "grid/FilesTableCtrl.h"
+#include "grid/MenuBatches.h"
 
 namespace
 {
@@ -27,18 +26,12 @@ bool IsLyricsMenuBatchEnabled(int id)
 {
     if (id != ID_Menu_LyricsAddBatch && id != ID_Menu_LyricsRemoveBatch && id != ID_Menu_LyricsSaveBatch)
         return false;
-    return !LongOperation::IsRunning() && FilesTableCtrl::Exists() && FilesTableCtrl::Instance().rowCount() > 0;
+    return FilesTableReadyForBatch();
 }
 
 bool RunLyricsMenuBatch(int id)
 {
     if (!IsLyricsMenuBatchEnabled(id))
         return false;
-    FilesTableCtrl& grid = FilesTableCtrl::Instance();
-    grid.stopEditing();
-    std::unique_ptr<Command> batch = MakeBatch(id, FilesChanger::Instance(), grid);
-    if (!batch || !batch->execute())
-        return false;
-    UndoHistory::Instance().add(std::move(batch));
-    return true;
+    return RunFilesTableBatch([id](FilesChanger& changer, FilesTableCtrl& grid) { return MakeBatch(id, changer, grid); });
 }
