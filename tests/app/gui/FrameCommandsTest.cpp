@@ -733,4 +733,21 @@ TEST_F(RoadTest, NestedFolderLoadsRecursivelyAndComesBackUnloaded)
     EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
     EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
     EXPECT_TRUE(tree.lastPath().empty());
+
+    // Open folder asks from the tree's folder and loads the answer; the history stays.
+    m_prompter.paths.push_back(outer + wxS("/inner"));
+    Choose(frame, ID_Menu_OpenFolder);
+    Settle();
+    ASSERT_FALSE(m_prompter.asked.empty());
+    EXPECT_EQ(wxS("Choose folder:"), m_prompter.asked.back().text);
+    EXPECT_EQ(outer, m_prompter.asked.back().caption);
+    EXPECT_EQ(1, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    EXPECT_EQ(outer + wxS("/inner"), frame->statusLine()->GetStatusText(0));
+    EXPECT_EQ(wxNOT_FOUND, tree.pathBox()->FindString(outer + wxS("/inner"), true));
+
+    // Rescan folder reads that folder again: a file added meanwhile shows up.
+    ASSERT_TRUE(WriteAll(outer + wxS("/inner/c.mp3"), mp3maker::TaggedFile(3)));
+    Choose(frame, ID_Menu_Rescan);
+    Settle();
+    EXPECT_EQ(2, FilesTableCtrl::Instance().grid()->GetNumberRows());
 }
