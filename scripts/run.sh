@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Lumivox and starts it: bash scripts/run.sh [folder]
 # Installs missing packages first (scripts/deps.sh). The folder, when given, is
-# loaded into the grid once the window is shown. Returns the program's exit status.
+# selected in the folder tree and loaded into the grid once the window is shown
+# (it becomes the folder "&Rescan folder" reloads). Returns the program's exit status.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 

@@ -73,7 +73,7 @@ bool MorvelApp::OnInit()
     if (!m_folderArg.empty())
     {
         const wxString folder = m_folderArg;
-        frame->CallAfter([frame, folder] { frame->onFolderChosen(folder, false); });
+        frame->CallAfter([frame, folder] { frame->openFolderArgument(folder); });
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "app/MorvelFrame.h"
 
+#include "app/FindReplaceDialog.h"
+#include "app/TagSyncDialog.h"
+
 #include "Singleton.h"
 #include "core/CommandFillCollection.h"
 #include "core/ConfigEx.h"
@@ -21,6 +24,7 @@
 #include "grid/FilesTableCtrl.h"
 #include "grid/FTGridSortController.h"
 #include "shell/CommandAbout.h"
+#include "shell/DirTreeCtrl.h"
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
 #include "shell/MainToolBar.h"
@@ -62,7 +66,7 @@ const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
     {ID_Menu_Exit, ID_Menu_Exit, &MorvelFrame::onExit},
     {ID_Menu_About, ID_Menu_About, &MorvelFrame::onAbout},
     {ID_Menu_Help, ID_Menu_Help, &MorvelFrame::onHelp},
-    {ID_Menu_Rescan, ID_Menu_Rescan, &MorvelFrame::onWaiting},
+    {ID_Menu_Rescan, ID_Menu_Rescan, &MorvelFrame::onRescanFolder},
     {ID_Menu_Undo, ID_Menu_Undo, &MorvelFrame::onUndo},
     {ID_Menu_Redo, ID_Menu_Redo, &MorvelFrame::onRedo},
     {ID_Menu_Save, ID_Menu_Save, &MorvelFrame::onSaveSelected},
@@ -72,10 +76,10 @@ const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
     {ID_Menu_PatternsPrompt, ID_Menu_PatternsPrompt, &MorvelFrame::onWaiting},
     {ID_Menu_CustomizeColumns, ID_Menu_CustomizeColumns, &MorvelFrame::onCustomizeColumns},
     {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onWaiting},
-    {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onWaiting},
-    {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onWaiting},
-    {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onWaiting},
-    {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onWaiting},
+    {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags},
+    {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onOpenFolder},
+    {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onFind},
+    {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onReplace},
     {ID_Menu_Play, ID_Menu_Play, &MorvelFrame::onPlay},
     {ID_Menu_UnselectAll, ID_Menu_UnselectAll, &MorvelFrame::onUnselectAll},
     {ID_Menu_SelectAll, ID_Menu_SelectAll, &MorvelFrame::onSelectAll},
@@ -122,10 +126,14 @@ MorvelFrame::~MorvelFrame()
     disconnectSlots();
     // The panes, then the grid, then the dialogs; the shared state after the windows
     // that use it.
+    m_dirTree.reset();
     FilesTableCtrl::Destroy();
     m_filesTable = nullptr;
     if (WaitDialog::Exists())
         delete &WaitDialog::Instance();
+    if (TagSyncDialog::Exists())
+        delete TagSyncDialog::Instance();
+    FindReplaceDialog::Destroy();
     // The undo history, the current file, the file changer, the files collection, the
     // field tables, the tag mode (writes "/Main/tagMode"), the view encoding and the
     // temporary files.
@@ -202,8 +210,12 @@ void MorvelFrame::createPanes()
 {
     m_core = std::make_unique<CoreSession>();
     WaitDialog::Create(this);
+    TagSyncDialog::createInstance(this);
+    FindReplaceDialog::createInstance(this);
 
-    wxWindow* folders = EmptyPane(this, wxS("Folders"));
+    // Selects the saved folder; nothing is loaded until the user picks one.
+    m_dirTree = std::make_unique<DirTreeCtrl>(this);
+    wxWindow* folders = m_dirTree->getPanel();
     wxWindow* processor = EmptyPane(this, wxS("Processor"));
     wxWindow* prompt = EmptyPane(this, wxS("Patterns prompt"));
     wxWindow* tag2 = EmptyPane(this, wxS("Tag2"));
@@ -220,6 +232,9 @@ void MorvelFrame::createPanes()
 void MorvelFrame::connectSlots()
 {
     Bind(wxEVT_SIZE, &MorvelFrame::onSize, this);
+    m_folderConn = m_dirTree->connect([this](const wxString& path, bool subfolders) {
+        onFolderChosen(path, subfolders);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
     for (const CommandBinding& b : kCommandTable)
         Bind(wxEVT_MENU, b.handler, this, b.first, b.last);
@@ -243,6 +258,7 @@ void MorvelFrame::disconnectSlots()
     for (const CommandBinding& b : kCommandTable)
         Unbind(wxEVT_MENU, b.handler, this, b.first, b.last);
     Unbind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
+    m_folderConn.disconnect();
     m_modifiedConn.disconnect();
     m_collectionConn.disconnect();
     m_noRowsConn.disconnect();
@@ -497,6 +513,39 @@ void MorvelFrame::onLyricsBatch(wxCommandEvent& event)
     RunLyricsMenuBatch(event.GetId());
 }
 
+void MorvelFrame::onOpenFolder(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning())
+        m_dirTree->openFolder();
+}
+
+void MorvelFrame::onRescanFolder(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning())
+        m_dirTree->rescan();
+}
+
+void MorvelFrame::onFind(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning())
+        FindReplaceDialog::Instance()->showFindDialog();
+}
+
+void MorvelFrame::onReplace(wxCommandEvent&)
+{
+    if (!LongOperation::IsRunning())
+        FindReplaceDialog::Instance()->showReplaceDialog();
+}
+
+void MorvelFrame::onSyncTags(wxCommandEvent&)
+{
+    if (LongOperation::IsRunning() || !m_filesTable)
+        return;
+    m_filesTable->stopEditing();
+    // The dialog synchronises itself when OK is pressed.
+    TagSyncDialog::Instance()->ShowModal();
+}
+
 void MorvelFrame::onWaiting(wxCommandEvent&) {}
 
 void MorvelFrame::onSort(wxCommandEvent& event)
@@ -563,4 +612,9 @@ void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
     m_statusBar->SetStatusText(path, 0);
     showTotals();
     setSaveState(false);
+}
+
+void MorvelFrame::openFolderArgument(const wxString& path)
+{
+    m_dirTree->selectAndAnnounce(path);
 }

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 class CoreSession;
+class DirTreeCtrl;
 class FilesTableCtrl;
 class MainMenu;
 class wxCloseEvent;
@@ -25,7 +26,8 @@ class wxUpdateUIEvent;
 // object writing its settings on the way, and writes the layout last. Unsaved
 // changes are dropped, never written.
 //
-// Panes that the program does not have yet are empty panels with the pane's window
+// The "Folders" pane is the folder tree (DirTreeCtrl); the folder it announces is
+// loaded into the grid. Panes that the program does not have yet are empty panels with the pane's window
 // name ("Folders", "Processor", "Patterns prompt", "Tag2", "Tag3", "Tag4"), so their
 // place in a saved layout stays valid.
 //
@@ -44,8 +46,13 @@ public:
     AuiManager& auiManager() { return m_auiManager; }
     const wxString& folder() const { return m_folder; }
 
-    // The folder tree's choice (and the command line's folder): loads the folder.
+    // The folder tree's choice: loads the folder.
     void onFolderChosen(const wxString& path, bool subfolders);
+    // The command line's folder: selected in the tree and announced, so it loads and
+    // becomes the folder Rescan reloads; the path box's history stays as it was.
+    void openFolderArgument(const wxString& path);
+
+    DirTreeCtrl& dirTree() { return *m_dirTree; }
 
     MainMenu& mainMenu() { return *m_mainMenu; }
     wxToolBar* toolBar() const { return m_toolBar; }
@@ -110,6 +117,11 @@ private:
     void onTagMode(wxCommandEvent& event);
     void onArtBatch(wxCommandEvent& event);
     void onLyricsBatch(wxCommandEvent& event);
+    void onOpenFolder(wxCommandEvent& event);
+    void onRescanFolder(wxCommandEvent& event);
+    void onFind(wxCommandEvent& event);
+    void onReplace(wxCommandEvent& event);
+    void onSyncTags(wxCommandEvent& event);
     // Items whose pane or dialog comes later: nothing to do.
     void onWaiting(wxCommandEvent& event);
     // Row numbers, row moves, the tag clipboard, delete tag, change encoding.
@@ -139,11 +151,14 @@ private:
     wxToolBar* m_toolBar = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::unique_ptr<CoreSession> m_core;
+    // Deleted before the windows go, so it saves its folder, box and history.
+    std::unique_ptr<DirTreeCtrl> m_dirTree;
     FilesTableCtrl* m_filesTable = nullptr;
     wxString m_folder;
     // The last save state shown: a file change that finds it on makes no toolkit call.
     bool m_saveShown = false;
 
+    boost::signals2::scoped_connection m_folderConn;
     boost::signals2::scoped_connection m_modifiedConn;
     boost::signals2::scoped_connection m_collectionConn;
     boost::signals2::scoped_connection m_noRowsConn;

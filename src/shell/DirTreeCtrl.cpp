@@ -237,9 +237,15 @@ void DirTreeCtrl::openFolder()
     if (LongOperation::IsRunning() || !Prompter::Exists())
         return;
     const wxString chosen = Prompter::Instance().chooseFolder(wxS("Choose folder:"), currentPath());
-    if (chosen.empty())
+    if (!chosen.empty())
+        selectAndAnnounce(chosen);
+}
+
+void DirTreeCtrl::selectAndAnnounce(const wxString& path)
+{
+    if (LongOperation::IsRunning() || path.empty())
         return;
-    m_tree->SetPath(chosen);
+    m_tree->SetPath(path);
     announce(currentPath());
 }
 

@@ -53,6 +53,9 @@ public:
     // Announces the folder last announced; before the first announcement, the
     // tree's selected folder.
     void rescan();
+    // Selects `path` (as far as it exists) and announces it, also when it is the
+    // folder loaded already; the history stays. For a folder given at start.
+    void selectAndAnnounce(const wxString& path);
 
     // The tree's selected folder; empty when none is selected.
     wxString currentPath() const;

@@ -8,13 +8,6 @@
 namespace
 {
 const int kWaiting[] = {
-    // The folder tree.
-    ID_Menu_Rescan,
-    ID_Menu_OpenFolder,
-    // The find and synchronisation dialogs.
-    ID_Menu_Find,
-    ID_Menu_Replace,
-    ID_Menu_SyncTags,
     // The tool notebook, the tag panes and the patterns prompt.
     ID_Menu_TagWindow,
     ID_Menu_EditorWindow,

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 wxString ScreenshotDir()
@@ -27,6 +28,16 @@ void RunPendingEvents(int ms)
         wxTheApp->Yield(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
+}
+
+void ClickCentre(wxWindow* window)
+{
+    wxUIActionSimulator sim;
+    const wxRect rect = window->GetScreenRect();
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    RunPendingEvents(30);
+    sim.MouseClick();
+    RunPendingEvents(80);
 }
 
 wxImage CaptureWindow(wxWindow* window)

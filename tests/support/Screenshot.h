@@ -14,6 +14,10 @@ wxString ScreenshotDir();
 // Lets pending events, sizes and paints run for about `ms` milliseconds.
 void RunPendingEvents(int ms = 100);
 
+// A left click in the middle of a shown window through the input simulator, with
+// the pending events run after the move and after the click.
+void ClickCentre(wxWindow* window);
+
 // The pixels of a shown window as the screen has them, after pending paints ran;
 // an invalid image when the window is hidden or has no size.
 wxImage CaptureWindow(wxWindow* window);

@@ -1,6 +1,8 @@
 #include "MainFrameFixture.h"
 
 #include "CommandIds.h"
+#include "app/FindReplaceDialog.h"
+#include "app/TagSyncDialog.h"
 #include "Mp3Maker.h"
 #include "Singleton.h"
 #include "core/CurrentFile.h"
@@ -12,11 +14,20 @@
 #include "grid/FTColumnHeaderBase.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "shell/DirTreeCtrl.h"
 #include "shell/MainMenu.h"
 #include "shell/WaitingItems.h"
 #include "tag/CurrentTagMode.h"
 
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/dirctrl.h>
+#include <wx/fdrepdlg.h>
+#include <wx/filename.h>
+#include <wx/radiobox.h>
+#include <wx/treectrl.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -102,13 +113,13 @@ protected:
         m_prompts.reset();
     }
 
-    // Three tagged files; the frame loads their folder as the folder tree would.
+    // Three tagged files; the folder tree announces their folder.
     MorvelFrame* loadFrame()
     {
         for (int i = 1; i <= 3; ++i)
             EXPECT_TRUE(WriteAll(m_music.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
         MorvelFrame* frame = buildFrame();
-        frame->onFolderChosen(m_music.path(), false);
+        frame->dirTree().selectAndAnnounce(m_music.path());
         Settle();
         m_grid = FilesTableCtrl::Instance().grid();
         return frame;
@@ -295,11 +306,10 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     key(WXK_ESCAPE);
     EXPECT_FALSE(m_grid->IsCellEditControlShown());
 
-    // A text box in a pane: Ctrl+V pastes there, the grid stays as it was.
-    wxWindow* pane = frame->auiManager().GetPane(wxS("Folders")).window;
+    // The folder tree's path box: Ctrl+V pastes there, the grid stays as it was.
     wxWindow* empty = frame->auiManager().GetPane(wxS("Processor")).window;
-    auto* box = new wxTextCtrl(pane, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(200, -1));
-    Settle();
+    wxComboBox* box = frame->dirTree().pathBox();
+    box->ChangeValue(wxString());
     pointInto(box);
     box->SetFocus();
     Settle();
@@ -317,7 +327,6 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     key('U', wxMOD_CONTROL);
     EXPECT_EQ(entries, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("TITLE"), box->GetValue());
-    box->Destroy();
 }
 
 TEST_F(FrameCommandsTest, TagModeKeysAndViewEncodingRewriteTheView)
@@ -447,6 +456,18 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
             const bool modified = Singleton<FilesCollection>::Instance().isModified();
             EXPECT_TRUE(Choose(frame, id));
             Settle();
+            // The find windows are modeless: closed again, the grid gets the focus back.
+            if (id == ID_Menu_Find || id == ID_Menu_Replace)
+            {
+                FindReplaceDialog* find = FindReplaceDialog::Instance();
+                wxWindow* open = id == ID_Menu_Find ? find->findDialog() : find->replaceDialog();
+                ASSERT_TRUE(open);
+                open->Close();
+                Settle();
+                EXPECT_FALSE(find->findDialog() || find->replaceDialog());
+                m_grid->SetFocus();
+                Settle();
+            }
             if (IsWaitingItem(id))
             {
                 if (frame->GetMenuBar()->FindItem(id))
@@ -492,4 +513,241 @@ TEST_F(FrameCommandsTest, AltXClosesTheWindowWithTheEmptyGridFocused)
     EXPECT_FALSE(alive);
     if (!alive)
         m_frame = nullptr;
+}
+
+namespace
+{
+// The item of a radio box by its label, mnemonic or not.
+int ItemLabelled(wxRadioBox* box, const wxString& label)
+{
+    for (unsigned i = 0; i < box->GetCount(); ++i)
+        if (wxStripMenuCodes(box->GetString(i)) == wxStripMenuCodes(label))
+            return static_cast<int>(i);
+    return wxNOT_FOUND;
+}
+
+// The user's road through the main window: the folder tree, the grid, the tag
+// synchronisation and the find and replace dialogs.
+class RoadTest : public FrameCommandsTest
+{
+protected:
+    static void click(wxWindow* window) { ClickCentre(window); }
+
+    // Types the folder into the path box and presses the go button.
+    void typeFolder(MorvelFrame* frame, const wxString& path)
+    {
+        DirTreeCtrl& tree = frame->dirTree();
+        pointInto(tree.pathBox());
+        tree.pathBox()->SetFocus();
+        tree.pathBox()->ChangeValue(wxString());
+        Settle();
+        wxUIActionSimulator().Text(path.utf8_str());
+        Settle();
+        ASSERT_EQ(path, tree.pathBox()->GetValue());
+        click(tree.goButton());
+        m_grid = FilesTableCtrl::Instance().grid();
+    }
+
+    std::vector<wxString> titles(MorvelFrame* frame, int modeId) const
+    {
+        Choose(frame, modeId);
+        Settle();
+        const int title = ColumnTitled(m_grid, wxS("Title"));
+        std::vector<wxString> found;
+        for (int row = 0; row < m_grid->GetNumberRows(); ++row)
+            found.push_back(m_grid->GetCellValue(row, title));
+        return found;
+    }
+
+    // The open find or replace window's text boxes (find, replace) and buttons.
+    static wxFindReplaceDialog* findWindow()
+    {
+        FindReplaceDialog* find = FindReplaceDialog::Instance();
+        return find->findDialog() ? find->findDialog() : find->replaceDialog();
+    }
+    static std::vector<wxTextCtrl*> findBoxes()
+    {
+        std::vector<wxTextCtrl*> boxes;
+        for (wxWindow* child : findWindow()->GetChildren())
+            if (auto* box = wxDynamicCast(child, wxTextCtrl))
+                boxes.push_back(box);
+        return boxes;
+    }
+    static void typeInto(wxTextCtrl* box, const char* text)
+    {
+        box->SetFocus();
+        box->SelectAll();
+        Settle();
+        wxUIActionSimulator().Text(text);
+        Settle();
+    }
+    static void press(int id)
+    {
+        findWindow()->Raise();
+        Settle();
+        wxWindow* button = findWindow()->FindWindow(id);
+        ASSERT_TRUE(button);
+        click(button);
+    }
+};
+} // namespace
+
+TEST_F(RoadTest, TypedFolderEditSaveSynchronizeReplaceAndFind)
+{
+    // Fixture files with an ID3v1 title of their own.
+    const char* fixtures[] = {"id3v23.mp3", "id3v24_tdrc.mp3", "apic.mp3"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WriteAll(m_music.file(wxString::Format(wxS("%d.mp3"), i + 1)),
+                             ReadAll(FixturePath(wxString::FromUTF8(fixtures[i]))) +
+                                 mp3maker::Id3v1("Old v1 " + std::to_string(i + 1), "", "")));
+    MorvelFrame* frame = buildFrame();
+    typeFolder(frame, m_music.path());
+    ASSERT_EQ(3, m_grid->GetNumberRows());
+    EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
+    EXPECT_EQ(wxS("3 Files"), frame->statusLine()->GetStatusText(1));
+    EXPECT_EQ(m_music.path(), frame->dirTree().lastPath());
+
+    // A title typed into the first row, saved with Ctrl+S.
+    const int title = ColumnTitled(m_grid, wxS("Title"));
+    ASSERT_GE(title, 0);
+    pointInto(m_grid);
+    m_grid->SetGridCursor(0, title);
+    m_grid->SetFocus();
+    Settle();
+    wxUIActionSimulator().Text("Edited Title");
+    key(WXK_RETURN);
+    ASSERT_EQ(wxS("Edited Title"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    m_grid->SelectRow(0);
+    key('S', wxMOD_CONTROL);
+    EXPECT_EQ("Edited Title", MutagenTitle(m_music.file(wxS("1.mp3"))));
+    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+
+    // Synchronize tags: ID3v2 to ID3v1 over all rows, overwriting.
+    const std::vector<wxString> v2 = titles(frame, ID_Menu_TagModeId3v2);
+    const std::vector<wxString> v1 = titles(frame, ID_Menu_TagModeId3v1);
+    ASSERT_NE(v2, v1);
+    const size_t entries = UndoHistory::Instance().count();
+    const auto drive = [] {
+        Settle();
+        TagSyncDialog* dlg = TagSyncDialog::Instance();
+        ASSERT_TRUE(dlg->IsModal());
+        const int way = ItemLabelled(dlg->directionBox(), wxS("Copy ID3v&2 to ID3v1"));
+        const int rows = ItemLabelled(dlg->applyToBox(), wxS("&All files (rows)"));
+        ASSERT_NE(wxNOT_FOUND, way);
+        ASSERT_NE(wxNOT_FOUND, rows);
+        dlg->directionBox()->SetSelection(way);
+        dlg->applyToBox()->SetSelection(rows);
+        dlg->overwriteBox()->SetValue(false);
+        SaveScreenshot(dlg, wxS("road-sync"));
+        click(dlg->FindWindow(wxID_OK));
+    };
+    wxTheApp->CallAfter([drive] {
+        drive();
+        // A failed step still ends the dialog.
+        if (TagSyncDialog::Instance()->IsModal())
+            TagSyncDialog::Instance()->EndModal(wxID_ABORT);
+    });
+    Choose(frame, ID_Menu_SyncTags);
+    Settle();
+    EXPECT_EQ(v2, titles(frame, ID_Menu_TagModeId3v1));
+    EXPECT_EQ(entries + 1, UndoHistory::Instance().count());
+    Choose(frame, ID_Menu_Undo);
+    Settle();
+    EXPECT_EQ(v1, titles(frame, ID_Menu_TagModeId3v1));
+
+    // Replace all in two title cells as one entry; a text found nowhere adds none.
+    ASSERT_EQ(v2, titles(frame, ID_Menu_TagModeId3v2));
+    const size_t before = UndoHistory::Instance().count();
+    Choose(frame, ID_Menu_Replace);
+    Settle();
+    ASSERT_TRUE(FindReplaceDialog::Instance()->replaceDialog());
+    typeInto(findBoxes().at(0), "nowhere at all");
+    typeInto(findBoxes().at(1), "Name");
+    press(wxID_REPLACE_ALL);
+    EXPECT_EQ(before, UndoHistory::Instance().count());
+    typeInto(findBoxes().at(0), "Title");
+    press(wxID_REPLACE_ALL);
+    EXPECT_EQ(wxS("Edited Name"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ(wxS("Name v2.4"), m_grid->GetCellValue(1, title));
+    EXPECT_EQ(v2[2], m_grid->GetCellValue(2, title));
+    SaveScreenshot(frame, wxS("road-replace"));
+    // One entry: a single Undo brings both cells back, Redo the replacement.
+    Choose(frame, ID_Menu_Undo);
+    Settle();
+    EXPECT_EQ(v2, titles(frame, ID_Menu_TagModeId3v2));
+    Choose(frame, ID_Menu_Redo);
+    Settle();
+    EXPECT_EQ(wxS("Edited Name"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ(wxS("Name v2.4"), m_grid->GetCellValue(1, title));
+    press(wxID_CANCEL);
+    ASSERT_FALSE(FindReplaceDialog::Instance()->replaceDialog());
+
+    // Find: down to the next match, then up to the previous one.
+    m_grid->SetGridCursor(0, 0);
+    Choose(frame, ID_Menu_Find);
+    Settle();
+    ASSERT_TRUE(FindReplaceDialog::Instance()->findDialog());
+    typeInto(findBoxes().at(0), "Name");
+    press(wxID_FIND);
+    EXPECT_EQ(0, m_grid->GetGridCursorRow());
+    EXPECT_EQ(title, m_grid->GetGridCursorCol());
+    press(wxID_FIND);
+    EXPECT_EQ(1, m_grid->GetGridCursorRow());
+    for (wxWindow* child : findWindow()->GetChildren())
+        if (auto* direction = wxDynamicCast(child, wxRadioBox))
+            direction->SetSelection(0); // "Up"
+    press(wxID_FIND);
+    EXPECT_EQ(0, m_grid->GetGridCursorRow());
+    EXPECT_EQ(title, m_grid->GetGridCursorCol());
+    press(wxID_CANCEL);
+}
+
+// The subfolders box travels with the go button; a rebuilt frame shows the folder,
+// the box and the history again and loads nothing.
+TEST_F(RoadTest, NestedFolderLoadsRecursivelyAndComesBackUnloaded)
+{
+    const wxString outer = m_music.path() + wxS("/outer");
+    ASSERT_TRUE(wxFileName::Mkdir(outer + wxS("/inner"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteAll(outer + wxS("/a.mp3"), mp3maker::TaggedFile(1)));
+    ASSERT_TRUE(WriteAll(outer + wxS("/inner/b.mp3"), mp3maker::TaggedFile(2)));
+
+    MorvelFrame* frame = buildFrame();
+    click(frame->dirTree().subfoldersBox());
+    ASSERT_TRUE(frame->dirTree().subfoldersBox()->GetValue());
+    typeFolder(frame, outer);
+    EXPECT_EQ(2, m_grid->GetNumberRows());
+    EXPECT_EQ(wxS("2 Files"), frame->statusLine()->GetStatusText(1));
+    SaveScreenshot(frame, wxS("road-nested"));
+
+    destroyFrame();
+    frame = buildFrame();
+    DirTreeCtrl& tree = frame->dirTree();
+    EXPECT_EQ(outer, tree.currentPath());
+    wxTreeCtrl* items = tree.tree()->GetTreeCtrl();
+    ASSERT_TRUE(items->GetSelection().IsOk());
+    EXPECT_FALSE(items->IsExpanded(items->GetSelection()));
+    EXPECT_TRUE(tree.subfoldersBox()->GetValue());
+    EXPECT_EQ(outer, tree.pathBox()->GetValue());
+    EXPECT_NE(wxNOT_FOUND, tree.pathBox()->FindString(outer, true));
+    EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
+    EXPECT_TRUE(tree.lastPath().empty());
+
+    // Open folder asks from the tree's folder and loads the answer; the history stays.
+    m_prompter.paths.push_back(outer + wxS("/inner"));
+    Choose(frame, ID_Menu_OpenFolder);
+    Settle();
+    ASSERT_FALSE(m_prompter.asked.empty());
+    EXPECT_EQ(wxS("Choose folder:"), m_prompter.asked.back().text);
+    EXPECT_EQ(outer, m_prompter.asked.back().caption);
+    EXPECT_EQ(1, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    EXPECT_EQ(outer + wxS("/inner"), frame->statusLine()->GetStatusText(0));
+    EXPECT_EQ(wxNOT_FOUND, tree.pathBox()->FindString(outer + wxS("/inner"), true));
+
+    // Rescan folder reads that folder again: a file added meanwhile shows up.
+    ASSERT_TRUE(WriteAll(outer + wxS("/inner/c.mp3"), mp3maker::TaggedFile(3)));
+    Choose(frame, ID_Menu_Rescan);
+    Settle();
+    EXPECT_EQ(2, FilesTableCtrl::Instance().grid()->GetNumberRows());
 }

@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "Mp3Maker.h"
+#include "Screenshot.h"
 
 // The files table in a test frame, as the dialogs that reach the grid see it, over
 // generated files whose ID3v1 and ID3v2 titles differ.
@@ -31,15 +32,7 @@ protected:
     wxString title(int row, TagMode mode) const { return file(row).getTagField(MP3FieldCode(7), mode); }
 
     // A left click in the middle of a window, through the input simulator.
-    static void click(wxWindow* window)
-    {
-        wxUIActionSimulator sim;
-        const wxRect rect = window->GetScreenRect();
-        sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-        RunPendingEvents(30);
-        sim.MouseClick();
-        RunPendingEvents(80);
-    }
+    static void click(wxWindow* window) { ClickCentre(window); }
 
     // Shows the dialog modally and runs `inside` once it is up; the modal result.
     // A dialog still shown after `inside` is ended with wxID_ABORT.

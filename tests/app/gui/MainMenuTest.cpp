@@ -141,7 +141,7 @@ void Choose(wxWindow* frame, int id)
 }
 
 const char* const kMenuBarAtStart = R"(&File
-  6002|&Open folder...\tCtrl+O|normal|off|img|waiting
+  6002|&Open folder...\tCtrl+O|normal|on|img
   ---
   5003|&Save selected files\tCtrl+S|normal|off|img
   6000|Save &all files\tCtrl+Shift+S|normal|off|img
@@ -150,7 +150,7 @@ const char* const kMenuBarAtStart = R"(&File
   6189|Create playlist by default|normal|off|img
   6003|&Play selected files\tCtrl+P|normal|off|img
   ---
-  6001|&Rescan folder|normal|off|img|waiting
+  6001|&Rescan folder|normal|on|img
   6004|Rescan selected files|normal|off|img
   ---
   5006|E&xit\tAlt+X|normal|on|-
@@ -183,8 +183,8 @@ const char* const kMenuBarAtStart = R"(&File
   6056|Move rows down\tCtrl+K|normal|off|img
   6057|Remove rows\tCtrl+D|normal|off|img
   ---
-  5035|&Find...\tCtrl+F|normal|off|img|waiting
-  5039|Rep&lace...\tCtrl+H|normal|off|img|waiting
+  5035|&Find...\tCtrl+F|normal|off|img
+  5039|Rep&lace...\tCtrl+H|normal|off|img
   ---
   > C&hange case|on|- (4 items)
   > Modi&fy|on|- (4 items)
@@ -205,7 +205,7 @@ Edit &tag
   > A&rt|on|img (5 items)
   > &Lyrics|on|img (3 items)
   ---
-  6029|&Synchronize tags...\tCtrl+Shift+Q|normal|off|img|waiting
+  6029|&Synchronize tags...\tCtrl+Shift+Q|normal|off|img
   6053|Get album tags from CDDB...\tCtrl+Shift+D|normal|off|img|waiting
 Tag &mode
   6031|&General\tF2|radio+|on|-
@@ -315,6 +315,7 @@ TEST_F(MainFrameFixture, FileItemsAndTagModes)
         wxS("&Edit/Change &Encoding/Southeastern and Southwestern Asian"),
         wxS("&Edit/Change &Encoding/Middle Eastern"),
         wxS("&Edit/6005"), wxS("&Edit/6006"), wxS("&Edit/5037"), wxS("&Edit/6007"),
+        wxS("&Edit/5035"), wxS("&Edit/5039"), wxS("Edit &tag/6029"),
         wxS("&Edit/6055"), wxS("&Edit/6056"), wxS("&Edit/6057"),
     };
     // Every item of the sort menu, too.
@@ -431,7 +432,7 @@ TEST_F(MainFrameFixture, ToolBarAndStatusLine)
     }
     EXPECT_EQ(wxString::FromUTF8(R"(5003|Save|Save selected files|normal|off|24
 6000|Save all|Save all files|normal|off|24
-6001|Rescan folder|Rescan folder|normal|off|24
+6001|Rescan folder|Rescan folder|normal|on|24
 6003|Play|Play selected files|normal|off|24
 ---
 6008|Undo|Undo|normal|off|24
@@ -531,5 +532,5 @@ TEST_F(MainFrameFixture, PaneItemsFollowThePanes)
     EXPECT_TRUE(frame->toolBar()->GetToolState(ID_Menu_FoldersWindow));
     // Waiting items stay off whatever an update handler says.
     EXPECT_FALSE(bar->IsEnabled(ID_Menu_PatternsPrompt));
-    EXPECT_FALSE(frame->toolBar()->GetToolEnabled(ID_Menu_Rescan));
+    EXPECT_FALSE(bar->IsEnabled(ID_Menu_TagWindow));
 }

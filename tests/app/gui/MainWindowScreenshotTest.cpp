@@ -7,6 +7,7 @@
 #include "core/FilesCollection.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "shell/DirTreeCtrl.h"
 
 // The picture of the main window for the README: the frame at 1200x720 over the sample
 // folder (LV_SAMPLES_DIR, else samples/), captured from the screen; also written to
@@ -19,7 +20,7 @@ TEST_F(MainFrameFixture, MainWindowScreenshot)
     frame->SetSize(1200, 720);
     frame->Move(0, 0);
     RunPendingEvents(150);
-    frame->onFolderChosen(folder, false);
+    frame->dirTree().selectAndAnnounce(folder);
     RunPendingEvents(300);
 
     const wxImage image = CaptureScreenOf(frame);
@@ -43,7 +44,7 @@ TEST_F(MainFrameFixture, EditMenuScreenshot)
     frame->SetSize(1200, 720);
     frame->Move(0, 0);
     RunPendingEvents(150);
-    frame->onFolderChosen(folder, false);
+    frame->dirTree().selectAndAnnounce(folder);
     RunPendingEvents(300);
 
     int opened = 0;

@@ -48,7 +48,8 @@ TEST(Program, OpensItsWindowWithAnUnknownOption)
     Stop(pid);
 }
 
-// Alt+X ends the program normally; the layout is in the settings file.
+// Alt+X ends the program normally; the layout is in the settings file, and the
+// folder argument went through the folder tree: kept as its folder, not in the history.
 TEST(Program, AltXEndsItAndTheLayoutIsWritten)
 {
     TempDir config;
@@ -75,4 +76,8 @@ TEST(Program, AltXEndsItAndTheLayoutIsWritten)
     const std::string settings = ReadAll(config.path() + wxS("/Lumivox/Lumivox.conf"));
     EXPECT_NE(std::string::npos, settings.find("[Main]")) << settings;
     EXPECT_NE(std::string::npos, settings.find("amPerspective=")) << settings;
+    const std::string folder(music.path().utf8_str());
+    const size_t at = settings.find("curPath=" + folder + "\n");
+    EXPECT_NE(std::string::npos, at) << settings;
+    EXPECT_EQ(std::string::npos, settings.find(folder, at + folder.size())) << settings;
 }
