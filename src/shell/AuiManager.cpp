@@ -43,7 +43,11 @@ void AuiManager::addPanes(wxWindow* filesGrid, wxWindow* folders, wxWindow* proc
     };
 
     AddPane(filesGrid, wxAuiPaneInfo().Name(wxS("FilesTable")).CenterPane().Row(0).Position(0));
-    AddPane(folders, wxAuiPaneInfo().Name(wxS("Folders")).Caption(wxS("Folders")).Left().Layer(0).Row(0).Position(0));
+    // At least wide enough for the path box, its check box and a few levels of folder
+    // names; a wider width the user drags is kept with the layout.
+    AddPane(folders,
+            wxAuiPaneInfo().Name(wxS("Folders")).Caption(wxS("Folders")).Left().Layer(0).Row(0).Position(0).BestSize(
+                wxSize(240, -1)).MinSize(wxSize(240, -1)));
     AddPane(processor,
             wxAuiPaneInfo().Name(wxS("Processor")).Caption(wxS("Processor")).Right().Layer(3).Row(0).Position(0));
     AddPane(prompt, wxAuiPaneInfo()
