@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool Write(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int files = FileCountArg(argc, argv, 10000);
     const int passes = argc > 2 ? std::max(2, std::atoi(argv[2])) : 4;
     const long pictureSize = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
     const int pictureEvery = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
@@ -57,10 +58,9 @@ int main(int argc, char** argv)
     wxLog::EnableLogging(false);
     RegisterImageHandlers();
 
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return 2;
-    const std::string dir = tmpl;
     // The files are made by a child process, so that the memory it used and freed
     // is not found again by the fills measured here.
     int64_t pictureBytes = 0;

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -63,10 +64,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_covers [files]\n");
         return 2;
     }
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return 1;
-    const std::string dir = tmpl;
     for (int i = 0; i < files; ++i)
     {
         char name[64];

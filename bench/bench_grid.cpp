@@ -44,6 +44,7 @@
 #include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -218,10 +219,9 @@ int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::max(2, std::atoi(argv[1])) : 50000;
 
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return 2;
-    const std::string dir = tmpl;
     // Titles and tracks in an order unrelated to the file names, with repeats.
     for (int i = 0; i < files; ++i)
     {

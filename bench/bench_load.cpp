@@ -28,6 +28,7 @@
 
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "BenchSupport.h"
 
 // Every allocation through operator new is counted.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -322,10 +323,9 @@ int main(int argc, char** argv)
     const long count = argc > 1 ? std::max(1L, std::atol(argv[1])) : 2400;
     const int passes = argc > 2 ? std::max(2, std::atoi(argv[2])) : 5;
 
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return 1;
-    const std::string dir = tmpl;
 
     // Three sets of 16 templates: no covers; the mix of a typical folder (two
     // covers of 100 KB, one of 1 MB); a third with covers of 100 KB to 1 MB.

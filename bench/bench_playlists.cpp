@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -55,16 +56,15 @@ long long FileSize(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    const int files = FileCountArg(argc, argv, 50000);
     wxInitializer init;
     if (!init.IsOk())
         return 2;
     wxLog::EnableLogging(false);
 
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return 2;
-    const std::string dir = tmpl;
     const std::string music = dir + "/Music";
     ::mkdir(music.c_str(), 0755);
     const int folders = 500;

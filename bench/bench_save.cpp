@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ void Run(int files)
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    const int files = FileCountArg(argc, argv, 50000);
     wxInitializer init;
     if (!init.IsOk())
         return 2;

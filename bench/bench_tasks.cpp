@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -62,17 +63,16 @@ void Report(const char* name, UndoHistory& history, const std::function<void()>&
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    const int files = FileCountArg(argc, argv, 50000);
 
     wxInitializer init;
     if (!init.IsOk())
         return 2;
     wxLog::EnableLogging(false);
 
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return 2;
-    const std::string dir = tmpl;
     const pid_t child = ::fork();
     if (child < 0)
         return 2;
