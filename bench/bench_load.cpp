@@ -7,7 +7,8 @@
 // The files are made in a private temporary folder (removed at the end): a few
 // templates of about 160 KB of audio are tagged through MP3File itself (texts,
 // some with a cover of 100 KB or 1 MB), then copied. The first pass warms the page cache; the best of the
-// other passes is reported, on one thread.
+// other passes gives the load rate, on one thread; one more pass, with a counter read around every load,
+// gives the per-file figures (its times include the counting).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -211,16 +212,31 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
     }
 
     const wxString folder = W(dir);
-    double best = 1e30;
-    Group bestGroups[3];
     long failures = 0;
     std::vector<wxString> wpaths;
     for (const std::string& p : paths)
         wpaths.push_back(W(p));
+
+    // Timed passes: the loads alone, nothing counted between them.
+    double best = 1e30;
     for (int pass = 0; pass < passes; ++pass)
     {
-        Group groups[3];
         const auto start = std::chrono::steady_clock::now();
+        for (const wxString& path : wpaths)
+        {
+            MP3File f(CommonTag);
+            if (!f.load(path, folder))
+                ++failures;
+        }
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (pass > 0)
+            best = std::min(best, secs);
+    }
+
+    // One counted pass: per file its calls, bytes, faults, heap and time.
+    Group bestGroups[3];
+    {
+        Group* groups = bestGroups;
         for (size_t i = 0; i < paths.size(); ++i)
         {
             fio::ReadStats::reset();
@@ -250,7 +266,6 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
             g.allocations += g_allocations - allocations0;
             g.shrinks += (freed.arena < loaded.arena) + (freed.mapped < loaded.mapped);
         }
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The cost of only reading each file's bytes once, as a yardstick.
         std::vector<char> buf;
         for (size_t i = 0; i < paths.size(); ++i)
@@ -264,11 +279,6 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
                 raw.readAt(0, buf.data(), size_t(len));
             }
             groups[kinds[i]].rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        if (pass > 0 && secs < best)
-        {
-            best = secs;
-            std::copy(groups, groups + 3, bestGroups);
         }
     }
 
