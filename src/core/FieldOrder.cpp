@@ -1,6 +1,7 @@
 #include "core/FieldOrder.h"
 
 #include <algorithm>
+#include <string_view>
 #include <wx/debug.h>
 
 #include "core/FilesChanger.h"
@@ -8,21 +9,29 @@
 
 namespace
 {
-bool IsDigit(wxUniChar c)
+// The comparisons read the characters in place, without copies.
+using Text = std::wstring_view;
+
+Text View(const wxString& s)
 {
-    return c >= wxUniChar('0') && c <= wxUniChar('9');
+    return Text(s.wc_str(), s.length());
 }
 
-size_t SkipZeros(const wxString& s, size_t pos)
+bool IsDigit(wchar_t c)
 {
-    while (pos < s.length() && s[pos] == wxUniChar('0'))
+    return c >= L'0' && c <= L'9';
+}
+
+size_t SkipZeros(Text s, size_t pos)
+{
+    while (pos < s.size() && s[pos] == L'0')
         ++pos;
     return pos;
 }
 
-size_t SkipDigits(const wxString& s, size_t pos)
+size_t SkipDigits(Text s, size_t pos)
 {
-    while (pos < s.length() && IsDigit(s[pos]))
+    while (pos < s.size() && IsDigit(s[pos]))
         ++pos;
     return pos;
 }
@@ -30,77 +39,113 @@ size_t SkipDigits(const wxString& s, size_t pos)
 // Compares a[ab, ae) with b[bb, be) as numbers without leading zeros: the
 // shorter is smaller, equal lengths compare character by character.
 // -1, 0 or 1.
-int CompareDigitRuns(const wxString& a, size_t ab, size_t ae, const wxString& b, size_t bb, size_t be)
+int CompareDigitRuns(Text a, size_t ab, size_t ae, Text b, size_t bb, size_t be)
 {
     const size_t la = ae - ab;
     const size_t lb = be - bb;
     if (la != lb)
         return la < lb ? -1 : 1;
-    for (size_t i = 0; i < la; ++i)
-    {
-        const wxUniChar ca = a[ab + i];
-        const wxUniChar cb = b[bb + i];
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return 0;
+    const int cmp = a.substr(ab, la).compare(b.substr(bb, lb));
+    return cmp < 0 ? -1 : cmp > 0 ? 1 : 0;
 }
 
-bool StartsWithNonDigit(const wxString& s)
+bool StartsWithNonDigit(Text s, size_t pos)
 {
-    return !s.empty() && !IsDigit(s[0]);
+    return pos < s.size() && !IsDigit(s[pos]);
 }
 
-// The first steps shared by LessLeadingNumber and LessTrack: compares the
-// leading numbers and reports where each ends. -1, 0, 1.
-int CompareLeadingNumbers(const wxString& a, const wxString& b, size_t& aEnd, size_t& bEnd)
+// a from `ap` against b from `bp`, as text: by code point, a proper prefix first.
+bool LessTextFrom(Text a, size_t ap, Text b, size_t bp)
 {
-    const size_t ab = SkipZeros(a, 0);
-    const size_t bb = SkipZeros(b, 0);
+    return a.substr(ap).compare(b.substr(bp)) < 0;
+}
+
+// The order of the leading numbers of the texts from `ap` and `bp`; `aEnd` and
+// `bEnd` get where they end. -1, 0, 1; 0 when the rest decides.
+int CompareLeadingNumbersFrom(Text a, size_t ap, Text b, size_t bp, size_t& aEnd, size_t& bEnd)
+{
+    const size_t ab = SkipZeros(a, ap);
+    const size_t bb = SkipZeros(b, bp);
     aEnd = SkipDigits(a, ab);
     bEnd = SkipDigits(b, bb);
     return CompareDigitRuns(a, ab, aEnd, b, bb, bEnd);
 }
+
+bool LessLeadingNumberFrom(Text a, size_t ap, Text b, size_t bp)
+{
+    if (StartsWithNonDigit(a, ap) || StartsWithNonDigit(b, bp))
+        return LessTextFrom(a, ap, b, bp);
+    size_t ae = 0;
+    size_t be = 0;
+    const int cmp = CompareLeadingNumbersFrom(a, ap, b, bp, ae, be);
+    if (cmp != 0)
+        return cmp < 0;
+    return LessTextFrom(a, ae, b, be);
+}
 } // namespace
 
-bool LessText(const wxString& a, const wxString& b)
+bool LessTextView(std::wstring_view a, std::wstring_view b)
 {
     // Ordinal: by code point, a proper prefix first.
     return a.compare(b) < 0;
 }
 
-bool LessNumber(const wxString& a, const wxString& b)
+bool LessNumberView(std::wstring_view a, std::wstring_view b)
 {
     const size_t ab = SkipZeros(a, 0);
     const size_t bb = SkipZeros(b, 0);
-    return CompareDigitRuns(a, ab, a.length(), b, bb, b.length()) < 0;
+    return CompareDigitRuns(a, ab, a.size(), b, bb, b.size()) < 0;
+}
+
+bool LessLeadingNumberView(std::wstring_view a, std::wstring_view b)
+{
+    return LessLeadingNumberFrom(a, 0, b, 0);
+}
+
+bool LessTrackView(std::wstring_view a, std::wstring_view b)
+{
+    if (StartsWithNonDigit(a, 0) || StartsWithNonDigit(b, 0))
+        return LessTextFrom(a, 0, b, 0);
+    size_t ae = 0;
+    size_t be = 0;
+    const int cmp = CompareLeadingNumbersFrom(a, 0, b, 0, ae, be);
+    if (cmp != 0)
+        return cmp < 0;
+    if (ae < a.size() && be < b.size() && a[ae] == L'/' && b[be] == L'/')
+        return LessLeadingNumberFrom(a, ae + 1, b, be + 1);
+    return LessTextFrom(a, ae, b, be);
+}
+
+bool LessText(const wxString& a, const wxString& b)
+{
+    return LessTextView(View(a), View(b));
+}
+
+bool LessNumber(const wxString& a, const wxString& b)
+{
+    return LessNumberView(View(a), View(b));
 }
 
 bool LessLeadingNumber(const wxString& a, const wxString& b)
 {
-    if (StartsWithNonDigit(a) || StartsWithNonDigit(b))
-        return LessText(a, b);
-    size_t ae = 0;
-    size_t be = 0;
-    const int cmp = CompareLeadingNumbers(a, b, ae, be);
-    if (cmp != 0)
-        return cmp < 0;
-    return LessText(a.Mid(ae), b.Mid(be));
+    return LessLeadingNumberView(View(a), View(b));
 }
 
 bool LessTrack(const wxString& a, const wxString& b)
 {
-    if (StartsWithNonDigit(a) || StartsWithNonDigit(b))
-        return LessText(a, b);
-    size_t ae = 0;
-    size_t be = 0;
-    const int cmp = CompareLeadingNumbers(a, b, ae, be);
-    if (cmp != 0)
-        return cmp < 0;
-    const wxUniChar slash('/');
-    if (ae < a.length() && be < b.length() && a[ae] == slash && b[be] == slash)
-        return LessLeadingNumber(a.Mid(ae + 1), b.Mid(be + 1));
-    return LessText(a.Mid(ae), b.Mid(be));
+    return LessTrackView(View(a), View(b));
+}
+
+LessViewFunc GetLessViewFunc(MP3FieldCode code)
+{
+    const LessFieldFunc less = code >= 0 && code < int(sizeof(LessFunc) / sizeof(LessFunc[0])) ? LessFunc[int(code)] : LessText;
+    if (less == LessNumber)
+        return LessNumberView;
+    if (less == LessLeadingNumber)
+        return LessLeadingNumberView;
+    if (less == LessTrack)
+        return LessTrackView;
+    return LessTextView;
 }
 
 const LessFieldFunc LessFunc[43] = {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 #include <wx/string.h>
 
@@ -21,6 +22,13 @@ bool LessNumber(const wxString& a, const wxString& b);
 bool LessLeadingNumber(const wxString& a, const wxString& b);
 bool LessTrack(const wxString& a, const wxString& b);
 
+// The same orders on characters read in place.
+typedef bool (*LessViewFunc)(std::wstring_view a, std::wstring_view b);
+bool LessTextView(std::wstring_view a, std::wstring_view b);
+bool LessNumberView(std::wstring_view a, std::wstring_view b);
+bool LessLeadingNumberView(std::wstring_view a, std::wstring_view b);
+bool LessTrackView(std::wstring_view a, std::wstring_view b);
+
 // The less function of each field code 0 to 42.
 extern const LessFieldFunc LessFunc[43];
 
@@ -37,6 +45,8 @@ struct FieldLess
 
 // The comparator of a field; code 0 to 42.
 FieldLess GetLessFieldFunc(const FilesChanger& changer, MP3FieldCode code);
+// The order of a field on characters read in place (LessTextView beyond 42).
+LessViewFunc GetLessViewFunc(MP3FieldCode code);
 
 // Stable sort of file numbers by a field. Descending sorts the sequence read
 // from its end with the same comparator, so that in both directions files with

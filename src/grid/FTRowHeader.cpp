@@ -1,6 +1,7 @@
 #include "grid/FTRowHeader.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <wx/debug.h>
 
@@ -8,6 +9,52 @@
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "tag/MP3File.h"
+
+namespace
+{
+// One field's value of the shown files and of the files in `more`, copied side
+// by side and indexed by file number: a comparison reads two spans of one
+// compact block instead of two strings spread over the files' memory, and each
+// file is asked for its field once.
+class SortKeys
+{
+public:
+    SortKeys(const FilesChanger& changer, MP3FieldCode code, const std::vector<int>& fnums,
+             const std::vector<std::pair<int, int>>& more = {})
+        : m_spans(static_cast<size_t>(changer.collection().count()), Span{0, 0})
+    {
+        std::vector<char> wanted(m_spans.size(), 0);
+        for (int fnum : fnums)
+            wanted[static_cast<size_t>(fnum)] = 1;
+        for (const auto& rowFnum : more)
+            wanted[static_cast<size_t>(rowFnum.second)] = 1;
+        // In file order: the files lie in memory as they were loaded, and a
+        // sorted row order would visit them at random.
+        for (size_t fnum = 0; fnum < m_spans.size(); ++fnum)
+        {
+            if (!wanted[fnum])
+                continue;
+            const wxString& value = changer.file(static_cast<int>(fnum))->getField(code);
+            m_spans[fnum] = Span{m_chars.size(), value.length()};
+            m_chars.insert(m_chars.end(), value.wc_str(), value.wc_str() + value.length());
+        }
+    }
+
+    std::wstring_view operator[](int fnum) const
+    {
+        const Span& span = m_spans[static_cast<size_t>(fnum)];
+        return std::wstring_view(m_chars.data() + span.start, span.length);
+    }
+
+private:
+    struct Span
+    {
+        size_t start, length;
+    };
+    std::vector<wchar_t> m_chars;
+    std::vector<Span> m_spans;
+};
+} // namespace
 
 FTRowHeader::FTRowHeader() : FTRowHeader(FilesChanger::Instance())
 {
@@ -64,16 +111,13 @@ void FTRowHeader::rebuildRowMap() const
 
 void FTRowHeader::sort(bool ascending, MP3FieldCode code)
 {
-    const FieldLess fieldLess = GetLessFieldFunc(m_changer, code);
     m_sorted = true;
     m_sortCode = code;
     m_ascending = ascending;
 
-    // One key per file: a comparison then reads two stored strings instead of
-    // asking two files for their fields.
-    const std::vector<wxString> keys = shownKeys(code);
-    const LessFieldFunc less = fieldLess.less;
-    auto byKey = [&keys, less](int a, int b) { return less(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]); };
+    const SortKeys keys(m_changer, code, m_fnums);
+    const LessViewFunc less = GetLessViewFunc(code);
+    auto byKey = [&keys, less](int a, int b) { return less(keys[a], keys[b]); };
     // Descending sorts the list read from its end, so equal values keep their
     // order in both directions.
     if (ascending)
@@ -83,23 +127,6 @@ void FTRowHeader::sort(bool ascending, MP3FieldCode code)
 
     m_rowsDirty = true;
     rebuildRowMap();
-}
-
-std::vector<wxString> FTRowHeader::shownKeys(MP3FieldCode code, const std::vector<std::pair<int, int>>& more) const
-{
-    const size_t count = static_cast<size_t>(m_changer.collection().count());
-    std::vector<char> wanted(count, 0);
-    for (int fnum : m_fnums)
-        wanted[static_cast<size_t>(fnum)] = 1;
-    for (const auto& rowFnum : more)
-        wanted[static_cast<size_t>(rowFnum.second)] = 1;
-    // In file order: the files lie in memory as they were loaded, and a sorted
-    // row order would visit them at random.
-    std::vector<wxString> keys(count);
-    for (size_t fnum = 0; fnum < count; ++fnum)
-        if (wanted[fnum])
-            keys[fnum] = m_changer.file(static_cast<int>(fnum))->getField(code);
-    return keys;
 }
 
 bool FTRowHeader::swapRows(int row, int other)
@@ -241,10 +268,9 @@ bool FTRowHeader::mergeAtRows(const std::vector<std::pair<int, int>>& rowFnums, 
 
 bool FTRowHeader::mergeSorted(const std::vector<std::pair<int, int>>& rowFnums, std::vector<int>& at)
 {
-    const FieldLess fieldLess = GetLessFieldFunc(m_changer, m_sortCode);
-    const LessFieldFunc less = fieldLess.less;
-    const std::vector<wxString> keys = shownKeys(m_sortCode, rowFnums);
-    auto byKey = [&keys, less](int a, int b) { return less(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]); };
+    const SortKeys keys(m_changer, m_sortCode, m_fnums, rowFnums);
+    const LessViewFunc less = GetLessViewFunc(m_sortCode);
+    auto byKey = [&keys, less](int a, int b) { return less(keys[a], keys[b]); };
 
     // Work on the list as the sort reads it: descending is the list read from its end.
     std::vector<int> view(m_fnums);

@@ -68,9 +68,6 @@ public:
 
 private:
     bool swapRows(int row, int other);
-    // The field's value of every shown file and of the files in `more`, indexed
-    // by file number: one read per file instead of two per comparison.
-    std::vector<wxString> shownKeys(MP3FieldCode code, const std::vector<std::pair<int, int>>& more = {}) const;
     // insertFnum for each pair in turn; the rows the files then stand at.
     std::vector<int> insertOneByOne(const std::vector<std::pair<int, int>>& rowFnums);
     // The one-pass forms; false (nothing changed) when the list does not allow them.

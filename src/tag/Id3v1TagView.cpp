@@ -14,11 +14,11 @@ Id3v1TagView& Id3v1TagView::operator=(const Id3v1TagView& tag)
     return *this;
 }
 
-wxString Id3v1TagView::getField(MP3FieldCode code) const
+const wxString& Id3v1TagView::getField(MP3FieldCode code) const
 {
     wxASSERT(code.isId3v1Code());
     if (!code.isId3v1Code())
-        return wxString();
+        return EmptyFieldText();
     return m_fields[code - 7];
 }
 

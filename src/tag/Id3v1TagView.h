@@ -14,7 +14,7 @@ public:
     Id3v1TagView(const Id3v1TagView&) = default;
     Id3v1TagView& operator=(const Id3v1TagView& tag);
 
-    wxString getField(MP3FieldCode code) const;
+    const wxString& getField(MP3FieldCode code) const;
     void setField(MP3FieldCode code, const wxString& value);
     void clear();
     bool allEmpty() const;

@@ -119,9 +119,9 @@ Id3v2TagView& Id3v2TagView::operator=(const Id3v2TagView& tag)
     return *this;
 }
 
-wxString Id3v2TagView::getField(MP3FieldCode code) const
+const wxString& Id3v2TagView::getField(MP3FieldCode code) const
 {
-    wxCHECK_MSG(code.isId3v2Code(), wxString(), wxS("code.isId3v2Code()"));
+    wxCHECK_MSG(code.isId3v2Code(), EmptyFieldText(), wxS("code.isId3v2Code()"));
     return m_fields[FieldIndex(code)];
 }
 

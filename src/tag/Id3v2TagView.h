@@ -38,7 +38,7 @@ public:
     // shared with the source.
     Id3v2TagView& operator=(const Id3v2TagView& tag);
 
-    wxString getField(MP3FieldCode code) const;
+    const wxString& getField(MP3FieldCode code) const;
     void setField(MP3FieldCode code, const wxString& value);
     bool isFieldInUnicode(MP3FieldCode code) const;
     void setIsFieldInUnicode(MP3FieldCode code, bool isUnicode);

@@ -56,3 +56,9 @@ wxString MP3FieldCode::name() const
         return wxString();
     return MP3FieldCodeName[m_code];
 }
+
+const wxString& EmptyFieldText()
+{
+    static const wxString empty;
+    return empty;
+}

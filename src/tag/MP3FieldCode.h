@@ -125,3 +125,6 @@ enum TagSyncWay
     SyncId3v2ToId3v1 = 1,
     SyncBothWays = 2
 };
+
+// The empty text the field getters answer for a field a tag does not hold.
+const wxString& EmptyFieldText();

@@ -466,19 +466,19 @@ void MP3File::setCurrentTag(TagMode mode)
     m_currentTag = chooseTag(mode);
 }
 
-wxString MP3File::getField(MP3FieldCode code) const
+const wxString& MP3File::getField(MP3FieldCode code) const
 {
     if (code.isFileCode())
         return m_fileFields[code];
-    return m_currentTag ? m_currentTag->getField(code) : wxString();
+    return m_currentTag ? m_currentTag->getField(code) : EmptyFieldText();
 }
 
-wxString MP3File::getTagField(MP3FieldCode code, TagMode mode) const
+const wxString& MP3File::getTagField(MP3FieldCode code, TagMode mode) const
 {
     if (code.isFileCode())
         return m_fileFields[code];
     const MP3Tag* tag = chooseTag(mode);
-    return tag ? tag->getField(code) : wxString();
+    return tag ? tag->getField(code) : EmptyFieldText();
 }
 
 void MP3File::setField(MP3FieldCode code, const wxString& value)

@@ -81,9 +81,9 @@ public:
     void setCurrentTag(TagMode mode);
 
     // Codes 0 to 6 from the file fields, others from the current tag.
-    wxString getField(MP3FieldCode code) const;
+    const wxString& getField(MP3FieldCode code) const;
     // Codes 0 to 6 from the file fields, others from the tag of `mode`.
-    wxString getTagField(MP3FieldCode code, TagMode mode) const;
+    const wxString& getTagField(MP3FieldCode code, TagMode mode) const;
     // Stores through the current tag (or the file fields) and marks the file
     // modified when the value was stored.
     void setField(MP3FieldCode code, const wxString& value);

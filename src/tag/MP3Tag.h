@@ -63,7 +63,8 @@ public:
     // it with whatever it holds.
     void markPresent();
 
-    virtual wxString getField(MP3FieldCode code) const = 0;
+    // The stored text, valid until the tag changes; empty for a code the tag lacks.
+    virtual const wxString& getField(MP3FieldCode code) const = 0;
     // Stores the text as given; true when stored.
     virtual bool setField(MP3FieldCode code, const wxString& value) = 0;
     virtual bool isFieldInUnicode(MP3FieldCode code) const = 0;

@@ -42,10 +42,10 @@ void MP3TagCommon::remove()
     m_id3v2Tag.remove();
 }
 
-wxString MP3TagCommon::getField(MP3FieldCode code) const
+const wxString& MP3TagCommon::getField(MP3FieldCode code) const
 {
-    wxCHECK_MSG(code.isTagCode(), wxString(), wxS("code.isTagCode()"));
-    const wxString value = m_id3v2Tag.getField(code);
+    wxCHECK_MSG(code.isTagCode(), EmptyFieldText(), wxS("code.isTagCode()"));
+    const wxString& value = m_id3v2Tag.getField(code);
     if (value.empty() && code.isId3v1Code())
         return m_id3v1Tag.getField(code);
     return value;

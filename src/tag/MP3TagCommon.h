@@ -18,7 +18,7 @@ public:
     void clear() override;
     void remove() override;
 
-    wxString getField(MP3FieldCode code) const override;
+    const wxString& getField(MP3FieldCode code) const override;
     bool setField(MP3FieldCode code, const wxString& value) override;
     bool isFieldInUnicode(MP3FieldCode code) const override;
     bool isFieldToWriteInUnicode(MP3FieldCode code) const override;

@@ -112,9 +112,9 @@ void MP3TagId3v1::remove()
     clear();
 }
 
-wxString MP3TagId3v1::getField(MP3FieldCode code) const
+const wxString& MP3TagId3v1::getField(MP3FieldCode code) const
 {
-    wxCHECK_MSG(code.isId3v1Code(), wxString(), wxS("code.isId3v1Code()"));
+    wxCHECK_MSG(code.isId3v1Code(), EmptyFieldText(), wxS("code.isId3v1Code()"));
     return m_view.getField(code);
 }
 

@@ -65,7 +65,7 @@ void MP3TagId3v2::remove()
     clear();
 }
 
-wxString MP3TagId3v2::getField(MP3FieldCode code) const
+const wxString& MP3TagId3v2::getField(MP3FieldCode code) const
 {
     return m_view.getField(code);
 }

@@ -84,6 +84,14 @@ TEST(FieldOrder, TableByCode)
         else if (code == 12)
             expected = LessTrack;
         EXPECT_EQ(LessFunc[code], expected) << "code " << code;
+        // The in-place form of the code's order gives the same answers.
+        const LessViewFunc view = GetLessViewFunc(code);
+        for (const LessCase& c : kLessCases)
+            if (c.less == expected)
+            {
+                EXPECT_EQ(view(c.a, c.b), c.aBeforeB) << "code " << code << " " << c.name;
+                EXPECT_EQ(view(c.b, c.a), c.bBeforeA) << "code " << code << " " << c.name;
+            }
     }
 }
 
