@@ -35,6 +35,14 @@ function(lv_precompile target set)
   endif()
 endfunction()
 
+# lv_test_code(<target>): a test program or its support library. Its own code is
+# compiled with light optimisation (-Og: a third to a half less compile time than -O2,
+# and it keeps the warnings that need data flow); the libraries it tests keep their build's level.
+# All such targets share it, as they share the TESTS headers.
+function(lv_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
+
 # Unity builds: the sources of a library or test program are compiled a few at a time
 # as one file, so the headers and the templates they instantiate are compiled once per
 # batch. In a batch the files share one anonymous namespace: a helper of one file could
