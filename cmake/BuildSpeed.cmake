@@ -37,28 +37,36 @@ endfunction()
 
 # lv_test_code(<target>): a test program or its support library. Its own code is
 # compiled with light optimisation (-Og: a third to a half less compile time than -O2,
-# and it keeps the warnings that need data flow); the libraries it tests keep their build's level.
-# All such targets share it, as they share the TESTS headers.
+# and it keeps the warnings that need data flow); the libraries it tests keep their
+# build's level. All such targets share it, as they share the TESTS headers.
 function(lv_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
 endfunction()
 
 # Unity builds: the sources of a library or test program are compiled a few at a time
 # as one file, so the headers and the templates they instantiate are compiled once per
-# batch. In a batch the files share one anonymous namespace: a helper of one file could
-# clash with, or silently overload, a helper of the same name in another. So a file that
-# defines a name at file level (a function, type, constant or alias, at the start of a
-# line, in it or in a header of its own folder) that an earlier file of the target
-# already defines is compiled alone. -DLV_UNITY=OFF compiles every file alone.
+# batch. In a batch the files share one anonymous namespace and see each other's
+# includes: a helper of one file could clash with, or silently overload, a function of
+# the same name that another file defines or includes. So a file is compiled alone when
+# a name it defines at file level (a function, type, constant or alias at the start of
+# a line, in the file or in a project header it includes) has another definer in an
+# earlier file of the target. -DLV_UNITY=OFF compiles every file alone.
 option(LV_UNITY "Compile the sources of each target in batches" ON)
 
-# The names a source file or header defines at the start of a line.
+# The names a source file or header defines or declares at the start of a line.
 function(lv_file_level_names file out)
+  get_property(cached GLOBAL PROPERTY "LV_NAMES_${file}" SET)
+  if(cached)
+    get_property(names GLOBAL PROPERTY "LV_NAMES_${file}")
+    set(${out} ${names} PARENT_SCOPE)
+    return()
+  endif()
   file(STRINGS ${file} lines REGEX "^[A-Za-z_]")
   set(names)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(TEST|INSTANTIATE_|namespace|return|using namespace|template|extern)")
-      continue()
+    if(line MATCHES "^(TEST|INSTANTIATE_|namespace|return|using namespace|template|extern \"C\")"
+       OR line MATCHES "^(struct|class|union|enum|enum class) +[A-Za-z_][A-Za-z0-9_]* *;")
+      continue() # (or a declaration of a type defined elsewhere)
     endif()
     if(line MATCHES "^(struct|class|union|enum|enum class) +([A-Za-z_][A-Za-z0-9_]*)")
       list(APPEND names ${CMAKE_MATCH_2})
@@ -74,6 +82,7 @@ function(lv_file_level_names file out)
   endforeach()
   list(REMOVE_ITEM names main)
   list(REMOVE_DUPLICATES names)
+  set_property(GLOBAL PROPERTY "LV_NAMES_${file}" ${names})
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
@@ -88,27 +97,35 @@ function(lv_unity target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   get_target_property(srcs ${target} SOURCES)
-  get_target_property(dir ${target} SOURCE_DIR)
   set(seen)
   foreach(src IN LISTS srcs)
     if(NOT src MATCHES "\\.cpp$" OR NOT EXISTS ${src})
       continue()
     endif()
-    # Definers are the file itself and the headers of its folder it includes.
-    lv_file_level_names(${src} names)
+    # Each name with its definer: a project header the file includes, or else the
+    # file itself (which may define what its header declares).
     set(defs)
-    foreach(n IN LISTS names)
-      list(APPEND defs "${n}@${src}")
-    endforeach()
-    file(STRINGS ${src} incs REGEX "^#include \"[^/\"]+\"")
+    set(declared)
+    get_filename_component(srcdir ${src} DIRECTORY)
+    file(STRINGS ${src} incs REGEX "^#include \"")
     foreach(inc IN LISTS incs)
       string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" h "${inc}")
-      get_filename_component(srcdir ${src} DIRECTORY)
-      if(EXISTS ${srcdir}/${h})
-        lv_file_level_names(${srcdir}/${h} hnames)
-        foreach(n IN LISTS hnames)
-          list(APPEND defs "${n}@${srcdir}/${h}")
-        endforeach()
+      foreach(d IN ITEMS ${srcdir} ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include
+                         ${PROJECT_SOURCE_DIR}/tests/support)
+        if(EXISTS ${d}/${h})
+          lv_file_level_names(${d}/${h} hnames)
+          foreach(n IN LISTS hnames)
+            list(APPEND defs "${n}@${d}/${h}")
+          endforeach()
+          list(APPEND declared ${hnames})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    lv_file_level_names(${src} names)
+    foreach(n IN LISTS names)
+      if(NOT n IN_LIST declared)
+        list(APPEND defs "${n}@${src}")
       endif()
     endforeach()
     set(clash FALSE)
@@ -125,9 +142,11 @@ function(lv_unity target)
       endif()
     endforeach()
     if(clash)
-      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     else()
       list(APPEND seen ${defs})
+      list(REMOVE_DUPLICATES seen)
     endif()
   endforeach()
 endfunction()
