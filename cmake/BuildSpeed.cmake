@@ -16,7 +16,11 @@ set(LV_PCH_WINDOWS ${LV_PCH_BASE}
     <wx/app.h> <wx/button.h> <wx/checkbox.h> <wx/clipbrd.h> <wx/dataobj.h>
     <wx/dialog.h> <wx/frame.h> <wx/grid.h> <wx/menu.h> <wx/panel.h> <wx/sizer.h>
     <wx/stattext.h> <wx/textctrl.h> <wx/toolbar.h>)
-set(LV_PCH_TESTS ${LV_PCH_WINDOWS} <gtest/gtest.h> <wx/uiaction.h>)
+if(LV_WINDOWS)
+  set(LV_PCH_TESTS ${LV_PCH_WINDOWS} <gtest/gtest.h> <wx/uiaction.h>)
+else()
+  set(LV_PCH_TESTS ${LV_PCH_BASE} <gtest/gtest.h>)
+endif()
 
 # lv_precompile(<target> BASE|WINDOWS|TESTS): with GCC the first target of a set
 # compiles it and later ones reuse it (their flags match; definitions of their own, such
