@@ -12,6 +12,8 @@ dir=$(mktemp -d)
 # free number itself, so parallel starts do not collide. Same screen as xvfb-run's.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'exit 143' TERM INT
 for _ in $(seq 400); do
   [ -s "$dir/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || break
@@ -20,13 +22,6 @@ done
 if [ ! -s "$dir/display" ]; then
   echo "no virtual display could be started:" >&2
   cat "$dir/log" >&2
-  kill "$xvfb" 2>/dev/null
-  rm -rf "$dir"
   exit 1
 fi
 DISPLAY=:$(head -n 1 "$dir/display") "$@"
-rc=$?
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
-rm -rf "$dir"
-exit "$rc"
