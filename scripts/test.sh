@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the headless tests, the
-# display tests under a virtual X server, then the headless tests of the tag engine and
+# display tests on virtual X servers, then the headless tests of the tag engine and
 # the core in a sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,8 +32,10 @@ run_ctest() {
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 run_ctest build ctest -LE gui --output-on-failure -j"$jobs"
+# Each display test gets a virtual X server of its own (cmake/PrivateDisplay.sh), so
+# they run side by side; they wait for the toolkit more than they compute.
 if (cd build && ctest -L gui -N | grep -q 'Total Tests: [1-9]'); then
-  run_ctest build xvfb-run -a ctest -L gui --output-on-failure
+  LV_PRIVATE_DISPLAY=1 run_ctest build ctest -L gui --output-on-failure -j"$((jobs * 2))"
 fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=OFF

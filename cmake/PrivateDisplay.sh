@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Launcher of the test programs that need a display. With LV_PRIVATE_DISPLAY=1 (set by
+# scripts/test.sh) every run gets a virtual X server of its own, so display tests can
+# run side by side without sharing focus, pointer, keyboard or clipboard; otherwise the
+# command runs on the display it was given (e.g. under xvfb-run -a).
+set -u
+if [ "${LV_PRIVATE_DISPLAY:-}" != 1 ]; then
+  exec "$@"
+fi
+dir=$(mktemp -d)
+# The server writes its display number to fd 3 once it accepts clients; it picks a
+# free number itself, so parallel starts do not collide. Same screen as xvfb-run's.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'exit 143' TERM INT
+for _ in $(seq 400); do
+  [ -s "$dir/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$dir/display" ]; then
+  echo "no virtual display could be started:" >&2
+  cat "$dir/log" >&2
+  exit 1
+fi
+DISPLAY=:$(head -n 1 "$dir/display") "$@"
