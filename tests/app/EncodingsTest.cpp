@@ -64,7 +64,9 @@ TEST(Encodings, MenuCharsetsConvertThroughTheHelper)
         EXPECT_EQ(wxS("Track 7"), encoding.decode(wxS("Track 7")));
         const auto sample = samples.find(name);
         if (sample != samples.end())
+        {
             EXPECT_EQ(sample->second.second, encoding.decode(Bytes(sample->second.first)));
+        }
     }
     // Default is the fixed ISO-8859-1 conversion, whatever the locale.
     encoding.set(GetEncoding(ID_Menu_Enc_Default));

@@ -32,7 +32,9 @@ void ExpectImagesEmbedded(const std::vector<int>& ids, Lookup lookup)
     {
         const wxString image = lookup(id).image;
         if (!image.empty())
+        {
             EXPECT_TRUE(GetResourceBytes(image)) << id << " " << image;
+        }
     }
 }
 } // namespace
