@@ -234,9 +234,8 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
     }
 
     // One counted pass: per file its calls, bytes, faults, heap and time.
-    Group bestGroups[3];
+    Group groups[3];
     {
-        Group* groups = bestGroups;
         for (size_t i = 0; i < paths.size(); ++i)
         {
             fio::ReadStats::reset();
@@ -283,7 +282,7 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
     }
 
     Group all;
-    for (const Group& g : bestGroups)
+    for (const Group& g : groups)
     {
         all.reads += g.reads;
         all.bytes += g.bytes;
@@ -304,7 +303,7 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
     const char* names[3] = {"no cover", "cover < 1 MB", "1 MB cover"};
     for (int k = 0; k < 3; ++k)
     {
-        const Group& g = bestGroups[k];
+        const Group& g = groups[k];
         if (g.files == 0)
             continue;
         const double f = double(g.files);
