@@ -110,7 +110,7 @@ bool CommandCoverSave::writePicture(int idx, int count, const wxString& target, 
     bool ok;
     if (ext.empty())
         // A format without a handler of its own: its bytes as they are.
-        ok = Cover::WriteUniqueFile(dest, cover.bytes(), &used) && !cover.bytes().empty();
+        ok = !cover.bytes().empty() && Cover::WriteUniqueFile(dest, cover.bytes(), &used);
     else if (replaceAgreed && dest == target)
     {
         ok = cover.Save(dest);

@@ -110,6 +110,23 @@ TEST_F(CoverFiles, SaveWritesTheGoldenNamesWithTheTagsBytesAndNamesWhatItCouldNo
     EXPECT_EQ(6u, FilesIn(out).size());
 }
 
+// A picture without bytes is named in the message and leaves no file behind.
+TEST_F(CoverFiles, SaveOfAnEmptyPictureLeavesNoFile)
+{
+    fillSongs({wxS("Empty.mp3")});
+    setAppMode(Id3v2Tag);
+    v2(0).addCover(Embedded("", wxS("image/x-odd")));
+    ASSERT_EQ(1, v2(0).coversCount());
+    const wxString out = path(wxS("out"));
+    MakeDir(out);
+    m_prompter.paths.push_back(out);
+    m_grid.m_selected = {0};
+    CommandCoverSaveBatch batch(*m_changer, m_grid);
+    EXPECT_FALSE(batch.execute());
+    EXPECT_FALSE(batch.wroteAny());
+    EXPECT_TRUE(FilesIn(out).empty());
+}
+
 TEST_F(CoverFiles, ThePanesSaveUsesTheTypedNameWithEachFormatsExtension)
 {
     fillSongs({wxS("Song.mp3")});
