@@ -308,23 +308,14 @@ bool CommandLyricsSave::execute()
     else
     {
         // An existing text file is kept: the first free name, or one already holding
-        // the same text.
-        const wxString base = NormalisePath(m_target) + wxS("/");
-        for (int n = 1; n < 1000 && target.empty(); ++n)
+        // the same text; a name taken meanwhile is never replaced.
+        target = NormalisePath(m_target) + wxS("/") + stem + wxS(".txt");
+        if (!Cover::WriteUniqueFile(target, bytes, &m_written))
         {
-            const wxString candidate =
-                base + (n == 1 ? stem : wxString::Format(wxS("%s (%d)"), stem, n)) + wxS(".txt");
-            std::string old;
-            if (!Exists(candidate))
-                target = candidate;
-            else if (fio::ReadRegularFile(candidate, bytes.size(), old) && old == bytes)
-            {
-                m_written = candidate;
-                return true;
-            }
-        }
-        if (target.empty())
+            wxLogError(wxS("'%s' : Can not write the file."), target);
             return false;
+        }
+        return true;
     }
     if (!fio::WriteFileAtomic(target, bytes.data(), bytes.size()))
     {
