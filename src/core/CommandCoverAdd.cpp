@@ -265,11 +265,10 @@ bool CommandCoverAddOnlineBatch::execute()
 {
     BatchFailures failures;
     prepareLinks();
-    m_result = false;
-    for (int fnum : m_fileNumbers)
-        (*this)(fnum);
+    VectorSelFnums files(m_fileNumbers);
+    const bool changed = runOver(files);
     failures.report(failureIntro(), failureCaption());
-    return m_result;
+    return changed;
 }
 
 std::unique_ptr<Command> CommandCoverAddOnlineBatch::makeCommand(int fnum)
