@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
+#include "tag/PathText.h"
 #include "tag/PictureType.h"
 
 namespace
@@ -133,7 +134,7 @@ bool CommandCoverAddOnline::execute()
         // This file's own copy: a later change of one file's picture stays there.
         cover = cover.clone();
         if (cover.isLink() && !cover.url().empty())
-            cover.setUrl(Cover::RelativeLink(cover.url(), folder));
+            cover.setUrl(RelativePath(cover.url(), folder));
         m_file->setModified(true);
         m_addedIdx.push_back(tag().addCover(cover));
         added = true;

@@ -443,11 +443,6 @@ bool Cover::makeLink(const wxString& fileName, const wxString& folder)
     return true;
 }
 
-wxString Cover::RelativeLink(const wxString& fileName, const wxString& folder)
-{
-    return RelativePath(fileName, folder);
-}
-
 bool Cover::makeLinkUnique(const wxString& fileName, const wxString& folder, wxString* used)
 {
     wxCHECK_MSG(m_data, false, wxS("empty cover"));

@@ -101,9 +101,6 @@ public:
     bool makeLinkUnique(const wxString& fileName, const wxString& folder, wxString* used = nullptr);
     // Writes bytes by the rule above (a new file renamed into place without replacing).
     static bool WriteUniqueFile(const wxString& fileName, const std::string& bytes, wxString* used = nullptr);
-    // A picture file's name as a link from an MP3 file in `folder`: relative to the
-    // folder, with ".." steps where the file lies outside it.
-    static wxString RelativeLink(const wxString& fileName, const wxString& folder);
     // "Name (n).ext" for a path "dir/Name.ext" (n >= 2); the path itself for n < 2.
     static wxString NumberedName(const wxString& fileName, int n);
     wxString linkPath(const wxString& mp3FileName) const;

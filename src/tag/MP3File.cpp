@@ -11,6 +11,7 @@
 
 #include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
+#include "tag/PathText.h"
 #include "tag/Id3v2TagParser.h"
 #include "tag/MusicMatchTag.h"
 #include "tag/Text8bit.h"
@@ -71,18 +72,6 @@ bool FileExists(const wxString& path)
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Folder part of a path without the trailing "/" ("" for a bare name, "/" for a
-// file in the root).
-wxString FolderPartOf(const wxString& path)
-{
-    const size_t slash = path.rfind(wxS('/'));
-    if (slash == wxString::npos)
-        return wxString();
-    if (slash == 0)
-        return wxS("/");
-    return path.substr(0, slash);
-}
-
 // The last component of a folder text; empty for the root.
 wxString LastComponent(wxString folder)
 {
@@ -123,12 +112,6 @@ MP3File::MP3File(TagMode mode) : m_common(m_id3v1, m_id3v2)
     m_currentTag = chooseTag(mode);
 }
 
-wxString MP3File::NameOf(const wxString& path)
-{
-    const size_t slash = path.rfind(wxS('/'));
-    return slash == wxString::npos ? path : path.substr(slash + 1);
-}
-
 bool MP3File::IsValidFileName(const wxString& name)
 {
     return !name.empty() && name != wxS(".") && name != wxS("..") && name.find(wxS('/')) == wxString::npos &&
@@ -163,8 +146,8 @@ bool MP3File::load(const wxString& path, const wxString& folder)
     else
     {
         // Not inside the folder: it is addressed from its own folder.
-        m_folder = absolute ? FolderPartOf(path) : base;
-        m_filePath = absolute ? NameOf(path) : path;
+        m_folder = absolute ? FolderOfPath(path) : base;
+        m_filePath = absolute ? NameOfPath(path) : path;
     }
     return doLoad();
 }
@@ -172,7 +155,7 @@ bool MP3File::load(const wxString& path, const wxString& folder)
 wxString MP3File::directoryText() const
 {
     const wxString last = LastComponent(m_folder);
-    wxString sub = FolderPartOf(m_filePath);
+    wxString sub = FolderOfPath(m_filePath);
     if (sub == wxS("/"))
         sub.clear();
     if (last.empty() && !m_folder.empty())
@@ -185,7 +168,7 @@ wxString MP3File::directoryText() const
 bool MP3File::doLoad()
 {
     KeepPicturesOnTheHeap();
-    TakeText(m_fileFields[MP3FieldCode::Filename], NameOf(m_filePath));
+    TakeText(m_fileFields[MP3FieldCode::Filename], NameOfPath(m_filePath));
     TakeText(m_fileFields[MP3FieldCode::Directory], directoryText());
 
     fio::File file;
@@ -319,10 +302,10 @@ bool MP3File::save()
     fio::ClearLastError();
     // A new name that cannot be taken stops the save before anything is written.
     const wxString name = m_fileFields[MP3FieldCode::Filename];
-    if (name != NameOf(m_filePath) && (!IsValidFileName(name) || !fio::CanRenameNoReplace(m_fullPath, pathFor(name))))
+    if (name != NameOfPath(m_filePath) && (!IsValidFileName(name) || !fio::CanRenameNoReplace(m_fullPath, pathFor(name))))
     {
         const int error = !IsValidFileName(name) ? EINVAL : errno == ENAMETOOLONG ? ENAMETOOLONG : EEXIST;
-        setField(MP3FieldCode::Filename, NameOf(m_filePath));
+        setField(MP3FieldCode::Filename, NameOfPath(m_filePath));
         m_failure = FileFailure{FileFailure::Rename, error, wxString()};
         return false;
     }
@@ -404,14 +387,14 @@ bool MP3File::save()
 bool MP3File::renameStep()
 {
     const wxString name = m_fileFields[MP3FieldCode::Filename];
-    const wxString current = NameOf(m_filePath);
+    const wxString current = NameOfPath(m_filePath);
     if (name == current)
         return true;
 
     bool ok = false;
     if (IsValidFileName(name))
     {
-        const wxString folder = FolderPartOf(m_fullPath);
+        const wxString folder = FolderOfPath(m_fullPath);
         const wxString target = pathFor(name);
         ok = fio::RenameNoReplace(m_fullPath, target);
         if (!ok)
@@ -419,7 +402,7 @@ bool MP3File::renameStep()
         if (ok)
         {
             fio::SyncFolder(folder);   // the rename is done; a failed sync changes nothing
-            const wxString sub = FolderPartOf(m_filePath);
+            const wxString sub = FolderOfPath(m_filePath);
             m_filePath = sub.empty() ? name : WithSeparator(sub) + name;
             m_fullPath = target;
         }
@@ -435,7 +418,7 @@ bool MP3File::renameStep()
 
 wxString MP3File::pathFor(const wxString& name) const
 {
-    const wxString folder = FolderPartOf(m_fullPath);
+    const wxString folder = FolderOfPath(m_fullPath);
     return folder.empty() ? name : WithSeparator(folder) + name;
 }
 

@@ -130,8 +130,6 @@ public:
     // Computed once, on the first call.
     int64_t memSize() const override;
 
-    // Name and extension of a path (the text after its last "/").
-    static wxString NameOf(const wxString& path);
     // A file name that a rename accepts: one path component, not "." or "..".
     static bool IsValidFileName(const wxString& name);
 
