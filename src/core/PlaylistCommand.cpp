@@ -7,6 +7,7 @@
 #include "core/FilesGridAccess.h"
 #include "core/Prompter.h"
 #include "core/StringUtils.h"
+#include "tag/Cover.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PathText.h"
@@ -89,14 +90,10 @@ bool MakeDirs(const wxString& folder)
 
 wxString CopyForPlaylist(const wxString& source, const wxString& folder)
 {
-    const wxString name = NameOfPath(source);
-    const size_t dot = name.rfind(wxS('.'));
-    const wxString stem = dot == wxString::npos || dot == 0 ? name : name.Left(dot);
-    const wxString ext = dot == wxString::npos || dot == 0 ? wxString() : name.Mid(dot);
-    const wxString base = folder.EndsWith(wxS("/")) ? folder : folder + wxS("/");
+    const wxString first = (folder.EndsWith(wxS("/")) ? folder : folder + wxS("/")) + NameOfPath(source);
     for (int n = 1; n < 1000; ++n)
     {
-        const wxString target = base + (n == 1 ? name : wxString::Format(wxS("%s (%d)%s"), stem, n, ext));
+        const wxString target = Cover::NumberedName(first, n);
         if (PathExists(target))
         {
             struct stat st;
