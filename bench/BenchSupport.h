@@ -1,14 +1,27 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
-// A new private folder for a benchmark's files under /tmp; empty when none could be made.
+// A new private folder for a benchmark's files under $TMPDIR (else /tmp), which
+// chooses the disk: on a tmpfs the writes cost little and the rest shows. Empty
+// when none could be made.
 inline std::string MakeBenchFolder()
 {
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    return ::mkdtemp(tmpl) ? std::string(tmpl) : std::string();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lvbench.XXXXXX";
+    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+// The wall-clock seconds `work` takes.
+inline double Seconds(const std::function<void()>& work)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The number of files given as the first argument (at least 1), or `fallback`.

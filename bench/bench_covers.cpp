@@ -32,13 +32,6 @@
 
 namespace
 {
-double Seconds(const std::function<void()>& step)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Resident memory in MiB.
 double ResidentMiB()
 {

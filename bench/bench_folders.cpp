@@ -27,18 +27,12 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/treectrl.h>
+#include "BenchSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void Touch(const fs::path& path)
 {
     std::ofstream(path).put('\0');
@@ -92,13 +86,13 @@ int main(int argc, char** argv)
     }
     wxLog::SetLogLevel(wxLOG_Error);
 
-    char tmpl[] = "/tmp/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl))
+    const std::string folder = MakeBenchFolder();
+    if (folder.empty())
         return 1;
-    const fs::path root(tmpl);
+    const fs::path root(folder);
     const fs::path many = root / "many";
     const fs::path flat = root / "flat";
-    std::printf("making 10,000 subfolders and 50,000 files in %s ...\n", tmpl);
+    std::printf("making 10,000 subfolders and 50,000 files in %s ...\n", folder.c_str());
     for (int i = 0; i < 10000; ++i)
     {
         char name[16];

@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/confbase.h>
 #include <wx/init.h>
+#include "BenchSupport.h"
 
 namespace
 {
@@ -23,9 +24,10 @@ constexpr int kSignals = 500000;
 int main(int argc, char** argv)
 {
     // The settings go to a private folder, not the user's.
-    const std::filesystem::path config =
-        std::filesystem::temp_directory_path() / ("bench_frame_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(config);
+    const std::string folder = MakeBenchFolder();
+    if (folder.empty())
+        return 1;
+    const std::filesystem::path config(folder);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
     wxApp::SetInstance(new wxApp);

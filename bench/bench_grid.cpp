@@ -69,13 +69,6 @@ double Best(int runs, const std::function<void()>& prepare, const std::function<
     return best;
 }
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Hiding every second row and its undo, in a sorted and in an unsorted grid; moving
 // a block of half the rows up; replace-all matching one cell in every row.
 void BenchRowCommands(FilesTableCtrl& ctrl)

@@ -32,21 +32,11 @@
 
 namespace
 {
-double Seconds(const std::function<void()>& step)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void Run(int files)
 {
-    // $TMPDIR chooses the disk: on a tmpfs the writes cost little and the rest shows.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lvbench.XXXXXX";
-    if (!::mkdtemp(tmpl.data()))
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
         return;
-    const std::string dir = tmpl;
     for (int i = 0; i < files; ++i)
     {
         char name[64];

@@ -39,13 +39,6 @@ bool Write(const std::string& path, const std::string& bytes)
     return bool(out);
 }
 
-double Seconds(const std::function<void()>& step)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 double s_worst = 0;
 
 void Report(const char* name, UndoHistory& history, const std::function<void()>& apply)
