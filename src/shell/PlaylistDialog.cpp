@@ -17,15 +17,6 @@
 
 namespace
 {
-const wxChar* const kFilterTypes[] = {wxS("m3u"), wxS("m3u8"), wxS("pls"), wxS("pla")};
-
-wxString ExtensionOf(const wxString& path)
-{
-    const wxString name = NameOfPath(path);
-    const size_t dot = name.rfind(wxS('.'));
-    return dot == wxString::npos ? wxString() : name.Mid(dot + 1);
-}
-
 wxString StemOf(const wxString& path)
 {
     const wxString name = NameOfPath(path);
@@ -42,18 +33,16 @@ wxString WithoutTrailingSlash(const wxString& path)
 }
 } // namespace
 
+// The filters list the types in the writer's order.
 int PlaylistFilterIndex(const wxString& path)
 {
-    const wxString ext = ExtensionOf(path).Lower();
-    for (int i = 1; i < 4; ++i)
-        if (ext == kFilterTypes[i])
-            return i;
-    return 0;
+    return static_cast<int>(PlaylistWriter::TypeFromName(PlaylistWriter::TypeOfPath(path)));
 }
 
 wxString PlaylistTypeOfFilter(int index)
 {
-    return index >= 0 && index < 4 ? kFilterTypes[index] : kFilterTypes[0];
+    const bool known = index >= PlaylistWriter::M3u && index <= PlaylistWriter::Pla;
+    return PlaylistWriter::TypeName(known ? static_cast<PlaylistWriter::Type>(index) : PlaylistWriter::M3u);
 }
 
 wxString PlaylistPathWithType(const wxString& path, const wxString& type)
