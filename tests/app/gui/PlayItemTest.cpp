@@ -22,9 +22,13 @@ TEST_F(MainFrameFixture, GridPlayItemOpensAPlaylistOfTheSelectedRows)
     const wxString opener = bin.file(wxS("xdg-open"));
     ASSERT_TRUE(WriteAll(opener, "#!/bin/sh\n"));
     ::chmod(fio::PathBytes(opener).c_str(), 0755);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", fio::PathBytes(bin.path()).c_str(), 1);
+    EnvVar path("PATH", bin.path());
     std::vector<std::vector<wxString>> started;
+    // The real starter comes back however the test ends.
+    struct StarterReset
+    {
+        ~StarterReset() { SetProcessStarter(nullptr); }
+    } starterReset;
     SetProcessStarter([&started](const std::vector<wxString>& argv) {
         started.push_back(argv);
         return true;
@@ -49,7 +53,4 @@ TEST_F(MainFrameFixture, GridPlayItemOpensAPlaylistOfTheSelectedRows)
     EXPECT_EQ(0u, list.find("#EXTM3U\r\n"));
     EXPECT_NE(std::string::npos, list.find(fio::PathBytes(music.file(wxS("id3v23.mp3"))) + "\r\n"));
     EXPECT_NE(std::string::npos, list.find(fio::PathBytes(music.file(wxS("v1v2.mp3"))) + "\r\n"));
-
-    SetProcessStarter(nullptr);
-    ::setenv("PATH", oldPath.c_str(), 1);
 }
