@@ -30,19 +30,6 @@ struct stat StatOf(const wxString& path)
     return st;
 }
 
-class HomeScope
-{
-public:
-    explicit HomeScope(const wxString& home) : m_old(getenv("HOME") ? getenv("HOME") : "")
-    {
-        setenv("HOME", home.utf8_str(), 1);
-    }
-    ~HomeScope() { setenv("HOME", m_old.c_str(), 1); }
-
-private:
-    std::string m_old;
-};
-
 class CoverFiles : public CoverTestEnv
 {
 protected:
@@ -74,7 +61,7 @@ TEST_F(CoverFiles, SaveWritesTheGoldenNamesWithTheTagsBytesAndNamesWhatItCouldNo
     const wxString home = path(wxS("home"));
     MakeDir(home);
     ASSERT_TRUE(WriteAll(home + wxS("/x.jpg"), frontA));
-    HomeScope homeScope(home);
+    EnvVar homeScope("HOME", home);
     for (const wxChar* url : {wxS("fifo.jpg"), wxS("big.jpg"), wxS("text.jpg"), wxS("~/x.jpg")})
         v2(Bad).addCover(Link(url));
 
