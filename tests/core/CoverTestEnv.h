@@ -11,6 +11,7 @@
 #include "CoreTestEnv.h"
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
+#include "TagItems.h"
 #include "TestSupport.h"
 #include "core/CommandCover.h"
 #include "core/Prompter.h"
@@ -36,14 +37,6 @@ inline Cover Embedded(const std::string& bytes, const wxString& mime, const wxSt
 {
     Cover c = Cover::fromBytes(bytes, mime);
     c.setDescription(description);
-    return c;
-}
-
-inline Cover Link(const wxString& url)
-{
-    Cover c;
-    c.setUrl(url);
-    c.setMimeType(Cover::LinkMime);
     return c;
 }
 
