@@ -18,13 +18,13 @@ const wxChar* const kSaveFailed = wxS("These pictures could not be saved:");
 } // namespace
 
 CommandCoverSave::CommandCoverSave(FilesChanger& changer, int fnum, MP3File* file, const wxString& folder)
-    : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(nullptr), m_target(folder), m_all(true),
+    : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(nullptr), m_target(folder),
       m_mode(CoverCommandMode())
 {
 }
 
 CommandCoverSave::CommandCoverSave(FilesChanger& changer, int fnum, MP3File* file, CoverThumbs& thumbs)
-    : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(&thumbs), m_all(false), m_mode(CoverCommandMode())
+    : m_changer(changer), m_fnum(fnum), m_file(file), m_thumbs(&thumbs), m_mode(CoverCommandMode())
 {
 }
 
@@ -35,7 +35,7 @@ bool CommandCoverSave::execute()
     const MP3Tag* tag = m_file->chooseTag(m_mode);
     const int count = tag->coversCount();
     std::vector<int> indices;
-    if (m_all)
+    if (!m_thumbs)
         for (int i = 0; i < count; ++i)
             indices.push_back(i);
     else
@@ -46,7 +46,7 @@ bool CommandCoverSave::execute()
     const wxString mp3Path = m_file->fullPath();
     wxString target;
     bool replaceAgreed = false;
-    if (m_all)
+    if (!m_thumbs)
         target = coverpath::Join(m_target, coverpath::Stem(mp3Path));
     else
     {

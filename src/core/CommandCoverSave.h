@@ -32,9 +32,8 @@ private:
     FilesChanger& m_changer;
     int m_fnum;
     MP3File* m_file;
-    CoverThumbs* m_thumbs;
+    CoverThumbs* m_thumbs;   // null: every picture, into the folder m_target
     wxString m_target;
-    bool m_all;
     TagMode m_mode;
     std::vector<wxString> m_written;
 };
