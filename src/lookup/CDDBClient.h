@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <wx/string.h>
+
+#include "lookup/QueryResponse.h"
+#include "lookup/ReadResponse.h"
+
+class CDTocCreator;
+
+// A lookup service: the query step finds the albums of a table of contents, the read
+// step fetches one of them. A failure is a null result with the reason in lastError();
+// no exception leaves a client. A client keeps the identifiers of the table set last
+// and its last error text, which only a failed request replaces.
+//
+// GUI thread only. A request blocks its caller; clients that keep the GUI alive while
+// they wait let stop() (from an event handler) end the running request as a failure.
+class CDDBClient
+{
+public:
+    virtual ~CDDBClient() = default;
+    // The server the user chose (a client may ignore it).
+    virtual void setServer(const wxString& server) = 0;
+    // Keeps the identifiers of the creator's table.
+    virtual void setToc(std::shared_ptr<CDTocCreator> creator) = 0;
+    virtual wxString discId() const = 0;
+    // A new response (it may hold no match) or null.
+    virtual std::unique_ptr<QueryResponse> query() = 0;
+    // A new response with at least one track and no error, or null (a response that
+    // breaks this is dropped and the error text is "Could not get data from the server!").
+    virtual std::unique_ptr<ReadResponse> read(const wxString& discId, const wxString& genre) = 0;
+    virtual wxString lastError() const = 0;
+    // Abandons the running request, if any.
+    virtual void stop() = 0;
+
+    // The contract of read(): the response when it has tracks and no error; otherwise
+    // null, and `error` becomes "Could not get data from the server!".
+    static std::unique_ptr<ReadResponse> AcceptRead(std::unique_ptr<ReadResponse> response, wxString& error);
+};

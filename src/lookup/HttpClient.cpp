@@ -1,0 +1,519 @@
+#include "lookup/HttpClient.h"
+
+#include "core/AppNames.h"
+#include "lookup/LookupErrors.h"
+#include "tag/Cover.h"
+#include "tag/ImageInfo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <memory>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// How often a waiting request runs the hook (milliseconds).
+constexpr int PollMs = 20;
+// All headers of one reply together; a server that sends more is refused.
+constexpr size_t MaxHeaderBytes = 65536;
+
+void InitCurl()
+{
+    static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)done;
+}
+
+bool HasLineBreak(const std::string& s)
+{
+    return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+std::string Trimmed(const char* data, size_t size)
+{
+    size_t b = 0;
+    size_t e = size;
+    while (b < e && (data[b] == ' ' || data[b] == '\t'))
+        ++b;
+    while (e > b && (data[e - 1] == ' ' || data[e - 1] == '\t' || data[e - 1] == '\r' || data[e - 1] == '\n'))
+        --e;
+    return std::string(data + b, e - b);
+}
+
+bool NameIs(const std::string& name, const char* wanted)
+{
+    return wxString::FromAscii(name.c_str()).IsSameAs(wxString::FromAscii(wanted), false);
+}
+
+// A whole decimal number that fits; false for anything else ("", "12a", "-1", "+1").
+bool ParseLength(const std::string& text, uint64_t& out)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    uint64_t v = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+// UTF-8 as RFC 3629 has it: no overlong form, no surrogate, nothing above U+10FFFF.
+bool IsStrictUtf8(const std::string& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end)
+    {
+        const unsigned c = *p++;
+        if (c < 0x80)
+            continue;
+        int more;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;   // the range of the byte after the lead byte
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (end - p < more || *p < low || *p > high)
+            return false;
+        for (int i = 1; i < more; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += more;
+    }
+    return true;
+}
+
+// The request target: the path as UTF-8, starting with "/" (so it never names another
+// host), with spaces, control bytes, "#" and bytes above ASCII percent-encoded.
+std::string RequestTarget(const wxString& path)
+{
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    std::string out;
+    if (!path.StartsWith(wxS("/")))
+        out += '/';
+    static const char hex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < utf8.length(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
+        if (c <= 0x20 || c >= 0x7F || c == '#')
+        {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+struct CurlEasyDeleter
+{
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct CurlMultiDeleter
+{
+    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+};
+struct CurlListDeleter
+{
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+// The state of one request, shared with libcurl's callbacks.
+struct HttpClient::Transfer
+{
+    enum Kind
+    {
+        Text,
+        Image
+    };
+
+    Transfer(Kind k, const HttpOptions& o) : kind(k), options(o) {}
+
+    // Called once the final reply's headers are in: whether to read its body.
+    bool acceptHeaders();
+    bool takeBody(const char* data, size_t size);
+    bool takeHeader(const char* data, size_t size);
+
+    const Kind kind;
+    const HttpOptions& options;
+    wxString host;
+
+    bool connected = false;     // the request went out: failures now are failed reads
+    Clock::time_point lastData; // the last time anything arrived
+    size_t headerBytes = 0;
+    size_t bodyBytes = 0;       // everything that arrived, kept or not
+
+    int status = 0;
+    bool headersDone = false;
+    bool hasLength = false;
+    std::string lengthText;
+    bool hasType = false;
+    std::string contentType;
+    bool typeRead = false;      // the content type reached the caller's text
+    uint64_t announced = 0;     // the Content-Length of an accepted image
+
+    std::string body;
+    const wxChar* refusal = nullptr; // the error of a reply refused by the callbacks
+};
+
+bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
+{
+    headerBytes += size;
+    lastData = Clock::now();
+    if (headersDone)
+        return true; // trailers
+    if (headerBytes > MaxHeaderBytes)
+    {
+        refusal = LookupError::NoData;
+        return false;
+    }
+    if (size >= 5 && std::equal(data, data + 5, "HTTP/"))
+    {
+        // A new reply (after an interim one): its own status and headers.
+        const char* sp = static_cast<const char*>(memchr(data, ' ', size));
+        status = 0;
+        if (sp && sp + 3 < data + size)
+            for (int i = 1; i <= 3; ++i)
+                status = status * 10 + (sp[i] >= '0' && sp[i] <= '9' ? sp[i] - '0' : 0);
+        hasLength = hasType = false;
+        lengthText.clear();
+        contentType.clear();
+        return true;
+    }
+    const std::string line = Trimmed(data, size);
+    if (line.empty())
+        return status < 200 || acceptHeaders();
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return true;
+    const std::string name = Trimmed(line.data(), colon);
+    const std::string value = Trimmed(line.data() + colon + 1, line.size() - colon - 1);
+    if (NameIs(name, "Content-Length"))
+    {
+        hasLength = true;
+        lengthText = value;
+    }
+    else if (NameIs(name, "Content-Type"))
+    {
+        hasType = true;
+        contentType = value;
+    }
+    return true;
+}
+
+bool HttpClient::Transfer::acceptHeaders()
+{
+    headersDone = true;
+    if (status >= 400 || status < 100)
+    {
+        refusal = LookupError::NoData;
+        return false;
+    }
+    uint64_t length = 0;
+    const bool numeric = hasLength && ParseLength(lengthText, length);
+    if (kind == Text)
+    {
+        if (numeric && length > options.maxTextBytes)
+        {
+            refusal = LookupError::TooLarge;
+            return false;
+        }
+        if (numeric)
+            body.reserve(static_cast<size_t>(length));
+        return true;
+    }
+    // An image: its length first (the reader counts on it), then its type.
+    if (!numeric)
+    {
+        refusal = LookupError::NoData;
+        return false;
+    }
+    if (length > options.maxImageBytes)
+    {
+        refusal = LookupError::ImageTooBig;
+        return false;
+    }
+    announced = length;
+    typeRead = true;
+    if (contentType != "image/jpeg" && contentType != "image/png")
+    {
+        refusal = LookupError::ImageFormat;
+        return false;
+    }
+    body.reserve(static_cast<size_t>(length));
+    return true;
+}
+
+bool HttpClient::Transfer::takeBody(const char* data, size_t size)
+{
+    bodyBytes += size;
+    lastData = Clock::now();
+    const size_t limit = kind == Text ? options.maxTextBytes : static_cast<size_t>(announced);
+    if (size > limit - std::min(limit, body.size()))
+    {
+        refusal = kind == Text ? LookupError::TooLarge : LookupError::NoData;
+        return false;
+    }
+    if (body.size() + size > body.capacity())
+        body.reserve(std::min(limit, std::max(body.capacity() * 2, body.size() + size)));
+    body.append(data, size);
+    return true;
+}
+
+size_t HttpClient::HeaderCallback(char* data, size_t size, size_t count, void* user)
+{
+    return static_cast<Transfer*>(user)->takeHeader(data, size * count) ? size * count : 0;
+}
+
+size_t HttpClient::WriteCallback(char* data, size_t size, size_t count, void* user)
+{
+    return static_cast<Transfer*>(user)->takeBody(data, size * count) ? size * count : 0;
+}
+
+int HttpClient::PrereqCallback(void* user, char*, char*, int, int)
+{
+    auto* t = static_cast<Transfer*>(user);
+    t->connected = true;
+    t->lastData = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+int HttpClient::ResolverStartCallback(void*, void*, void* user)
+{
+    const auto* t = static_cast<const Transfer*>(user);
+    return t->options.mayResolve && !t->options.mayResolve(t->host) ? 1 : 0;
+}
+
+HttpClient::HttpClient(const wxString& server, HttpOptions options)
+    : m_server(ServerAddress::Parse(server)), m_options(std::move(options))
+{
+    InitCurl();
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setHost(const wxString& server)
+{
+    m_server = ServerAddress::Parse(server);
+}
+
+void HttpClient::setHeader(const wxString& name, const wxString& value)
+{
+    const std::string n(name.utf8_str());
+    const std::string v(value.utf8_str());
+    if (n.empty() || HasLineBreak(n) || HasLineBreak(v) || n.find(':') != std::string::npos)
+        return;
+    m_headers.erase(std::remove_if(m_headers.begin(), m_headers.end(),
+                                   [&](const auto& h) { return NameIs(h.first, n.c_str()); }),
+                    m_headers.end());
+    if (!v.empty())
+        m_headers.emplace_back(n, v);
+}
+
+void HttpClient::abort()
+{
+    if (m_busy)
+        m_abort = true;
+}
+
+bool HttpClient::fail(const wxChar* text)
+{
+    m_error = true;
+    m_lastError = text;
+    return false;
+}
+
+bool HttpClient::perform(const wxString& path, Transfer& t)
+{
+    if (m_busy)
+        return false; // asked for from the waiting hook: the running request goes on
+    m_error = false;
+    m_lastError.clear();
+    m_bytesRead = 0;
+    if (!m_server.isSet())
+        return fail(LookupError::Connect);
+
+    std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi)
+        return fail(LookupError::Connect);
+
+    std::string host(m_server.host().utf8_str());
+    t.host = m_server.host();
+    const std::string url = std::string(m_server.isHttps() ? "https://" : "http://") + host + ":" +
+                            std::to_string(m_server.port()) + RequestTarget(path);
+
+    curl_slist* list = nullptr;
+    for (const auto& h : m_headers)
+        list = curl_slist_append(list, (h.first + ": " + h.second).c_str());
+    list = curl_slist_append(list, "Connection: close");
+    std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
+    const std::string agent(GetProductName().utf8_str());
+    const std::string caFile(m_options.caFile.fn_str());
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    // libcurl keeps SIGPIPE away while it works: TLS writes to a peer that left would
+    // otherwise end the program.
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 0L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, m_options.timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    // An image's length is checked here: a body longer than announced is refused.
+    if (t.kind == Transfer::Image)
+        curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, PrereqCallback);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(h, CURLOPT_RESOLVER_START_FUNCTION, ResolverStartCallback);
+    curl_easy_setopt(h, CURLOPT_RESOLVER_START_DATA, &t);
+
+    if (curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        return fail(LookupError::Connect);
+
+    m_busy = true;
+    m_abort = false;
+    const auto timeout = std::chrono::seconds(m_options.timeoutSeconds);
+    const wxChar* stopped = nullptr;
+    for (;;)
+    {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        {
+            stopped = t.connected ? LookupError::NoData : LookupError::Connect;
+            break;
+        }
+        if (!running)
+            break;
+        if (t.connected && Clock::now() - t.lastData > timeout)
+        {
+            stopped = LookupError::NoData;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
+        if (m_options.waitHook)
+            m_options.waitHook();
+        if (m_abort)
+        {
+            stopped = LookupError::NoData;
+            break;
+        }
+    }
+    m_busy = false;
+    m_abort = false;
+    m_bytesRead = t.bodyBytes;
+
+    CURLcode result = CURLE_OK;
+    if (!stopped)
+    {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+                result = msg->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), h);
+
+    if (stopped)
+        return fail(stopped);
+    if (t.refusal)
+        return fail(t.refusal);
+    if (result != CURLE_OK)
+        return fail(t.connected ? LookupError::NoData : LookupError::Connect);
+    if (!t.headersDone)
+        return fail(LookupError::NoData);
+    return true;
+}
+
+bool HttpClient::getText(const wxString& path, wxString& text)
+{
+    Transfer t(Transfer::Text, m_options);
+    if (!perform(path, t))
+        return false;
+    // Strict UTF-8: a reply that does not decode whole is not a text.
+    if (!IsStrictUtf8(t.body))
+        return fail(LookupError::NoData);
+    wxString decoded = wxString::FromUTF8(t.body.data(), t.body.size());
+    if (decoded.length() > m_options.maxTextChars)
+        return fail(LookupError::TooLarge);
+    text = std::move(decoded);
+    return true;
+}
+
+bool HttpClient::getXml(const wxString& path, wxXmlDocument& doc)
+{
+    Transfer t(Transfer::Text, m_options);
+    if (!perform(path, t))
+        return false;
+    wxXmlDocument parsed;
+    {
+        wxLogNull quiet;
+        wxMemoryInputStream in(t.body.data(), t.body.size());
+        if (!parsed.Load(in, wxS("UTF-8")) || !parsed.GetRoot())
+            return fail(LookupError::Parse);
+    }
+    doc = parsed;
+    return true;
+}
+
+bool HttpClient::getImage(const wxString& path, wxString& contentType, std::string& bytes, int* byteCount)
+{
+    Transfer t(Transfer::Image, m_options);
+    const bool ok = perform(path, t);
+    if (t.typeRead)
+        contentType = wxString::FromUTF8(t.contentType.data(), t.contentType.size());
+    if (!ok)
+        return false;
+    // A body cut short (libcurl reads images to the end of the connection).
+    if (t.body.size() != t.announced)
+        return fail(LookupError::NoData);
+    const ImageInfo info = ImageInfo::Sniff(t.body);
+    const wxBitmapType wanted = t.contentType == "image/png" ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG;
+    if (info.type != wanted || !info.hasSize() || !info.fitsWithin(m_options.maxImageSide))
+        return fail(LookupError::ImageIncorrect);
+    if (!Cover::fromBytes(t.body, contentType).image().IsOk())
+        return fail(LookupError::ImageIncorrect);
+    bytes = std::move(t.body);
+    if (byteCount)
+        *byteCount = static_cast<int>(t.announced);
+    return true;
+}

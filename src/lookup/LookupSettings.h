@@ -1,0 +1,43 @@
+#pragma once
+
+#include <wx/string.h>
+
+class ConfigEx;
+struct HttpOptions;
+
+// A lookup server: "http://host[:port]" or "https://host[:port]" (a "/" may end it).
+// Anything else (another scheme, no host, a user name, a path, a bad port) is not set.
+class ServerAddress
+{
+public:
+    ServerAddress() = default;
+    static ServerAddress Parse(const wxString& text);
+
+    bool isSet() const { return !m_host.empty(); }
+    bool isHttps() const { return m_https; }
+    // A name or IPv4 address, or an IPv6 address in brackets.
+    const wxString& host() const { return m_host; }
+    // The given port, else the scheme's (80, 443).
+    int port() const { return m_port; }
+    // "scheme://host:port"; empty when not set.
+    wxString url() const;
+
+private:
+    bool m_https = false;
+    wxString m_host;
+    int m_port = 0;
+};
+
+// The lookup's settings, read once when the lookup dialog is built and handed to the
+// clients (tests build their own). Keys live under "/Lookup/".
+struct LookupSettings
+{
+    // Certificates (PEM) trusted besides the system's store, for a server with a
+    // certificate of its own ("/Lookup/caFile"). Certificates and host names are always
+    // checked.
+    wxString caFile;
+
+    static LookupSettings Read(const ConfigEx& config);
+    // The HTTP options these settings give (the waiting hook is the caller's).
+    HttpOptions httpOptions() const;
+};

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include "LookupTestSupport.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "lookup/HttpClient.h"
+#include "lookup/LookupErrors.h"
+#include "tag/Cover.h"
+
+#include <chrono>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using Server = TestHttpServer;
+
+constexpr size_t Limit = 0x80000;
+
+std::string Repeat(const std::string& piece, size_t count)
+{
+    std::string s;
+    s.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        s += piece;
+    return s;
+}
+
+std::string Encoded(wxBitmapType type, int side = 16)
+{
+    wxImage img(side, side);
+    img.SetRGB(wxRect(0, 0, side, side), 200, 40, 40);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(img.SaveFile(out, type));
+    std::string bytes(static_cast<size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+// A PNG whose header declares 30,000 x 30,000 pixels, followed by filler up to 1 KB.
+std::string HugePngHeader()
+{
+    std::string png = Encoded(wxBITMAP_TYPE_PNG);
+    const unsigned char side[4] = {0, 0, 0x75, 0x30};   // 30000
+    png.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+    png.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+    png.resize(1024, 'x');
+    return png;
+}
+
+// The picture's compressed data overwritten: its header still reads.
+std::string Damaged(std::string png)
+{
+    const size_t data = png.find("IDAT") + 4;
+    for (size_t i = data; i < data + 8 && i < png.size(); ++i)
+        png[i] = static_cast<char>(~png[i]);
+    return png;
+}
+
+std::string ImageReply(const std::string& type, const std::string& bytes)
+{
+    return Server::Reply("200 OK", "Content-Type: " + type + "\r\n", bytes);
+}
+
+struct Outcome
+{
+    bool ok = false;
+    wxString error;
+};
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.ok()); }
+
+    Outcome text(const char* path, wxString& out)
+    {
+        const bool ok = m_client.getText(wxString::FromUTF8(path), out);
+        return {ok, m_client.lastError()};
+    }
+
+    Server m_server;
+    HttpClient m_client{wxString::FromUTF8(m_server.baseUrl().c_str()), LocalOptions()};
+};
+
+} // namespace
+
+TEST_F(HttpClientTest, TextReplies)
+{
+    const std::string twoByteChars = Repeat("\xc3\xa9", Limit);           // 1 MiB
+    const std::string fourByteChars = Repeat("\xf0\x9f\x8e\xb5", Limit);  // 2 MiB
+    struct Case
+    {
+        const char* name;
+        Server::Script script;
+        const wxChar* error;   // null: accepted
+        size_t chars;
+    };
+    const Case cases[] = {
+        {"plain text", {Server::Send(Server::Reply("200 OK", "", "210 Found\r\n"))}, nullptr, 11},
+        {"an empty body", {Server::Send(Server::Reply("200 OK", "", ""))}, nullptr, 0},
+        {"0x80000 characters", {Server::Send(Server::Reply("200 OK", "", twoByteChars))}, nullptr, Limit},
+        {"one more character", {Server::Send(Server::Reply("200 OK", "", twoByteChars + "a"))}, LookupError::TooLarge,
+         0},
+        {"0x80000 characters of four bytes", {Server::Send(Server::Reply("200 OK", "", fourByteChars))}, nullptr, Limit},
+        {"one more of four bytes", {Server::Send(Server::Reply("200 OK", "", fourByteChars + "\xf0\x9f\x8e\xb5"))},
+         LookupError::TooLarge, 0},
+        {"a redirection's body", {Server::Send(Server::Reply("301 Moved Permanently", "Location: /x\r\n", "moved"))},
+         nullptr, 5},
+        {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0},
+        {"a server error", {Server::Send(Server::Reply("500 Internal Server Error", "", ""))}, LookupError::NoData, 0},
+        {"cut mid-stream",
+         {Server::Send(Server::Reply("200 OK", "Content-Length: 1000\r\n", std::string(500, 'a')))},
+         LookupError::NoData, 0},
+        // Strict UTF-8, never a partly decoded text.
+        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData, 0},
+        {"an encoded surrogate", {Server::Send(Server::Reply("200 OK", "", "\xed\xa0\x80"))}, LookupError::NoData, 0},
+        {"an overlong form", {Server::Send(Server::Reply("200 OK", "", "\xc0\xaf"))}, LookupError::NoData, 0},
+        {"past U+10FFFF", {Server::Send(Server::Reply("200 OK", "", "\xf4\x90\x80\x80"))}, LookupError::NoData, 0},
+        {"a cut character", {Server::Send(Server::Reply("200 OK", "", "ab\xe2\x82"))}, LookupError::NoData, 0},
+        // libcurl refuses a Content-Length that is not a number.
+        {"Content-Length: abc", {Server::Send(Server::Reply("200 OK", "Content-Length: abc\r\n", "text", false))},
+         LookupError::NoData, 0},
+        {"announced too large", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\n\r\n"), Server::Stall()},
+         LookupError::TooLarge, 0},
+        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, 0},
+        {"headers without end", {Server::Send("HTTP/1.1 200 OK\r\n" + Repeat("X-Filler: 0123456789\r\n", 4000))},
+         LookupError::NoData, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/text/" + std::to_string(n++);
+        m_server.script(path, c.script);
+        wxString out = wxS("before");
+        const Outcome r = text(path.c_str(), out);
+        EXPECT_EQ(c.error == nullptr, r.ok);
+        EXPECT_EQ(wxString(c.error ? c.error : wxS("")), r.error);
+        EXPECT_EQ(c.error != nullptr, m_client.error());
+        if (c.error)
+            EXPECT_EQ(wxS("before"), out);
+        else
+            EXPECT_EQ(c.chars, out.length());
+    }
+}
+
+TEST_F(HttpClientTest, ASuccessClearsTheLastError)
+{
+    m_server.script("/ok", Server::Reply("200 OK", "", "fine"));
+    wxString out;
+    EXPECT_FALSE(text("/missing", out).ok);
+    EXPECT_EQ(wxString(LookupError::NoData), m_client.lastError());
+    EXPECT_TRUE(text("/ok", out).ok);
+    EXPECT_EQ(wxS(""), m_client.lastError());
+    EXPECT_FALSE(m_client.error());
+    EXPECT_EQ(wxS("fine"), out);
+}
+
+TEST_F(HttpClientTest, AnEndlessTextIsReadToItsLimitOnly)
+{
+    // 5 MB without a Content-Length: the body ends when the server closes.
+    m_server.script("/endless", Server::Reply("200 OK", "", std::string(5000000, 'a'), false));
+    wxString out;
+    const Outcome r = text("/endless", out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(wxString(LookupError::TooLarge), r.error);
+    EXPECT_GT(m_client.bytesRead(), 4 * Limit);
+    EXPECT_LE(m_client.bytesRead(), 4 * Limit + 16384);
+}
+
+TEST_F(HttpClientTest, ConnectionFailures)
+{
+    // A port nobody listens on.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
+    close(fd);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    // A name that is never looked up (the tests resolve nothing but 127.0.0.1), a
+    // closed port, and addresses that are not set.
+    for (const char* server : {"http://no-such-host.invalid", refused.c_str(), "", "ftp://127.0.0.1"})
+    {
+        SCOPED_TRACE(server);
+        HttpClient client(wxString::FromUTF8(server), LocalOptions());
+        wxString out;
+        EXPECT_FALSE(client.getText(wxS("/x"), out));
+        EXPECT_EQ(wxString(LookupError::Connect), client.lastError());
+        EXPECT_TRUE(client.error());
+    }
+}
+
+TEST_F(HttpClientTest, ThePathStaysOnTheServer)
+{
+    wxString out;
+    text("/a b#c?x=\xc3\xa9&y=1+2", out);
+    text("@elsewhere.example/x", out);
+    const std::vector<Server::Request> log = m_server.requests();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ("/a%20b%23c?x=%C3%A9&y=1+2", log[0].target());
+    EXPECT_EQ("/@elsewhere.example/x", log[1].target());
+    EXPECT_EQ("GET /@elsewhere.example/x HTTP/1.1", log[1].line);
+    EXPECT_EQ("127.0.0.1:" + std::to_string(m_server.port()), log[1].header("Host"));
+}
+
+TEST_F(HttpClientTest, RequestHeaders)
+{
+    m_client.setHeader(wxS("Accept"), wxS("application/xml"));
+    m_client.setHeader(wxS("X-Two"), wxS("a"));
+    m_client.setHeader(wxS("X-Two"), wxS("b"));
+    m_client.setHeader(wxS("X-Gone"), wxS("c"));
+    m_client.setHeader(wxS("X-Gone"), wxS(""));
+    m_client.setHeader(wxS("X-Bad"), wxS("a\r\nX-Injected: 1"));
+    wxString out;
+    text("/h", out);
+    const std::vector<Server::Request> log = m_server.requests();
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ("application/xml", log[0].header("Accept"));
+    EXPECT_EQ("b", log[0].header("X-Two"));
+    EXPECT_EQ("", log[0].header("X-Gone"));
+    EXPECT_EQ("", log[0].header("X-Bad"));
+    EXPECT_EQ("", log[0].header("X-Injected"));
+    EXPECT_EQ("close", log[0].header("Connection"));
+}
+
+TEST_F(HttpClientTest, ImageReplies)
+{
+    const std::string png = Encoded(wxBITMAP_TYPE_PNG);
+    const std::string jpeg = Encoded(wxBITMAP_TYPE_JPEG);
+    std::string atLimit = png;
+    atLimit.resize(Limit, '\0');   // filler after the picture's end
+    struct Case
+    {
+        const char* name;
+        Server::Script script;
+        const wxChar* error;
+        const char* type;          // the content type the caller gets
+        std::string bytes;         // the picture when accepted
+    };
+    const Case cases[] = {
+        {"a PNG", {Server::Send(ImageReply("image/png", png))}, nullptr, "image/png", png},
+        {"a JPEG", {Server::Send(ImageReply("image/jpeg", jpeg))}, nullptr, "image/jpeg", jpeg},
+        {"0x80000 bytes", {Server::Send(ImageReply("image/png", atLimit))}, nullptr, "image/png", atLimit},
+        // Refused at once: the server holds the body back.
+        {"one byte more",
+         {Server::Send("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 524289\r\n\r\n"),
+          Server::Stall()},
+         LookupError::ImageTooBig, "", ""},
+        {"parameters", {Server::Send(ImageReply("image/jpeg; x=y", jpeg))}, LookupError::ImageFormat,
+         "image/jpeg; x=y", ""},
+        {"another type", {Server::Send(ImageReply("image/gif", png))}, LookupError::ImageFormat, "image/gif", ""},
+        {"no type", {Server::Send(Server::Reply("200 OK", "", png))}, LookupError::ImageFormat, "", ""},
+        {"no length", {Server::Send(Server::Reply("200 OK", "Content-Type: image/png\r\n", png, false))},
+         LookupError::NoData, "", ""},
+        // libcurl would refuse it too; the Part's client downloaded it anyway.
+        {"Content-Length: abc",
+         {Server::Send(Server::Reply("200 OK", "Content-Type: image/png\r\nContent-Length: abc\r\n", png, false))},
+         LookupError::NoData, "", ""},
+        {"cut mid-stream",
+         {Server::Send(Server::Reply("200 OK",
+                                     "Content-Type: image/png\r\nContent-Length: " + std::to_string(png.size()) +
+                                         "\r\n",
+                                     png.substr(0, png.size() / 2), false))},
+         LookupError::NoData, "image/png", ""},
+        {"longer than announced",
+         {Server::Send(Server::Reply("200 OK",
+                                     "Content-Type: image/png\r\nContent-Length: " + std::to_string(png.size()) +
+                                         "\r\n",
+                                     png + "more", false))},
+         LookupError::NoData, "image/png", ""},
+        {"the rest after a pause",
+         {Server::Send(Server::Reply("200 OK",
+                                     "Content-Type: image/png\r\nContent-Length: " + std::to_string(png.size()) +
+                                         "\r\n",
+                                     png, false)),
+          Server::Pause(200), Server::Send("more")},
+         LookupError::NoData, "image/png", ""},
+        {"PNG bytes as JPEG", {Server::Send(ImageReply("image/jpeg", png))}, LookupError::ImageIncorrect,
+         "image/jpeg", ""},
+        {"30,000 pixels a side", {Server::Send(ImageReply("image/png", HugePngHeader()))},
+         LookupError::ImageIncorrect, "image/png", ""},
+        {"1201 pixels a side", {Server::Send(ImageReply("image/png", Encoded(wxBITMAP_TYPE_PNG, 1201)))},
+         LookupError::ImageIncorrect, "image/png", ""},
+        {"does not decode", {Server::Send(ImageReply("image/png", Damaged(png)))},
+         LookupError::ImageIncorrect, "image/png", ""},
+        {"not found", {Server::Send(Server::Reply("404 Not Found", "Content-Type: image/png\r\n", png))},
+         LookupError::NoData, "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/image/" + std::to_string(n++);
+        m_server.script(path, c.script);
+        wxString type;
+        std::string bytes = "kept";
+        int count = -1;
+        const long long decodes = Cover::DecodeCount();
+        const auto start = Clock::now();
+        const bool ok = m_client.getImage(wxString::FromUTF8(path.c_str()), type, bytes, &count);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(c.error == nullptr, ok);
+        EXPECT_EQ(wxString(c.error ? c.error : wxS("")), m_client.lastError());
+        EXPECT_EQ(wxString::FromUTF8(c.type), type);
+        if (c.error)
+        {
+            EXPECT_EQ("kept", bytes);
+            EXPECT_EQ(-1, count);
+        }
+        else
+        {
+            EXPECT_EQ(c.bytes, bytes);
+            EXPECT_EQ(static_cast<int>(c.bytes.size()), count);
+        }
+        // A picture is decoded once, and only after its header was accepted.
+        const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode";
+        EXPECT_EQ(headerOk ? 1 : 0, Cover::DecodeCount() - decodes);
+        EXPECT_LE(m_client.bytesRead(), Limit);
+    }
+}
+
+TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file(wxS("secret.txt")), "TOPSECRET"));
+    const std::string secretUrl = "file://" + std::string(dir.file(wxS("secret.txt")).utf8_str());
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+    laughs += "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n";
+    for (int i = 2; i <= 9; ++i)
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"" +
+                  Repeat("&lol" + std::to_string(i - 1) + ";", 10) + "\">\n";
+    laughs += "]>\n<lolz>&lol9;</lolz>\n";
+    const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY x SYSTEM \"" + secretUrl +
+                                 "\">\n]>\n<r>&x;</r>\n";
+
+    m_server.script("/ok", Server::Reply("200 OK", "Content-Type: text/xml\r\n",
+                                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resp stat=\"ok\"><release "
+                                         "id=\"1\">Caf\xc3\xa9</release></resp>"));
+    m_server.script("/laughs", Server::Reply("200 OK", "", laughs));
+    m_server.script("/external", Server::Reply("200 OK", "", external));
+    m_server.script("/broken", Server::Reply("200 OK", "", "<resp><unclosed></resp>"));
+
+    wxXmlDocument doc;
+    ASSERT_TRUE(m_client.getXml(wxS("/ok"), doc));
+    ASSERT_NE(nullptr, doc.GetRoot());
+    EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    EXPECT_EQ(wxS("ok"), doc.GetRoot()->GetAttribute(wxS("stat")));
+    EXPECT_EQ(wxString::FromUTF8("Caf\xc3\xa9"), doc.GetRoot()->GetChildren()->GetNodeContent());
+
+    const auto start = Clock::now();
+    wxXmlDocument lol;
+    ASSERT_TRUE(m_client.getXml(wxS("/laughs"), lol));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(lol.GetRoot()->GetNodeContent().length(), 100u);
+
+    wxXmlDocument ext;
+    ASSERT_TRUE(m_client.getXml(wxS("/external"), ext));
+    EXPECT_EQ(wxString::npos, ext.GetRoot()->GetNodeContent().find(wxS("TOPSECRET")));
+
+    // A failure leaves the caller's document as it was.
+    EXPECT_FALSE(m_client.getXml(wxS("/broken"), doc));
+    EXPECT_EQ(wxString(LookupError::Parse), m_client.lastError());
+    EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    EXPECT_FALSE(m_client.getXml(wxS("/missing"), doc));
+    EXPECT_EQ(wxString(LookupError::NoData), m_client.lastError());
+    EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+}
+
+TEST_F(HttpClientTest, EachWaitIsBounded)
+{
+    HttpClient client(wxString::FromUTF8(m_server.baseUrl().c_str()), LocalOptions(1));
+    m_server.script("/stall", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), Server::Stall()});
+    m_server.script("/silent", {Server::Stall()});
+    // Slower than the time-out in all, but no wait is longer than it.
+    m_server.script("/trickle", Server::Trickle(Server::Reply("200 OK", "", "slowly"), 8, 300));
+    for (const char* path : {"/stall", "/silent"})
+    {
+        SCOPED_TRACE(path);
+        const auto start = Clock::now();
+        wxString out;
+        EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
+        EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(1000));
+        EXPECT_LT(waited, std::chrono::milliseconds(4000));
+    }
+    wxString out;
+    const auto start = Clock::now();
+    EXPECT_TRUE(client.getText(wxS("/trickle"), out));
+    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(wxS("slowly"), out);
+}
+
+TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
+{
+    m_server.script("/stall", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), Server::Stall()});
+    m_server.script("/other", Server::Reply("200 OK", "", "other"));
+    HttpOptions options = LocalOptions(30);
+    int polls = 0;
+    HttpClient* client = nullptr;
+    bool nested = true;
+    options.waitHook = [&] {
+        ++polls;
+        if (polls == 3)
+        {
+            // A request asked for meanwhile fails and leaves the running one alone.
+            wxString other;
+            nested = client->getText(wxS("/other"), other);
+        }
+        if (polls == 10)
+            client->abort();
+    };
+    HttpClient c(wxString::FromUTF8(m_server.baseUrl().c_str()), options);
+    client = &c;
+    const auto start = Clock::now();
+    wxString out = wxS("before");
+    EXPECT_FALSE(c.getText(wxS("/stall"), out));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(10, polls);
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(wxString(LookupError::NoData), c.lastError());
+    EXPECT_EQ(wxS("before"), out);
+    EXPECT_FALSE(c.isBusy());
+
+    // Stop outside a request changes nothing for the next one.
+    c.abort();
+    EXPECT_TRUE(c.getText(wxS("/other"), out));
+    EXPECT_EQ(wxS("other"), out);
+}
+
+TEST(HttpClientTls, TheServerIsTrustedThroughTheCaFileOnly)
+{
+    Server local(Server::Tls::Local);
+    Server other(Server::Tls::OtherName);
+    ASSERT_TRUE(local.ok());
+    ASSERT_TRUE(other.ok());
+    local.script("/x", Server::Reply("200 OK", "", "secure"));
+    other.script("/x", Server::Reply("200 OK", "", "secure"));
+
+    HttpOptions trusting = LocalOptions();
+    trusting.caFile = wxString::FromUTF8(local.caFile().c_str());
+    HttpClient client(wxString::FromUTF8(local.baseUrl().c_str()), trusting);
+    wxString out;
+    EXPECT_TRUE(client.getText(wxS("/x"), out));
+    EXPECT_EQ(wxS("secure"), out);
+
+    // Without its certificate, and with a certificate for another name.
+    HttpClient untrusting(wxString::FromUTF8(local.baseUrl().c_str()), LocalOptions());
+    EXPECT_FALSE(untrusting.getText(wxS("/x"), out));
+    EXPECT_EQ(wxString(LookupError::Connect), untrusting.lastError());
+
+    HttpOptions otherCa = LocalOptions();
+    otherCa.caFile = wxString::FromUTF8(other.caFile().c_str());
+    HttpClient misnamed(wxString::FromUTF8(other.baseUrl().c_str()), otherCa);
+    EXPECT_FALSE(misnamed.getText(wxS("/x"), out));
+    EXPECT_EQ(wxString(LookupError::Connect), misnamed.lastError());
+
+    // Plain HTTP to the TLS port reads no reply.
+    HttpClient plain(wxS("http://127.0.0.1:") + wxString::Format(wxS("%d"), local.port()), LocalOptions(2));
+    EXPECT_FALSE(plain.getText(wxS("/x"), out));
+
+    EXPECT_EQ(1u, local.requests().size());
+    EXPECT_TRUE(other.requests().empty());
+}

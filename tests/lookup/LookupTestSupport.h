@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lookup/HttpClient.h"
+#include "tag/Mcdi.h"
+
+// A CD identifier listing these offsets (tracks, then the lead-out), read from an
+// MCDI frame body in its text form.
+inline std::shared_ptr<Mcdi> MakeMcdi(const std::vector<uint32_t>& offsets)
+{
+    auto hex = [](uint32_t v) {
+        char buf[9];
+        std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(v));
+        return std::string(buf);
+    };
+    std::string text = hex(static_cast<uint32_t>(offsets.size() - 1));
+    for (uint32_t o : offsets)
+        text += "+" + hex(o);
+    std::string body;
+    for (char c : text)
+        body += std::string{c, '\0'};
+    auto mcdi = std::make_shared<Mcdi>(body.size(), reinterpret_cast<const unsigned char*>(body.data()));
+    return mcdi;
+}
+
+// The options of a client of the tests' local servers: no host but 127.0.0.1 is ever
+// looked up, and a wait ends after `timeoutSeconds`.
+inline HttpOptions LocalOptions(long timeoutSeconds = 10)
+{
+    HttpOptions o;
+    o.timeoutSeconds = timeoutSeconds;
+    o.mayResolve = [](const wxString& host) { return host == wxS("127.0.0.1"); };
+    return o;
+}
