@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the project needs (only what is missing).
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config libwxgtk3.2-dev libboost-dev libssl-dev
-      libmusicbrainz5-dev libdiscid-dev xvfb xauth xdg-utils python3 python3-mutagen
+      libmusicbrainz5-dev libdiscid-dev libcurl4-openssl-dev xvfb xauth xdg-utils python3 python3-mutagen
       googletest libgtest-dev xdotool lame clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
