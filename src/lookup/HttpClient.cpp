@@ -10,6 +10,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
+#include <strings.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -48,7 +49,7 @@ std::string Trimmed(const char* data, size_t size)
 
 bool NameIs(const std::string& name, const char* wanted)
 {
-    return wxString::FromAscii(name.c_str()).IsSameAs(wxString::FromAscii(wanted), false);
+    return strcasecmp(name.c_str(), wanted) == 0;
 }
 
 // A whole decimal number that fits; false for anything else ("", "12a", "-1", "+1").
@@ -174,7 +175,6 @@ struct HttpClient::Transfer
     bool headersDone = false;
     bool hasLength = false;
     std::string lengthText;
-    bool hasType = false;
     std::string contentType;
     bool typeRead = false;      // the content type reached the caller's text
     uint64_t announced = 0;     // the Content-Length of an accepted image
@@ -202,7 +202,7 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
         if (sp && sp + 3 < data + size)
             for (int i = 1; i <= 3; ++i)
                 status = status * 10 + (sp[i] >= '0' && sp[i] <= '9' ? sp[i] - '0' : 0);
-        hasLength = hasType = false;
+        hasLength = false;
         lengthText.clear();
         contentType.clear();
         return true;
@@ -221,10 +221,7 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
         lengthText = value;
     }
     else if (NameIs(name, "Content-Type"))
-    {
-        hasType = true;
         contentType = value;
-    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -252,9 +253,10 @@ TestHttpServer::TestHttpServer(Tls tls)
     signal(SIGPIPE, SIG_IGN);
     if (tls != Tls::None)
     {
-        char dir[] = "/tmp/lv-https-XXXXXX";
+        const char* tmp = getenv("TMPDIR");
+        std::string dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/lv-https-XXXXXX";
         m_tls = std::make_unique<TlsContext>();
-        if (!mkdtemp(dir) ||
+        if (!mkdtemp(&dir[0]) ||
             !m_tls->make(tls == Tls::Local ? "IP:127.0.0.1" : "DNS:other.example"))
             return;
         m_dir = dir;
