@@ -36,7 +36,8 @@ struct HttpOptions
 // The lookup's HTTP client (libcurl): one GET per request on a fresh connection to its
 // server, over http or https. A redirection is not followed (its body is the reply); a
 // status of 400 or above gives no reply. The transfer runs on the calling thread and
-// keeps the GUI alive through the waiting hook; abort() ends it at the next poll.
+// keeps the GUI alive through the waiting hook; abort() ends it at the next poll. The
+// hook must not delete the client while a request of it runs.
 //
 // Every request clears the error state first; a failure sets error() and exactly one
 // text of LookupError as lastError(), and leaves the caller's outputs as they were
