@@ -24,6 +24,22 @@ inline double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The first run (cold caches) and the best of three after it, in seconds.
+struct Timing
+{
+    double first = 0;
+    double best = 1e9;
+};
+
+inline Timing FirstAndBest(const std::function<double()>& run)
+{
+    Timing t;
+    t.first = run();
+    for (int i = 0; i < 3; ++i)
+        t.best = std::min(t.best, run());
+    return t;
+}
+
 // The number of files given as the first argument (at least 1), or `fallback`.
 inline int FileCountArg(int argc, char** argv, int fallback)
 {

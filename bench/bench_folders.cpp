@@ -27,6 +27,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/treectrl.h>
+#include "BenchDisplay.h"
 #include "BenchSupport.h"
 
 namespace fs = std::filesystem;
@@ -59,32 +60,12 @@ struct Pane
     wxTreeItemId selection() const { return ctrl()->GetSelection(); }
 };
 
-// The first run (cold caches) and the best of three after it.
-struct Timing
-{
-    double first = 0;
-    double best = 1e9;
-};
-
-Timing Best(const std::function<double()>& run)
-{
-    Timing t;
-    t.first = run();
-    for (int i = 0; i < 3; ++i)
-        t.best = std::min(t.best, run());
-    return t;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "bench_folders needs a display (run it under xvfb-run -a)\n");
+    if (!StartDisplayApp(argc, argv, "bench_folders"))
         return 2;
-    }
-    wxLog::SetLogLevel(wxLOG_Error);
 
     const std::string folder = MakeBenchFolder();
     if (folder.empty())
@@ -112,7 +93,7 @@ int main(int argc, char** argv)
     ConfigEx::Create();
 
     size_t listed = 0, nested = 0;
-    const Timing expandMany = Best([&] {
+    const Timing expandMany = FirstAndBest([&] {
         Pane pane;
         double s = Seconds([&] { pane.tree->tree()->ExpandPath(Text(many)); });
         const wxTreeItemId item = pane.selection();
@@ -121,7 +102,7 @@ int main(int argc, char** argv)
         return s;
     });
     wxString flatSelected;
-    const Timing expandFlat = Best([&] {
+    const Timing expandFlat = FirstAndBest([&] {
         Pane pane;
         const double s = Seconds([&] { pane.tree->tree()->ExpandPath(Text(flat)); });
         flatSelected = pane.tree->currentPath();
@@ -131,7 +112,7 @@ int main(int argc, char** argv)
     const wxString saved = Text(many / "d05000");
     ConfigEx::Get().writeString(wxS("/Folders/curPath"), saved);
     wxString restored;
-    const Timing restore = Best([&] {
+    const Timing restore = FirstAndBest([&] {
         std::unique_ptr<Pane> pane;
         const double s = Seconds([&] { pane = std::make_unique<Pane>(); });
         restored = pane->tree->currentPath();

@@ -5,7 +5,7 @@
 
 #include "core/ConfigEx.h"
 #include "grid/ColumnsManager.h"
-#include "grid/GridAutosize.h"
+#include "shell/GridAutosize.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "grid/GridAutosize.h"
+#include "shell/GridAutosize.h"
 
 #include <algorithm>
 #include <wx/dcclient.h>
