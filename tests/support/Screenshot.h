@@ -8,7 +8,8 @@
 
 class wxWindow;
 
-// The folder the screenshots go to (created on first save).
+// The folder the screenshots go to (created on first save): LV_SCREENSHOT_DIR when that
+// is set, else <build folder>/screenshots.
 wxString ScreenshotDir();
 
 // Lets pending events, sizes and paints run for about `ms` milliseconds.
