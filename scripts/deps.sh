@@ -4,6 +4,8 @@ set -euo pipefail
 PKGS=(cmake g++ make pkg-config libwxgtk3.2-dev libboost-dev libssl-dev
       libmusicbrainz5-dev libdiscid-dev xvfb xauth xdg-utils python3 python3-mutagen
       googletest libgtest-dev xdotool lame clang-14 libclang-rt-14-dev)
+# Xlib: the program asks the X server whether a window manager runs.
+PKGS+=(libx11-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
