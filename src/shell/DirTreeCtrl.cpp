@@ -245,8 +245,10 @@ void DirTreeCtrl::onPathEntered(wxCommandEvent&)
     if (typed.empty())
         return;
     // A folder that does not exist loads nothing: not the nearest folder that does.
+    // The folder loaded already is not read again (Rescan does that); one that is
+    // only selected in the tree is loaded.
     const wxString folder = folderOrSay(typed);
-    if (folder.empty() || folder == currentPath())
+    if (folder.empty() || folder == m_lastPath)
         return;
     goTo(folder);
     addToHistory();

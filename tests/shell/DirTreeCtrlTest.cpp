@@ -162,7 +162,7 @@ TEST_F(DirTreeTest, GoButtonAnnouncesOnlyANewFolder)
     EXPECT_EQ(dir("A"), m_tree->lastPath());
     SaveScreenshot(m_frame, wxS("folder-tree"));
 
-    // The folder already selected: nothing, no history entry.
+    // The folder already loaded: nothing, no history entry.
     typeAndGo(dir("A"));
     EXPECT_EQ(1u, m_announced.size());
     EXPECT_EQ(1u, history().size());
@@ -255,8 +255,11 @@ TEST_F(DirTreeTest, ANewPathOnAFullHistoryPushesOutTheOldest)
 {
     std::vector<wxString> stored;
     for (int i = 0; i < 8; ++i)
-        stored.push_back(wxString::Format(wxS("/old%d"), i));
-    FolderHistory::Write(ConfigEx::Get(), stored, wxS("/old0"));
+    {
+        stored.push_back(m_root.path() + wxString::Format(wxS("/old%d"), i));
+        MakeDir(stored.back());
+    }
+    FolderHistory::Write(ConfigEx::Get(), stored, stored[0]);
     buildPane();
     ASSERT_EQ(stored, history());
 
@@ -268,6 +271,7 @@ TEST_F(DirTreeTest, ANewPathOnAFullHistoryPushesOutTheOldest)
 
     // An entry that is there already is neither moved nor doubled.
     typeAndGo(stored[3]);
+    EXPECT_EQ(stored[3], m_announced.back().first);
     EXPECT_EQ(expected, history());
 }
 
@@ -344,6 +348,25 @@ TEST_F(DirTreeTest, RebuiltPaneShowsTheSavedStateAndLoadsNothing)
     m_tree->rescan();
     m_tree->rescan();
     EXPECT_EQ((Announced{{dir("A/two"), true}, {dir("A/two"), true}}), m_announced);
+}
+
+// The folder restored at start is selected, not loaded: the restored path in the box
+// loads it; once loaded, it is not read again (Rescan does that).
+TEST_F(DirTreeTest, TheSelectedFolderLoadsWhenTypedUntilItIsLoaded)
+{
+    buildPane();
+    typeAndGo(dir("C"));
+    destroyPane();
+    m_settings->reopen();
+    m_announced.clear();
+
+    buildPane();
+    ASSERT_EQ(dir("C"), m_tree->currentPath());
+    ASSERT_EQ(dir("C"), m_tree->pathBox()->GetValue());
+    typeAndEnter(dir("C"));
+    EXPECT_EQ((Announced{{dir("C"), false}}), m_announced);
+    typeAndEnter(dir("C"));
+    EXPECT_EQ(1u, m_announced.size());
 }
 
 TEST_F(DirTreeTest, RescanAnnouncesTheLoadedFolderNotTheSelectedOne)
