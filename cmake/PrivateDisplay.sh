@@ -10,7 +10,7 @@ fi
 dir=$(mktemp -d)
 # The server writes its display number to fd 3 once it accepts clients; it picks a
 # free number itself, so parallel starts do not collide. Same screen as xvfb-run's.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" >/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 trap 'exit 143' TERM INT

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs (only what is missing).
 set -euo pipefail
-PKGS=(cmake g++ make pkg-config libwxgtk3.2-dev libboost-dev libssl-dev
+PKGS=(cmake ninja-build g++ make pkg-config libwxgtk3.2-dev libboost-dev libssl-dev
       libmusicbrainz5-dev libdiscid-dev libcurl4-openssl-dev xvfb xauth xdg-utils python3 python3-mutagen
-      googletest libgtest-dev xdotool lame clang-14 libclang-rt-14-dev)
+      googletest libgtest-dev libx11-dev xdotool lame clang-14 libclang-rt-14-dev)
+# One dpkg-query for all of them (it names the unknown ones on stderr and exits 1).
+declare -A installed=()
+while read -r name want flag state; do
+  if [ "$want $flag $state" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PKGS[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""

@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_FUZZ=ON \
-      -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+# The compiler by its full path, as the cache keeps it (else every run configures again).
+clang=$(command -v clang++-14 || echo clang++-14)
+bash scripts/configure.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_FUZZ=ON \
+      -DCMAKE_CXX_COMPILER="$clang" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_load
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

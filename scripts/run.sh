@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lumivox and starts it: bash scripts/run.sh [folder]
-# Installs missing packages first (scripts/deps.sh). The folder, when given, is
+# Installs missing packages first (scripts/deps.sh); configures build/ only when it has
+# not been configured yet (scripts/configure.sh). The folder, when given, is
 # selected in the folder tree and loaded into the grid once the window is shown
 # (it becomes the folder "&Rescan folder" reloads). Returns the program's exit status.
 set -euo pipefail
@@ -24,7 +25,7 @@ if [ $# -eq 1 ]; then
 fi
 
 bash "$ROOT/scripts/deps.sh"
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash "$ROOT/scripts/configure.sh" "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build" --target lumivox -j"$(nproc)"
 
 exec "$ROOT/build/src/app/lumivox" "${FOLDER[@]}"

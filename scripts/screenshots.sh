@@ -1,14 +1,92 @@
 #!/usr/bin/env bash
-# Remakes docs/screenshots/main-window.png (the main window over samples/) and
-# docs/screenshots/edit-menu.png (the same with the Edit menu opened by Alt+E), on a
-# virtual display (xvfb-run). Builds the GUI tests first.
+# Remakes the README's screenshots on a virtual display (xvfb-run): docs/screenshots/
+# main-window.png (the main window over the samples) and docs/screenshots/edit-menu.png
+# (the same with the Edit menu opened by Alt+E). Builds the GUI tests first.
+#
+# The samples are copied into Music/Samples of a temporary home folder that this script
+# makes under /home (HOME points there) and removes however it ends, so it runs as root.
+# Where the system lets it (a private mount namespace), the pictures are taken in a view
+# of the file system that holds only the standard top folders, with that home alone in
+# /home: the folder tree and the status line show no folder of the build machine.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+SCRIPT="scripts/screenshots.sh"
+
+# capture PROJECT: the two pictures, with the project at PROJECT; HOME is made here.
+capture() {
+  local project=$1 home=/home/demo
+  if ! mkdir -m 0755 "$home" 2>/dev/null; then
+    home=$(mktemp -d /home/demo.XXXXXX) || {
+      echo "screenshots.sh: cannot make a home folder under /home (run it as root)" >&2
+      exit 1
+    }
+    chmod 0755 "$home"
+  fi
+  MADE_HOME=$home
+  trap 'rm -rf "$MADE_HOME"' EXIT
+  trap 'exit 130' INT TERM HUP
+  mkdir -p "$home/Music"
+  cp -r "$project/samples" "$home/Music/Samples"
+  mkdir -p "$project/docs/screenshots"
+  (
+    cd "$home"
+    HOME="$home" LC_ALL=C.UTF-8 LV_SAMPLES_DIR="$home/Music/Samples" \
+      LV_SCREENSHOT_DIR="$project/build/screenshots" \
+      LV_SCREENSHOT_OUT="$project/docs/screenshots/main-window.png" \
+      LV_EDIT_MENU_OUT="$project/docs/screenshots/edit-menu.png" \
+      xvfb-run -a -s "-screen 0 1280x800x24" \
+      "$project/build/tests/app/gui/app_gui_tests" --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*'
+  )
+}
+
+# isolate NEWROOT (inside a private mount namespace): a root holding the standard top
+# folders (the system's own where the program needs them, else empty), an empty /home,
+# and the project at /mnt/lumivox; then the capture in it.
+isolate() {
+  local newroot=$1 d
+  mount -t tmpfs -o mode=0755 lumivox-root "$newroot"
+  for d in bin lib lib32 lib64 libx32 sbin; do
+    if [ -L "/$d" ]; then
+      ln -s "$(readlink "/$d")" "$newroot/$d"
+    elif [ -d "/$d" ]; then
+      mkdir "$newroot/$d"
+      mount --rbind "/$d" "$newroot/$d"
+    fi
+  done
+  for d in dev etc proc run sys tmp usr var; do
+    mkdir "$newroot/$d"
+    mount --rbind "/$d" "$newroot/$d"
+  done
+  mkdir "$newroot/boot" "$newroot/home" "$newroot/media" "$newroot/mnt" "$newroot/opt" "$newroot/srv"
+  mkdir -m 0700 "$newroot/root"
+  mount -t tmpfs -o mode=0755 lumivox-home "$newroot/home"
+  mkdir "$newroot/mnt/lumivox"
+  mount --bind "$ROOT" "$newroot/mnt/lumivox"
+  mount -o remount,ro "$newroot"
+  chroot "$newroot" /bin/bash "/mnt/lumivox/$SCRIPT" --capture /mnt/lumivox
+}
+
+case "${1:-}" in
+  --capture)
+    capture "$2"
+    exit
+    ;;
+  --isolate)
+    isolate "$2"
+    exit
+    ;;
+esac
+
+bash "$ROOT/scripts/configure.sh" "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$ROOT/build" --target app_gui_tests -j"$(nproc)"
-mkdir -p "$ROOT/docs/screenshots"
-LC_ALL=C.UTF-8 LV_SAMPLES_DIR="$ROOT/samples" LV_SCREENSHOT_OUT="$ROOT/docs/screenshots/main-window.png" \
-  LV_EDIT_MENU_OUT="$ROOT/docs/screenshots/edit-menu.png" \
-  xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$ROOT/build/tests/app/gui/app_gui_tests" --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*'
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  # In the build folder: the project is bound without what is mounted below it.
+  newroot=$(mktemp -d "$ROOT/build/screenshot-root.XXXXXX")
+  trap 'rmdir "$newroot"' EXIT
+  trap 'exit 130' INT TERM HUP
+  unshare --mount --propagation private bash "$ROOT/$SCRIPT" --isolate "$newroot"
+else
+  echo "screenshots.sh: no private mount namespace here: the folder tree shows this machine's folders" >&2
+  bash "$ROOT/$SCRIPT" --capture "$ROOT"
+fi
 echo "wrote $ROOT/docs/screenshots/main-window.png and edit-menu.png"

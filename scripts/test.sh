@@ -29,7 +29,9 @@ run_ctest() {
   fi
 }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Each build folder is configured once (scripts/configure.sh); later runs leave it to
+# `cmake --build`, which configures again by itself when a CMake file changed.
+bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 run_ctest build ctest -LE gui --output-on-failure -j"$jobs"
 # Each display test gets a virtual X server of its own (cmake/PrivateDisplay.sh), so
@@ -38,7 +40,7 @@ if (cd build && ctest -L gui -N | grep -q 'Total Tests: [1-9]'); then
   LV_PRIVATE_DISPLAY=1 run_ctest build ctest -L gui --output-on-failure -j"$((jobs * 2))"
 fi
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=OFF
+bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 

@@ -24,6 +24,7 @@
 #include "grid/FilesTableCtrl.h"
 #include "grid/FTGridSortController.h"
 #include "shell/CommandAbout.h"
+#include "shell/DialogPlacement.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
@@ -32,11 +33,13 @@
 #include "shell/StatusLine.h"
 #include "shell/WaitDialog.h"
 #include "shell/WaitingItems.h"
+#include "shell/WindowManager.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 
 #include <wx/confbase.h>
 #include <wx/control.h>
+#include <wx/display.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -110,6 +113,7 @@ MorvelFrame::MorvelFrame(const wxString& title, const wxString& folder)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxMAXIMIZE | wxTAB_TRAVERSAL | wxBORDER_THEME, wxS("frame")),
       m_auiManager(this),
+      m_dialogPlacement(std::make_unique<DialogPlacement>()),
       m_folder(folder)
 {
     wxToolTip::Enable(true);
@@ -204,6 +208,9 @@ void MorvelFrame::setIconAndMinSize()
         SetIcons(icons);
     SetMinSize(wxSize(600, 400));
     Maximize();
+    // Without a window manager nothing maximises the window: it takes the work area.
+    if (!WindowManagerRunning())
+        SetSize(wxDisplay(this).GetClientArea());
 }
 
 void MorvelFrame::createPanes()

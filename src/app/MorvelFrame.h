@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 class CoreSession;
+class DialogPlacement;
 class DirTreeCtrl;
 class FilesTableCtrl;
 class MainMenu;
@@ -147,6 +148,8 @@ private:
     void runSaveCommand(Args&&... args);
 
     AuiManager m_auiManager;
+    // Dialogs open centred on their parent and focused, as long as the frame lives.
+    std::unique_ptr<DialogPlacement> m_dialogPlacement;
     std::unique_ptr<MainMenu> m_mainMenu;
     wxToolBar* m_toolBar = nullptr;
     wxStatusBar* m_statusBar = nullptr;

@@ -17,9 +17,7 @@ std::unique_ptr<SelFnums> CommandBatch::selection(int threshold, int step)
 {
     if (!m_grid)
         return nullptr;
-    std::unique_ptr<SelFnums> sel = m_grid->selectedFnums(threshold, step);
-    if (!sel || sel->empty())
-        sel = m_grid->cursorFnum();
+    std::unique_ptr<SelFnums> sel = m_grid->selectedOrCursorFnums(threshold, step);
     if (!sel || sel->empty())
         return nullptr;
     return sel;

@@ -23,6 +23,15 @@ public:
     virtual std::unique_ptr<SelFnums> cursorFnum() = 0;
     // The selected rows' files, never with the progress dialog.
     virtual std::unique_ptr<SelFnums> selectedFnumsWithoutWait() = 0;
+    // What the batch commands act on: the selected files (progress as selectedFnums),
+    // else the cursor row's file; empty when there is neither.
+    std::unique_ptr<SelFnums> selectedOrCursorFnums(int threshold = kDefaultThreshold, int step = kDefaultStep)
+    {
+        std::unique_ptr<SelFnums> sel = selectedFnums(threshold, step);
+        if (!sel || sel->empty())
+            sel = cursorFnum();
+        return sel;
+    }
 
     // Ends an active in-cell edit, committing it.
     virtual void stopEditing() = 0;

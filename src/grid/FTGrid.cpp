@@ -75,6 +75,7 @@ FTGrid::FTGrid(wxWindow* parent, FTRowHeader* rowHeader, FTColumnHeader* colHead
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &FTGrid::OnCellRightClick, this);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &FTGrid::OnLabelLeftClick, this);
     Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &FTGrid::OnLabelRightClick, this);
+    GetGridColLabelWindow()->Bind(wxEVT_LEFT_UP, &FTGrid::OnColLabelLeftUp, this);
     Bind(wxEVT_GRID_CELL_CHANGING, &FTGrid::OnCellChanging, this);
     Bind(wxEVT_GRID_SELECT_CELL, &FTGrid::OnSelectCell, this);
     Bind(wxEVT_GRID_COL_MOVE, &FTGrid::OnColMove, this);
@@ -239,24 +240,22 @@ void FTGrid::fitRowLabels()
 void FTGrid::resetTable(wxGridTableBase* table, int row)
 {
     SetTable(table, false, wxGridSelectCells);
+    const int rows = GetNumberRows();
+    // The row labels first: autosizing caps the columns by the width left to them.
+    if (rows == 0)
+        SetRowLabelSize(15);
+    else
+        fitRowLabels();
     m_colHeaderPtr->m_active->fitSize();
     m_colHeaderPtr->m_active->updateColAttrs();
-    const int rows = GetNumberRows();
     if (rows == 0)
-    {
-        SetRowLabelSize(15);
         m_changer.setCurrentFile(-1);
-    }
-    else
+    else if (GetNumberCols() > 0)
     {
-        fitRowLabels();
-        if (GetNumberCols() > 0)
-        {
-            if (row >= 0 && row < rows)
-                goTo(row, 0);
-            else
-                goTo(0, 0);
-        }
+        if (row >= 0 && row < rows)
+            goTo(row, 0);
+        else
+            goTo(0, 0);
     }
     onNoColumnsChanged(GetNumberCols() == 0);
     ForceRefresh();
@@ -603,6 +602,7 @@ bool FTGrid::OnSpecialKey(wxKeyEvent& event)
     case WXK_INSERT:
     case WXK_NUMPAD_INSERT:
     case WXK_F1:
+    case WXK_F2:
     case WXK_F3:
     case WXK_F4:
     case WXK_F5:
@@ -615,7 +615,8 @@ bool FTGrid::OnSpecialKey(wxKeyEvent& event)
     case WXK_F12:
     case WXK_WINDOWS_LEFT:
     case WXK_WINDOWS_RIGHT:
-        // Never starts the editor; a menu accelerator still reaches its item.
+        // Never starts the editor (F2 is the General tag mode, not the toolkit's edit
+        // key); a menu accelerator still reaches its item.
         RunMenuAccelerator(this, event);
         return true;
     default:
@@ -762,14 +763,41 @@ void FTGrid::showContextMenu(int col, int row, const wxPoint& pos)
 
 void FTGrid::OnLabelLeftClick(wxGridEvent& event)
 {
+    m_pressedLabelCol = -1;
     if (event.GetCol() >= 0 && event.GetRow() < 0)
     {
         if (event.AltDown() && !event.ControlDown())
             EnableDragColMove(true);
         else if (!(event.AltDown() && event.ControlDown()))
             EnableDragColMove(false);
+        // A plain press sorts when the button comes up on the same label. The grid
+        // does not select the column (Ctrl+click does); a press on a label's edge
+        // sizes the column and never comes here.
+        if (!event.AltDown() && !event.ControlDown() && !event.ShiftDown() && !event.MetaDown())
+        {
+            m_pressedLabelCol = event.GetCol();
+            return;
+        }
     }
     event.Skip();
+}
+
+void FTGrid::OnColLabelLeftUp(wxMouseEvent& event)
+{
+    event.Skip();
+    const int pressed = m_pressedLabelCol;
+    m_pressedLabelCol = -1;
+    if (pressed < 0 || pressed >= GetNumberCols() || LongOperation::IsRunning())
+        return;
+    // Released elsewhere: no click.
+    const wxPoint pos = event.GetPosition();
+    if (!wxRect(GetGridColLabelWindow()->GetClientSize()).Contains(pos))
+        return;
+    int x = 0;
+    int y = 0;
+    CalcUnscrolledPosition(pos.x, 0, &x, &y);
+    if (XToCol(x) == pressed)
+        sortColumnRequested(pressed);
 }
 
 void FTGrid::OnLabelRightClick(wxGridEvent& event)

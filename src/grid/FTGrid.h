@@ -38,7 +38,8 @@ public:
     boost::signals2::signal<void()> columnsMoved;
     boost::signals2::signal<void(bool)> noRowsChanged;
     boost::signals2::signal<void(bool)> noColumnsChanged;
-    // Nothing in the grid raises it.
+    // A left click on a column label (the button pressed and released on the same
+    // label, with no key held): sort by that visible column.
     boost::signals2::signal<void(int)> sortColumnRequested;
 
     // Pseudo id of the Alt+click file drag for setCommand.
@@ -117,6 +118,7 @@ private:
     void OnCellLeftDClick(wxGridEvent& event);
     void OnCellRightClick(wxGridEvent& event);
     void OnLabelLeftClick(wxGridEvent& event);
+    void OnColLabelLeftUp(wxMouseEvent& event);
     void OnLabelRightClick(wxGridEvent& event);
     void OnCellChanging(wxGridEvent& event);
     void OnSelectCell(wxGridEvent& event);
@@ -150,5 +152,7 @@ private:
     std::map<int, std::function<void()>> m_commands;
     MenuPopper m_popper;
     bool m_inEnterKey = false;
+    // The column label pressed with no key held; -1 when none.
+    int m_pressedLabelCol = -1;
     std::vector<boost::signals2::scoped_connection> m_connections;
 };

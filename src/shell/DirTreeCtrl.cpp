@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dirctrl.h>
+#include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -19,6 +20,26 @@ namespace
 {
 const wxChar* const kCurPathKey = wxS("/Folders/curPath");
 const wxChar* const kSubfoldersKey = wxS("/Folders/subfolders");
+
+// The directory control, which can forget the listing it made of a folder.
+class FolderTree final : public wxGenericDirCtrl
+{
+public:
+    using wxGenericDirCtrl::wxGenericDirCtrl;
+    // The next expansion of the item reads its folder again.
+    void forgetListing(const wxTreeItemId& item) { CollapseDir(item); }
+};
+
+// The folder a typed path names, as the tree names it (no trailing "/", no "." or
+// ".." parts); empty when it is no absolute path of an existing folder.
+wxString ExistingFolder(const wxString& typed)
+{
+    wxFileName name = wxFileName::DirName(typed);
+    if (!name.IsAbsolute() || !name.Normalize(wxPATH_NORM_DOTS))
+        return wxString();
+    const wxString path = name.GetPath(wxPATH_GET_VOLUME);
+    return wxDirExists(path) ? path : wxString();
+}
 } // namespace
 
 DirTreeCtrl::DirTreeCtrl(wxWindow* parent) : m_parent(parent)
@@ -43,10 +64,11 @@ void DirTreeCtrl::createControls()
     m_panel = new wxPanel(m_parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("Folders"));
     m_panelAlive = m_panel;
 
-    // No Enter processing: only the go button applies the typed path.
+    // Enter in the box does what the go button does.
     m_pathBox = new wxComboBox(m_panel, ID_PathBox, wxString(), wxDefaultPosition, wxSize(40, -1), 0, nullptr,
-                               wxCB_DROPDOWN);
+                               wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     m_pathBox->SetHint(wxS("Enter a path here"));
+    m_pathBox->Bind(wxEVT_TEXT_ENTER, &DirTreeCtrl::onPathEntered, this);
 
     m_goButton = new wxBitmapButton(m_panel, ID_Go, LoadPngResource(wxS("go_16.png")));
     m_goButton->SetToolTip(wxS("Open folder"));
@@ -62,8 +84,8 @@ void DirTreeCtrl::createControls()
     createImageList();
 
     // The control lists a folder's subfolders when the folder is first expanded.
-    m_tree = new wxGenericDirCtrl(m_panel, wxID_ANY, wxS("/"), wxDefaultPosition, wxSize(200, 400),
-                                  wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL | wxSUNKEN_BORDER, wxString());
+    m_tree = new FolderTree(m_panel, wxID_ANY, wxS("/"), wxDefaultPosition, wxSize(200, 400),
+                            wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL | wxSUNKEN_BORDER, wxString());
     m_tree->GetTreeCtrl()->SetImageList(m_imageList.get());
     m_tree->ShowHidden(true);
     // Bound on the tree itself, and not skipped: the tree does not toggle the item on
@@ -181,7 +203,38 @@ void DirTreeCtrl::announce(const wxString& path)
     if (path.empty())
         return;
     (*this)(path, m_subfolders->GetValue());
-    m_lastPath = currentPath();
+    // The folder loaded, also where the tree could not show it.
+    m_lastPath = path;
+}
+
+void DirTreeCtrl::goTo(const wxString& folder)
+{
+    // The tree lists a folder once, when it is first opened: a folder made since is
+    // missing from that listing. The folder where the walk stops is read again, and
+    // the walk goes on, for as long as it gets deeper.
+    m_tree->SetPath(folder);
+    wxString reached = currentPath();
+    while (reached != folder)
+    {
+        const wxTreeItemId stop = m_tree->GetTreeCtrl()->GetSelection();
+        if (!stop.IsOk())
+            return;
+        static_cast<FolderTree*>(m_tree)->forgetListing(stop);
+        m_tree->SetPath(folder);
+        const wxString again = currentPath();
+        if (again == reached)
+            return;
+        reached = again;
+    }
+}
+
+wxString DirTreeCtrl::folderOrSay(const wxString& typed) const
+{
+    const wxString folder = ExistingFolder(typed);
+    if (folder.empty() && Prompter::Exists())
+        Prompter::Instance().message(wxString::Format(wxS("The folder %s does not exist."), typed), wxS("Error"),
+                                     Prompter::Icon::Error);
+    return folder;
 }
 
 void DirTreeCtrl::onPathEntered(wxCommandEvent&)
@@ -191,14 +244,15 @@ void DirTreeCtrl::onPathEntered(wxCommandEvent&)
     const wxString typed = m_pathBox->GetValue();
     if (typed.empty())
         return;
-    const wxString before = currentPath();
-    // The tree goes as far along the typed path as it can.
-    m_tree->SetPath(typed);
-    const wxString after = currentPath();
-    if (after == before)
+    // A folder that does not exist loads nothing: not the nearest folder that does.
+    // The folder loaded already is not read again (Rescan does that); one that is
+    // only selected in the tree is loaded.
+    const wxString folder = folderOrSay(typed);
+    if (folder.empty() || folder == m_lastPath)
         return;
+    goTo(folder);
     addToHistory();
-    announce(after);
+    announce(folder);
 }
 
 void DirTreeCtrl::onItemActivated(wxTreeEvent& event)
@@ -245,8 +299,11 @@ void DirTreeCtrl::selectAndAnnounce(const wxString& path)
 {
     if (LongOperation::IsRunning() || path.empty())
         return;
-    m_tree->SetPath(path);
-    announce(currentPath());
+    const wxString folder = folderOrSay(path);
+    if (folder.empty())
+        return;
+    goTo(folder);
+    announce(folder);
 }
 
 void DirTreeCtrl::rescan()

@@ -19,9 +19,13 @@ class wxWindow;
 // subfolders" box, a refresh button and the folder tree. It loads nothing itself:
 // it is a signal that announces the folder the user chose, with the state of the
 // subfolders box, and returns when the connected slots have run. It announces only
-// on the user's actions (go button, double click, openFolder, rescan), never while
-// a long operation runs, and never at construction: the saved folder is selected,
-// not loaded.
+// on the user's actions (go button or Enter in the path box, double click,
+// openFolder, rescan), never while a long operation runs, and never at
+// construction: the saved folder is selected, not loaded.
+//
+// A typed or chosen folder is loaded when it exists, also when the tree's listing
+// of its parent is older than the folder; one that does not exist is reported
+// ("The folder ... does not exist.") and nothing is loaded.
 //
 // The panel and its controls are children of the parent window; this object owns
 // the image list. Settings ("/Folders/...") are read at construction and written
@@ -53,8 +57,9 @@ public:
     // Announces the folder last announced; before the first announcement, the
     // tree's selected folder.
     void rescan();
-    // Selects `path` (as far as it exists) and announces it, also when it is the
-    // folder loaded already; the history stays. For a folder given at start.
+    // Selects the folder `path` and announces it, also when it is the folder loaded
+    // already; the history stays. A path that names no existing folder is reported
+    // and announces nothing.
     void selectAndAnnounce(const wxString& path);
 
     // The tree's selected folder; empty when none is selected.
@@ -77,6 +82,12 @@ private:
     void saveHistory();
     void addToHistory();
     void announce(const wxString& path);
+    // Selects the existing folder in the tree, reading again the listings that do
+    // not show it yet; where the tree cannot list its way there (a folder that may
+    // not be listed), the deepest folder it reaches.
+    void goTo(const wxString& folder);
+    // The existing folder a typed path names; empty, with the user told, when none.
+    wxString folderOrSay(const wxString& typed) const;
 
     void onPathEntered(wxCommandEvent& event);
     void onRefreshTree(wxCommandEvent& event);

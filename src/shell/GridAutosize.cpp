@@ -25,7 +25,8 @@ void AutoSizeColumnSampled(wxGrid& grid, int col)
     wxClientDC dc(grid.GetGridWindow());
 
     dc.SetFont(grid.GetLabelFont());
-    int width = dc.GetTextExtent(grid.GetColLabelValue(col)).x + 2 * kMargin;
+    const int labelWidth = dc.GetTextExtent(grid.GetColLabelValue(col)).x + 2 * kMargin;
+    int width = labelWidth;
 
     const int rows = grid.GetNumberRows();
     const auto measure = [&](int row) {
@@ -55,5 +56,13 @@ void AutoSizeColumnSampled(wxGrid& grid, int col)
         if (row < first || row > last)
             measure(row);
 
-    grid.SetColSize(col, width);
+    grid.SetColSize(col, CappedAutoWidth(width, labelWidth, grid.GetGridWindow()->GetClientSize().x));
+}
+
+int CappedAutoWidth(int contentWidth, int labelWidth, int visibleWidth)
+{
+    if (visibleWidth <= 0)
+        return contentWidth;
+    const int cap = std::max(visibleWidth * 2 / 5, labelWidth);
+    return std::min(contentWidth, cap);
 }

@@ -28,7 +28,8 @@ Result RunLine(const std::string& line)
     return r;
 }
 
-const std::string kScript = std::string("bash '") + LV_SOURCE_DIR + "/scripts/run.sh'";
+// Bounded: a refusal that failed would go on to build and start the program.
+const std::string kScript = std::string("timeout -k 5 120 bash '") + LV_SOURCE_DIR + "/scripts/run.sh'";
 } // namespace
 
 // Both refusals come before anything is installed or built, so they are quick.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestEnv.h"
+#include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandTagSyncApply.h"
 #include "core/ProgressUi.h"
-#include "core/SelFnumsFactory.h"
 #include "core/UndoHistory.h"
 
 namespace
@@ -24,7 +24,7 @@ protected:
                                    mp3maker::Id3v1("One " + n, "", ""));
         }
         fill(files);
-        m_grid.m_rows = {1, 0};
+        m_grid.setRows({1, 0});
         m_grid.m_selected = {1};
     }
 
@@ -35,7 +35,7 @@ protected:
     wxString v1Title(int fnum) { return m_changer->getRaw(fnum, MP3FieldCode::Title, Id3v1Tag); }
 
     UndoHistory m_history;
-    VectorSelFnumsFactory m_grid{m_progress};
+    FakeFilesGrid m_grid{m_progress};
 };
 } // namespace
 
@@ -65,4 +65,23 @@ TEST_F(TagSyncApply, RefusedDuringALongOperation)
     }
     EXPECT_EQ(0u, m_history.count());
     EXPECT_EQ(wxS("One 0"), v1Title(0));
+}
+
+// "Selected files (rows)" with no selected block: the cursor row's file, as the other
+// batch commands take it; with no cursor either, nothing changes.
+TEST_F(TagSyncApply, NoSelectionTakesTheCursorRowsFile)
+{
+    m_grid.m_selected.clear();
+    m_grid.m_cursorRow = 1; // file 0
+    ASSERT_TRUE(run(false));
+    EXPECT_EQ(wxS("Two 0"), v1Title(0));
+    EXPECT_EQ(wxS("One 1"), v1Title(1));
+    EXPECT_EQ(1u, m_history.count());
+    m_history.undo();
+    EXPECT_EQ(wxS("One 0"), v1Title(0));
+
+    m_grid.m_cursorRow = -1;
+    ASSERT_TRUE(run(false));
+    EXPECT_EQ(wxS("One 0"), v1Title(0));
+    EXPECT_EQ(wxS("One 1"), v1Title(1));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "FailingLister.h"
 #include "TestSupport.h"
 #include "core/Mp3FolderWalk.h"
@@ -152,7 +153,7 @@ TEST_F(WalkTree, FolderWithoutPermissionIsSkippedForAnOrdinaryUser)
     }
     int fds[2];
     ASSERT_EQ(0, ::pipe(fds));
-    const pid_t pid = ::fork();
+    const pid_t pid = ForkTestChild();
     ASSERT_GE(pid, 0);
     if (pid == 0)
     {

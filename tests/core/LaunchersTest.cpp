@@ -8,6 +8,7 @@
 
 #include "CommandIds.h"
 #include "CoreTestEnv.h"
+#include "FakeFilesGrid.h"
 #include "TestSupport.h"
 #include "core/AboutInfo.h"
 #include "core/CommandApply.h"
@@ -218,7 +219,7 @@ protected:
             m_changer->set(fnum, MP3FieldCode::Comment, wxS("C2"), Id3v2Tag);
             file(fnum)->setModified(false);
         }
-        m_files.m_rows = {1, 0};
+        m_files.setRows({1, 0});
         m_files.m_selected = {0};
     }
     void TearDown() override { m_history.clear(); }
@@ -231,7 +232,7 @@ protected:
                m_changer->getRaw(fnum, MP3FieldCode::Comment, mode);
     }
 
-    VectorSelFnumsFactory m_files{m_progress};
+    FakeFilesGrid m_files{m_progress};
     UndoHistory m_history;
 };
 
@@ -278,9 +279,10 @@ TEST_F(TagSyncApplyTest, ThreeWaysOverSelectionOrAllRowsAndUndo)
     }
 }
 
-TEST_F(TagSyncApplyTest, EmptySelectionIsRecordedAndChangesNothing)
+TEST_F(TagSyncApplyTest, NoSelectionAndNoCursorIsRecordedAndChangesNothing)
 {
     m_files.m_selected.clear();
+    m_files.m_cursorRow = -1;
     EXPECT_TRUE(CommandTagSyncApply(*m_changer, m_history, m_files, SyncBothWays, false, false).execute());
     EXPECT_EQ(1u, m_history.count());
     EXPECT_TRUE(m_history.canUndo());

@@ -5,6 +5,7 @@
 #include <vector>
 #include "TempSettings.h"
 #include "grid/ColumnsManager.h"
+#include "grid/GridAutosize.h"
 #include "grid/WidthManager.h"
 
 namespace
@@ -244,4 +245,24 @@ TEST_F(ColumnModelTest, EachSetKeepsOrderWidthsAndAutosize)
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 10}), v1.columns->visIndexes());
     EXPECT_EQ(333, v1.columns->col(0).first.width);
     EXPECT_TRUE(v1.widths->isAutosize());
+}
+
+// Autosizing caps a column at 40% of the grid's visible width, never below its label.
+TEST(AutosizeCap, LongValuesAreCappedAtTwoFifthsOfTheVisibleWidth)
+{
+    struct Case
+    {
+        int content, label, visible, expected;
+    };
+    const Case cases[] = {
+        {150, 50, 1000, 150},   // fits: as measured
+        {2000, 50, 1000, 400},  // a 200-character title
+        {401, 50, 1000, 400},
+        {2000, 300, 500, 300},  // the label still fits
+        {2000, 50, 0, 2000},    // the grid has no width yet
+        {2000, 50, -5, 2000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, CappedAutoWidth(c.content, c.label, c.visible))
+            << c.content << " " << c.label << " " << c.visible;
 }

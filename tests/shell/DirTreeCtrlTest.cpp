@@ -78,6 +78,18 @@ protected:
     // Types into the path box as the user does, then presses the go button.
     void typeAndGo(const wxString& text)
     {
+        typeIntoBox(text);
+        clickGo();
+    }
+    // The same with Enter in the box.
+    void typeAndEnter(const wxString& text)
+    {
+        typeIntoBox(text);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        RunPendingEvents(80);
+    }
+    void typeIntoBox(const wxString& text)
+    {
         wxComboBox* box = m_tree->pathBox();
         box->SetFocus();
         box->SelectAll();
@@ -89,7 +101,6 @@ protected:
             sim.Text(text.utf8_str());
         RunPendingEvents(50);
         ASSERT_EQ(text, box->GetValue());
-        clickGo();
     }
     void clickGo()
     {
@@ -151,7 +162,7 @@ TEST_F(DirTreeTest, GoButtonAnnouncesOnlyANewFolder)
     EXPECT_EQ(dir("A"), m_tree->lastPath());
     SaveScreenshot(m_frame, wxS("folder-tree"));
 
-    // The folder already selected: nothing, no history entry.
+    // The folder already loaded: nothing, no history entry.
     typeAndGo(dir("A"));
     EXPECT_EQ(1u, m_announced.size());
     EXPECT_EQ(1u, history().size());
@@ -160,26 +171,95 @@ TEST_F(DirTreeTest, GoButtonAnnouncesOnlyANewFolder)
     typeAndGo(wxString());
     EXPECT_EQ(1u, m_announced.size());
 
-    // The subfolders box travels with the next announcement; a path whose last part
-    // does not exist ends on the deepest folder that does.
+    // The subfolders box travels with the next announcement; Enter in the box does
+    // what the go button does.
     m_tree->subfoldersBox()->SetValue(true);
-    typeAndGo(dir("B/missing"));
+    typeAndEnter(dir("B"));
     EXPECT_EQ((std::pair<wxString, bool>(dir("B"), true)), m_announced.back());
-    EXPECT_EQ((std::vector<wxString>{dir("B/missing"), dir("A")}), history());
+    EXPECT_EQ((std::vector<wxString>{dir("B"), dir("A")}), history());
+    // A trailing "/" names the same folder.
+    typeAndEnter(dir("C") + wxS("/"));
+    EXPECT_EQ(dir("C"), m_announced.back().first);
+    EXPECT_EQ(dir("C"), m_tree->currentPath());
+    EXPECT_EQ(3u, m_announced.size());
+}
 
-    // A path along which the tree cannot move at all changes nothing.
-    typeAndGo(wxS("relative/path"));
-    EXPECT_EQ(2u, m_announced.size());
-    EXPECT_EQ(dir("B"), m_tree->currentPath());
-    EXPECT_EQ(2u, history().size());
+// A folder that does not exist loads nothing, not the nearest folder that does
+// (with "Search in subfolders" that could be the whole disk): the user is told.
+TEST_F(DirTreeTest, AFolderThatDoesNotExistIsReportedAndLoadsNothing)
+{
+    buildPane();
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    m_tree->subfoldersBox()->SetValue(true);
+    typeAndGo(dir("A"));
+    ASSERT_EQ(1u, m_announced.size());
+
+    for (const wxString& typed : {dir("B/missing"), dir("missing/deeper"), wxString(wxS("relative/path"))})
+    {
+        SCOPED_TRACE(typed);
+        const size_t asked = prompter.asked.size();
+        typeAndGo(typed);
+        ASSERT_EQ(asked + 1, prompter.asked.size());
+        EXPECT_EQ(ScriptedPrompter::Asked::Message, prompter.asked.back().kind);
+        EXPECT_EQ(wxS("The folder ") + typed + wxS(" does not exist."), prompter.asked.back().text);
+        EXPECT_EQ(1u, m_announced.size());
+        EXPECT_EQ(dir("A"), m_tree->currentPath());
+        EXPECT_EQ(dir("A"), m_tree->lastPath());
+        EXPECT_EQ(std::vector<wxString>{dir("A")}, history());
+    }
+    // The folder given at start and the folder chooser's answer go the same way.
+    m_tree->selectAndAnnounce(dir("C/gone"));
+    EXPECT_EQ(wxS("The folder ") + dir("C/gone") + wxS(" does not exist."), prompter.asked.back().text);
+    EXPECT_EQ(1u, m_announced.size());
+}
+
+// The tree lists a folder once; a folder made later is missing from that listing
+// but loads when typed or chosen: the listing where the walk stops is read again.
+TEST_F(DirTreeTest, AFolderMadeAfterTheTreeListedItsParentLoads)
+{
+    buildPane();
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    // Both listed before the new folders are made.
+    const wxTreeItemId b = itemOf(dir("B"));
+    ASSERT_EQ(0u, treeCtrl()->GetChildrenCount(b, false));
+    const wxTreeItemId a = itemOf(dir("A"));
+    ASSERT_EQ(2u, treeCtrl()->GetChildrenCount(a, false));
+    MakeDir(dir("A/three"));
+    MakeDir(dir("A/new"));
+    MakeDir(dir("A/new/inner"));
+    MakeDir(dir("B/made"));
+
+    typeAndGo(dir("A/three"));
+    ASSERT_EQ(1u, m_announced.size());
+    EXPECT_EQ(dir("A/three"), m_announced.back().first);
+    EXPECT_EQ(dir("A/three"), m_tree->currentPath());
+
+    typeAndEnter(dir("A/new/inner"));
+    ASSERT_EQ(2u, m_announced.size());
+    EXPECT_EQ(dir("A/new/inner"), m_announced.back().first);
+    EXPECT_EQ(dir("A/new/inner"), m_tree->currentPath());
+    EXPECT_EQ(dir("A/new/inner"), m_tree->lastPath());
+
+    prompter.paths = {dir("B/made")};
+    m_tree->openFolder();
+    ASSERT_EQ(3u, m_announced.size());
+    EXPECT_EQ(dir("B/made"), m_announced.back().first);
+    EXPECT_EQ(dir("B/made"), m_tree->currentPath());
+    EXPECT_EQ(1u, prompter.asked.size()) << "only the folder chooser was shown";
+    SaveScreenshot(m_frame, wxS("folder-tree-new-folder"));
 }
 
 TEST_F(DirTreeTest, ANewPathOnAFullHistoryPushesOutTheOldest)
 {
     std::vector<wxString> stored;
     for (int i = 0; i < 8; ++i)
-        stored.push_back(wxString::Format(wxS("/old%d"), i));
-    FolderHistory::Write(ConfigEx::Get(), stored, wxS("/old0"));
+    {
+        stored.push_back(m_root.path() + wxString::Format(wxS("/old%d"), i));
+        MakeDir(stored.back());
+    }
+    FolderHistory::Write(ConfigEx::Get(), stored, stored[0]);
     buildPane();
     ASSERT_EQ(stored, history());
 
@@ -191,6 +271,7 @@ TEST_F(DirTreeTest, ANewPathOnAFullHistoryPushesOutTheOldest)
 
     // An entry that is there already is neither moved nor doubled.
     typeAndGo(stored[3]);
+    EXPECT_EQ(stored[3], m_announced.back().first);
     EXPECT_EQ(expected, history());
 }
 
@@ -267,6 +348,25 @@ TEST_F(DirTreeTest, RebuiltPaneShowsTheSavedStateAndLoadsNothing)
     m_tree->rescan();
     m_tree->rescan();
     EXPECT_EQ((Announced{{dir("A/two"), true}, {dir("A/two"), true}}), m_announced);
+}
+
+// The folder restored at start is selected, not loaded: the restored path in the box
+// loads it; once loaded, it is not read again (Rescan does that).
+TEST_F(DirTreeTest, TheSelectedFolderLoadsWhenTypedUntilItIsLoaded)
+{
+    buildPane();
+    typeAndGo(dir("C"));
+    destroyPane();
+    m_settings->reopen();
+    m_announced.clear();
+
+    buildPane();
+    ASSERT_EQ(dir("C"), m_tree->currentPath());
+    ASSERT_EQ(dir("C"), m_tree->pathBox()->GetValue());
+    typeAndEnter(dir("C"));
+    EXPECT_EQ((Announced{{dir("C"), false}}), m_announced);
+    typeAndEnter(dir("C"));
+    EXPECT_EQ(1u, m_announced.size());
 }
 
 TEST_F(DirTreeTest, RescanAnnouncesTheLoadedFolderNotTheSelectedOne)

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -12,9 +13,13 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 wxString ScreenshotDir()
 {
-    return wxString::FromUTF8(LV_SCREENSHOT_DIR);
+    const char* dir = std::getenv("LV_SCREENSHOT_DIR");
+    return wxString::FromUTF8(dir && *dir ? dir : LV_SCREENSHOT_DIR);
 }
 
 void RunPendingEvents(int ms)
@@ -70,14 +75,46 @@ wxImage CaptureScreen(const wxRect& rect)
     if (rect.IsEmpty())
         return wxImage();
     RunPendingEvents(150);
-    wxBitmap bitmap(rect.width, rect.height, 24);
+    // Straight from the X server, on a connection of its own: the toolkit's screen
+    // surface can keep giving the first picture it returned.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return wxImage();
+    const wxRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                        DisplayHeight(display, DefaultScreen(display)));
+    const wxRect area = rect.Intersect(screen);
+    wxImage image;
+    XImage* pixels = area.IsEmpty() ? nullptr
+                                    : XGetImage(display, DefaultRootWindow(display), area.x, area.y,
+                                                unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
+    if (pixels)
     {
-        wxMemoryDC mem(bitmap);
-        wxScreenDC screen;
-        if (!mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y))
-            return wxImage();
+        // The shift that brings a colour's mask down to its lowest 8 bits.
+        const auto shiftOf = [](unsigned long mask) {
+            int shift = 0;
+            while (mask > 0xff)
+            {
+                mask >>= 1;
+                ++shift;
+            }
+            return shift;
+        };
+        const int red = shiftOf(pixels->red_mask), green = shiftOf(pixels->green_mask),
+                  blue = shiftOf(pixels->blue_mask);
+        image.Create(area.width, area.height, false);
+        unsigned char* out = image.GetData();
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x)
+            {
+                const unsigned long p = XGetPixel(pixels, x, y);
+                *out++ = static_cast<unsigned char>((p & pixels->red_mask) >> red);
+                *out++ = static_cast<unsigned char>((p & pixels->green_mask) >> green);
+                *out++ = static_cast<unsigned char>((p & pixels->blue_mask) >> blue);
+            }
+        XDestroyImage(pixels);
     }
-    return bitmap.ConvertToImage();
+    XCloseDisplay(display);
+    return image;
 }
 
 wxImage CaptureScreenOf(wxWindow* window)

@@ -8,7 +8,8 @@
 
 class wxWindow;
 
-// The folder the screenshots go to (created on first save).
+// The folder the screenshots go to (created on first save): LV_SCREENSHOT_DIR when that
+// is set, else <build folder>/screenshots.
 wxString ScreenshotDir();
 
 // Lets pending events, sizes and paints run for about `ms` milliseconds.
@@ -22,8 +23,9 @@ void ClickCentre(wxWindow* window);
 // an invalid image when the window is hidden or has no size.
 wxImage CaptureWindow(wxWindow* window);
 
-// The pixels of a rectangle of the screen, every window in it included (menus and
-// pop-ups are windows of their own); an invalid image when nothing could be read.
+// The pixels of a rectangle of the screen (the part on the screen), every window in it
+// included (menus and pop-ups are windows of their own), read from the X server; an
+// invalid image when nothing could be read.
 wxImage CaptureScreen(const wxRect& rect);
 // The screen under a top-level window: the window with its menu bar and open menus.
 wxImage CaptureScreenOf(wxWindow* window);

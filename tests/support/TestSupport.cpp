@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,7 +76,7 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
     int pipefd[2];
     if (::pipe(pipefd) != 0)
         return -1;
-    const pid_t pid = ::fork();
+    const pid_t pid = ForkTestChild();
     if (pid == 0)
     {
         ::dup2(pipefd[1], 1);

@@ -25,7 +25,8 @@ void MakeDir(const wxString& path);
 std::string ReadAll(const wxString& path);
 bool WriteAll(const wxString& path, const std::string& bytes);
 wxString FixturePath(const wxString& name);
-// Runs /usr/bin/python3 with the arguments; stdout in `out`, exit status returned.
+// Runs /usr/bin/python3 with the arguments (killed after two minutes); stdout in `out`,
+// exit status returned.
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out);
 
 // Every failed toolkit assertion becomes a failure of the running test.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
@@ -259,7 +260,7 @@ TEST(Save, FolderWithoutWritePermission)
     ASSERT_EQ(0, ::chmod(fio::PathBytes(sub).c_str(), 0555));
 
     // Root writes anywhere: the save runs in a child under another user.
-    const pid_t pid = root ? ::fork() : 0;
+    const pid_t pid = root ? ForkTestChild() : 0;
     ASSERT_GE(pid, 0);
     if (pid == 0)
     {
@@ -418,7 +419,7 @@ TEST(Save, KilledSaveLeavesOldOrNew)
     {
         SCOPED_TRACE(round);
         ASSERT_TRUE(WriteAll(path, original));
-        const pid_t pid = ::fork();
+        const pid_t pid = ForkTestChild();
         ASSERT_GE(pid, 0);
         if (pid == 0)
         {
@@ -516,7 +517,7 @@ TEST(Save, AnotherUsersFileKeepsItsOwner)
     ASSERT_EQ(0, ::chmod(p.c_str(), 0666));
     struct stat before;
     ASSERT_EQ(0, ::stat(p.c_str(), &before));
-    const pid_t pid = ::fork();
+    const pid_t pid = ForkTestChild();
     ASSERT_GE(pid, 0);
     if (pid == 0)
     {

@@ -373,6 +373,49 @@ TEST_F(FrameCommandsTest, TagModeKeysAndViewEncodingRewriteTheView)
     EXPECT_EQ(wxS("Change &Charset"), frame->mainMenu().changeEncodingItem()->GetItemLabel());
 }
 
+// F2 switches to the General tag mode while the grid has the focus, as F3 and F4
+// switch to the others; typing or a double click still open the cell editor.
+TEST_F(FrameCommandsTest, F2IsTheGeneralTagModeAndTheEditorStillOpensByTypingOrDoubleClick)
+{
+    MorvelFrame* frame = loadFrame();
+    pointInto(m_grid);
+    m_grid->SetFocus();
+    Settle();
+    key(WXK_F3);
+    ASSERT_EQ(Id3v1Tag, CurrentTagMode::Instance()->mode());
+    const int title = ColumnTitled(m_grid, wxS("Title"));
+    ASSERT_GE(title, 0);
+    m_grid->SetGridCursor(1, title);
+    Settle();
+
+    key(WXK_F2);
+    EXPECT_EQ(CommonTag, CurrentTagMode::Instance()->mode());
+    EXPECT_EQ(wxS("General"), frame->statusLine()->GetStatusText(3));
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_Menu_TagModeCommon));
+    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+
+    // A typed letter opens the editor with it.
+    const int row = m_grid->GetGridCursorRow();
+    key('q');
+    ASSERT_TRUE(m_grid->IsCellEditControlShown());
+    key(WXK_ESCAPE);
+    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+
+    // A double click on the cursor cell opens it too.
+    const wxRect cell = m_grid->CellToRect(row, title);
+    int x = 0;
+    int y = 0;
+    m_grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
+    wxUIActionSimulator sim;
+    sim.MouseMove(m_grid->GetGridWindow()->ClientToScreen(wxPoint(x, y)));
+    Settle();
+    sim.MouseDblClick();
+    Settle();
+    EXPECT_TRUE(m_grid->IsCellEditControlShown());
+    key(WXK_ESCAPE);
+    EXPECT_EQ(0u, UndoHistory::Instance().count());
+}
+
 TEST_F(FrameCommandsTest, CloseIsRefusedWhileALongOperationRunsAndDropsChangesOtherwise)
 {
     MorvelFrame* frame = loadFrame();
@@ -750,4 +793,44 @@ TEST_F(RoadTest, NestedFolderLoadsRecursivelyAndComesBackUnloaded)
     Choose(frame, ID_Menu_Rescan);
     Settle();
     EXPECT_EQ(2, FilesTableCtrl::Instance().grid()->GetNumberRows());
+}
+
+// A folder made after the tree listed its parent is loaded itself when typed, not
+// its parent with all its subfolders; a folder that does not exist loads nothing.
+TEST_F(RoadTest, TypedFolderIsLoadedEvenWhenTheTreeHasNotListedItYet)
+{
+    const wxString parent = m_music.path() + wxS("/parent");
+    ASSERT_TRUE(wxFileName::Mkdir(parent + wxS("/old"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteAll(parent + wxS("/a.mp3"), mp3maker::TaggedFile(1)));
+    ASSERT_TRUE(WriteAll(parent + wxS("/old/b.mp3"), mp3maker::TaggedFile(2)));
+
+    MorvelFrame* frame = buildFrame();
+    click(frame->dirTree().subfoldersBox());
+    ASSERT_TRUE(frame->dirTree().subfoldersBox()->GetValue());
+    typeFolder(frame, parent);
+    ASSERT_EQ(2, m_grid->GetNumberRows());
+
+    const wxString fresh = parent + wxS("/fresh");
+    ASSERT_TRUE(wxFileName::Mkdir(fresh, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteAll(fresh + wxS("/c.mp3"), mp3maker::TaggedFile(3)));
+    typeFolder(frame, fresh);
+    EXPECT_EQ(1, m_grid->GetNumberRows());
+    EXPECT_EQ(fresh, frame->statusLine()->GetStatusText(0));
+    EXPECT_EQ(fresh, frame->dirTree().currentPath());
+    SaveScreenshot(frame, wxS("road-fresh-folder"));
+
+    // A folder that does not exist: said so, nothing loaded; Enter does what the
+    // go button does.
+    const wxString missing = parent + wxS("/missing");
+    DirTreeCtrl& tree = frame->dirTree();
+    pointInto(tree.pathBox());
+    tree.pathBox()->SetFocus();
+    tree.pathBox()->ChangeValue(wxString());
+    Settle();
+    wxUIActionSimulator().Text(missing.utf8_str());
+    key(WXK_RETURN);
+    ASSERT_FALSE(m_prompter.asked.empty());
+    EXPECT_EQ(wxS("The folder ") + missing + wxS(" does not exist."), m_prompter.asked.back().text);
+    EXPECT_EQ(1, m_grid->GetNumberRows());
+    EXPECT_EQ(fresh, frame->statusLine()->GetStatusText(0));
 }

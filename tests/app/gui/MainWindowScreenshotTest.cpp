@@ -9,6 +9,22 @@
 #include "grid/FilesTableCtrl.h"
 #include "shell/DirTreeCtrl.h"
 
+namespace
+{
+// The number of pixels that differ between two pictures of the same size.
+long ChangedPixels(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return 0;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    long changed = 0;
+    for (long i = 0, n = long(a.GetWidth()) * a.GetHeight(); i < n; ++i, p += 3, q += 3)
+        changed += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+    return changed;
+}
+} // namespace
+
 // The picture of the main window for the README: the frame at 1200x720 over the sample
 // folder (LV_SAMPLES_DIR, else samples/), captured from the screen; also written to
 // LV_SCREENSHOT_OUT when that is set (scripts/screenshots.sh).
@@ -58,17 +74,28 @@ TEST_F(MainFrameFixture, EditMenuScreenshot)
     frame->Raise();
     frame->SetFocus();
     RunPendingEvents(200);
+    // Not CaptureScreenOf: raising the frame would hide the drop-down.
+    const wxRect area = frame->GetScreenRect();
+    const wxImage closed = CaptureScreen(area);
+    ASSERT_TRUE(closed.IsOk());
     sim.Char('e', wxMOD_ALT);
     for (int i = 0; i < 20 && opened == 0; ++i)
         RunPendingEvents(50);
     EXPECT_EQ(1, opened);
-    // The drop-down is mapped and drawn a moment after it opened.
-    for (int i = 0; i < 10; ++i)
+    // The drop-down is a window of its own, mapped and drawn a moment after it opened:
+    // the picture is taken once the screen shows it over the frame.
+    long changed = 0;
+    for (int i = 0; i < 20 && changed < 20000; ++i)
+    {
         RunPendingEvents(100);
-    // Not CaptureScreenOf: raising the frame would hide the drop-down.
-    const wxImage image = CaptureScreen(frame->GetScreenRect());
+        changed = ChangedPixels(closed, CaptureScreen(area));
+    }
+    RunPendingEvents(300);
+    const wxImage image = CaptureScreen(area);
+    changed = ChangedPixels(closed, image);
     sim.Char(WXK_ESCAPE);
     RunPendingEvents(200);
+    ASSERT_GE(changed, 20000) << "the drop-down is not on the screen";
     ASSERT_TRUE(image.IsOk());
     EXPECT_FALSE(SaveScreenshot(image, wxS("edit-menu")).empty());
     if (const char* out = std::getenv("LV_EDIT_MENU_OUT"))

@@ -1,51 +1,52 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <signal.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace
 {
-// Starts the program with one argument and settings in a private folder.
-pid_t Start(const std::string& arg, const wxString& configDir)
+// The program with one argument and its settings in a private folder. It is ended
+// however the test ends, at the latest after a minute.
+std::unique_ptr<ChildProcess> Start(const std::string& arg, const wxString& configDir)
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        setenv("XDG_CONFIG_HOME", configDir.utf8_str().data(), 1);
-        execl(LV_PROGRAM, LV_PROGRAM, arg.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    const std::string config(configDir.utf8_str());
+    return std::make_unique<ChildProcess>(
+        [&] {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            execl(LV_PROGRAM, LV_PROGRAM, arg.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        },
+        std::chrono::seconds(60));
 }
 
-// Whether a window titled exactly "Lumivox" appears within the time-out.
-bool WindowAppears()
+// xdotool's search for the window titled exactly "Lumivox" of this process (other
+// tests may show theirs on the same display), then `then`; at most 20 seconds.
+bool Xdotool(const ChildProcess& program, const std::string& searchOptions, const std::string& then = "")
 {
-    const int rc = std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Lumivox$' >/dev/null 2>&1");
-    return rc == 0;
+    const std::string line = "timeout -k 2 20 xdotool search " + searchOptions + " --onlyvisible --all --pid " +
+                             std::to_string(program.pid()) + " --name '^Lumivox$' " + then + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
 }
 
-void Stop(pid_t pid)
+// Whether the program's window appears within the time-out.
+bool WindowAppears(const ChildProcess& program)
 {
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    return Xdotool(program, "--sync");
 }
 } // namespace
 
 TEST(Program, OpensItsWindowWithAnUnknownOption)
 {
     TempDir config;
-    const pid_t pid = Start("--no-such-option", config.path());
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WindowAppears());
-    Stop(pid);
+    const auto program = Start("--no-such-option", config.path());
+    ASSERT_TRUE(program->started());
+    EXPECT_TRUE(WindowAppears(*program));
 }
 
 // Alt+X ends the program normally; the layout is in the settings file, and the
@@ -54,25 +55,20 @@ TEST(Program, AltXEndsItAndTheLayoutIsWritten)
 {
     TempDir config;
     TempDir music;
-    const pid_t pid = Start(std::string(music.path().utf8_str()), config.path());
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WindowAppears());
-    // Without a window manager nobody gives the window the focus: xdotool does.
-    std::system("xdotool search --onlyvisible --name '^Lumivox$' mousemove --window %1 300 200 windowfocus %1 "
-                "sleep 0.5 key alt+x >/dev/null 2>&1");
-    int status = -1;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i)
+    const auto program = Start(std::string(music.path().utf8_str()), config.path());
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(WindowAppears(*program));
+    // Without a window manager nobody gives the window the focus: xdotool does. On a
+    // display other tests share, one of theirs may take it back: a few tries.
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 4 && !status; ++attempt)
     {
-        done = waitpid(pid, &status, WNOHANG);
-        if (done == 0)
-            usleep(50000);
+        Xdotool(*program, "", "mousemove --window %1 300 200 windowfocus %1 sleep 0.5 key alt+x");
+        status = program->wait(std::chrono::seconds(5));
     }
-    if (done == 0)
-        Stop(pid);
-    ASSERT_EQ(pid, done) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    ASSERT_TRUE(status) << "Alt+X did not end the program";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(0, WEXITSTATUS(*status));
     const std::string settings = ReadAll(config.path() + wxS("/Lumivox/Lumivox.conf"));
     EXPECT_NE(std::string::npos, settings.find("[Main]")) << settings;
     EXPECT_NE(std::string::npos, settings.find("amPerspective=")) << settings;

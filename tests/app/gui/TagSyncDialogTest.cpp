@@ -115,6 +115,21 @@ TEST_F(TagSyncDialogTest, OkSynchronisesAsOneUndoableEdit)
     }
 }
 
+// "Selected files (rows)" with no selected block: the cursor row's file, as the
+// other batch commands take it.
+TEST_F(TagSyncDialogTest, NoSelectedRowTakesTheCursorRow)
+{
+    loadGenerated(3);
+    m_grid->ClearSelection();
+    m_grid->SetGridCursor(1, 0);
+    choose(0, false, false);
+    EXPECT_EQ(wxID_OK, runModal(m_dlg, [this] { click(button(wxID_OK)); }));
+    EXPECT_EQ(wxS("One 0"), title(0, Id3v1Tag));
+    EXPECT_EQ(wxS("Two 1"), title(1, Id3v1Tag));
+    EXPECT_EQ(wxS("One 2"), title(2, Id3v1Tag));
+    EXPECT_EQ(1u, UndoHistory::Instance().count());
+}
+
 TEST_F(TagSyncDialogTest, CancelAndTheCloseBoxRunNothingAndTheChoicesStay)
 {
     loadGenerated(2);

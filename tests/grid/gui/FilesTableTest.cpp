@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include "CommandIds.h"
+#include "Mp3Maker.h"
 #include "tag/MP3File.h"
 
 namespace
@@ -58,6 +59,39 @@ protected:
         for (int i = 0; i < depth; ++i)
             UndoHistory::Instance().redo();
         return depth;
+    }
+
+    // A point on a column label, `dx` pixels right of its left edge, on the screen.
+    wxPoint labelPoint(int col, int dx) const
+    {
+        int x = 0;
+        int y = 0;
+        m_grid->CalcScrolledPosition(m_grid->CellToRect(0, col).x + dx, 0, &x, &y);
+        return m_grid->GetGridColLabelWindow()->ClientToScreen(wxPoint(x, m_grid->GetColLabelSize() / 2));
+    }
+    wxPoint labelCentre(int col) const { return labelPoint(col, m_grid->GetColSize(col) / 2); }
+    // Presses the left button at `from` and releases it at `to`, with the pointer moved
+    // as a hand moves it.
+    void pressAndRelease(const wxPoint& from, const wxPoint& to)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(from);
+        settle();
+        sim.MouseDown();
+        settle();
+        for (int step = 1; step <= 4; ++step)
+        {
+            sim.MouseMove(from + (to - from) * step / 4);
+            settle();
+        }
+        sim.MouseUp();
+        settle();
+    }
+    // Drags the right edge of a column's label by `dx` pixels.
+    void dragEdge(int col, int dx)
+    {
+        const wxPoint edge = labelPoint(col, m_grid->GetColSize(col) - 1);
+        pressAndRelease(edge, edge + wxPoint(dx, 0));
     }
 
     std::unique_ptr<SpyTable> m_spy;
@@ -187,11 +221,13 @@ TEST_F(FilesTableTest, EnterHomeEndTabAndFunctionKeys)
         EXPECT_EQ(m_grid->GetGridCursorCol(), c.col) << c.key << " " << c.modifiers;
     }
 
-    // F5 never starts the editor; F2 is left to the toolkit, which does.
+    // F5 and F2 (the General tag mode's key) never start the editor; a letter does.
     m_grid->SetGridCursor(1, 1);
     key(WXK_F5);
     EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
     key(WXK_F2);
+    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+    key('x');
     EXPECT_TRUE(m_grid->IsCellEditControlEnabled());
     key(WXK_ESCAPE);
     EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
@@ -722,4 +758,86 @@ TEST_F(FilesTableTest, KeysDeliveredAsCharactersAndAltClicks)
     EXPECT_EQ(m_grid->GetGridCursorCol(), 2);
     click(wxEVT_GRID_CELL_LEFT_DCLICK, 3, 2);
     EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+}
+
+// A click on a column label sorts by that column, ascending first and then
+// descending, with the header's indicator; the column is not selected. Ctrl+click
+// selects the column, and neither sizing a column by its label's edge nor a press
+// released on another label sorts.
+TEST_F(FilesTableTest, ALabelClickSortsAndCtrlClickSelectsTheColumn)
+{
+    loadFive();
+    FTGridSortController* sort = m_ctrl->sortCtrl();
+    const auto titles = [this] {
+        std::vector<wxString> out;
+        for (int row = 0; row < m_grid->GetNumberRows(); ++row)
+            out.push_back(cell(row, kTitleCol));
+        return out;
+    };
+    std::vector<wxString> ascending = titles();
+    std::sort(ascending.begin(), ascending.end(), [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+    ASSERT_NE(ascending.front().Lower(), ascending.back().Lower());
+
+    pressAndRelease(labelCentre(kTitleCol), labelCentre(kTitleCol));
+    EXPECT_EQ(sort->m_code, kTitle);
+    EXPECT_TRUE(sort->m_ascending);
+    EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
+    EXPECT_TRUE(m_grid->IsSortOrderAscending());
+    EXPECT_EQ(titles().front().Lower(), ascending.front().Lower());
+    EXPECT_EQ(titles().back().Lower(), ascending.back().Lower());
+    EXPECT_TRUE(m_grid->GetSelectedCols().IsEmpty());
+
+    pressAndRelease(labelCentre(kTitleCol), labelCentre(kTitleCol));
+    EXPECT_FALSE(sort->m_ascending);
+    EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
+    EXPECT_FALSE(m_grid->IsSortOrderAscending());
+    EXPECT_EQ(titles().front().Lower(), ascending.back().Lower());
+    saveShot(wxS("files_table_header_click"));
+
+    // Ctrl+click selects the whole column; the sort stays.
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_CONTROL);
+    settle();
+    pressAndRelease(labelCentre(0), labelCentre(0));
+    sim.KeyUp(WXK_CONTROL);
+    settle();
+    EXPECT_EQ(m_grid->GetSelectedCols().size(), 1u);
+    EXPECT_TRUE(m_grid->IsInSelection(3, 0));
+    EXPECT_EQ(sort->m_code, kTitle);
+    EXPECT_FALSE(sort->m_ascending);
+
+    // Sizing a column by its label's edge, or releasing on another label: no sort.
+    const int width = m_grid->GetColSize(0);
+    dragEdge(0, 60);
+    EXPECT_GT(m_grid->GetColSize(0), width + 30);
+    pressAndRelease(labelCentre(2), labelCentre(3));
+    EXPECT_EQ(sort->m_code, kTitle);
+    EXPECT_FALSE(sort->m_ascending);
+    EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
+}
+
+// One long value does not push the other columns out of view: autosizing caps a
+// column at 40% of the grid's visible width; the user can still drag it wider, and
+// that width is the column's.
+TEST_F(FilesTableTest, ALongValueIsCappedAndCanBeDraggedWider)
+{
+    const std::string longTitle(200, 'W');
+    ASSERT_TRUE(WriteAll(m_dir.file(wxS("z.mp3")),
+                         mp3maker::Id3v23({{"TIT2", longTitle}, {"TPE1", "Artist"}}, 64) + mp3maker::MpegFrames(2)));
+    loadFive();
+    ASSERT_EQ(m_grid->GetNumberRows(), 6);
+    ASSERT_TRUE(activeSet()->widthManager()->isAutosize());
+    const int visible = m_grid->GetGridWindow()->GetClientSize().x;
+    const int title = m_grid->GetColSize(kTitleCol);
+    EXPECT_LE(title, visible * 2 / 5);
+    EXPECT_GE(title, visible * 2 / 5 - 1);
+    int all = 0;
+    for (int col = 0; col < m_grid->GetNumberCols(); ++col)
+        all += m_grid->GetColSize(col);
+    EXPECT_LE(all, visible) << "every column is in view";
+    saveShot(wxS("files_table_long_title"));
+
+    dragEdge(kTitleCol, 200);
+    EXPECT_GT(m_grid->GetColSize(kTitleCol), title + 150);
+    EXPECT_EQ(activeSet()->m_colMgr.visCol(kTitleCol).first.width, m_grid->GetColSize(kTitleCol));
 }

@@ -1,0 +1,222 @@
+#include "MainFrameFixture.h"
+
+#include "CommandIds.h"
+#include "Mp3Maker.h"
+#include "app/FindReplaceDialog.h"
+#include "app/TagSyncDialog.h"
+#include "core/Prompter.h"
+#include "core/UndoHistory.h"
+#include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
+#include "shell/DialogPlacement.h"
+#include "shell/DialogPrompter.h"
+#include "shell/DirTreeCtrl.h"
+#include "shell/WaitDialog.h"
+#include "shell/WindowManager.h"
+
+#include <functional>
+#include <wx/display.h>
+#include <wx/fdrepdlg.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+namespace
+{
+// The main window as the program opens it, under a display without a window
+// manager (Xvfb): nothing maximises the frame and nothing gives a new window the
+// keyboard focus but the program itself.
+class WithoutWindowManagerTest : public MainFrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        m_prompts = std::make_unique<PrompterScope>(m_prompter);
+    }
+    void TearDown() override
+    {
+        MainFrameFixture::TearDown();
+        m_prompts.reset();
+    }
+
+    MorvelFrame* openAsTheProgramDoes()
+    {
+        m_frame = CreateMainFrame();
+        m_frame->Show();
+        RunPendingEvents(200);
+        return m_frame;
+    }
+
+    // Three tagged files loaded, the frame moved away from where it was built, the
+    // pointer over the grid (keys go where the focus is, not where the pointer is).
+    void loadAndMove()
+    {
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(WriteAll(m_music.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
+        m_frame->dirTree().selectAndAnnounce(m_music.path());
+        m_frame->SetSize(wxRect(120, 60, 900, 700));
+        RunPendingEvents(200);
+        m_grid = FilesTableCtrl::Instance().grid();
+        ASSERT_EQ(3, m_grid->GetNumberRows());
+        wxUIActionSimulator().MouseMove(m_grid->GetScreenRect().GetBottomRight() - wxPoint(30, 30));
+        m_grid->SetFocus();
+        RunPendingEvents(100);
+    }
+
+    // Runs the command that shows a modal dialog and, once it is up, `inside`; a
+    // dialog still shown afterwards is ended.
+    void whileModal(int id, const std::function<void(wxDialog*)>& inside)
+    {
+        bool ran = false;
+        m_frame->CallAfter([&] {
+            RunPendingEvents(200);
+            wxDialog* modal = shownModal();
+            ASSERT_TRUE(modal);
+            ran = true;
+            inside(modal);
+            if (wxDialog* still = shownModal())
+                still->EndModal(wxID_CANCEL);
+        });
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_frame);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+        RunPendingEvents(100);
+        EXPECT_TRUE(ran);
+    }
+    static wxDialog* shownModal()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = wxDynamicCast(w, wxDialog); dialog && dialog->IsModal())
+                return dialog;
+        return nullptr;
+    }
+
+    void expectCentredOnTheFrame(wxWindow* dialog) const
+    {
+        const wxPoint frame = m_frame->GetScreenRect().GetPosition() + m_frame->GetSize() / 2;
+        const wxPoint centre = dialog->GetScreenRect().GetPosition() + dialog->GetSize() / 2;
+        EXPECT_NEAR(frame.x, centre.x, 2) << dialog->GetLabel();
+        EXPECT_NEAR(frame.y, centre.y, 2) << dialog->GetLabel();
+    }
+    // The keyboard focus is on the dialog's first control (or inside it).
+    static void expectFocusOnTheFirstControl(wxWindow* dialog)
+    {
+        wxWindow* first = FirstFocusableChild(dialog);
+        ASSERT_TRUE(first) << dialog->GetLabel();
+        wxWindow* focus = wxWindow::FindFocus();
+        while (focus && focus != first && !focus->IsTopLevel())
+            focus = focus->GetParent();
+        EXPECT_EQ(first, focus) << dialog->GetLabel();
+    }
+
+    TempDir m_music;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<PrompterScope> m_prompts;
+    FTGrid* m_grid = nullptr;
+};
+} // namespace
+
+TEST_F(WithoutWindowManagerTest, TheFrameTakesTheWorkArea)
+{
+    ASSERT_FALSE(WindowManagerRunning()) << "run under a bare X server";
+    MorvelFrame* frame = openAsTheProgramDoes();
+    EXPECT_EQ(wxDisplay(frame).GetClientArea(), frame->GetScreenRect());
+    // The whole tool bar shows.
+    wxToolBar* tools = frame->toolBar();
+    EXPECT_GE(tools->GetSize().x, tools->GetBestSize().x);
+    SaveScreenshot(CaptureScreenOf(frame), wxS("frame_without_window_manager"));
+}
+
+// Dialogs built with the frame open centred on the frame as it is when they are
+// shown, and keys typed then reach them, not the grid behind.
+TEST_F(WithoutWindowManagerTest, DialogsOpenCentredOnTheFrameWithTheFocusOnTheirFirstControl)
+{
+    openAsTheProgramDoes();
+    loadAndMove();
+    const size_t entries = UndoHistory::Instance().count();
+
+    // Synchronize tags: Down moves its direction choice.
+    TagSyncDialog* sync = TagSyncDialog::Instance();
+    ASSERT_EQ(0, sync->directionBox()->GetSelection());
+    whileModal(ID_Menu_SyncTags, [&](wxDialog* shown) {
+        EXPECT_EQ(sync, shown);
+        expectCentredOnTheFrame(shown);
+        expectFocusOnTheFirstControl(shown);
+        SaveScreenshot(CaptureScreen(wxDisplay(m_frame).GetGeometry()), wxS("sync_dialog_centred"));
+        // Down moves the focus to the next choice, Space picks it.
+        wxUIActionSimulator().Char(WXK_DOWN);
+        RunPendingEvents(100);
+        wxUIActionSimulator().Char(WXK_SPACE);
+        RunPendingEvents(100);
+        EXPECT_EQ(1, sync->directionBox()->GetSelection());
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        RunPendingEvents(100);
+        EXPECT_FALSE(sync->IsShown()) << "Escape reached the dialog";
+    });
+    sync->directionBox()->SetSelection(0);
+
+    // Customize columns.
+    whileModal(ID_Menu_CustomizeColumns, [&](wxDialog* shown) {
+        EXPECT_EQ(wxS("Customize columns"), shown->GetTitle());
+        expectCentredOnTheFrame(shown);
+        expectFocusOnTheFirstControl(shown);
+    });
+
+    // Find: a modeless window; the typed text goes into its box, the grid is untouched.
+    wxCommandEvent find(wxEVT_MENU, ID_Menu_Find);
+    find.SetEventObject(m_frame);
+    m_frame->GetEventHandler()->ProcessEvent(find);
+    RunPendingEvents(200);
+    wxFindReplaceDialog* findWindow = FindReplaceDialog::Instance()->findDialog();
+    ASSERT_TRUE(findWindow);
+    expectCentredOnTheFrame(findWindow);
+    expectFocusOnTheFirstControl(findWindow);
+    wxUIActionSimulator().Text("Title");
+    RunPendingEvents(100);
+    auto* box = wxDynamicCast(FirstFocusableChild(findWindow), wxTextCtrl);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(wxS("Title"), box->GetValue());
+    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+    EXPECT_EQ(entries, UndoHistory::Instance().count());
+    findWindow->Close();
+    RunPendingEvents(100);
+
+    // The progress dialog.
+    WaitDialog& wait = WaitDialog::Instance();
+    wait.Show();
+    RunPendingEvents(100);
+    expectCentredOnTheFrame(&wait);
+    wait.Hide();
+    RunPendingEvents(50);
+}
+
+// The toolkit's own dialogs, as the program's prompts show them, go the same way.
+TEST_F(WithoutWindowManagerTest, ToolkitDialogsOpenCentredAndFocusedToo)
+{
+    openAsTheProgramDoes();
+    loadAndMove();
+    DialogPrompter prompts(m_frame);
+    bool seen = false;
+    m_frame->CallAfter([&] {
+        RunPendingEvents(200);
+        wxDialog* shown = shownModal();
+        ASSERT_TRUE(shown);
+        seen = true;
+        expectCentredOnTheFrame(shown);
+        expectFocusOnTheFirstControl(shown);
+        wxUIActionSimulator().Text("typed");
+        RunPendingEvents(100);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        for (int i = 0; i < 40 && shown->IsShown(); ++i)
+            RunPendingEvents(50);
+        if (shownModal())
+            shownModal()->EndModal(wxID_CANCEL);
+    });
+    const std::optional<wxString> answer = prompts.askText(wxS("A name:"), wxS("Name"), wxString());
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(wxS("typed"), *answer);
+}
+
