@@ -45,8 +45,8 @@ protected:
         auto* presentBox = new wxStaticBoxSizer(wxVERTICAL, panel, wxS("Present tracks:"));
         m_present = new PresentAlbumGrid(panel);
         presentBox->Add(m_present, 1, wxEXPAND | wxALL, 2);
-        tracks->Add(foundBox, 1, wxEXPAND | wxALL, 2);
-        tracks->Add(presentBox, 1, wxEXPAND | wxALL, 2);
+        tracks->Add(foundBox, 4, wxEXPAND | wxALL, 2);
+        tracks->Add(presentBox, 7, wxEXPAND | wxALL, 2);
         m_after = new wxButton(panel, wxID_ANY, wxS("After"));
 
         top->Add(m_before, 0, wxALL, 2);
