@@ -61,15 +61,6 @@ SimpleGrid::SimpleGrid(wxWindow* parent, const wxSize& size, const wxString& nam
     Bind(wxEVT_KEY_DOWN, &SimpleGrid::onKeyDown, this);
 }
 
-SimpleGridEx::SimpleGridEx(wxWindow* parent, const wxSize& size, const wxString& name,
-                           const std::vector<ColHeader::Item>& table, wxGridSelectionModes mode)
-    : SimpleGrid(parent, size, name, static_cast<int>(table.size()), mode), m_colHeader(this)
-{
-    m_colHeader.init(table);
-    autoSizeColumns();
-    AutoSizeRows(true);
-}
-
 void SimpleGrid::clearRows()
 {
     if (GetNumberRows() > 0)
@@ -142,4 +133,13 @@ void SimpleGrid::onKeyDown(wxKeyEvent& event)
             TextClipboard::Put(GetCellValue(row, col));
     }
     event.Skip();
+}
+
+SimpleGridEx::SimpleGridEx(wxWindow* parent, const wxSize& size, const wxString& name,
+                           const std::vector<ColHeader::Item>& table, wxGridSelectionModes mode)
+    : SimpleGrid(parent, size, name, static_cast<int>(table.size()), mode), m_colHeader(this)
+{
+    m_colHeader.init(table);
+    autoSizeColumns();
+    AutoSizeRows(true);
 }

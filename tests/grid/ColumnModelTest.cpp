@@ -5,8 +5,8 @@
 #include <vector>
 #include "TempSettings.h"
 #include "grid/ColumnsManager.h"
-#include "grid/GridAutosize.h"
 #include "grid/WidthManager.h"
+#include "shell/GridAutosize.h"
 
 namespace
 {
