@@ -1,5 +1,6 @@
 #include "lookup/CddbText.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Cddb
@@ -72,22 +73,12 @@ bool SplitTitle(std::wstring_view value, std::wstring_view& first, std::wstring_
 
 bool IsCategory(std::wstring_view text)
 {
-    if (text.empty())
-        return false;
-    for (wchar_t c : text)
-        if (!IsAlnum(c))
-            return false;
-    return true;
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsAlnum);
 }
 
 bool IsDiscId(std::wstring_view text)
 {
-    if (text.size() < 2 || text.size() > 8)
-        return false;
-    for (wchar_t c : text)
-        if (!IsHexDigit(c))
-            return false;
-    return true;
+    return text.size() >= 2 && text.size() <= 8 && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
 size_t DigitRun(std::wstring_view text)
