@@ -114,17 +114,13 @@ bool ParseMatch(std::wstring_view text, Match& match)
     const size_t titleAt = text.find(L' ', idAt) + 1;
     if (titleAt == 0)
         return false;
-    const std::wstring_view category = text.substr(0, idAt - 1);
-    const std::wstring_view id = text.substr(idAt, titleAt - idAt - 1);
-    std::wstring_view artist;
-    std::wstring_view title;
-    if (!IsCategory(category) || !IsDiscId(id) || !SplitTitle(text.substr(titleAt), artist, title) ||
-        artist.empty() || title.empty())
+    Match m;
+    m.category = text.substr(0, idAt - 1);
+    m.discId = text.substr(idAt, titleAt - idAt - 1);
+    if (!IsCategory(m.category) || !IsDiscId(m.discId) || !SplitTitle(text.substr(titleAt), m.artist, m.title) ||
+        m.artist.empty() || m.title.empty())
         return false;
-    match.category = ToWx(category);
-    match.discId = ToWx(id);
-    match.artist = ToWx(artist);
-    match.title = ToWx(title);
+    match = m;
     return true;
 }
 

@@ -47,15 +47,16 @@ size_t DigitRun(std::wstring_view text);
 // that does not fit.
 int64_t Number(std::wstring_view digits);
 
-// One match of a query reply: "category discid artist / title".
+// One match of a query reply, "category discid artist / title", as parts of its line.
 struct Match
 {
-    wxString category;
-    wxString discId;
-    wxString artist;
-    wxString title;
+    std::wstring_view category;
+    std::wstring_view discId;
+    std::wstring_view artist;
+    std::wstring_view title;
 };
-// False when the text is not of that form (the title part must hold " / ").
+// False when the text is not of that form (the title part must hold " / "); the
+// parts point into the text.
 bool ParseMatch(std::wstring_view text, Match& match);
 
 wxString ToWx(std::wstring_view text);

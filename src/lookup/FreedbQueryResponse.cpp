@@ -74,10 +74,10 @@ void FreedbQueryResponse::parseMatches(const wxString& reply)
 
 void FreedbQueryResponse::add(const Cddb::Match& m)
 {
-    m_categories.push_back(m.category);
-    m_discIds.push_back(m.discId);
-    m_artists.push_back(m.artist);
-    m_titles.push_back(m.title);
+    m_categories.push_back(Cddb::ToWx(m.category));
+    m_discIds.push_back(Cddb::ToWx(m.discId));
+    m_artists.push_back(Cddb::ToWx(m.artist));
+    m_titles.push_back(Cddb::ToWx(m.title));
 }
 
 void FreedbQueryResponse::clear()
