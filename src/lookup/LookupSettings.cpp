@@ -100,10 +100,26 @@ wxString ServerAddress::url() const
            wxString::FromAscii(std::to_string(m_port).c_str());
 }
 
+wxString ServerAddress::name() const
+{
+    if (!isSet() || m_port == (m_https ? 443 : 80))
+        return m_host;
+    return m_host + wxS(":") + wxString::FromAscii(std::to_string(m_port).c_str());
+}
+
 LookupSettings LookupSettings::Read(const ConfigEx& config)
 {
     LookupSettings s;
     config.readString(wxS("/Lookup/caFile"), s.caFile);
+    config.readString(wxS("/Lookup/freedb/server"), s.freedbServer);
+    config.readString(wxS("/Lookup/freedb/altServer"), s.freedbAltServer);
+    for (const auto& [key, value] : {std::make_pair(wxS("/Lookup/freedb/helloUser"), &s.helloUser),
+                                     std::make_pair(wxS("/Lookup/freedb/helloHost"), &s.helloHost)})
+    {
+        wxString text;
+        if (config.readString(key, text) && !text.empty())
+            *value = text;
+    }
     return s;
 }
 

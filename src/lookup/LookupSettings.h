@@ -21,6 +21,8 @@ public:
     int port() const { return m_port; }
     // "scheme://host:port"; empty when not set.
     wxString url() const;
+    // The host, with ":port" when the port is not the scheme's; empty when not set.
+    wxString name() const;
 
 private:
     bool m_https = false;
@@ -36,6 +38,16 @@ struct LookupSettings
     // certificate of its own ("/Lookup/caFile"). Certificates and host names are always
     // checked.
     wxString caFile;
+
+    // The freedb servers: the default ("/Lookup/freedb/server") and the alternative
+    // ("/Lookup/freedb/altServer").
+    wxString freedbServer = wxS("https://gnudb.gnudb.org");
+    wxString freedbAltServer = wxS("http://freedb.dbpoweramp.com");
+    // The two halves of the address a CDDB request names in its hello, which some
+    // servers want registered ("/Lookup/freedb/helloUser", "/Lookup/freedb/helloHost").
+    // An empty setting keeps the default.
+    wxString helloUser = wxS("user");
+    wxString helloHost = wxS("localhost");
 
     static LookupSettings Read(const ConfigEx& config);
     // The HTTP options these settings give (the waiting hook is the caller's).

@@ -4,6 +4,8 @@
 #include "lookup/HttpClient.h"
 #include "lookup/LookupSettings.h"
 
+#include <utility>
+
 TEST(ServerAddress, OnlyHttpOrHttpsWithAHostIsSet)
 {
     struct Case
@@ -49,6 +51,20 @@ TEST(ServerAddress, OnlyHttpOrHttpsWithAHostIsSet)
     EXPECT_EQ(8443, a.port());
 }
 
+TEST(ServerAddress, TheNameShowsThePortWhenItIsNotTheSchemes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://gnudb.gnudb.org", "gnudb.gnudb.org"},
+        {"http://freedb.example:80/", "freedb.example"},
+        {"http://freedb.example:443", "freedb.example:443"},
+        {"https://freedb.example:80", "freedb.example:80"},
+        {"http://[::1]:8080", "[::1]:8080"},
+        {"gnudb.gnudb.org", ""},
+    };
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(wxString::FromUTF8(name), ServerAddress::Parse(wxString::FromUTF8(text)).name()) << text;
+}
+
 TEST(LookupSettings, TheCaFileComesFromTheSettings)
 {
     TempSettings settings;
@@ -61,4 +77,26 @@ TEST(LookupSettings, TheCaFileComesFromTheSettings)
     EXPECT_EQ(60, o.timeoutSeconds);
     EXPECT_EQ(size_t(0x80000), o.maxTextChars);
     EXPECT_EQ(size_t(0x80000), o.maxImageBytes);
+}
+
+TEST(LookupSettings, TheFreedbServersAndHello)
+{
+    TempSettings settings;
+    LookupSettings s = LookupSettings::Read(ConfigEx::Get());
+    EXPECT_EQ(wxS("https://gnudb.gnudb.org"), s.freedbServer);
+    EXPECT_EQ(wxS("http://freedb.dbpoweramp.com"), s.freedbAltServer);
+    EXPECT_EQ(wxS("user"), s.helloUser);
+    EXPECT_EQ(wxS("localhost"), s.helloHost);
+
+    ConfigEx& c = ConfigEx::Get();
+    c.writeString(wxS("/Lookup/freedb/server"), wxS("http://cddb.example:8880"));
+    c.writeString(wxS("/Lookup/freedb/altServer"), wxS(""));
+    c.writeString(wxS("/Lookup/freedb/helloUser"), wxS("jane"));
+    c.writeString(wxS("/Lookup/freedb/helloHost"), wxS(""));
+    settings.reopen();
+    s = LookupSettings::Read(ConfigEx::Get());
+    EXPECT_EQ(wxS("http://cddb.example:8880"), s.freedbServer);
+    EXPECT_EQ(wxS(""), s.freedbAltServer);
+    EXPECT_EQ(wxS("jane"), s.helloUser);
+    EXPECT_EQ(wxS("localhost"), s.helloHost);
 }
