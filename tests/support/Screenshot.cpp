@@ -141,6 +141,18 @@ wxString SaveScreenshot(const wxImage& image, const wxString& name)
     return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
 }
 
+bool SaveReadmeScreenshot(const wxImage& image, const wxString& name, const char* outVariable)
+{
+    bool ok = !SaveScreenshot(image, name).empty();
+    if (const char* out = std::getenv(outVariable))
+    {
+        const wxFileName path(wxString::FromUTF8(out));
+        wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);
+        ok = image.SaveFile(path.GetFullPath(), wxBITMAP_TYPE_PNG) && ok;
+    }
+    return ok;
+}
+
 wxString SaveScreenshot(const wxBitmap& bitmap, const wxString& name)
 {
     return bitmap.IsOk() ? SaveScreenshot(bitmap.ConvertToImage(), name) : wxString();

@@ -34,3 +34,6 @@ wxImage CaptureScreenOf(wxWindow* window);
 wxString SaveScreenshot(const wxImage& image, const wxString& name);
 wxString SaveScreenshot(const wxBitmap& bitmap, const wxString& name);
 wxString SaveScreenshot(wxWindow* window, const wxString& name);
+// A picture for the README: saved as SaveScreenshot does and, when the environment
+// variable `outVariable` names a file, there too (its folder made); false when a save failed.
+bool SaveReadmeScreenshot(const wxImage& image, const wxString& name, const char* outVariable);

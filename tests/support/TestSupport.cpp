@@ -104,6 +104,16 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string PythonLine(const std::string& script, const std::vector<std::string>& args)
+{
+    std::string out;
+    if (RunPython(script, args, out) != 0)
+        return "<python failed>";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
 bool EndsWithTag(const std::string& bytes)
 {
     return bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 3, "TAG") == 0;

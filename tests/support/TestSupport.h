@@ -28,6 +28,9 @@ wxString FixturePath(const wxString& name);
 // Runs /usr/bin/python3 with the arguments (killed after two minutes); stdout in `out`,
 // exit status returned.
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out);
+// The same, for a script that prints one line: the line without its line break, or
+// "<python failed>" when the script did not end with status 0.
+std::string PythonLine(const std::string& script, const std::vector<std::string>& args);
 
 // Every failed toolkit assertion becomes a failure of the running test.
 void FailTestsOnToolkitAsserts();

@@ -1,6 +1,5 @@
 #include "MainFrameFixture.h"
 
-#include <wx/filename.h>
 #include <wx/uiaction.h>
 
 #include "Singleton.h"
@@ -41,13 +40,7 @@ TEST_F(MainFrameFixture, MainWindowScreenshot)
 
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());
-    EXPECT_FALSE(SaveScreenshot(image, wxS("main-window")).empty());
-    if (const char* out = std::getenv("LV_SCREENSHOT_OUT"))
-    {
-        const wxFileName path(wxString::FromUTF8(out));
-        wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);
-        EXPECT_TRUE(image.SaveFile(path.GetFullPath(), wxBITMAP_TYPE_PNG));
-    }
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("main-window"), "LV_SCREENSHOT_OUT"));
 }
 
 // The Edit menu opened with Alt+E through the simulated keyboard, over the sample
@@ -97,11 +90,5 @@ TEST_F(MainFrameFixture, EditMenuScreenshot)
     RunPendingEvents(200);
     ASSERT_GE(changed, 20000) << "the drop-down is not on the screen";
     ASSERT_TRUE(image.IsOk());
-    EXPECT_FALSE(SaveScreenshot(image, wxS("edit-menu")).empty());
-    if (const char* out = std::getenv("LV_EDIT_MENU_OUT"))
-    {
-        const wxFileName path(wxString::FromUTF8(out));
-        wxFileName::Mkdir(path.GetPath(), 0755, wxPATH_MKDIR_FULL);
-        EXPECT_TRUE(image.SaveFile(path.GetFullPath(), wxBITMAP_TYPE_PNG));
-    }
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("edit-menu"), "LV_EDIT_MENU_OUT"));
 }

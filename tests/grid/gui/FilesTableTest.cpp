@@ -99,14 +99,9 @@ protected:
 
 std::string MutagenTitle(const wxString& path)
 {
-    std::string out;
-    if (RunPython("import sys, mutagen.id3\n"
-                  "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
-                  {std::string(path.utf8_str())}, out) != 0)
-        return "<mutagen failed>";
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
+    return PythonLine("import sys, mutagen.id3\n"
+                      "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
+                      {std::string(path.utf8_str())});
 }
 } // namespace
 
