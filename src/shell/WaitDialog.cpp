@@ -1,5 +1,6 @@
 #include "shell/WaitDialog.h"
 
+#include "core/WaitDialogUsing.h"
 #include "tag/Text8bit.h"
 
 #include <algorithm>
@@ -194,6 +195,8 @@ void WaitDialog::enableMainUi(bool enable)
     if (enable == m_uiEnabled)
         return;
     m_uiEnabled = enable;
+    // The first round after the switch is a full one.
+    m_lastFullRound = INT64_MIN / 2;
     if (!m_mainFrame)
         return;
 
@@ -241,9 +244,21 @@ void WaitDialog::processEvents()
     // While the main window is enabled a click on it (the folder tree, a menu) would
     // start a command in the middle of the loop: only repaint and deliver timers then.
     if (m_uiEnabled)
+    {
         loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
-    else
+        return;
+    }
+    // A full round also sends idle events to every window (the update-UI of each
+    // menu item and tool), which costs about as much as saving a file: it comes at
+    // most every kFullRoundMs, and events already queued are delivered in between.
+    const int64_t now = SteadyClockMs();
+    if (now - m_lastFullRound >= kFullRoundMs || now < m_lastFullRound)
+    {
+        m_lastFullRound = now;
         loop->YieldFor(wxEVT_CATEGORY_ALL);
+    }
+    else if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
 }
 
 void WaitDialog::OnStop(wxCommandEvent&)
