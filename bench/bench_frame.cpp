@@ -5,7 +5,9 @@
 //   path, selects every cell (Ctrl+A), runs Upper and then Save all from the menu,
 //   and compares that with the same files written directly (MP3File saves in row
 //   order, as bench_save's writes alone). A round of direct writes goes first
-//   (the first write of a file after the load costs more, whoever makes it).
+//   (the first write of a file after the load costs more, whoever makes it); then
+//   Save all and the direct writes take turns, three times each (Lower and Upper
+//   in turn), and the best time of each is printed, wall clock and CPU.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_frame [files]
 #include "app/MorvelApp.h"
@@ -21,11 +23,14 @@
 #include "grid/FilesTableCtrl.h"
 #include "tag/MP3File.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/confbase.h>
@@ -52,6 +57,20 @@ void Command(wxWindow* target, int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(event);
+}
+
+// The process's CPU seconds (user and system) that `work` takes: on a busy machine
+// a steadier figure than the wall clock.
+double CpuSeconds(const std::function<void()>& work)
+{
+    const auto cpu = [] {
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpu();
+    work();
+    return cpu() - before;
 }
 
 int ModifiedFiles(const FilesCollection& fc)
@@ -98,21 +117,47 @@ void BenchSaveAll(MorvelFrame* frame, int files)
     const double first = Seconds(directWrites);
     UndoHistory::Instance().clear();
 
-    change(ID_Menu_Lower);
-    const int changed = ModifiedFiles(fc);
-    const double saveAll = Seconds([&] {
-        Command(frame, ID_Menu_SaveAll);
-        wxTheApp->Yield(true);
-    });
-    const int left = ModifiedFiles(fc);
+    // Save all and the direct writes take turns (each after a case change of every
+    // cell); the best of three of each is compared.
+    struct Best
+    {
+        double wall = 1e9;
+        double cpu = 1e9;
+        void take(double w, double c)
+        {
+            wall = std::min(wall, w);
+            cpu = std::min(cpu, c);
+        }
+    } saveAll, writes;
+    int changed = 0, left = 0;
+    bool lower = true;
+    for (int round = 0; round < 3; ++round)
+    {
+        double wall = 0;
+        change(lower ? ID_Menu_Lower : ID_Menu_Upper);
+        lower = !lower;
+        changed = ModifiedFiles(fc);
+        double cpu = CpuSeconds([&] {
+            wall = Seconds([&] {
+                Command(frame, ID_Menu_SaveAll);
+                wxTheApp->Yield(true);
+            });
+        });
+        saveAll.take(wall, cpu);
+        left += ModifiedFiles(fc);
 
-    change(ID_Menu_Upper);
-    const double writes = Seconds(directWrites);
-    UndoHistory::Instance().clear();
+        change(lower ? ID_Menu_Lower : ID_Menu_Upper);
+        lower = !lower;
+        cpu = CpuSeconds([&] { wall = Seconds(directWrites); });
+        writes.take(wall, cpu);
+        UndoHistory::Instance().clear();
+    }
 
-    std::printf("frame: %d files changed (Ctrl+A, case); first direct writes %.2f s; Save all %.2f s "
-                "(%d left modified), the writes alone %.2f s: %.2fx (goal: at most 1.2x)\n",
-                changed, first, saveAll, left, writes, writes > 0 ? saveAll / writes : 0.0);
+    std::printf("frame: %d files changed (Ctrl+A, case); first direct writes %.2f s; best of three: Save all "
+                "%.2f s (CPU %.2f s, %d left modified), the writes alone %.2f s (CPU %.2f s): %.2fx, CPU %.2fx "
+                "(goal: at most 1.2x)\n",
+                changed, first, saveAll.wall, saveAll.cpu, left, writes.wall, writes.cpu, saveAll.wall / writes.wall,
+                saveAll.cpu / writes.cpu);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

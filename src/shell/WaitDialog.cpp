@@ -177,8 +177,16 @@ void WaitDialog::setProgress(uint32_t count)
     m_current = count;
     if (m_total != 0)
     {
-        m_gauge->SetValue(std::min(GaugeRange(count), m_gauge->GetRange()));
-        m_labels[Percent]->SetLabel(Num(static_cast<uint64_t>(count) * 100 / m_total));
+        // Each change of a label or the gauge costs about as much as a small file's
+        // save: the gauge moves by thousandths, the percentage when it changes.
+        const int range = m_gauge->GetRange();
+        const int value = std::min(GaugeRange(count), range);
+        const auto permille = [range](int v) { return range > 0 ? static_cast<int64_t>(v) * 1000 / range : 0; };
+        if (permille(value) != permille(m_gauge->GetValue()) || value == range)
+            m_gauge->SetValue(value);
+        const wxString percent = Num(static_cast<uint64_t>(count) * 100 / m_total);
+        if (m_labels[Percent]->GetLabel() != percent)
+            m_labels[Percent]->SetLabel(percent);
     }
     else
         m_gauge->Pulse();
@@ -249,8 +257,9 @@ void WaitDialog::processEvents()
         return;
     }
     // A full round also sends idle events to every window (the update-UI of each
-    // menu item and tool), which costs about as much as saving a file: it comes at
-    // most every kFullRoundMs, and events already queued are delivered in between.
+    // menu item and tool) and costs more than saving a small file: it comes at
+    // most every kFullRoundMs (ten times a second), and events already queued are
+    // delivered in between.
     const int64_t now = SteadyClockMs();
     if (now - m_lastFullRound >= kFullRoundMs || now < m_lastFullRound)
     {

@@ -70,7 +70,7 @@ private:
     bool m_uiEnabled = true;
     // The last event round that ran idle processing too (steady milliseconds).
     int64_t m_lastFullRound = INT64_MIN / 2;
-    static constexpr int64_t kFullRoundMs = 40;
+    static constexpr int64_t kFullRoundMs = 100;
 
     static inline WaitDialog* m_instance = nullptr;
 
