@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -83,17 +82,9 @@ int ModifiedFiles(const FilesCollection& fc)
 
 void BenchSaveAll(MorvelFrame* frame, int files)
 {
-    const std::string dir = MakeBenchFolder();
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
     if (dir.empty())
         return;
-    for (int i = 0; i < files; ++i)
-    {
-        char name[64];
-        std::snprintf(name, sizeof name, "/%06d.mp3", i);
-        std::ofstream out(dir + name, std::ios::binary);
-        const std::string bytes = mp3maker::TaggedFile(i);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
 
     const double tLoad = Seconds([&] {
         frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);

@@ -74,6 +74,24 @@ wxString FixturePath(const wxString& name)
     return wxString::FromUTF8(LV_FIXTURES_DIR) + wxS("/") + name;
 }
 
+namespace
+{
+// Reads what a child writes to `fd` until it closes it, then waits for the child;
+// its exit status, -1 when it did not exit.
+int ReadChild(int fd, pid_t pid, std::string& out)
+{
+    out.clear();
+    char buf[4096];
+    ssize_t r;
+    while ((r = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(r));
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out)
 {
     int pipefd[2];
@@ -96,15 +114,7 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
         ::_exit(127);
     }
     ::close(pipefd[1]);
-    out.clear();
-    char buf[4096];
-    ssize_t r;
-    while ((r = ::read(pipefd[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(r));
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ReadChild(pipefd[0], pid, out);
 }
 
 bool EndsWithTag(const std::string& bytes)
@@ -172,14 +182,7 @@ std::optional<std::string> RunAsNobody(const std::function<std::string()>& work)
     }
     ::close(pipefd[1]);
     std::string out;
-    char buf[4096];
-    ssize_t r;
-    while ((r = ::read(pipefd[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(r));
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (ReadChild(pipefd[0], pid, out) != 0)
         return std::nullopt;
     return out;
 }
