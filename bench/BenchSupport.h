@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -14,6 +16,22 @@ inline std::string MakeBenchFolder()
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lvbench.XXXXXX";
     return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+// A new bench folder holding `files` files "000000.mp3", ... with the bytes
+// `bytesOf(i)`; empty when none could be made.
+inline std::string MakeFilesFolder(int files, const std::function<std::string(int)>& bytesOf)
+{
+    const std::string dir = MakeBenchFolder();
+    for (int i = 0; i < files && !dir.empty(); ++i)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%06d.mp3", i);
+        std::ofstream out(dir + name, std::ios::binary);
+        const std::string bytes = bytesOf(i);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    return dir;
 }
 
 // The wall-clock seconds `work` takes.

@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -34,17 +33,9 @@ namespace
 {
 void Run(int files)
 {
-    const std::string dir = MakeBenchFolder();
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
     if (dir.empty())
         return;
-    for (int i = 0; i < files; ++i)
-    {
-        char name[64];
-        std::snprintf(name, sizeof name, "/%06d.mp3", i);
-        std::ofstream out(dir + name, std::ios::binary);
-        const std::string bytes = mp3maker::TaggedFile(i);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
     HeadlessProgress ui;
     {
         FilesCollection fc(ui);

@@ -12,6 +12,7 @@
 #include "core/UndoHistory.h"
 #include "core/CommandHelp.h"
 #include "core/CommandSaveFiles.h"
+#include "core/FileFailures.h"
 #include "core/PlayFilesCommand.h"
 #include "core/PlaylistCommand.h"
 #include "core/ViewEncodingCommand.h"
@@ -616,7 +617,7 @@ void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
     if (!fill.execute())
         return;
     enableFileItems(m_filesTable->rowCount() > 0 && m_filesTable->colCount() > 0);
-    m_statusBar->SetStatusText(path, 0);
+    m_statusBar->SetStatusText(ShownName(path), 0);
     showTotals();
     setSaveState(false);
 }

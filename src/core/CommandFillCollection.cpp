@@ -1,8 +1,10 @@
 #include "core/CommandFillCollection.h"
 
+#include "core/FileFailures.h"
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
 #include "core/ProgressUi.h"
+#include "core/Prompter.h"
 #include "core/UndoHistory.h"
 
 CommandFillCollection::CommandFillCollection(FilesCollection& fc, UndoHistory& history, FilesGridAccess& grid,
@@ -28,5 +30,21 @@ bool CommandFillCollection::execute()
         m_grid.resetSort();
     }
     m_grid.restoreFocus();
+    reportSkipped();
     return true;
+}
+
+void CommandFillCollection::reportSkipped() const
+{
+    const std::vector<FilesCollection::SkippedFile>& skipped = m_fc.skipped();
+    if (skipped.empty() || !Prompter::Exists())
+        return;
+    std::vector<wxString> lines;
+    for (const FilesCollection::SkippedFile& f : skipped)
+        lines.push_back(ShownName(f.path) + wxS(": ") + f.reason);
+    const wxString header = skipped.size() == 1
+                                ? wxString(wxS("1 file could not be read and is not listed:"))
+                                : wxString::Format(wxS("%zu files could not be read and are not listed:"),
+                                                   skipped.size());
+    Prompter::Instance().message(FileListMessage(header, lines), wxS("Load folder"), Prompter::Icon::Warning);
 }

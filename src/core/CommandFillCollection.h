@@ -10,7 +10,8 @@ class UndoHistory;
 
 // Replaces the loaded files by those of a folder: the undo history is cleared, the
 // grid emptied and its sort forgotten, the collection refilled (with its own
-// progress and Stop) and the grid shows one row per file in file order.
+// progress and Stop) and the grid shows one row per file in file order. Files
+// that could not be read are named at the end in one message, with the reason.
 class CommandFillCollection : public CommandWithoutUndo
 {
 public:
@@ -23,6 +24,8 @@ public:
     bool execute() override;
 
 private:
+    void reportSkipped() const;
+
     FilesCollection& m_fc;
     UndoHistory& m_history;
     FilesGridAccess& m_grid;

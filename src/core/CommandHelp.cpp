@@ -23,7 +23,7 @@ bool CommandHelp::execute()
             Prompter::Instance().message(wxS("The help file was not found."), wxS("Error"), Prompter::Icon::Error);
         return false;
     }
-    // Without an opener, or when it does not start, the user sees nothing.
-    OpenWithDesktop(path);
+    // A desktop that cannot open it names the manual, so it can be opened by hand.
+    OpenWithDesktop(path, [path] { ReportNothingOpens(path, wxS("Help")); });
     return true;
 }

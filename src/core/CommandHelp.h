@@ -14,8 +14,8 @@ public:
 
     explicit CommandHelp(const wxString& folder) : m_folder(folder) {}
 
-    // True when the manual exists, opened or not (no opener shows nothing); false
-    // after the "not found" message.
+    // True when the manual exists, opened or not (a desktop that cannot open it is
+    // told, with the manual's path); false after the "not found" message.
     bool execute() override;
 
     // The manual's absolute path in the folder.

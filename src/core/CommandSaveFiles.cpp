@@ -1,6 +1,7 @@
 #include "core/CommandSaveFiles.h"
 
 #include "core/CurrentFile.h"
+#include "core/FileFailures.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
@@ -10,23 +11,20 @@
 #include "core/WaitDialogUsing.h"
 #include "core/WorkingDirScope.h"
 #include "tag/MP3File.h"
+#include "tag/PathText.h"
 
 namespace
 {
-constexpr size_t kNamedFiles = 5;
 constexpr uint32_t kQuietSaveLimit = 15;
 } // namespace
 
-wxString UnsavedFilesMessage(const FilesCollection& fc, const std::vector<int>& fnums)
+wxString UnsavedFilesMessage(const std::vector<wxString>& failures)
 {
-    wxString text = fnums.size() == 1
-                        ? wxString(wxS("1 file could not be saved and stays modified:"))
-                        : wxString::Format(wxS("%zu files could not be saved and stay modified:"), fnums.size());
-    for (size_t i = 0; i < fnums.size() && i < kNamedFiles; ++i)
-        text += wxS("\n") + fc.filePath(fnums[i]);
-    if (fnums.size() > kNamedFiles)
-        text += wxString::Format(wxS("\n... and %zu more."), fnums.size() - kNamedFiles);
-    return text;
+    return FileListMessage(failures.size() == 1
+                               ? wxString(wxS("1 file could not be saved and stays modified:"))
+                               : wxString::Format(wxS("%zu files could not be saved and stay modified:"),
+                                                  failures.size()),
+                           failures);
 }
 
 FileRound::FileRound(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid)
@@ -39,6 +37,13 @@ void FileRound::before(int fnum)
     const MP3File* f = m_changer.collection().file(fnum);
     m_oldBytes = f ? f->fileSize() : 0;
     m_oldDuration = f ? f->duration() : 0;
+    m_newName.clear();
+    if (f)
+    {
+        const wxString& name = f->getField(MP3FieldCode::Filename);
+        if (name != NameOfPath(f->fullPath()))
+            m_newName = name;
+    }
 }
 
 void FileRound::after(int fnum, bool done)
@@ -46,6 +51,9 @@ void FileRound::after(int fnum, bool done)
     if (!done)
     {
         m_failed.push_back(fnum);
+        const FilesCollection& fc = m_changer.collection();
+        if (const MP3File* f = fc.file(fnum))
+            m_failures.push_back(ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, m_newName));
         return;
     }
     m_handled.push_back(fnum);
@@ -61,9 +69,9 @@ void FileRound::finish(bool dropSnapshots, const wxString& caption)
     if (m_totalsChanged)
         m_changer.filesShownChanged();
     m_totalsChanged = false;
-    if (!m_failed.empty() && Prompter::Exists())
-        Prompter::Instance().message(UnsavedFilesMessage(m_changer.collection(), m_failed), caption,
-                                     Prompter::Icon::Error);
+    if (!m_failures.empty() && Prompter::Exists())
+        Prompter::Instance().message(UnsavedFilesMessage(m_failures), caption, Prompter::Icon::Error);
+    m_failures.clear();
 }
 
 CommandSaveFile::CommandSaveFile(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid, ProgressUi& ui)

@@ -38,9 +38,11 @@ private:
     FilesGridAccess& m_grid;
     int m_oldBytes = 0;
     int m_oldDuration = 0;
+    wxString m_newName;   // the name the save is to give the file; empty for none
     bool m_totalsChanged = false;
     std::vector<int> m_handled;
     std::vector<int> m_failed;
+    std::vector<wxString> m_failures;   // per failed file: its path and why
 };
 
 // Saves the selected rows' files (the cursor row's file when no row is selected),
@@ -102,5 +104,6 @@ private:
     bool m_result = false;
 };
 
-// The message naming files that could not be written: count and first names.
-wxString UnsavedFilesMessage(const FilesCollection& fc, const std::vector<int>& fnums);
+// The message naming files that could not be written: the count, then for the
+// first five their paths and why.
+wxString UnsavedFilesMessage(const std::vector<wxString>& failures);

@@ -1,13 +1,16 @@
 #include "core/CurrentFile.h"
 
 #include "Singleton.h"
+#include "core/FileFailures.h"
 #include "core/FilesCollection.h"
+#include "core/Prompter.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/process.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -51,25 +54,55 @@ void CurrentFile::openWithPlayer(const FilesCollection& fc)
 
 namespace
 {
-bool StartWithWxExecute(const std::vector<wxString>& argv)
+// Tells how the started program ended, then goes.
+class WatchedProcess : public wxProcess
+{
+public:
+    explicit WatchedProcess(ProcessEnded ended) : m_ended(std::move(ended)) {}
+    void OnTerminate(int, int status) override
+    {
+        const ProcessEnded ended = std::move(m_ended);
+        delete this;
+        ended(status);
+    }
+
+private:
+    ProcessEnded m_ended;
+};
+
+bool StartWithWxExecute(const std::vector<wxString>& argv, const ProcessEnded& ended)
 {
     std::vector<const wxChar*> args;
     for (const wxString& a : argv)
         args.push_back(a.wc_str());
     args.push_back(nullptr);
-    return ::wxExecute(args.data(), wxEXEC_ASYNC) > 0;
+    WatchedProcess* process = ended ? new WatchedProcess(ended) : nullptr;
+    if (::wxExecute(args.data(), wxEXEC_ASYNC, process) > 0)
+        return true;
+    delete process; // not started: no end will be reported
+    return false;
 }
 
-ProcessStarter& Starter()
+WatchingProcessStarter& Starter()
 {
-    static ProcessStarter starter = StartWithWxExecute;
+    static WatchingProcessStarter starter = StartWithWxExecute;
     return starter;
 }
 } // namespace
 
 void SetProcessStarter(ProcessStarter starter)
 {
-    Starter() = starter ? std::move(starter) : ProcessStarter(StartWithWxExecute);
+    if (!starter)
+        Starter() = StartWithWxExecute;
+    else
+        Starter() = [starter = std::move(starter)](const std::vector<wxString>& argv, const ProcessEnded&) {
+            return starter(argv);
+        };
+}
+
+void SetWatchingProcessStarter(WatchingProcessStarter starter)
+{
+    Starter() = starter ? std::move(starter) : WatchingProcessStarter(StartWithWxExecute);
 }
 
 wxString FindDesktopOpener()
@@ -92,14 +125,31 @@ wxString FindDesktopOpener()
     return wxString();
 }
 
-bool OpenWithDesktop(const wxString& target)
+bool OpenWithDesktop(const wxString& target, std::function<void()> failed)
 {
     if (target.empty())
         return false;
     const wxString opener = FindDesktopOpener();
-    if (opener.empty())
-        return false;
     // A target starting with "-" would be read as an option.
     const wxString arg = target[0] == wxS('-') ? wxS("./") + target : target;
-    return Starter()({opener, arg});
+    ProcessEnded ended;
+    if (failed)
+        ended = [failed](int status) {
+            if (status != 0)
+                failed();
+        };
+    if (opener.empty() || !Starter()({opener, arg}, ended))
+    {
+        if (failed)
+            failed();
+        return false;
+    }
+    return true;
+}
+
+void ReportNothingOpens(const wxString& path, const wxString& caption)
+{
+    if (Prompter::Exists())
+        Prompter::Instance().message(wxS("Nothing on this desktop opens ") + ShownName(path), caption,
+                                     Prompter::Icon::Error);
 }

@@ -71,11 +71,23 @@ private:
 // Starts a program with an argument list (argv[0] the program), not waiting for it;
 // true when it started.
 using ProcessStarter = std::function<bool(const std::vector<wxString>& argv)>;
+// Its exit status, once it has ended (delivered by the event loop).
+using ProcessEnded = std::function<void(int status)>;
+// The same, telling `ended` (when it is set) how the program ended.
+using WatchingProcessStarter = std::function<bool(const std::vector<wxString>& argv, const ProcessEnded& ended)>;
 
 // The desktop's opener ("xdg-open") found through PATH; empty when there is none.
 wxString FindDesktopOpener();
 // Opens a file or a web address with the desktop's opener, as one argument, never
 // through a shell. False when there is no opener or it could not be started.
-bool OpenWithDesktop(const wxString& target);
+// `failed`, when set, runs when the target could not be opened: at once when there
+// is no opener or it did not start, later (without blocking the window) when the
+// opener ends with a failure status, as xdg-open does when no program on the
+// desktop takes the file ("no method available").
+bool OpenWithDesktop(const wxString& target, std::function<void()> failed = {});
+// "Nothing on this desktop opens <file>" under `caption`, through the prompter.
+void ReportNothingOpens(const wxString& path, const wxString& caption);
 // Replaces how programs are started (tests); an empty function restores wxExecute.
+// A starter set here never reports an end.
 void SetProcessStarter(ProcessStarter starter);
+void SetWatchingProcessStarter(WatchingProcessStarter starter);

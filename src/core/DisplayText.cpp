@@ -1,6 +1,7 @@
 #include "core/DisplayText.h"
 
 #include "Singleton.h"
+#include "core/FileFailures.h"
 #include "core/FilesChanger.h"
 #include "tag/CharsetConv.h"
 #include "tag/CurrentEncoding.h"
@@ -25,6 +26,8 @@ wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, Ta
 
 wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode)
 {
+    if (code == MP3FieldCode::Filename || code == MP3FieldCode::Directory)
+        return ShownName(ShownValue(changer, fnum, code, mode));
     return FormatField(code)(ShownValue(changer, fnum, code, mode));
 }
 

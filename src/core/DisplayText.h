@@ -22,7 +22,8 @@ bool IsEightBitCell(const MP3File& file, MP3FieldCode code, TagMode mode);
 wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag);
 
 // The text of a cell in the grid and the panes: ShownValue formatted for display
-// (durations as [h:]mm:ss, a comment's line breaks as spaces, ...).
+// (durations as [h:]mm:ss, a comment's line breaks as spaces, a line break in a
+// file or folder name as "⏎", ...).
 wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag);
 
 // 8-bit text read in the view encoding, all or nothing: false when a byte does

@@ -63,6 +63,7 @@ void FilesCollection::doClear()
         CurrentFile::Instance()->clear();
     m_folder.clear();
     m_col.clear();
+    m_skipped.clear();
     m_totalSizeKb = 0;
     m_totalDuration = 0;
     m_shownCount = 0;
@@ -159,6 +160,8 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
             addToTotals(*loaded);
             m_col.push_back(std::move(f));
         }
+        else
+            m_skipped.push_back({base + paths[i], f->lastFailure().text()});
         if (progress && i % kFileStep == 0)
         {
             if (loaded)

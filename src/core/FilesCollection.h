@@ -42,6 +42,15 @@ public:
     // to single files. False, with nothing changed, while a long operation runs.
     bool fill(const wxString& path, bool recursive);
 
+    // A file the last fill found but could not read (no read permission, an I/O
+    // error): its full path and why ("open: Permission denied").
+    struct SkippedFile
+    {
+        wxString path;
+        wxString reason;
+    };
+    const std::vector<SkippedFile>& skipped() const { return m_skipped; }
+
     int count() const { return static_cast<int>(m_col.size()); }
     // fnum in 0 .. count()-1.
     MP3File* file(int fnum) const;
@@ -86,6 +95,7 @@ private:
 
     wxString m_folder;
     std::vector<std::unique_ptr<MP3File>> m_col;
+    std::vector<SkippedFile> m_skipped;
     TagMode m_tagMode;
     ProgressUi* m_progress; // null: the installed target
     int64_t m_totalSizeKb = 0;

@@ -1,6 +1,7 @@
 #include "core/PlayFilesCommand.h"
 
 #include "core/CurrentFile.h"
+#include "core/FileFailures.h"
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
 #include "core/PlaylistCommand.h"
@@ -20,16 +21,23 @@ bool PlayFilesCommand::execute()
 {
     if (m_grid.rowCount() == 0)
         return true;
+    // The current file is opened when the playlist cannot be; a desktop that opens
+    // neither is named with the last one tried.
+    const MP3File* currentFile = CurrentFile::Instance()->file();
+    const wxString current = currentFile ? m_fc.filePath(currentFile) : wxString();
+    const auto openCurrent = [current] {
+        if (!current.empty())
+            OpenWithDesktop(current, [current] { ReportNothingOpens(current, wxS("Play")); });
+    };
     std::unique_ptr<SelFnums> sel = m_grid.selectedFnumsWithoutWait();
-    if (!sel || !play(*sel))
-        CurrentFile::Instance()->openWithPlayer(m_fc);
+    const wxString list = sel ? playSelectedFiles(*sel, wxS(".m3u8")) : wxString();
+    if (list.empty())
+        openCurrent();
+    else if (current.empty())
+        OpenWithDesktop(list, [list] { ReportNothingOpens(list, wxS("Play")); });
+    else
+        OpenWithDesktop(list, openCurrent);
     return true;
-}
-
-bool PlayFilesCommand::play(SelFnums& sel)
-{
-    const wxString path = playSelectedFiles(sel, wxS(".m3u8"));
-    return !path.empty() && OpenWithDesktop(path);
 }
 
 wxString PlayFilesCommand::playSelectedFiles(SelFnums& sel, const wxString& extension)
@@ -44,7 +52,7 @@ wxString PlayFilesCommand::playSelectedFiles(SelFnums& sel, const wxString& exte
         const wxString path = m_fc.filePath(fnum);
         if (!writer.add(path, PlaylistTitle(m_changer, m_fc, fnum),
                         PlaylistSeconds(file->getField(MP3FieldCode::Duration))))
-            wxLogWarning(wxS("'%s' : The file name holds a line break. It is left out of the playlist."), path);
+            wxLogWarning(wxS("'%s' : The file name holds a line break. It is left out of the playlist."), ShownName(path));
     });
     sel.foreachFnum(entry);
     if (writer.count() == 0)

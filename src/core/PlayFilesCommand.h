@@ -11,8 +11,9 @@ class FilesGridAccess;
 
 // Plays the selected files: writes them, with absolute paths, into a temporary
 // playlist (TempFiles: private folder, created exclusively, removed at exit) and
-// opens it with the desktop's opener. When that fails the current file is opened
-// instead. Never recorded.
+// opens it with the desktop's opener. When that fails (no opener, or one that ends
+// with a failure) the current file is opened instead; when nothing opens that
+// either, the user is told "Nothing on this desktop opens <file>". Never recorded.
 class PlayFilesCommand : public CommandWithoutUndo
 {
 public:
@@ -20,8 +21,6 @@ public:
 
     // Always true; an empty grid does nothing.
     bool execute() override;
-    // Writes the playlist of the selection and opens it; false when either failed.
-    bool play(SelFnums& sel);
     // Writes the temporary playlist (extension ".m3u8" or ".m3u") and returns its
     // path; empty when the selection is empty or the write failed.
     wxString playSelectedFiles(SelFnums& sel, const wxString& extension);

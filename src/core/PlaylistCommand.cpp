@@ -2,6 +2,7 @@
 
 #include "core/ConfigEx.h"
 #include "core/DisplayText.h"
+#include "core/FileFailures.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
@@ -247,7 +248,7 @@ void PlaylistCommand::operator()(int fnum)
     wxString path = m_fc.filePath(fnum);
     if (path.find_first_of(wxS("\r\n")) != wxString::npos)
     {
-        wxLogWarning(wxS("'%s' : The file name holds a line break. It is left out of the playlist."), path);
+        wxLogWarning(wxS("'%s' : The file name holds a line break. It is left out of the playlist."), ShownName(path));
         return;
     }
     if (m_copyFiles)

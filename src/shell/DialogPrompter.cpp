@@ -20,6 +20,8 @@
 
 void DialogPrompter::message(const wxString& text, const wxString& caption, Icon icon)
 {
+    if (m_hasParent && !m_parent)
+        return;
     long style = wxOK;
     switch (icon)
     {

@@ -2,15 +2,22 @@
 
 #include "core/Prompter.h"
 
-class wxWindow;
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 // The prompter of the program: the toolkit's message boxes, file and folder
 // choosers and text entry dialog, parented to the given window (the main window).
+// A message that comes after that window has gone (an opener that ended while the
+// program closed) is not shown.
 class DialogPrompter : public Prompter
 {
 public:
-    explicit DialogPrompter(wxWindow* parent = nullptr) : m_parent(parent) {}
-    void setParent(wxWindow* parent) { m_parent = parent; }
+    explicit DialogPrompter(wxWindow* parent = nullptr) : m_parent(parent), m_hasParent(parent != nullptr) {}
+    void setParent(wxWindow* parent)
+    {
+        m_parent = parent;
+        m_hasParent = parent != nullptr;
+    }
 
     void message(const wxString& text, const wxString& caption, Icon icon) override;
     Answer question(const wxString& text, const wxString& caption, bool withCancel) override;
@@ -29,5 +36,6 @@ public:
                                                            bool typeEditable) override;
 
 private:
-    wxWindow* m_parent;
+    wxWeakRef<wxWindow> m_parent;
+    bool m_hasParent;
 };

@@ -32,7 +32,8 @@ void AppendSubMenuWithImage(wxMenu* menu, wxMenu* sub, const wxString& caption, 
     menu->Append(item);
 }
 
-// Items the program has no target for yet go off, in every submenu.
+// Items the program has no target for yet go off, in every submenu; a waiting
+// check item is never shown checked.
 void DisableWaitingItems(wxMenu* menu)
 {
     for (wxMenuItem* item : menu->GetMenuItems())
@@ -40,7 +41,11 @@ void DisableWaitingItems(wxMenu* menu)
         if (item->IsSubMenu())
             DisableWaitingItems(item->GetSubMenu());
         else if (!item->IsSeparator() && IsWaitingItem(item->GetId()))
+        {
             item->Enable(false);
+            if (item->IsCheckable())
+                item->Check(false);
+        }
     }
 }
 

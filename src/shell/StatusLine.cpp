@@ -29,6 +29,9 @@ wxStatusBar* CreateStatusLine(wxFrame* frame)
     bar->SetFieldsCount(FieldCount, widths);
     bar->SetStatusStyles(FieldCount, styles);
     frame->SetStatusBar(bar);
+    // Menus and tools have no help texts: showing them would only blank the folder
+    // field, which a late highlight (after the menu closed) left blank.
+    frame->SetStatusBarPane(-1);
     ShowTagMode(bar);
     return bar;
 }

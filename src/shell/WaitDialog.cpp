@@ -1,5 +1,6 @@
 #include "shell/WaitDialog.h"
 
+#include "core/WaitDialogUsing.h"
 #include "tag/Text8bit.h"
 
 #include <algorithm>
@@ -176,8 +177,16 @@ void WaitDialog::setProgress(uint32_t count)
     m_current = count;
     if (m_total != 0)
     {
-        m_gauge->SetValue(std::min(GaugeRange(count), m_gauge->GetRange()));
-        m_labels[Percent]->SetLabel(Num(static_cast<uint64_t>(count) * 100 / m_total));
+        // Each change of a label or the gauge costs about as much as a small file's
+        // save: the gauge moves by thousandths, the percentage when it changes.
+        const int range = m_gauge->GetRange();
+        const int value = std::min(GaugeRange(count), range);
+        const auto permille = [range](int v) { return range > 0 ? static_cast<int64_t>(v) * 1000 / range : 0; };
+        if (permille(value) != permille(m_gauge->GetValue()) || value == range)
+            m_gauge->SetValue(value);
+        const wxString percent = Num(static_cast<uint64_t>(count) * 100 / m_total);
+        if (m_labels[Percent]->GetLabel() != percent)
+            m_labels[Percent]->SetLabel(percent);
     }
     else
         m_gauge->Pulse();
@@ -194,6 +203,8 @@ void WaitDialog::enableMainUi(bool enable)
     if (enable == m_uiEnabled)
         return;
     m_uiEnabled = enable;
+    // The first round after the switch is a full one.
+    m_lastFullRound = INT64_MIN / 2;
     if (!m_mainFrame)
         return;
 
@@ -241,9 +252,22 @@ void WaitDialog::processEvents()
     // While the main window is enabled a click on it (the folder tree, a menu) would
     // start a command in the middle of the loop: only repaint and deliver timers then.
     if (m_uiEnabled)
+    {
         loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
-    else
+        return;
+    }
+    // A full round also sends idle events to every window (the update-UI of each
+    // menu item and tool) and costs more than saving a small file: it comes at
+    // most every kFullRoundMs (ten times a second), and events already queued are
+    // delivered in between.
+    const int64_t now = SteadyClockMs();
+    if (now - m_lastFullRound >= kFullRoundMs || now < m_lastFullRound)
+    {
+        m_lastFullRound = now;
         loop->YieldFor(wxEVT_CATEGORY_ALL);
+    }
+    else if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
 }
 
 void WaitDialog::OnStop(wxCommandEvent&)

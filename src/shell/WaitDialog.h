@@ -68,6 +68,9 @@ private:
     uint32_t m_current = 0;
     bool m_stop = false;
     bool m_uiEnabled = true;
+    // The last event round that ran idle processing too (steady milliseconds).
+    int64_t m_lastFullRound = INT64_MIN / 2;
+    static constexpr int64_t kFullRoundMs = 100;
 
     static inline WaitDialog* m_instance = nullptr;
 

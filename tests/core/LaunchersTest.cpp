@@ -100,15 +100,49 @@ TEST_F(DesktopTest, HelpOpensTheManualBesideTheProgram)
     ASSERT_EQ(1u, m_starts.calls.size());
     EXPECT_EQ((std::vector<wxString>{opener(), manual}), m_starts.calls[0]);
 
-    // No opener, or one that does not start: true, and nothing is shown.
+    EXPECT_TRUE(m_prompter.asked.empty());
+
+    // No opener, or one that does not start: true, and the manual's path is named.
     {
         EnvVar path("PATH", m_nobin);
         EXPECT_TRUE(CommandHelp(folder).execute());
     }
     m_starts.result = false;
     EXPECT_TRUE(CommandHelp(folder).execute());
-    EXPECT_TRUE(m_prompter.asked.empty());
+    ASSERT_EQ(2u, m_prompter.asked.size());
+    for (const ScriptedPrompter::Asked& asked : m_prompter.asked)
+    {
+        EXPECT_EQ(wxS("Nothing on this desktop opens ") + manual, asked.text);
+        EXPECT_EQ(wxS("Help"), asked.caption);
+    }
     EXPECT_EQ(2u, m_starts.calls.size());
+}
+
+// An opener that starts and then ends with a failure (xdg-open's "no method
+// available") is told when it ends: Help names the manual. (The fixture's starter
+// comes back however the test ends.)
+TEST_F(DesktopTest, AnOpenerThatEndsWithAFailureIsReported)
+{
+    std::vector<std::pair<wxString, ProcessEnded>> watched;
+    SetWatchingProcessStarter([&watched](const std::vector<wxString>& argv, const ProcessEnded& ended) {
+        watched.emplace_back(argv[1], ended);
+        return true;
+    });
+    const wxString folder = m_tmp.file(wxS("prog"));
+    MakeDir(folder);
+    const wxString manual = folder + wxS("/LumivoxManual.html");
+    ASSERT_TRUE(WriteAll(manual, "<html></html>"));
+
+    EXPECT_TRUE(CommandHelp(folder).execute());
+    ASSERT_EQ(1u, watched.size());
+    EXPECT_EQ(manual, watched[0].first);
+    watched[0].second(0); // opened
+    EXPECT_TRUE(m_prompter.asked.empty());
+    EXPECT_TRUE(CommandHelp(folder).execute());
+    watched[1].second(3);
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Nothing on this desktop opens ") + manual, m_prompter.asked[0].text);
+    EXPECT_EQ(Prompter::Icon::Error, m_prompter.asked[0].icon);
 }
 
 TEST_F(DesktopTest, GoUrlOpensOnlyWebAddressesAsOneArgument)

@@ -280,6 +280,7 @@ TEST_F(Playlists, NoLineInjection)
     EXPECT_EQ("#EXTM3U\r\n#EXTINF:1,A - x  http://example.invalid/\r\n./#1.mp3\r\n#EXTINF:1,z\r\nz.mp3\r\n",
               ReadAll(m_root + wxS("/l.m3u")));
     EXPECT_TRUE(log.contains(wxS("line break")));
+    EXPECT_TRUE(log.contains(wxS("bad\u23CEname.mp3' :"))); // the name on one line
 
     ASSERT_TRUE(create(m_root + wxS("/l.pls"), 0));
     EXPECT_EQ("[Playlist]\r\nNumberOfEntries=2\r\n"
@@ -398,6 +399,52 @@ TEST_F(Playlists, PlayWithoutRows)
     ASSERT_EQ(1u, opener.started.size());
     EXPECT_EQ(m_root + wxS("/b.mp3"), opener.started[0][1]);
     EXPECT_TRUE(TempFiles::Instance()->paths().empty());
+    TempFiles::Destroy();
+}
+
+// A desktop whose opener ends with a failure: the playlist, then the current file is
+// tried, and the file is named when nothing opens it; without a current file the
+// playlist is named.
+TEST_F(Playlists, PlayNamesWhatNothingOnTheDesktopOpens)
+{
+    TempDir runtime;
+    Env env("XDG_RUNTIME_DIR", fio::PathBytes(runtime.path()));
+    TempFiles::Destroy();
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    FakeOpener opener;
+    std::vector<std::pair<wxString, ProcessEnded>> watched;
+    SetWatchingProcessStarter([&watched](const std::vector<wxString>& argv, const ProcessEnded& ended) {
+        watched.emplace_back(argv[1], ended);
+        return true;
+    });
+    loadFiles({{wxS("a.mp3"), Song("A", "B")}, {wxS("b.mp3"), Song("B", "B")}});
+    CurrentFile::Instance()->set(1, file(1));
+
+    ASSERT_TRUE(PlayFilesCommand(*m_fc, *m_changer, m_grid).execute());
+    ASSERT_EQ(1u, watched.size());
+    EXPECT_TRUE(watched[0].first.EndsWith(wxS(".m3u8")));
+    watched[0].second(3);
+    ASSERT_EQ(2u, watched.size());
+    EXPECT_EQ(m_root + wxS("/b.mp3"), watched[1].first);
+    EXPECT_TRUE(prompter.asked.empty());
+    watched[1].second(4);
+    ASSERT_EQ(1u, prompter.asked.size());
+    EXPECT_EQ(wxS("Nothing on this desktop opens ") + m_root + wxS("/b.mp3"), prompter.asked[0].text);
+    EXPECT_EQ(wxS("Play"), prompter.asked[0].caption);
+
+    // Opened: nothing more.
+    ASSERT_TRUE(PlayFilesCommand(*m_fc, *m_changer, m_grid).execute());
+    watched.back().second(0);
+    EXPECT_EQ(3u, watched.size());
+    EXPECT_EQ(1u, prompter.asked.size());
+
+    CurrentFile::Instance()->clear();
+    ASSERT_TRUE(PlayFilesCommand(*m_fc, *m_changer, m_grid).execute());
+    const wxString list = watched.back().first;
+    watched.back().second(3);
+    ASSERT_EQ(2u, prompter.asked.size());
+    EXPECT_EQ(wxS("Nothing on this desktop opens ") + list, prompter.asked[1].text);
     TempFiles::Destroy();
 }
 

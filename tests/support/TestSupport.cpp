@@ -6,7 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <grp.h>
+#include <sys/ioctl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,6 +76,24 @@ wxString FixturePath(const wxString& name)
     return wxString::FromUTF8(LV_FIXTURES_DIR) + wxS("/") + name;
 }
 
+namespace
+{
+// Reads what a child writes to `fd` until it closes it, then waits for the child;
+// its exit status, -1 when it did not exit.
+int ReadChild(int fd, pid_t pid, std::string& out)
+{
+    out.clear();
+    char buf[4096];
+    ssize_t r;
+    while ((r = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(r));
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string& out)
 {
     int pipefd[2];
@@ -93,15 +116,7 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
         ::_exit(127);
     }
     ::close(pipefd[1]);
-    out.clear();
-    char buf[4096];
-    ssize_t r;
-    while ((r = ::read(pipefd[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(r));
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ReadChild(pipefd[0], pid, out);
 }
 
 std::string PythonLine(const std::string& script, const std::vector<std::string>& args)
@@ -139,4 +154,77 @@ EnvVar::~EnvVar()
         ::setenv(m_name, m_old->c_str(), 1);
     else
         ::unsetenv(m_name);
+}
+
+std::optional<std::string> RunAsNobody(const std::function<std::string()>& work)
+{
+    if (::geteuid() != 0)
+        return work();
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    int pipefd[2];
+    if (::pipe(pipefd) != 0)
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+    {
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        return std::nullopt;
+    }
+    if (pid == 0)
+    {
+        ::close(pipefd[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        const std::string out = work();
+        size_t done = 0;
+        while (done < out.size())
+        {
+            const ssize_t w = ::write(pipefd[1], out.data() + done, out.size() - done);
+            if (w <= 0)
+                ::_exit(4);
+            done += static_cast<size_t>(w);
+        }
+        ::_exit(0);
+    }
+    ::close(pipefd[1]);
+    std::string out;
+    if (ReadChild(pipefd[0], pid, out) != 0)
+        return std::nullopt;
+    return out;
+}
+
+namespace
+{
+bool SetImmutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok)
+    {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+ImmutableFile::ImmutableFile(const wxString& path) : m_path(fio::PathBytes(path))
+{
+    m_set = SetImmutable(m_path, true);
+}
+
+ImmutableFile::~ImmutableFile()
+{
+    if (m_set)
+        SetImmutable(m_path, false);
 }

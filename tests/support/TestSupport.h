@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,4 +62,26 @@ public:
 private:
     const char* m_name;
     std::optional<std::string> m_old;
+};
+
+// Runs `work` in a child process as the user "nobody" (the tests run as root, who
+// may write anything) and answers what it returned; nothing when there is no such
+// user or the child could not become it. Run without root, the work runs here.
+// The child must not use the test macros: its findings go back as the text.
+std::optional<std::string> RunAsNobody(const std::function<std::string()>& work);
+
+// Marks a file immutable (chattr +i) for one scope; ok() is false where the file
+// system or the user may not.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const wxString& path);
+    ~ImmutableFile();
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool ok() const { return m_set; }
+
+private:
+    std::string m_path;
+    bool m_set = false;
 };

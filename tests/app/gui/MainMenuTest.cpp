@@ -213,7 +213,7 @@ Tag &mode
   6033|ID3v&2\tF4|radio|on|-
 &Help
   6046|&Help...\tF1|normal|on|img
-  6045|&Patterns prompt...\tShift+F1|check+|off|-|waiting
+  6045|&Patterns prompt...\tShift+F1|check|off|-|waiting
   ---
   5014|&About...|normal|on|img
 )";

@@ -1,0 +1,186 @@
+#include "MainFrameFixture.h"
+
+#include "CommandIds.h"
+#include "Mp3Maker.h"
+#include "Singleton.h"
+#include "core/CurrentFile.h"
+#include "core/FilesCollection.h"
+#include "core/Prompter.h"
+#include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
+#include "shell/DirTreeCtrl.h"
+#include "tag/FileIO.h"
+
+#include <sys/stat.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+namespace
+{
+// The main frame over a folder, with the prompter scripted.
+class FailureMessages : public MainFrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        m_prompts = std::make_unique<PrompterScope>(m_prompter);
+    }
+    void TearDown() override
+    {
+        fio::Faults::reset();
+        MainFrameFixture::TearDown();
+        m_prompts.reset();
+    }
+
+    void write(const wxString& name, int n) { ASSERT_TRUE(WriteAll(m_music.file(name), mp3maker::TaggedFile(n))); }
+    void choose(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_frame);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+    }
+    int column(const wxString& label) const
+    {
+        for (int c = 0; c < grid()->GetNumberCols(); ++c)
+            if (grid()->GetColLabelValue(c) == label)
+                return c;
+        return -1;
+    }
+    FTGrid* grid() const { return FilesTableCtrl::Instance().grid(); }
+    // The messages asked so far, waiting up to five seconds for `count` of them.
+    const std::vector<ScriptedPrompter::Asked>& waitForMessages(size_t count)
+    {
+        for (int i = 0; i < 100 && m_prompter.asked.size() < count; ++i)
+            RunPendingEvents(50);
+        return m_prompter.asked;
+    }
+
+    TempDir m_music;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<PrompterScope> m_prompts;
+};
+} // namespace
+
+// A load that cannot read a file names it at the end and lists the others; a Save
+// all whose new name is taken says that the file was not renamed and why, and the
+// cell shows the old name again.
+TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
+{
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    write(wxS("c.mp3"), 3);
+    MorvelFrame* frame = buildFrame();
+    fio::Faults::failAt(1, EIO); // the first file's open
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    RunPendingEvents(100);
+    fio::Faults::reset();
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("1 file could not be read and is not listed:\n") + m_music.file(wxS("a.mp3")) +
+                  wxS(": open: Input/output error"),
+              m_prompter.asked[0].text);
+    ASSERT_EQ(2, grid()->GetNumberRows());
+    EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
+    m_prompter.asked.clear();
+
+    const int name = column(wxS("Filename"));
+    ASSERT_GE(name, 0);
+    ASSERT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
+    grid()->SetGridCursor(0, name);
+    grid()->SetFocus();
+    RunPendingEvents(50);
+    grid()->EnableCellEditControl();
+    RunPendingEvents(50);
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL); // the whole name in the editor
+    sim.Text("c.mp3");
+    sim.Char(WXK_RETURN);
+    RunPendingEvents(100);
+    ASSERT_EQ(wxS("c.mp3"), grid()->GetCellValue(0, name));
+
+    choose(ID_Menu_SaveAll);
+    RunPendingEvents(50);
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_music.file(wxS("b.mp3")) +
+                  wxS(": not renamed to \"c.mp3\" (rename: File exists)"),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
+    EXPECT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(m_music.file(wxS("c.mp3"))));
+}
+
+// A desktop whose opener starts and then fails (exit status 3): Help names the
+// manual, Play the file it tried last; the window went on meanwhile.
+TEST_F(FailureMessages, DesktopThatOpensNothingIsToldForHelpAndPlay)
+{
+    TempDir bin;
+    const wxString log = bin.file(wxS("opened"));
+    const wxString opener = bin.file(wxS("xdg-open"));
+    ASSERT_TRUE(WriteAll(opener, "#!/bin/sh\necho \"$1\" >> '" + fio::PathBytes(log) + "'\n"
+                                 "echo 'xdg-open: no method available' >&2\nexit 3\n"));
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(opener).c_str(), 0755));
+    EnvVar path("PATH", bin.path()); // back however the test ends
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    RunPendingEvents(100);
+    ASSERT_EQ(2, grid()->GetNumberRows());
+
+    choose(ID_Menu_Help);
+    const wxString manual = ProgramFolder() + wxS("/LumivoxManual.html");
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("Nothing on this desktop opens ") + manual, m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Help"), m_prompter.asked[0].caption);
+    EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
+
+    const MP3File* current = CurrentFile::Instance()->file();
+    ASSERT_NE(nullptr, current);
+    const wxString currentPath = Singleton<FilesCollection>::Instance().filePath(current);
+    grid()->SelectAll();
+    choose(ID_Menu_Play);
+    ASSERT_EQ(2u, waitForMessages(2).size());
+    EXPECT_EQ(wxS("Nothing on this desktop opens ") + currentPath, m_prompter.asked[1].text);
+    EXPECT_EQ(wxS("Play"), m_prompter.asked[1].caption);
+    // The playlist first, then the current file.
+    const std::string opened = ReadAll(log);
+    EXPECT_NE(std::string::npos, opened.find(".m3u8\n" + fio::PathBytes(currentPath) + "\n")) << opened;
+}
+
+// "&Patterns prompt..." waits for its pane: off and not checked. Menu help never
+// blanks the folder field of the status line, also when a highlight comes after
+// the menu closed. A line break in a file name shows as one sign in its cell.
+TEST_F(FailureMessages, SmallThingsOfTheWindow)
+{
+    ASSERT_TRUE(WriteAll(m_music.file(wxS("two\nlines.mp3")), mp3maker::TaggedFile(1)));
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    RunPendingEvents(100);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuBar* bar = frame->GetMenuBar();
+    EXPECT_FALSE(bar->IsEnabled(ID_Menu_PatternsPrompt));
+    EXPECT_FALSE(bar->IsChecked(ID_Menu_PatternsPrompt));
+
+    const wxString folder = m_music.path();
+    ASSERT_EQ(folder, frame->statusLine()->GetStatusText(0));
+    wxMenu* help = bar->GetMenu(bar->FindMenu(wxS("Help")));
+    ASSERT_NE(nullptr, help);
+    for (int id : {int(ID_Menu_Help), int(wxID_NONE)})
+    {
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, id, help);
+        frame->ProcessWindowEvent(highlight);
+        EXPECT_EQ(folder, frame->statusLine()->GetStatusText(0)) << id;
+        wxMenuEvent close(wxEVT_MENU_CLOSE, wxID_ANY, help);
+        frame->ProcessWindowEvent(close);
+    }
+    EXPECT_EQ(folder, frame->statusLine()->GetStatusText(0));
+
+    const int name = column(wxS("Filename"));
+    ASSERT_GE(name, 0);
+    ASSERT_EQ(1, grid()->GetNumberRows());
+    EXPECT_EQ(wxS("two\u23CElines.mp3"), grid()->GetCellValue(0, name));
+    SaveScreenshot(frame, wxS("line_break_name"));
+    EXPECT_FALSE(Singleton<FilesCollection>::Instance().file(0)->isModified());
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "CoreTestEnv.h"
+#include "FakeFilesGrid.h"
+#include "Mp3Maker.h"
+#include "core/CommandFillCollection.h"
+#include "core/CommandGrid.h"
+#include "core/CommandSaveFiles.h"
+#include "core/DisplayText.h"
+#include "core/FileFailures.h"
+#include "core/Prompter.h"
+#include "core/UndoHistory.h"
+#include "tag/FileIO.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+// Files in a folder that the user "nobody" may enter and read.
+class FileFailures : public CoreTestEnv
+{
+protected:
+    void SetUp() override { ASSERT_EQ(0, ::chmod(fio::PathBytes(m_dir.path()).c_str(), 0755)); }
+    void TearDown() override { m_history.clear(); }
+
+    void write(const wxString& name, const std::string& bytes, mode_t mode = 0644)
+    {
+        const wxString path = m_dir.file(name);
+        ASSERT_TRUE(WriteAll(path, bytes));
+        ASSERT_EQ(0, ::chmod(fio::PathBytes(path).c_str(), mode));
+    }
+    bool load() { return CommandFillCollection(*m_fc, m_history, m_grid, m_dir.path(), false).execute(); }
+    int fnumOf(const wxString& name) const
+    {
+        for (int i = 0; i < m_fc->count(); ++i)
+            if (m_fc->file(i)->relativePath() == name)
+                return i;
+        return -1;
+    }
+    void set(int fnum, MP3FieldCode code, const wxString& value)
+    {
+        std::vector<SelCell> cells{{fnum, code}};
+        VectorSelFields sel(cells);
+        auto cmd = std::make_unique<CommandAssignValue>(*m_changer, &sel, value, FilesChanger::Expand::None);
+        ASSERT_TRUE(cmd->execute());
+        m_history.add(std::move(cmd));
+    }
+    bool saveAll() { return CommandSaveAllFiles(*m_changer, m_history, m_grid, m_progress).execute(); }
+    // The one message asked since the last call; empty when none or more.
+    wxString message()
+    {
+        const wxString text = m_prompter.asked.size() == 1 ? m_prompter.asked[0].text : wxString();
+        m_prompter.asked.clear();
+        return text;
+    }
+
+    UndoHistory m_history;
+    FakeFilesGrid m_grid{m_progress, m_fc};
+    ScriptedPrompter m_prompter;
+    PrompterScope m_prompterScope{m_prompter};
+};
+} // namespace
+
+TEST(FileFailureTexts, LineBreaksInNamesShowAsOneSign)
+{
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"plain.mp3", L"plain.mp3"},
+        {L"two\nlines.mp3", L"two\u23CElines.mp3"},
+        {L"dos\r\nbreak.mp3", L"dos\u23CEbreak.mp3"},
+        {L"\rold mac\n\n.mp3", L"\u23CEold mac\u23CE\u23CE.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wxString(c.shown), ShownName(c.name)) << wxString(c.name);
+}
+
+TEST(FileFailureTexts, ListNamesFiveLinesAndCountsTheRest)
+{
+    std::vector<wxString> lines;
+    for (int i = 1; i <= 7; ++i)
+        lines.push_back(wxString::Format(wxS("line %d"), i));
+    EXPECT_EQ(wxS("Head:\nline 1\nline 2\nline 3\nline 4\nline 5\n... and 2 more."),
+              FileListMessage(wxS("Head:"), lines));
+    lines.resize(5);
+    EXPECT_EQ(wxS("Head:\nline 1\nline 2\nline 3\nline 4\nline 5"), FileListMessage(wxS("Head:"), lines));
+}
+
+// A new name that another file holds: the save writes nothing, the cell shows the
+// old name again and the message says the file was not renamed and why. A file
+// under 128 bytes cannot be saved; the message says why.
+TEST_F(FileFailures, SaveAllNamesEachFileThatStaysModifiedWithWhy)
+{
+    write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+    write(wxS("b.mp3"), mp3maker::TaggedFile(2));
+    write(wxS("short.mp3"), std::string(100, 'x'));
+    write(wxS("fine.mp3"), mp3maker::TaggedFile(3));
+    ASSERT_TRUE(load());
+    ASSERT_EQ(4, m_fc->count());
+    const std::string bytesA = ReadAll(m_dir.file(wxS("a.mp3")));
+    const int a = fnumOf(wxS("a.mp3")), shortFile = fnumOf(wxS("short.mp3")), fine = fnumOf(wxS("fine.mp3"));
+    set(a, MP3FieldCode::Filename, wxS("b.mp3"));
+    set(shortFile, MP3FieldCode::Title, wxS("New"));
+    set(fine, MP3FieldCode::Title, wxS("New"));
+
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxS("2 files could not be saved and stay modified:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": not renamed to \"b.mp3\" (rename: File exists)\n") + m_dir.file(wxS("short.mp3")) +
+                  wxS(": Lyrics3: the file is shorter than an ID3v1 tag (128 bytes), so no tag can be written"),
+              message());
+    EXPECT_EQ(wxS("a.mp3"), m_changer->get(a, MP3FieldCode::Filename));
+    EXPECT_TRUE(file(a)->isModified());
+    EXPECT_TRUE(file(shortFile)->isModified());
+    EXPECT_FALSE(file(fine)->isModified());
+    EXPECT_EQ(bytesA, ReadAll(m_dir.file(wxS("a.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(2), ReadAll(m_dir.file(wxS("b.mp3"))));
+}
+
+// Save of the selected rows: an immutable file (chattr +i) is named with the system's words.
+TEST_F(FileFailures, SaveNamesAnImmutableFile)
+{
+    write(wxS("locked.mp3"), mp3maker::TaggedFile(1));
+    ASSERT_TRUE(load());
+    ImmutableFile locked(m_dir.file(wxS("locked.mp3")));
+    if (!locked.ok())
+        GTEST_SKIP() << "this file system or user cannot mark a file immutable";
+    set(0, MP3FieldCode::Title, wxS("New"));
+    m_grid.m_selected = {0};
+    EXPECT_FALSE(CommandSaveFile(*m_changer, m_history, m_grid, m_progress).execute());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("locked.mp3")) +
+                  wxS(": open: Operation not permitted"),
+              message());
+    EXPECT_TRUE(file(0)->isModified());
+}
+
+// As a user who may not write: a file of another owner, and a folder in which a tag
+// that grows cannot get its new file.
+TEST_F(FileFailures, SaveAsAUserWhoMayNotWriteNamesTheFileOrTheFolder)
+{
+    write(wxS("theirs.mp3"), mp3maker::TaggedFile(1), 0644);
+    write(wxS("mine.mp3"), mp3maker::TaggedFile(2), 0666);
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(m_dir.path()).c_str(), 0555));
+    const std::string before = ReadAll(m_dir.file(wxS("mine.mp3")));
+    const std::optional<std::string> asked = RunAsNobody([this] {
+        if (!load() || m_fc->count() != 2)
+            return std::string("load failed");
+        set(fnumOf(wxS("theirs.mp3")), MP3FieldCode::Title, wxS("New"));
+        set(fnumOf(wxS("mine.mp3")), MP3FieldCode::Comment, wxString(wxS('c'), 4000)); // the tag grows
+        saveAll();
+        return std::string(message().utf8_str());
+    });
+    if (!asked)
+        GTEST_SKIP() << "cannot run as the user nobody";
+    EXPECT_EQ(wxS("2 files could not be saved and stay modified:\n") + m_dir.file(wxS("mine.mp3")) +
+                  wxS(": write ID3v2: Permission denied (the folder ") + m_dir.path() + wxS(" is not writable)\n") +
+                  m_dir.file(wxS("theirs.mp3")) + wxS(": open: Permission denied"),
+              wxString::FromUTF8(asked->c_str()));
+    EXPECT_EQ(before, ReadAll(m_dir.file(wxS("mine.mp3"))));
+}
+
+// Files that cannot be read are named once at the end of the load; the others,
+// also one holding no MP3 audio, are listed.
+TEST_F(FileFailures, LoadNamesTheFilesItCouldNotReadAndListsTheRest)
+{
+    write(wxS("00.mp3"), mp3maker::TaggedFile(0));
+    for (int i = 1; i <= 7; ++i)
+        write(wxString::Format(wxS("%02d.mp3"), i), mp3maker::TaggedFile(i), 0200);
+    write(wxS("08.mp3"), "no audio in here");
+    const std::optional<std::string> asked = RunAsNobody([this] {
+        if (!load())
+            return std::string("load failed");
+        std::string out = std::to_string(m_fc->count()) + "\n";
+        for (int i = 0; i < m_fc->count(); ++i)
+            out += std::string(m_fc->file(i)->relativePath().utf8_str()) + "\n";
+        return out + std::string(message().utf8_str());
+    });
+    if (!asked)
+        GTEST_SKIP() << "cannot run as the user nobody";
+    wxString expected = wxS("2\n00.mp3\n08.mp3\n7 files could not be read and are not listed:");
+    for (int i = 1; i <= 5; ++i)
+        expected += wxS("\n") + m_dir.file(wxString::Format(wxS("%02d.mp3"), i)) + wxS(": open: Permission denied");
+    expected += wxS("\n... and 2 more.");
+    EXPECT_EQ(expected, wxString::FromUTF8(asked->c_str()));
+}
+
+// An I/O error while a file is opened skips that file; a folder that loads
+// whole says nothing.
+TEST_F(FileFailures, LoadSkipsAFileWithAnInputOutputError)
+{
+    write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+    write(wxS("b.mp3"), mp3maker::TaggedFile(2));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(2, m_fc->count());
+    EXPECT_EQ(wxString(), message());
+
+    struct Reset
+    {
+        ~Reset() { fio::Faults::reset(); }
+    } reset;
+    fio::Faults::failAt(1, EIO); // the first file's open
+    ASSERT_TRUE(load());
+    fio::Faults::reset();
+    ASSERT_EQ(1, m_fc->count());
+    EXPECT_EQ(wxS("b.mp3"), file(0)->relativePath());
+    EXPECT_EQ(wxS("1 file could not be read and is not listed:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": open: Input/output error"),
+              message());
+}
+
+// A line break in a file name shows as one sign in its cell; the file keeps its name.
+TEST_F(FileFailures, FileNameWithALineBreakShowsOnOneLine)
+{
+    write(wxS("two\nlines.mp3"), mp3maker::TaggedFile(1));
+    ASSERT_TRUE(load());
+    ASSERT_EQ(1, m_fc->count());
+    EXPECT_EQ(wxS("two\u23CElines.mp3"), DisplayText(*m_changer, 0, MP3FieldCode::Filename));
+    EXPECT_EQ(wxS("two\nlines.mp3"), m_changer->get(0, MP3FieldCode::Filename));
+    EXPECT_FALSE(file(0)->isModified());
+}
