@@ -232,6 +232,62 @@ wxString Id3TagDataInputStream::readTextNT(int encoding, uint32_t maximum)
     return wxString();
 }
 
+wxString Id3TagDataInputStream::readTextList(int encoding, uint32_t maximum)
+{
+    const uint32_t n = maximum < bytesLeft() ? maximum : bytesLeft();
+    if (n == 0)
+    {
+        m_lastRead = 0;
+        return wxString();
+    }
+    const uint8_t* p = m_data + m_pos;
+    const bool utf16 = encoding == Utf16Bom || encoding == Utf16BE;
+    const uint32_t unit = utf16 ? 2 : 1;
+    bool bigEndian = encoding == Utf16BE;
+    wxString out;
+    uint32_t at = 0;
+    for (bool first = true;; first = false)
+    {
+        // The end of this text: its terminator, or the end of the bytes.
+        uint32_t end = at;
+        if (utf16)
+            while (end + 1 < n && (p[end] != 0 || p[end + 1] != 0))
+                end += 2;
+        else if (const void* z = std::memchr(p + at, 0, n - at))
+            end = static_cast<uint32_t>(static_cast<const uint8_t*>(z) - p);
+        else
+            end = n;
+        if (end > n)
+            end = n;
+        uint32_t from = at;
+        if (encoding == Utf16Bom && end - from >= 2 && ((p[from] == 0xFF && p[from + 1] == 0xFE) ||
+                                                          (p[from] == 0xFE && p[from + 1] == 0xFF)))
+        {
+            bigEndian = p[from] == 0xFE;
+            from += 2;
+        }
+        if (!first)
+            out += wxUniChar(0);
+        if (utf16)
+        {
+            if (first)
+                TakeText(out, DecodeUtf16(p + from, end - from, bigEndian));
+            else
+                out += DecodeUtf16(p + from, end - from, bigEndian);
+        }
+        else if (first)
+            TakeText(out, Decode(encoding, p + from, end - from));
+        else
+            out += Decode(encoding, p + from, end - from);
+        at = end + unit;
+        if (at >= n)
+            break;
+    }
+    m_pos += n;
+    m_lastRead = n;
+    return out;
+}
+
 void Id3TagDataInputStream::removeUnsynchronisation()
 {
     uint32_t out = 0;
