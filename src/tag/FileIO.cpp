@@ -294,7 +294,7 @@ void File::adopt(int fd, const wxString& path)
     m_path = path;
 }
 
-bool File::openRegular(const wxString& path, int64_t* length)
+bool File::openRegular(const wxString& path, int64_t* length, RegularInfo* info)
 {
     if (m_fd >= 0)
         close();
@@ -305,7 +305,18 @@ bool File::openRegular(const wxString& path, int64_t* length)
         return Failed(ENOENT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
     IoStats::add(IoStats::Open);
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(p.c_str(), info ? flags | O_NOFOLLOW : flags);
+    if (info)
+    {
+        // A link is told by the refusal, and then followed.
+        info->isLink = fd < 0 && errno == ELOOP;
+        if (info->isLink)
+        {
+            IoStats::add(IoStats::Open);
+            fd = ::open(p.c_str(), flags);
+        }
+    }
     if (fd < 0)
         return Failed();
     adopt(fd, path);
@@ -325,6 +336,8 @@ bool File::openRegular(const wxString& path, int64_t* length)
     m_knownLength = st.st_size;
     if (length)
         *length = st.st_size;
+    if (info)
+        info->rewrittenInPlace = RewriteFile::RewritesInPlace(st);
     return true;
 }
 
@@ -890,6 +903,36 @@ bool RewriteFile::RemoveLeftovers(const wxString& path)
             return false;
     }
     return Unlink(NewName(target)) && Unlink(PartialBackupName(target));
+}
+
+bool RewriteFile::RewritesInPlace(const struct stat& st)
+{
+    // The process's owner and group do not change while it runs.
+    static const uid_t uid = ::geteuid();
+    static const gid_t gid = ::getegid();
+    // A new file gets the old owner and group only where the process may give
+    // them (replace() then falls back to a rewrite in place); a group other than
+    // the process's own is counted in, whether or not it may give it.
+    return st.st_nlink > 1 || (uid != 0 && (st.st_uid != uid || st.st_gid != gid));
+}
+
+bool RewriteFile::HasBackup(const wxString& path)
+{
+    // Asked on every load: the name is put together without the path objects.
+    const std::string p = PathBytes(path);
+    const size_t slash = p.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    static const char Suffix[] = ".lvbackup";
+    char buf[4096];
+    if (p.empty() || nameAt == p.size() || p.size() + sizeof Suffix + 1 > sizeof buf)
+        return false;
+    std::memcpy(buf, p.data(), nameAt);
+    buf[nameAt] = '.';
+    std::memcpy(buf + nameAt + 1, p.data() + nameAt, p.size() - nameAt);
+    std::memcpy(buf + p.size() + 1, Suffix, sizeof Suffix);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    return ::stat(buf, &st) == 0;
 }
 
 wxString RewriteFile::ResolveLink(const wxString& path)

@@ -71,9 +71,15 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool open(const wxString& path, Mode mode);
+    // What openRegular tells about the file besides its length.
+    struct RegularInfo
+    {
+        bool isLink = false;            // the path named a symbolic link (to the file)
+        bool rewrittenInPlace = false;  // a save would rewrite the file in place (RewriteFile)
+    };
     // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
     // refused without blocking. `length` gets its size.
-    bool openRegular(const wxString& path, int64_t* length = nullptr);
+    bool openRegular(const wxString& path, int64_t* length = nullptr, RegularInfo* info = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     const wxString& path() const { return m_path; }
@@ -219,6 +225,13 @@ public:
 
     // Completes or removes what an interrupted save of the file left beside it.
     static bool RemoveLeftovers(const wxString& path);
+    // Whether a save of the file at `path` (no symbolic link) was interrupted while
+    // it rewrote the file in place: its backup is beside it. One stat.
+    static bool HasBackup(const wxString& path);
+    // Whether a save rewrites a file of these properties in place rather than
+    // putting a new file in its place: it has several names, or an owner or group
+    // a new file of this process would not get.
+    static bool RewritesInPlace(const struct stat& st);
     // The file a symbolic link names (the path itself for anything else).
     static wxString ResolveLink(const wxString& path);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wx/debug.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 
 #include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
@@ -173,9 +174,26 @@ bool MP3File::doLoad()
 
     fio::File file;
     int64_t length = 0;
+    fio::File::RegularInfo info;
     m_failure = FileFailure();
-    if (!file.openRegular(m_fullPath, &length))
+    if (!file.openRegular(m_fullPath, &length, &info))
         return fail(FileFailure::Open);
+    // A save killed while it rewrote the file in place (a file with several names,
+    // or another user's) left its backup beside it: the file is put back first.
+    const wxString target = info.rewrittenInPlace && info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : wxString();
+    if (info.rewrittenInPlace && fio::RewriteFile::HasBackup(info.isLink ? target : m_fullPath))
+    {
+        file.close();
+        const wxString& name = info.isLink ? target : m_fullPath;
+        if (fio::RewriteFile::RemoveLeftovers(name))
+            wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
+        else
+            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted; its old content could not be "
+                           "put back from the backup beside it (%s)."),
+                       name, FileFailure{FileFailure::Open, fio::LastError(), wxString()}.text());
+        if (!file.openRegular(m_fullPath, &length))
+            return fail(FileFailure::Open);
+    }
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
     // A failed read leaves each reader to read (and check) for itself; the error
