@@ -14,12 +14,11 @@ void AppendCodePoint(wxString& s, wxUint32 cp)
     s += wxUniChar(cp);
 }
 
-// UTF-16 code units; a lone surrogate becomes U+FFFD and an odd last byte is ignored.
-wxString DecodeUtf16(const uint8_t* p, uint32_t n, bool bigEndian)
+// UTF-16 code units appended to `s`; a lone surrogate becomes U+FFFD and an odd
+// last byte is ignored.
+void AppendUtf16(wxString& s, const uint8_t* p, uint32_t n, bool bigEndian)
 {
-    wxString s;
     const uint32_t units = n / 2;
-    s.reserve(units);
     auto unit = [&](uint32_t i) -> wxUint32 {
         const uint8_t a = p[2 * i], b = p[2 * i + 1];
         return bigEndian ? (wxUint32(a) << 8 | b) : (wxUint32(b) << 8 | a);
@@ -39,14 +38,12 @@ wxString DecodeUtf16(const uint8_t* p, uint32_t n, bool bigEndian)
         }
         AppendCodePoint(s, (u >= 0xD800 && u <= 0xDFFF) ? Replacement : u);
     }
-    return s;
 }
 
-// Strict UTF-8; every byte that does not begin a well-formed sequence gives U+FFFD.
-wxString DecodeUtf8(const uint8_t* p, uint32_t n)
+// Strict UTF-8 appended to `s`; every byte that does not begin a well-formed
+// sequence gives U+FFFD.
+void AppendUtf8(wxString& s, const uint8_t* p, uint32_t n)
 {
-    wxString s;
-    s.reserve(n);
     uint32_t i = 0;
     while (i < n)
     {
@@ -104,24 +101,49 @@ wxString DecodeUtf8(const uint8_t* p, uint32_t n)
             ++i;
         }
     }
-    return s;
 }
 
-wxString Decode(int encoding, const uint8_t* p, uint32_t n)
+void AppendLatin1(wxString& s, const uint8_t* p, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        AppendCodePoint(s, p[i]);
+}
+
+// Text in an encoding appended to `s` (a UTF-16 text with a byte-order mark).
+void AppendDecoded(wxString& s, int encoding, const uint8_t* p, uint32_t n)
 {
     switch (encoding)
     {
     case Id3TagDataInputStream::Utf16Bom:
         if (n < 2)
-            return Latin1ToString(reinterpret_cast<const char*>(p), n);
-        return DecodeUtf16(p + 2, n - 2, p[0] == 0xFE && p[1] == 0xFF);
+            AppendLatin1(s, p, n);
+        else
+            AppendUtf16(s, p + 2, n - 2, p[0] == 0xFE && p[1] == 0xFF);
+        break;
     case Id3TagDataInputStream::Utf16BE:
-        return DecodeUtf16(p, n, true);
+        AppendUtf16(s, p, n, true);
+        break;
     case Id3TagDataInputStream::Utf8:
-        return DecodeUtf8(p, n);
+        AppendUtf8(s, p, n);
+        break;
     default:
-        return Latin1ToString(reinterpret_cast<const char*>(p), n);
+        AppendLatin1(s, p, n);
+        break;
     }
+}
+
+// The characters a text of `n` bytes in an encoding takes at most.
+uint32_t MaxChars(int encoding, uint32_t n)
+{
+    return encoding == Id3TagDataInputStream::Utf16Bom || encoding == Id3TagDataInputStream::Utf16BE ? n / 2 : n;
+}
+
+wxString Decode(int encoding, const uint8_t* p, uint32_t n)
+{
+    wxString s;
+    s.reserve(MaxChars(encoding, n));
+    AppendDecoded(s, encoding, p, n);
+    return s;
 }
 
 } // namespace
@@ -207,10 +229,11 @@ wxString Id3TagDataInputStream::readTextNT(int encoding, uint32_t maximum)
             if (p[k] != 0 || p[k + 1] != 0)
                 continue;
             wxString s;
-            if (encoding == Utf16BE)
-                s = DecodeUtf16(p, k, true);
-            else if (k >= 2)
-                s = Decode(Utf16Bom, p, k);
+            if (encoding == Utf16BE || k >= 2)
+            {
+                s.reserve(k / 2);
+                AppendDecoded(s, encoding, p, k);
+            }
             m_pos += k + 2;
             m_lastRead = k + 2;
             return s;
@@ -234,19 +257,19 @@ wxString Id3TagDataInputStream::readTextNT(int encoding, uint32_t maximum)
 
 wxString Id3TagDataInputStream::readTextList(int encoding, uint32_t maximum)
 {
+    wxString out;
     const uint32_t n = maximum < bytesLeft() ? maximum : bytesLeft();
+    m_lastRead = n;
     if (n == 0)
-    {
-        m_lastRead = 0;
-        return wxString();
-    }
+        return out;
     const uint8_t* p = m_data + m_pos;
+    m_pos += n;
     const bool utf16 = encoding == Utf16Bom || encoding == Utf16BE;
     const uint32_t unit = utf16 ? 2 : 1;
     bool bigEndian = encoding == Utf16BE;
-    wxString out;
-    uint32_t at = 0;
-    for (bool first = true;; first = false)
+    // One block for all the texts.
+    out.reserve(MaxChars(encoding, n));
+    for (uint32_t at = 0;;)
     {
         // The end of this text: its terminator, or the end of the bytes.
         uint32_t end = at;
@@ -260,31 +283,22 @@ wxString Id3TagDataInputStream::readTextList(int encoding, uint32_t maximum)
         if (end > n)
             end = n;
         uint32_t from = at;
-        if (encoding == Utf16Bom && end - from >= 2 && ((p[from] == 0xFF && p[from + 1] == 0xFE) ||
-                                                          (p[from] == 0xFE && p[from + 1] == 0xFF)))
+        if (encoding == Utf16Bom && end - from >= 2 &&
+            ((p[from] == 0xFF && p[from + 1] == 0xFE) || (p[from] == 0xFE && p[from + 1] == 0xFF)))
         {
             bigEndian = p[from] == 0xFE;
             from += 2;
         }
-        if (!first)
+        if (at > 0)
             out += wxUniChar(0);
         if (utf16)
-        {
-            if (first)
-                TakeText(out, DecodeUtf16(p + from, end - from, bigEndian));
-            else
-                out += DecodeUtf16(p + from, end - from, bigEndian);
-        }
-        else if (first)
-            TakeText(out, Decode(encoding, p + from, end - from));
+            AppendUtf16(out, p + from, end - from, bigEndian);
         else
-            out += Decode(encoding, p + from, end - from);
+            AppendDecoded(out, encoding, p + from, end - from);
         at = end + unit;
         if (at >= n)
             break;
     }
-    m_pos += n;
-    m_lastRead = n;
     return out;
 }
 

@@ -156,11 +156,30 @@ const FrameIdReadRow* FindFrameIdRow(const wxString& id, Id3v2Version ver)
     return row != end && id == row->id ? row : nullptr;
 }
 
+namespace
+{
+// Ids of at most four characters compared as one number, in the order of their
+// characters (asked for every frame read).
+uint64_t IdKey(const wchar_t* id)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint64_t c = *id ? static_cast<uint64_t>(*id++) : 0;
+        if (c > 0xFFFF)
+            return ~uint64_t(0);
+        key = key << 16 | c;
+    }
+    return *id ? ~uint64_t(0) : key;   // longer ids sort last and match nothing
+}
+} // namespace
+
 const FrameIdReadRow* FindFrameIdRow(const wchar_t* id, Id3v2Version ver)
 {
     const FrameIdReadRow* begin = ver == Id3v2r2 ? FrameIdReadTable22 : FrameIdReadTable;
     const FrameIdReadRow* end = begin + (ver == Id3v2r2 ? FrameIdReadTable22Size : FrameIdReadTableSize);
+    const uint64_t key = IdKey(id);
     const FrameIdReadRow* row = std::lower_bound(
-        begin, end, id, [](const FrameIdReadRow& r, const wchar_t* k) { return std::wcscmp(r.id, k) < 0; });
-    return row != end && std::wcscmp(row->id, id) == 0 ? row : nullptr;
+        begin, end, key, [](const FrameIdReadRow& r, uint64_t k) { return IdKey(r.id) < k; });
+    return row != end && IdKey(row->id) == key ? row : nullptr;
 }

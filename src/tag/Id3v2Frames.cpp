@@ -30,8 +30,9 @@ wxString ThreeCharLanguage(const wxString& lang)
 // Base frame
 
 TagId3v2Frame::TagId3v2Frame(MP3FieldCode code, Id3v2Version ver)
-    : m_header(Id3v2FrameHeaderParser::Create(ver, code)), m_code(code), m_ver(ver)
+    : m_code(code), m_ver(ver)
 {
+    m_header.emplace(ver, code);
 }
 
 TagId3v2Frame::~TagId3v2Frame() = default;
@@ -79,7 +80,7 @@ void TagId3v2Frame::convertTo23()
         status |= Id3v23FrameHeaderParser::TagAlter;
     if (m_header->fileAlterPreservation())
         status |= Id3v23FrameHeaderParser::FileAlter;
-    m_header.reset(Id3v2FrameHeaderParser::Create(Id3v2r3, m_code));
+    m_header.emplace(Id3v2r3, m_code);
     m_header->setStatusFlags(status);
     m_ver = Id3v2r3;
 }
@@ -93,7 +94,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
         std::unique_ptr<TagId3v2Frame> copy = TagId3v2FrameFactory::createFrameObject(m_header->frameId(), m_ver);
         if (!copy)
             copy = std::make_unique<TagId3v2Frame>(MP3FieldCode(MP3FieldCode::Marker), m_ver);
-        copy->m_header = m_header->clone();
+        copy->m_header.emplaceCopy(*m_header.get());
         copy->m_raw = m_raw;
         copy->m_value = m_value;
         copy->m_isUnicode = m_isUnicode;
@@ -129,7 +130,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
         copy = TagId3v2FrameFactory::createFrameObject(Id3v2r3, m_code);
         if (!copy)
             return nullptr;
-        copy->m_header = std::move(header);
+        copy->m_header.emplaceCopy(*header);
     }
     else
     {
@@ -162,7 +163,7 @@ void TagId3v2Frame::giveValue(wxString& field)
     }
     else
     {
-        field = getValue();
+        TakeText(field, getValue());
     }
 }
 
@@ -688,10 +689,12 @@ void TagId3v2FrameTCON::setValue(const wxString& value)
 
 wxString TagId3v2FrameTCON::getValue() const
 {
+    if (m_value.find(wxUniChar(0)) == wxString::npos)
+        return Id3Genres::TconToText(m_value);
     return Id3Genres::TconToText(TagId3v2FrameT::getValue());
 }
 
 void TagId3v2FrameTCON::giveValue(wxString& field)
 {
-    field = getValue();
+    TakeText(field, getValue());
 }

@@ -100,7 +100,7 @@ protected:
     // Reads `n` bytes (at most what is left) into the raw bytes.
     void readRaw(Id3TagDataInputStream& tagData, uint32_t n);
 
-    std::unique_ptr<Id3v2FrameHeaderParser> m_header;
+    Id3v2FrameHeaderSlot m_header;
     MP3FieldCode m_code;
     Id3v2Version m_ver;
     std::vector<uint8_t> m_raw;

@@ -309,7 +309,7 @@ namespace
 constexpr size_t MaxKeptBody = 2 << 20;
 } // namespace
 
-Id3v2TagParser::Id3v2TagParser() : m_strategy(new Id3v23TagParseStrategy) {}
+Id3v2TagParser::Id3v2TagParser() = default;
 
 Id3v2TagParser::~Id3v2TagParser() = default;
 

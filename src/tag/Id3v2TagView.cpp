@@ -98,8 +98,9 @@ bool Utf16Less::operator()(const wxString& a, const wxString& b) const
 }
 
 Id3v2TagView::Id3v2TagView()
-    : m_isUnicode(FieldCount, true), m_mcdi(std::make_shared<Mcdi>())
+    : m_mcdi(std::make_shared<Mcdi>())
 {
+    m_isUnicode.set();
     m_fields.Add(wxString(), FieldCount);
 }
 
@@ -165,7 +166,7 @@ void Id3v2TagView::clear()
 {
     for (wxString& s : m_fields)
         s.clear();
-    m_isUnicode.assign(FieldCount, true);
+    m_isUnicode.set();
     removeAllCovers();
     removeAllLyrics();
     m_txxx.clear();
@@ -187,7 +188,7 @@ int64_t Id3v2TagView::memSize() const
     for (const auto& e : m_ufids)
         n += TextMemSize(e.first) + (e.second ? e.second->memSize() : 0);
     n += m_mcdi->memSize();
-    n += static_cast<int64_t>(m_isUnicode.size());
+    n += static_cast<int64_t>(FieldCount);
     return n;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <map>
 #include <memory>
 #include <vector>
@@ -77,7 +78,7 @@ private:
     friend void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view);
 
     wxArrayString m_fields;
-    std::vector<bool> m_isUnicode;
+    std::bitset<FieldCount> m_isUnicode;
     std::vector<Cover> m_covers;
     std::vector<Lyric> m_lyrics;
     TextMap m_txxx;

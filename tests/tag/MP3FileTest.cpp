@@ -769,10 +769,13 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
         size_t writer;    // writer length (the Lyrics3 block)
         long long maxCalls;
     } cases[] = {
-        {"tags within the first and last 4 KiB", 20, 20, 5},
-        // open, fstat, head, tail, the tag's body, the first audio block, close;
-        // the Lyrics3 block is longer than the tail block
+        // open, fstat, head, tail, close
+        {"tags within the first 4 KiB and the last 1 KiB", 20, 20, 5},
+        // open, fstat, head, the rest of the tag with the first audio block in one
+        // read, tail, close; the Lyrics3 block is longer than the tail block
         {"tag larger than the head", 20000, 6000, 7},
+        // the tag's body and the first audio block each with a read of its own
+        {"tag larger than what is read on at once", 150000, 20, 7},
     };
     for (const Case& c : cases)
     {
@@ -799,13 +802,14 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
         EXPECT_EQ(wxString(wxS('w'), c.writer), (want[{int(MP3FieldCode::Writer), int(CommonTag)}]));
         ExpectNoWrongValueUnderFaults(path, dir.path(), want);
     }
-    // A file shorter than the tail block: one read.
-    const wxString small = Copy(dir, wxS("v1v2.mp3"), wxS("small.mp3"));
+    // A file shorter than the head and tail blocks together: one read.
+    const wxString small = dir.file(wxS("small.mp3"));
+    ASSERT_TRUE(WriteAll(small, one.substr(0, 3000) + Id3v1Block("Small")));
     fio::IoStats::reset();
     MP3File f(CommonTag);
     ASSERT_TRUE(f.load(small, dir.path()));
     EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::Read));
-    EXPECT_EQ(wxS("Both Tags"), f.getTagField(MP3FieldCode::Title, Id3v2Tag));
+    EXPECT_EQ(wxS("Small"), f.getTagField(MP3FieldCode::Title, Id3v1Tag));
 }
 
 // Files whose duration is estimated from the audio bytes, so that the end probes
