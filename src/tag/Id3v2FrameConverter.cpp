@@ -303,7 +303,9 @@ bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Byt
     bool bad = false;
     if (Reencode(id, data, out, bad))
         return true;
-    if (bad)
+    // A frame of a version 2.3 tag that cannot be read stays as it was; one of
+    // another version has no version 2.3 form.
+    if (bad && ver != Id3v2r3)
         keep = false;
     return false;
 }
