@@ -26,8 +26,9 @@ const size_t FileFieldCount = 7;
 // front of it.
 const size_t HeadBytes = 4 * 1024;
 const size_t TailBytes = 1024;
-// A larger tag up to this size is read on at once, with the first audio frames.
-const size_t MaxGrownHead = 256 * 1024;
+// A larger tag up to this size is read on at once, with the first audio frames;
+// a larger one (a picture) is read into its own buffer, without a second copy.
+const size_t MaxGrownHead = 32 * 1024;
 
 // The bytes from the start that serve the ID3v2 tag and the search for the first
 // audio frame, given the first `n`: when a tag of moderate size leaves too few

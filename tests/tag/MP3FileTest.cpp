@@ -775,7 +775,7 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
         // read, tail, close; the Lyrics3 block is longer than the tail block
         {"tag larger than the head", 20000, 6000, 7},
         // the tag's body and the first audio block each with a read of its own
-        {"tag larger than what is read on at once", 150000, 20, 7},
+        {"tag larger than what is read on at once", 40000, 20, 7},
     };
     for (const Case& c : cases)
     {
