@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 #include <wx/debug.h>
 
 namespace
@@ -176,10 +177,21 @@ uint64_t IdKey(const wchar_t* id)
 
 const FrameIdReadRow* FindFrameIdRow(const wchar_t* id, Id3v2Version ver)
 {
-    const FrameIdReadRow* begin = ver == Id3v2r2 ? FrameIdReadTable22 : FrameIdReadTable;
-    const FrameIdReadRow* end = begin + (ver == Id3v2r2 ? FrameIdReadTable22Size : FrameIdReadTableSize);
+    // The keys of both tables, in table order, made once.
+    static const std::vector<uint64_t> keys = [] {
+        std::vector<uint64_t> k;
+        for (const FrameIdReadRow& row : FrameIdReadTable)
+            k.push_back(IdKey(row.id));
+        for (const FrameIdReadRow& row : FrameIdReadTable22)
+            k.push_back(IdKey(row.id));
+        return k;
+    }();
+    const bool v22 = ver == Id3v2r2;
+    const uint64_t* begin = keys.data() + (v22 ? FrameIdReadTableSize : 0);
+    const uint64_t* end = begin + (v22 ? FrameIdReadTable22Size : FrameIdReadTableSize);
     const uint64_t key = IdKey(id);
-    const FrameIdReadRow* row = std::lower_bound(
-        begin, end, key, [](const FrameIdReadRow& r, uint64_t k) { return IdKey(r.id) < k; });
-    return row != end && IdKey(row->id) == key ? row : nullptr;
+    const uint64_t* at = std::lower_bound(begin, end, key);
+    if (at == end || *at != key)
+        return nullptr;
+    return (v22 ? FrameIdReadTable22 : FrameIdReadTable) + (at - begin);
 }
