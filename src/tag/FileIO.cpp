@@ -914,8 +914,10 @@ bool CopyXattrs(int from, int to)
 }
 } // namespace
 
-bool RewriteFile::RemoveLeftovers(const wxString& path)
+bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
 {
+    if (putBack)
+        *putBack = false;
     const wxString target = ResolveLink(path);
     const wxString backup = BackupName(target);
     struct stat st;
@@ -930,6 +932,8 @@ bool RewriteFile::RemoveLeftovers(const wxString& path)
         const int64_t length = from.length();
         if (length < 0 || !CopyRange(from, 0, length, to, 0) || !to.truncate(length) || !to.sync())
             return false;
+        if (putBack)
+            *putBack = true;
         to.close();
         from.close();
         if (!Unlink(backup))

@@ -234,7 +234,9 @@ public:
     const wxString& target() const { return m_target; }
 
     // Completes or removes what an interrupted save of the file left beside it.
-    static bool RemoveLeftovers(const wxString& path);
+    // `putBack` tells whether the file was put back from a backup (and synced),
+    // also when a leftover could not be removed afterwards.
+    static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr);
     // Whether a save of the file at `path` (no symbolic link) was interrupted while
     // it rewrote the file in place: its backup is beside it. One stat.
     static bool HasBackup(const wxString& path);

@@ -238,10 +238,12 @@ bool MP3File::doLoad()
     {
         file.close();
         const wxString& name = info.isLink ? target : m_fullPath;
-        if (fio::RewriteFile::RemoveLeftovers(name))
+        bool putBack = false;
+        fio::RewriteFile::RemoveLeftovers(name, &putBack);
+        if (putBack)
             wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
         else
-            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted; its old content could not be "
+            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
                            "put back from the backup beside it (%s)."),
                        name, FileFailure{FileFailure::Open, fio::LastError(), wxString()}.text());
         if (!file.openRegular(m_fullPath, &length))

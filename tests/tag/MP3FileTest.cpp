@@ -520,6 +520,44 @@ TEST(MP3File, InjectedFaultsDuringSave)
     }
 }
 
+// The same with tags as other writers make them (several values in a frame, a
+// compressed title, chapters in UTF-8, version 2.2 frames): after a save that
+// reports failure the file is byte for byte the old one, after one that reports
+// success the new one, whichever call failed.
+TEST(MP3File, InjectedFaultsDuringSaveOfOtherWritersTags)
+{
+    TempDir dir;
+    for (const wxString name : {wxS("v23_multi_values.mp3"), wxS("v23_compressed_title.mp3"),
+                                wxS("v24_chapter_links.mp3"), wxS("v22_set_and_link.mp3")})
+    {
+        SCOPED_TRACE(Utf8(name));
+        const std::string original = ReadAll(FixturePath(wxS("writers/") + name));
+        const wxString path = dir.file(wxS("w.mp3"));
+        const auto edit = [&]() {
+            std::unique_ptr<MP3File> f = Load(path);
+            f->setField(MP3FieldCode::Title, wxS("New"));
+            f->setField(MP3FieldCode::Comment, wxString(wxS('k'), 3000));   // the tag grows
+            return f;
+        };
+        ASSERT_TRUE(WriteAll(path, original));
+        ASSERT_TRUE(edit()->save());
+        const std::string saved = ReadAll(path);
+        for (long n = 1; n < 200; ++n)
+        {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(WriteAll(path, original));
+            std::unique_ptr<MP3File> f = edit();
+            fio::Faults::failAt(n);
+            const bool ok = f->save();
+            const bool hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+            EXPECT_EQ(ok ? saved : original, ReadAll(path));
+            if (!hit)
+                break;
+        }
+    }
+}
+
 TEST(MP3File, Rename)
 {
     struct Case

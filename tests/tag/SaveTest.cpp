@@ -527,6 +527,48 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         ::unlink(fio::PathBytes(link).c_str());
         EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
     }
+
+    // A failure while the file is put back leaves it torn with its backup, which
+    // the next load uses; it says so once either way.
+    for (long n = 1; n < 50; ++n)
+    {
+        SCOPED_TRACE(n);
+        {
+            fio::File w;
+            ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
+            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
+        }
+        ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+        LogCapture log;
+        fio::Faults::failAt(n);
+        MP3File f(CommonTag);
+        f.load(path);
+        const bool hit = fio::Faults::calls() >= n;
+        fio::Faults::reset();
+        EXPECT_LE(log.messages().size(), 1u);
+        const std::vector<wxString> names = Names(dir.path());
+        if (ReadAll(path) == good)
+        {
+            // Put back (or copied back without the sync that makes it sure); a
+            // backup that could not be removed holds the same bytes.
+            EXPECT_EQ(1u, log.messages().size());
+            if (names.size() == 3)
+            {
+                EXPECT_EQ(good, ReadAll(dir.file(wxS(".a.mp3.lvbackup"))));
+            }
+        }
+        else
+        {
+            EXPECT_EQ(torn, ReadAll(path));
+            EXPECT_EQ((std::vector<wxString>{wxS(".a.mp3.lvbackup"), wxS("a.mp3"), wxS("b.mp3")}), names);
+            EXPECT_TRUE(log.messages().empty() || log.contains(wxS("could not be put back")));
+        }
+        Load(path);
+        EXPECT_EQ(good, ReadAll(path));
+        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+        if (!hit)
+            break;
+    }
 }
 
 // Text typed in the common mode: ID3v2 holds it as it is, ID3v1 with "?" for what
