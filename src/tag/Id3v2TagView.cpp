@@ -101,7 +101,6 @@ Id3v2TagView::Id3v2TagView()
     : m_mcdi(std::make_shared<Mcdi>())
 {
     m_isUnicode.set();
-    m_fields.Add(wxString(), FieldCount);
 }
 
 Id3v2TagView::Id3v2TagView(const Id3v2TagView& tag)
@@ -112,8 +111,6 @@ Id3v2TagView::Id3v2TagView(const Id3v2TagView& tag)
 
 Id3v2TagView& Id3v2TagView::operator=(const Id3v2TagView& tag)
 {
-    wxASSERT_MSG(m_fields.GetCount() == tag.m_fields.GetCount(),
-                 wxS("m_fields.GetCount() == tag.m_fields.GetCount()"));
     if (this == &tag)
         return *this;
     m_fields = tag.m_fields;
@@ -311,8 +308,6 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
         commentSource->giveValue(view.m_fields[FieldIndex(MP3FieldCode::Comment)]);
         view.setIsFieldInUnicode(MP3FieldCode::Comment, commentSource->isUnicode());
     }
-    for (TagId3v2Frame* frame : hidden)
-        frame->setShownValue(view.getField(frame->code()));
 
     // Dates of version 2.4 stand in for the years that version 2.3 keeps.
     if (!hasYear && recordingTime.found)
@@ -325,6 +320,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
         view.setField(MP3FieldCode::OriginalYear, originalReleaseTime.year);
         view.setIsFieldInUnicode(MP3FieldCode::OriginalYear, originalReleaseTime.isUnicode);
     }
+    for (TagId3v2Frame* frame : hidden)
+        frame->setShownValue(view.getField(frame->code()));
 }
 
 void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)

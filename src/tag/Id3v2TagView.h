@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <map>
 #include <memory>
@@ -77,7 +78,7 @@ private:
     friend void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView);
     friend void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view);
 
-    wxArrayString m_fields;
+    std::array<wxString, FieldCount> m_fields;   // held in place: every loaded file has them
     std::bitset<FieldCount> m_isUnicode;
     std::vector<Cover> m_covers;
     std::vector<Lyric> m_lyrics;

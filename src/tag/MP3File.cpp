@@ -20,7 +20,6 @@
 namespace
 {
 const MP3FieldCode AudioLength(18);
-const size_t FileFieldCount = 7;
 // The bytes a load reads at the start and at the end of a file first: a small
 // ID3v2 tag with the first audio frames, and the ID3v1 tag with the probes in
 // front of it.
@@ -128,7 +127,6 @@ wxString WithSeparator(const wxString& folder)
 
 MP3File::MP3File(TagMode mode) : m_common(m_id3v1, m_id3v2)
 {
-    m_fileFields.Add(wxString(), FileFieldCount);
     m_currentTag = chooseTag(mode);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -152,7 +153,7 @@ private:
     wxString m_filePath;
     std::shared_ptr<const wxString> m_folder;
     wxString m_fullPath;
-    wxArrayString m_fileFields;
+    std::array<wxString, 7> m_fileFields;   // codes 0 to 6
     int32_t m_fileSize = 0;
     int32_t m_duration = 0;
     bool m_durationExact = false;
