@@ -9,15 +9,42 @@ namespace
 {
 const wxUint32 Replacement = 0xFFFD;
 
-void AppendCodePoint(wxString& s, wxUint32 cp)
+// Characters gathered in a small buffer and appended to a text in blocks: one
+// character at a time costs the string a check and a cache reset each.
+class Appender
 {
-    s += wxUniChar(cp);
-}
+public:
+    explicit Appender(wxString& s) : m_s(s) {}
+    ~Appender() { flush(); }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void operator()(wxUint32 cp)
+    {
+        if (m_n == Size)
+            flush();
+        m_buf[m_n++] = static_cast<wchar_t>(cp);
+    }
+
+private:
+    void flush()
+    {
+        if (m_n)
+            m_s.append(m_buf, m_n);
+        m_n = 0;
+    }
+
+    static constexpr size_t Size = 128;
+    wxString& m_s;
+    wchar_t m_buf[Size];
+    size_t m_n = 0;
+};
 
 // UTF-16 code units appended to `s`; a lone surrogate becomes U+FFFD and an odd
 // last byte is ignored.
 void AppendUtf16(wxString& s, const uint8_t* p, uint32_t n, bool bigEndian)
 {
+    Appender put(s);
     const uint32_t units = n / 2;
     auto unit = [&](uint32_t i) -> wxUint32 {
         const uint8_t a = p[2 * i], b = p[2 * i + 1];
@@ -31,12 +58,12 @@ void AppendUtf16(wxString& s, const uint8_t* p, uint32_t n, bool bigEndian)
             const wxUint32 lo = unit(i + 1);
             if (lo >= 0xDC00 && lo <= 0xDFFF)
             {
-                AppendCodePoint(s, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                put(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        AppendCodePoint(s, (u >= 0xD800 && u <= 0xDFFF) ? Replacement : u);
+        put((u >= 0xD800 && u <= 0xDFFF) ? Replacement : u);
     }
 }
 
@@ -44,13 +71,14 @@ void AppendUtf16(wxString& s, const uint8_t* p, uint32_t n, bool bigEndian)
 // sequence gives U+FFFD.
 void AppendUtf8(wxString& s, const uint8_t* p, uint32_t n)
 {
+    Appender put(s);
     uint32_t i = 0;
     while (i < n)
     {
         const uint8_t b = p[i];
         if (b < 0x80)
         {
-            AppendCodePoint(s, b);
+            put(b);
             ++i;
             continue;
         }
@@ -92,12 +120,12 @@ void AppendUtf8(wxString& s, const uint8_t* p, uint32_t n)
         }
         if (ok)
         {
-            AppendCodePoint(s, cp);
+            put(cp);
             i += len;
         }
         else
         {
-            AppendCodePoint(s, Replacement);
+            put(Replacement);
             ++i;
         }
     }
@@ -105,8 +133,9 @@ void AppendUtf8(wxString& s, const uint8_t* p, uint32_t n)
 
 void AppendLatin1(wxString& s, const uint8_t* p, uint32_t n)
 {
+    Appender put(s);
     for (uint32_t i = 0; i < n; ++i)
-        AppendCodePoint(s, p[i]);
+        put(p[i]);
 }
 
 // Text in an encoding appended to `s` (a UTF-16 text with a byte-order mark).

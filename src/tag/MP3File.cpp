@@ -254,9 +254,15 @@ bool MP3File::doLoad()
     file.readAhead(HeadBytes, TailBytes, WantedHead);
     fio::ClearLastError();
 
+    // A file read before (or changed since it was made) starts from empty tags; a
+    // new object has them empty already.
+    if (m_read || m_modified)
+    {
+        m_id3v1.clear();
+        m_id3v2.clear();
+    }
+    m_read = true;
     m_modified = false;
-    m_id3v1.clear();
-    m_id3v2.clear();
     m_id3v1.load(file);
     m_id3v2.load(file);
     readAudioProperties(file, length);

@@ -150,6 +150,7 @@ private:
     MP3Header m_mpegHeader;
     bool m_modified = false;
     bool m_loaded = false;
+    bool m_read = false;   // the file was read at least once
     wxString m_filePath;
     std::shared_ptr<const wxString> m_folder;
     wxString m_fullPath;
