@@ -1,13 +1,10 @@
 #include "shell/WaitDialog.h"
 
+#include "shell/PendingEvents.h"
 #include "tag/Text8bit.h"
 
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <wx/app.h>
-#include <wx/apptrait.h>
-#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
@@ -224,26 +221,9 @@ void WaitDialog::showProgress(bool show)
 
 void WaitDialog::processEvents()
 {
-    // Only pending events: a nested yield (an item that yields itself) is skipped.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    std::unique_ptr<wxEventLoopBase> temporary; // outside the main loop (start-up, tests)
-    if (!loop)
-    {
-        wxAppConsole* app = wxAppConsole::GetInstance();
-        wxAppTraits* traits = app ? app->GetTraits() : nullptr;
-        if (!traits)
-            return;
-        temporary.reset(traits->CreateEventLoop());
-        loop = temporary.get();
-    }
-    if (!loop || loop->IsYielding())
-        return;
     // While the main window is enabled a click on it (the folder tree, a menu) would
     // start a command in the middle of the loop: only repaint and deliver timers then.
-    if (m_uiEnabled)
-        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
-    else
-        loop->YieldFor(wxEVT_CATEGORY_ALL);
+    DispatchPendingEvents(m_uiEnabled ? wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER : wxEVT_CATEGORY_ALL);
 }
 
 void WaitDialog::OnStop(wxCommandEvent&)
