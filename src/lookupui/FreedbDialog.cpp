@@ -138,6 +138,9 @@ void FreedbDialog::build()
     LoadAnimationResource(wxS("throbber_32.gif"), animation);
     m_throbber = new wxAnimationCtrl(m_top, wxID_ANY, animation, wxDefaultPosition, wxDefaultSize,
                                      wxAC_DEFAULT_STYLE, wxS("animationctrl"));
+    // As large as the animation (the native control would take 100 x 100).
+    if (animation.IsOk())
+        m_throbber->SetInitialSize(animation.GetSize());
     m_throbber->Hide();
     auto* serverLabel = new wxStaticText(m_top, wxID_ANY, wxS("Server:"), wxDefaultPosition, wxDefaultSize, 0,
                                          wxS("staticText"));
