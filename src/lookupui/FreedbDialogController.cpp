@@ -81,21 +81,33 @@ bool FreedbDialogController::wanted() const
 
 void FreedbDialogController::chooseClient()
 {
-    // By the entry's index: two entries may read alike.
+    // The entry's index chooses the client; a freedb entry's text names its server.
     const int index = m_dialog.serverIndex();
     m_client = m_freedb.get();
     const bool known = index >= 0 && static_cast<size_t>(index) < m_freedbServers.size();
     m_client->setServer(known ? m_freedbServers[static_cast<size_t>(index)] : wxString());
 }
 
-void FreedbDialogController::empty()
+void FreedbDialogController::focusAlbums()
 {
-    m_dialog.foundGrid().clearRows();
-    m_dialog.presentGrid().clearRows();
+    // Not into a dialog that was left meanwhile.
+    if (m_dialog.IsShown())
+        m_dialog.albumsGrid().SetFocus();
+}
+
+void FreedbDialogController::emptyMatches()
+{
     m_dialog.albumsGrid().clearRows();
+    m_dialog.foundGrid().clearRows();
     m_dialog.clearCover();
     m_cache.clear();
     m_shownRow = -1;
+}
+
+void FreedbDialogController::empty()
+{
+    m_dialog.presentGrid().clearRows();
+    emptyMatches();
 }
 
 void FreedbDialogController::get()
@@ -104,29 +116,21 @@ void FreedbDialogController::get()
         return;
     PresentAlbumGrid& present = m_dialog.presentGrid();
     DiskIdGrid& albums = m_dialog.albumsGrid();
-    FoundAlbumGrid& found = m_dialog.foundGrid();
     if (present.GetNumberRows() == 0)
     {
-        albums.clearRows();
-        found.clearRows();
-        m_dialog.clearCover();
-        m_cache.clear();
-        m_shownRow = -1;
+        emptyMatches();
         m_dialog.setIdle();
         return;
     }
     chooseClient();
     m_client->setToc(present.createToc());
 
+    // Refilled without reporting a selection.
     albums.setMuted(true);
-    albums.clearRows();
-    found.clearRows();
-    m_dialog.clearCover();
-    m_cache.clear();
-    m_shownRow = -1;
+    emptyMatches();
     const bool matches = query();
     albums.setMuted(false);
-    albums.SetFocus();
+    focusAlbums();
     if (matches)
     {
         m_shownRow = 0;
@@ -209,11 +213,10 @@ void FreedbDialogController::onDiskIdChanged(int row, const wxString& discId, co
         show(*cached);
         return;
     }
-    DiskIdGrid& albums = m_dialog.albumsGrid();
     m_dialog.foundGrid().clearRows();
     m_dialog.setBusy();
     m_cache.set(read(discId, genre), row);
-    albums.SetFocus();
+    focusAlbums();
     m_dialog.setIdle();
 }
 

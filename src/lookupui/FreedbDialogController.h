@@ -77,7 +77,10 @@ private:
     // Whether a result coming back now is still wanted.
     bool wanted() const;
     void chooseClient();
-    // Empties the three grids, the preview and the cache.
+    void focusAlbums();
+    // Empties the albums and found grids, the preview and the cache.
+    void emptyMatches();
+    // And the present grid.
     void empty();
 
     bool m_stop = false;
