@@ -2,6 +2,8 @@
 
 #include "app/FindReplaceDialog.h"
 #include "app/TagSyncDialog.h"
+#include "grid/FilesGridLookupSelection.h"
+#include "lookupui/FreedbDialog.h"
 
 #include "Singleton.h"
 #include "core/CommandFillCollection.h"
@@ -79,7 +81,7 @@ const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
     {ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow, &MorvelFrame::onTogglePane},
     {ID_Menu_PatternsPrompt, ID_Menu_PatternsPrompt, &MorvelFrame::onWaiting},
     {ID_Menu_CustomizeColumns, ID_Menu_CustomizeColumns, &MorvelFrame::onCustomizeColumns},
-    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onWaiting},
+    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onFreedb},
     {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags},
     {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onOpenFolder},
     {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onFind},
@@ -138,6 +140,8 @@ MorvelFrame::~MorvelFrame()
         delete &WaitDialog::Instance();
     if (TagSyncDialog::Exists())
         delete TagSyncDialog::Instance();
+    if (FreedbDialog::Exists())
+        delete FreedbDialog::Instance();
     FindReplaceDialog::Destroy();
     // The undo history, the current file, the file changer, the files collection, the
     // field tables, the tag mode (writes "/Main/tagMode"), the view encoding and the
@@ -219,6 +223,7 @@ void MorvelFrame::createPanes()
     m_core = std::make_unique<CoreSession>();
     WaitDialog::Create(this);
     TagSyncDialog::createInstance(this);
+    FreedbDialog::createInstance(this);
     FindReplaceDialog::createInstance(this);
 
     // Selects the saved folder; nothing is loaded until the user picks one.
@@ -552,6 +557,18 @@ void MorvelFrame::onSyncTags(wxCommandEvent&)
     m_filesTable->stopEditing();
     // The dialog synchronises itself when OK is pressed.
     TagSyncDialog::Instance()->ShowModal();
+}
+
+void MorvelFrame::onFreedb(wxCommandEvent&)
+{
+    if (LongOperation::IsRunning() || !m_filesTable || !FreedbDialog::Exists())
+        return;
+    m_filesTable->stopEditing();
+    FilesGridLookupSelection selection(*m_filesTable);
+    CommandTagFreedb(selection, *FreedbDialog::Instance()).execute();
+    SetFocus();
+    if (wxWindow* captured = wxWindow::GetCapture())
+        captured->ReleaseMouse();
 }
 
 void MorvelFrame::onWaiting(wxCommandEvent&) {}

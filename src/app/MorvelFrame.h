@@ -123,6 +123,8 @@ private:
     void onFind(wxCommandEvent& event);
     void onReplace(wxCommandEvent& event);
     void onSyncTags(wxCommandEvent& event);
+    // The album lookup over the selected rows.
+    void onFreedb(wxCommandEvent& event);
     // Items whose pane or dialog comes later: nothing to do.
     void onWaiting(wxCommandEvent& event);
     // Row numbers, row moves, the tag clipboard, delete tag, change encoding.

@@ -20,8 +20,6 @@ const int kWaiting[] = {
     ID_Menu_Apply,
     // The picture-file dialog of the cover pane.
     ID_Menu_ArtAddBatch,
-    // The album lookup.
-    ID_Menu_Freedb,
 };
 } // namespace
 
