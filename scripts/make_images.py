@@ -341,6 +341,21 @@ def star_image(filled):
     return p.done()
 
 
+def tick_mark():
+    """The batch editor's "leave the field alone" button: a green tick."""
+    p = Pen(16)
+    p.line([(3.0, 8.6), (6.6, 12.2), (13.0, 4.0)], (46, 132, 24, 255), 2.4)
+    return halo(p.done(), 1, 0.4)
+
+
+def cross_mark():
+    """The batch editor's "write the field" button: a red cross."""
+    p = Pen(16)
+    p.line([(4.0, 4.0), (12.0, 12.0)], (204, 0, 0, 255), 2.4)
+    p.line([(12.0, 4.0), (4.0, 12.0)], (204, 0, 0, 255), 2.4)
+    return halo(p.done(), 1, 0.4)
+
+
 def mark_image(size):
     """The program's mark: a blue square with a note and a tag."""
     p = Pen(size)
@@ -527,6 +542,8 @@ def main():
     own("closeinactive_16.png", close_image(False), "cross (grey)")
     own("rating_16.png", star_image(True), "gold star, 11x16")
     own("ratingblank_16.png", star_image(False), "empty star, 11x16")
+    own("tick_16.png", tick_mark(), "green tick (field left alone)")
+    own("cross_16.png", cross_mark(), "red cross (field written)")
     for size in (16, 32, 48):
         own("lvx_%d.png" % size, mark_image(size), "program mark")
 

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/propgrid/editors.h>
+
+// The in-place editors of the field grids' rows.
+
+// The batch editor's row states: left alone, written empty, written with the
+// row's text. Kept in the row's modified mark, its value and its grey hint.
+enum class EditRowState
+{
+    DontChange, // not modified, empty, hint "<don't change>", tick
+    WriteEmpty, // modified, empty, hint "<empty>", cross
+    WriteValue, // modified, the text, cross
+};
+
+// The hints of the two empty states.
+wxString DontChangeHint();
+wxString EmptyHint();
+
+// What the tick/cross button does to a row in `state` whose editor holds
+// `currentText` (typed text counts before it is committed): the new state, and
+// whether a value change is reported (the text then commits as the value).
+struct RowButtonPress
+{
+    EditRowState state;
+    bool changeReported;
+};
+RowButtonPress PressRowButton(EditRowState state, const wxString& currentText);
+
+// The state a row shows.
+EditRowState RowStateOf(const wxPGProperty* row);
+
+// The genre row's editor: a combo box whose typed text counts as an edit, so
+// leaving it commits the text even when no list entry was chosen.
+class PGComboBoxEditorEx : public wxPGComboBoxEditor
+{
+public:
+    wxString GetName() const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const override;
+
+    // The program's one instance, registered with the toolkit on first use.
+    static wxPGEditor* Shared();
+};
+
+// The rating row's editor: drawn stars in the cell, a RatingCtrl while editing.
+// The value is decimal text 0-255 (empty for 0).
+class RatingEditor : public wxPGEditor
+{
+public:
+    RatingEditor();
+
+    wxString GetName() const override;
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    void UpdateControl(wxPGProperty* row, wxWindow* ctrl) const override;
+    void DrawValue(wxDC& dc, const wxRect& rect, wxPGProperty* row, const wxString& text) const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const override;
+    bool GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const override;
+    void SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, const wxPGCell& cell,
+                              const wxPGCell& oldCell, bool unspecified) const override;
+    void SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const override;
+    void OnFocus(wxPGProperty* row, wxWindow* ctrl) const override;
+
+    // Stars drawn for a value text: none for a text that is not a number.
+    static int StarsForText(const wxString& text);
+
+    static wxPGEditor* Shared();
+
+private:
+    wxBitmap m_rating;
+};
+
+// The tick/cross button beside a batch editor row's control. One instance serves
+// every row of one grid; m_dontChange describes the row whose controls are open.
+class RowButton
+{
+public:
+    virtual ~RowButton() = default;
+    // The button shows the tick for an empty value, the cross otherwise (after
+    // every committed change of a row).
+    void updateButton(wxPropertyGrid* grid, bool empty) const;
+    // The button pressed on the row: true when its value changed.
+    bool onButton(wxPropertyGrid* grid, wxPGProperty* row) const;
+    bool showsTick() const { return m_dontChange; }
+
+    // The tick and the cross: the theme's, else the program's own.
+    static wxBitmap TickBitmap();
+    static wxBitmap CrossBitmap();
+
+protected:
+    // The base editor's controls in the editor area less the button strip.
+    template <class Create>
+    wxPGWindowList withButton(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos, const wxSize& size,
+                              Create create) const;
+    // The text the row's editor holds now.
+    virtual wxString currentText(wxPropertyGrid* grid, wxPGProperty* row) const = 0;
+    // Empties the editor control of the row.
+    virtual void clearControl(wxPropertyGrid* grid, wxPGProperty* row) const = 0;
+    static bool IsButtonEvent(const wxEvent& event);
+
+private:
+    void showMark(wxPropertyGrid* grid) const;
+
+    mutable bool m_dontChange = true;
+};
+
+// Text rows of the batch editor.
+class TextButtonEditor : public wxPGTextCtrlEditor, public RowButton
+{
+public:
+    wxString GetName() const override;
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const override;
+
+protected:
+    wxString currentText(wxPropertyGrid* grid, wxPGProperty* row) const override;
+    void clearControl(wxPropertyGrid* grid, wxPGProperty* row) const override;
+};
+
+// The genre row of the batch editor.
+class ComboBoxButtonEditor : public PGComboBoxEditorEx, public RowButton
+{
+public:
+    wxString GetName() const override;
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const override;
+
+protected:
+    wxString currentText(wxPropertyGrid* grid, wxPGProperty* row) const override;
+    void clearControl(wxPropertyGrid* grid, wxPGProperty* row) const override;
+};
+
+// The rating row of the batch editor.
+class RatingButtonEditor : public RatingEditor, public RowButton
+{
+public:
+    wxString GetName() const override;
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const override;
+
+protected:
+    wxString currentText(wxPropertyGrid* grid, wxPGProperty* row) const override;
+    void clearControl(wxPropertyGrid* grid, wxPGProperty* row) const override;
+};
