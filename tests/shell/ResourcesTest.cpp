@@ -17,7 +17,7 @@ const char* const kPngNames[] = {
     "art_edit_16.png", "art_embed_16.png", "art_embed_all_16.png", "art_link_16.png", "art_link_all_16.png",
     "art_save_16.png", "art_save_all_16.png", "lvx_16.png", "lvx_32.png", "lvx_48.png", "cdrom_16.png",
     "closeinactive_16.png", "close_16.png", "columns16.png", "computer_16.png", "copy16.png", "copy24.png",
-    "copytag16.png", "copytag24.png", "cover_16.png", "cut16.png", "cut24.png", "cuttag16.png", "cuttag24.png",
+    "copytag16.png", "copytag24.png", "cover_16.png", "cross_16.png", "cut16.png", "cut24.png", "cuttag16.png", "cuttag24.png",
     "delete16.png", "deleterow_16.png", "deletetag16.png", "deletetagv116.png", "deletetagv216.png",
     "dirtree_16.png", "disk_16.png", "editor_16.png", "exefile_16.png", "filenamebytag_16.png", "find16.png",
     "floppy_16.png", "folderopen_16.png", "folders_24.png", "folder_16.png", "go_16.png", "go_url_16.png",
@@ -30,7 +30,7 @@ const char* const kPngNames[] = {
     "relnum16.png", "removable_16.png", "replace16.png", "rownum16.png", "save16.png", "save24.png",
     "saveall16.png", "saveall24.png", "sync16.png", "sync_mutual_16.png", "sync_v1tov2_16.png",
     "sync_v2tov1_16.png", "tagbyfilename_16.png", "tag_16.png", "text_align_center_16.png",
-    "text_align_left_16.png", "undo16.png", "undo24.png", "viewcommontag_16.png", "viewcurrenttag_16.png",
+    "text_align_left_16.png", "tick_16.png", "undo16.png", "undo24.png", "viewcommontag_16.png", "viewcurrenttag_16.png",
     "viewid3v1tag_16.png", "viewid3v2tag_16.png", "web_16.png",
 };
 const char* const kGifName = "throbber_32.gif";
@@ -59,7 +59,7 @@ std::vector<wxString> AllNames()
 TEST(Resources, TheEmbeddedTableHoldsExactlyTheNamedImages)
 {
     const std::vector<wxString> expected = AllNames();
-    ASSERT_EQ(102u, expected.size());
+    ASSERT_EQ(104u, expected.size());
     const std::set<wxString> want(expected.begin(), expected.end());
     const std::vector<wxString> embedded = GetResourceNames();
     const std::set<wxString> have(embedded.begin(), embedded.end());
