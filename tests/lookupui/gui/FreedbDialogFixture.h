@@ -46,7 +46,7 @@ protected:
     {
         auto client = std::make_unique<ScriptedClient>();
         ScriptedClient* scripted = client.get();
-        build(LookupServices{std::move(client), std::move(servers)});
+        build(LookupServices{std::move(client), std::move(servers), nullptr, wxString()});
         m_client = scripted;
     }
     void build(LookupServices services)
