@@ -498,14 +498,8 @@ std::unique_ptr<SelFnums> FTGrid::tagFiles()
 
 void FTGrid::runAndRecord(Command* command)
 {
-    std::unique_ptr<Command> owned(command);
-    bool ok = false;
-    {
-        wxGridUpdateLocker batch(this);
-        ok = owned->execute();
-    }
-    if (ok)
-        UndoHistory::Instance().add(owned.release());
+    wxGridUpdateLocker batch(this);
+    UndoHistory::Instance().run(std::unique_ptr<Command>(command));
 }
 
 // Keys

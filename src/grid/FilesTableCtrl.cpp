@@ -72,9 +72,7 @@ void FilesTableCtrl::wireRowCommands()
     m_grid->setCommand(ID_Menu_MoveRowsUp, [this] { CommandRowUp(*this).execute(); });
     m_grid->setCommand(ID_Menu_MoveRowsDown, [this] { CommandRowDown(*this).execute(); });
     m_grid->setCommand(ID_Menu_RemoveRows, [this] {
-        auto hide = std::make_unique<CommandDeleteRows>(FilesChanger::Instance(), *this);
-        if (hide->execute())
-            UndoHistory::Instance().add(std::move(hide));
+        UndoHistory::Instance().run(std::make_unique<CommandDeleteRows>(FilesChanger::Instance(), *this));
     });
     m_grid->setCommand(ID_Menu_GoByUrl, [this] { GoUrlCommand(m_grid->urlValue()).execute(); });
     m_grid->setCommand(FTGrid::kFileDragCommand, [this] {

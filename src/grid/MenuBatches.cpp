@@ -15,9 +15,5 @@ bool RunFilesTableBatch(const std::function<std::unique_ptr<Command>(FilesChange
 {
     FilesTableCtrl& grid = FilesTableCtrl::Instance();
     grid.stopEditing();
-    std::unique_ptr<Command> batch = make(FilesChanger::Instance(), grid);
-    if (!batch || !batch->execute())
-        return false;
-    UndoHistory::Instance().add(std::move(batch));
-    return true;
+    return UndoHistory::Instance().run(make(FilesChanger::Instance(), grid));
 }
