@@ -26,6 +26,7 @@
 #include "grid/FTGridSortController.h"
 #include "shell/CommandAbout.h"
 #include "shell/DialogPlacement.h"
+#include "shell/CommandTable.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
@@ -157,7 +158,8 @@ void MorvelFrame::createMenuBar()
 
 void MorvelFrame::createToolBar()
 {
-    m_toolBar = CreateMainToolBar(this);
+    m_tools = std::make_unique<MainToolBar>(this);
+    m_toolBar = m_tools->bar();
 }
 
 void MorvelFrame::createStatusBar()
@@ -167,7 +169,7 @@ void MorvelFrame::createStatusBar()
 
 void MorvelFrame::enableFileTools(bool enable)
 {
-    EnableFileTools(m_toolBar, enable);
+    m_tools->setCondition(kNeedsFiles, enable);
 }
 
 void MorvelFrame::showTagMode()
@@ -307,7 +309,7 @@ void MorvelFrame::setSaveState(bool modified)
     m_saveShown = modified;
     markModified(modified);
     m_mainMenu->enableSaveItems(modified);
-    EnableSaveTools(m_toolBar, modified);
+    m_tools->setCondition(kNeedsModified, modified);
 }
 
 void MorvelFrame::updateSaveState()

@@ -14,6 +14,7 @@ class DialogPlacement;
 class DirTreeCtrl;
 class FilesTableCtrl;
 class MainMenu;
+class MainToolBar;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxSizeEvent;
@@ -151,6 +152,7 @@ private:
     // Dialogs open centred on their parent and focused, as long as the frame lives.
     std::unique_ptr<DialogPlacement> m_dialogPlacement;
     std::unique_ptr<MainMenu> m_mainMenu;
+    std::unique_ptr<MainToolBar> m_tools;
     wxToolBar* m_toolBar = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::unique_ptr<CoreSession> m_core;

@@ -147,7 +147,7 @@ void FTGrid::buildContextMenu()
     menu->AppendSubMenu(modifyMenu, wxS("Modi&fy"));
 
     m_encodingItem = menu->AppendSubMenu(AppendChangeEncodingMenu(), wxS("Change &Encoding"));
-    setEncodingItem(CurrentTagMode::Instance()->mode());
+    FollowTagModeInEncodingItem(m_encodingItem, CurrentTagMode::Instance()->mode());
 
     menu->AppendSeparator();
     AppendMenuItem(menu, ID_Menu_Cut);
@@ -283,35 +283,12 @@ void FTGrid::stopEditing()
         DisableCellEditControl();
 }
 
-void FTGrid::setEncodingItem(TagMode mode)
-{
-    if (!m_encodingItem)
-        return;
-    switch (mode)
-    {
-    case CommonTag:
-        m_encodingItem->Enable(false);
-        m_encodingItem->SetItemLabel(wxS("Change &Encoding"));
-        break;
-    case Id3v1Tag:
-        m_encodingItem->Enable(true);
-        m_encodingItem->SetItemLabel(wxS("Change &Encoding"));
-        break;
-    case Id3v2Tag:
-        m_encodingItem->Enable(true);
-        m_encodingItem->SetItemLabel(wxS("Change &Charset"));
-        break;
-    default:
-        break;
-    }
-}
-
 void FTGrid::onTagModeChanged(TagMode mode)
 {
     if (GetNumberRows() == 0 || !GetTable())
         return;
     resetTable(GetTable(), GetGridCursorRow());
-    setEncodingItem(mode);
+    FollowTagModeInEncodingItem(m_encodingItem, mode);
 }
 
 void FTGrid::onNoColumnsChanged(bool noColumns)

@@ -97,7 +97,6 @@ private:
     void buildRowMenu();
     void popup(wxMenu* menu, const wxPoint& pos);
     void fitRowLabels();
-    void setEncodingItem(TagMode mode);
     bool hasCells() const { return GetNumberRows() > 0 && GetNumberCols() > 0; }
     bool hasCursorCell() const;
     // Executes a command inside one batch and hands it to the undo history when it
