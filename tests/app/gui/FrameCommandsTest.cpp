@@ -476,8 +476,7 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
         {ID_Menu_Play, [this] { return !m_started.empty(); }},
     };
 
-    for (const auto& range : MorvelFrame::CommandRanges())
-        for (int id = range.first; id <= range.second; ++id)
+    for (int id : frame->commandIds())
         {
             // Exit is the close test's; About opens the toolkit's non-modal window.
             if (id == ID_Menu_Exit || id == ID_Menu_About)
@@ -485,6 +484,12 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
             SCOPED_TRACE(id);
             if (id == ID_Menu_SelectAll || id == ID_Menu_Upper || id == ID_Menu_CutTag)
                 m_grid->SelectAll();
+            // An Edit command acts on the focused grid (a dialog before may have had the focus).
+            if (id == ID_Menu_Upper)
+            {
+                m_grid->SetFocus();
+                Settle();
+            }
             if (id == ID_Menu_RemoveRows)
             {
                 m_grid->ClearSelection();
