@@ -22,6 +22,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -165,6 +166,13 @@ struct Group
     long long allocations = 0;
 };
 
+double ThreadCpuSeconds()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 long long PageFaults()
 {
     struct rusage ru;
@@ -217,20 +225,27 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
     for (const std::string& p : paths)
         wpaths.push_back(W(p));
 
-    // Timed passes: the loads alone, nothing counted between them.
-    double best = 1e30;
+    // Timed passes: the loads alone, nothing counted between them. The thread's
+    // CPU time is kept beside the wall time: on a machine busy with other work the
+    // wall time also holds the time the thread waited for its core.
+    double best = 1e30, bestCpu = 1e30;
     for (int pass = 0; pass < passes; ++pass)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = ThreadCpuSeconds();
         for (const wxString& path : wpaths)
         {
             MP3File f(CommonTag);
             if (!f.load(path, folder))
                 ++failures;
         }
+        const double cpu = ThreadCpuSeconds() - cpu0;
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (pass > 0)
+        {
             best = std::min(best, secs);
+            bestCpu = std::min(bestCpu, cpu);
+        }
     }
 
     // One counted pass: per file its calls, bytes, faults, heap and time.
@@ -295,7 +310,8 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
     const double n = double(paths.size());
     std::printf("%s: %zu files (%.1f MB), warm cache, one thread, best of %d passes\n", title, paths.size(),
                 double(all.fileBytes) / 1e6, passes - 1);
-    std::printf("  load rate: %.0f files/s (%.1f us per file)\n", n / best, best / n * 1e6);
+    std::printf("  load rate: %.0f files/s (%.1f us per file; %.1f us of CPU time)\n", n / best, best / n * 1e6,
+                bestCpu / n * 1e6);
     std::printf("  per file: %.2f system calls (%.2f reads, %.0f bytes), %.2f page faults, %.2f heap shrinks, "
                 "%.1f allocations\n",
                 double(all.calls) / n, double(all.reads) / n, double(all.bytes) / n, double(all.faults) / n,

@@ -20,7 +20,9 @@ inline int64_t TextMemSize(const wxString& s)
     return 36 + (s.empty() ? 0 : 8 * static_cast<int64_t>(s.length()));
 }
 
-inline int64_t ArrayStringMemSize(const wxArrayString& a)
+// The same for every text of a list (a wxArrayString or a fixed array of texts).
+template <class Texts>
+int64_t ArrayStringMemSize(const Texts& a)
 {
     int64_t n = 0;
     for (const wxString& s : a)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Remakes the README's screenshots on a virtual display (xvfb-run): docs/screenshots/
 # main-window.png (the main window over the samples), docs/screenshots/edit-menu.png
-# (the same with the Edit menu opened by Alt+E) and docs/screenshots/lookup-grids.png
-# (the album lookup's grids over three samples). Builds the GUI tests first.
+# (the same with the Edit menu opened by Alt+E) and docs/screenshots/album-lookup.png
+# (the album lookup dialog over three samples, after Get, with the second match read).
+# Builds the GUI tests first.
 #
 # The samples are copied into Music/Samples of a temporary home folder that this script
 # makes under /home (HOME points there) and removes however it ends, so it runs as root.
@@ -35,13 +36,10 @@ capture() {
       LV_SCREENSHOT_DIR="$project/build/screenshots" \
       LV_SCREENSHOT_OUT="$project/docs/screenshots/main-window.png" \
       LV_EDIT_MENU_OUT="$project/docs/screenshots/edit-menu.png" \
+      LV_ALBUM_LOOKUP_OUT="$project/docs/screenshots/album-lookup.png" \
       xvfb-run -a -s "-screen 0 1280x800x24" \
-      "$project/build/tests/app/gui/app_gui_tests" --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*'
-    HOME="$home" LC_ALL=C.UTF-8 LV_SAMPLES_DIR="$home/Music/Samples" \
-      LV_SCREENSHOT_DIR="$project/build/screenshots" \
-      LV_LOOKUP_GRIDS_OUT="$project/docs/screenshots/lookup-grids.png" \
-      xvfb-run -a -s "-screen 0 1280x800x24" \
-      "$project/build/tests/lookupui/gui/lookupui_gui_tests" --gtest_filter='LookupGridsEndToEnd.*'
+      "$project/build/tests/app/gui/app_gui_tests" \
+      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:AlbumLookupEndToEnd.*'
   )
 }
 
@@ -84,7 +82,7 @@ case "${1:-}" in
 esac
 
 bash "$ROOT/scripts/configure.sh" "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build" --target app_gui_tests lookupui_gui_tests -j"$(nproc)"
+cmake --build "$ROOT/build" --target app_gui_tests -j"$(nproc)"
 if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
   # In the build folder: the project is bound without what is mounted below it.
   newroot=$(mktemp -d "$ROOT/build/screenshot-root.XXXXXX")
@@ -95,4 +93,4 @@ else
   echo "screenshots.sh: no private mount namespace here: the folder tree shows this machine's folders" >&2
   bash "$ROOT/$SCRIPT" --capture "$ROOT"
 fi
-echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png and lookup-grids.png"
+echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png and album-lookup.png"

@@ -2,6 +2,8 @@
 
 #include "app/FindReplaceDialog.h"
 #include "app/TagSyncDialog.h"
+#include "grid/FilesGridLookupSelection.h"
+#include "lookupui/FreedbDialog.h"
 
 #include "CommandIds.h"
 #include "Singleton.h"
@@ -77,6 +79,7 @@ const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
     {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onFind, false},
     {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onReplace, false},
     {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags, true},
+    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onFreedb, true},
     {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2, &MorvelFrame::onTagMode, true},
 };
 
@@ -110,6 +113,8 @@ MorvelFrame::~MorvelFrame()
         delete &WaitDialog::Instance();
     if (TagSyncDialog::Exists())
         delete TagSyncDialog::Instance();
+    if (FreedbDialog::Exists())
+        delete FreedbDialog::Instance();
     FindReplaceDialog::Destroy();
     // The undo history, the current file, the file changer, the files collection, the
     // field tables, the tag mode (writes "/Main/tagMode"), the view encoding and the
@@ -260,6 +265,7 @@ void MorvelFrame::createPanes()
     m_core = std::make_unique<CoreSession>();
     WaitDialog::Create(this);
     TagSyncDialog::createInstance(this);
+    FreedbDialog::createInstance(this);
     FindReplaceDialog::createInstance(this);
 
     m_auiManager.addPanes(panes());
@@ -570,6 +576,17 @@ void MorvelFrame::onSyncTags(wxCommandEvent&)
 {
     // The dialog synchronises itself when OK is pressed.
     TagSyncDialog::Instance()->ShowModal();
+}
+
+void MorvelFrame::onFreedb(wxCommandEvent&)
+{
+    if (!FreedbDialog::Exists())
+        return;
+    FilesGridLookupSelection selection(*m_filesTable);
+    CommandTagFreedb(selection, *FreedbDialog::Instance()).execute();
+    SetFocus();
+    if (wxWindow* captured = wxWindow::GetCapture())
+        captured->ReleaseMouse();
 }
 
 void MorvelFrame::forwardToGrid(wxCommandEvent& event)

@@ -127,6 +127,8 @@ private:
     void onFind(wxCommandEvent& event);
     void onReplace(wxCommandEvent& event);
     void onSyncTags(wxCommandEvent& event);
+    // The album lookup over the selected rows.
+    void onFreedb(wxCommandEvent& event);
     // Row numbers, row moves, the tag clipboard, delete tag, change encoding, the Art
     // and Lyrics batches, sorting: the grid's own commands.
     void forwardToGrid(wxCommandEvent& event);

@@ -95,7 +95,7 @@ int CursorColIn(const wxGrid& grid)
 }
 } // namespace
 
-int CountSelectedRows(const wxGrid& grid)
+std::vector<std::pair<int, int>> FullWidthRowSpans(const wxGrid& grid)
 {
     const int cols = grid.GetNumberCols();
     const int rows = grid.GetNumberRows();
@@ -108,6 +108,12 @@ int CountSelectedRows(const wxGrid& grid)
         if (span.first <= span.second)
             spans.push_back(span);
     }
+    return spans;
+}
+
+int CountSelectedRows(const wxGrid& grid)
+{
+    std::vector<std::pair<int, int>> spans = FullWidthRowSpans(grid);
     // Overlapping blocks count their common rows once.
     std::sort(spans.begin(), spans.end());
     int count = 0;

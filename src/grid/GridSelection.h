@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "core/Selection.h"
@@ -38,6 +39,8 @@ protected:
 // Number of distinct rows covered by the grid's full-width blocks, counted in
 // one pass over the blocks.
 int CountSelectedRows(const wxGrid& grid);
+// The grid's full-width blocks as (top row, bottom row), clipped to the grid, in its order.
+std::vector<std::pair<int, int>> FullWidthRowSpans(const wxGrid& grid);
 
 // The files of the selected whole rows (full-width blocks), in the grid's order.
 class GridSelFnums : public SelFnums, protected GridSelHelper

@@ -39,6 +39,15 @@ FreedbHttpClient::FreedbHttpClient(const LookupSettings& settings, HttpOptions o
       m_pathTail(wxS("&hello=") + PercentEncoded(settings.helloUser) + wxS("+") + PercentEncoded(settings.helloHost) +
                  wxS("+LVX+v1.8&proto=6"))
 {
+    // The user chooses by these texts: two servers with the same name (http and https
+    // of one host) are told apart by their addresses.
+    const ServerAddress def = ServerAddress::Parse(m_default);
+    const ServerAddress alt = ServerAddress::Parse(m_alternative);
+    if (!m_defaultName.empty() && m_defaultName == m_alternativeName && def.url() != alt.url())
+    {
+        m_defaultName = def.url();
+        m_alternativeName = alt.url();
+    }
 }
 
 void FreedbHttpClient::setHost(const wxString& serverText)

@@ -16,7 +16,8 @@ class FreedbHttpClient : public HttpClient
 public:
     FreedbHttpClient(const LookupSettings& settings, HttpOptions options);
 
-    // The texts that name the two servers to the user (ServerAddress::name).
+    // The texts that name the two servers to the user (ServerAddress::name; the
+    // addresses, ServerAddress::url, when the two names are equal and the servers not).
     const wxString& defaultName() const { return m_defaultName; }
     const wxString& alternativeName() const { return m_alternativeName; }
 

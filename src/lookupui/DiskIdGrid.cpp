@@ -2,6 +2,8 @@
 
 #include "lookup/QueryResponse.h"
 
+#include <algorithm>
+
 DiskIdGrid::DiskIdGrid(wxWindow* parent, const wxString& name)
     : SimpleGrid(parent, wxSize(270, 100), name, ColumnCount, wxGridSelectRows)
 {
@@ -59,6 +61,18 @@ void DiskIdGrid::clearRows()
     m_filling = false;
     m_noMatch = false;
     m_lastRow = GetGridCursorRow();
+}
+
+void DiskIdGrid::selectRowQuietly(int row)
+{
+    if (row < 0 || row >= GetNumberRows())
+        return;
+    m_filling = true;
+    if (GetGridCursorRow() != row)
+        SetGridCursor(row, std::max(GetGridCursorCol(), 0));
+    SelectRow(row);
+    m_filling = false;
+    m_lastRow = row;
 }
 
 void DiskIdGrid::onSelectCell(wxGridEvent& event)

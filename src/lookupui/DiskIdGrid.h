@@ -35,6 +35,10 @@ public:
     wxString discIdAt(int row) const { return GetCellValue(row, DiscIdCol); }
     wxString genreAt(int row) const { return GetCellValue(row, GenreCol); }
 
+    // Puts the cursor and the selection on a row without reporting it; the row counts
+    // as reported. A row the grid does not have changes nothing.
+    void selectRowQuietly(int row);
+
     // While muted, no row is reported.
     void setMuted(bool muted) { m_muted = muted; }
     bool isMuted() const { return m_muted; }

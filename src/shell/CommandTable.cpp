@@ -143,10 +143,7 @@ std::vector<CommandRecord> MakeRecords()
         Cmd(ID_Menu_CopyId3v2ToId3v1, L"Copy ID3v&2 to ID3v1", L"sync_v2tov1_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_CopyMutually, L"Copy ID3v1 and ID3v2 &mutually", L"sync_mutual_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_Apply, L"Apply").onPane(PaneName::Processor),
-        // The album lookup dialog comes later.
-        Cmd(ID_Menu_Freedb, L"Get album tags from CDDB...\tCtrl+Shift+D", L"web_16.png")
-            .needs(kNeedsFiles)
-            .waits(),
+        Cmd(ID_Menu_Freedb, L"Get album tags from CDDB...\tCtrl+Shift+D", L"web_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_MoveRowsUp, L"Move rows up\tCtrl+J", L"moveup_16.png")
             .tool(L"Move rows up", L"moveup_24.png", L"Move selected rows up")
             .needs(kNeedsFiles),

@@ -2,14 +2,11 @@
 
 #include "core/WaitDialogUsing.h"
 #include "shell/PaneNames.h"
+#include "shell/PendingEvents.h"
 #include "tag/Text8bit.h"
 
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <wx/app.h>
-#include <wx/apptrait.h>
-#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
@@ -236,25 +233,11 @@ void WaitDialog::showProgress(bool show)
 
 void WaitDialog::processEvents()
 {
-    // Only pending events: a nested yield (an item that yields itself) is skipped.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    std::unique_ptr<wxEventLoopBase> temporary; // outside the main loop (start-up, tests)
-    if (!loop)
-    {
-        wxAppConsole* app = wxAppConsole::GetInstance();
-        wxAppTraits* traits = app ? app->GetTraits() : nullptr;
-        if (!traits)
-            return;
-        temporary.reset(traits->CreateEventLoop());
-        loop = temporary.get();
-    }
-    if (!loop || loop->IsYielding())
-        return;
     // While the main window is enabled a click on it (the folder tree, a menu) would
     // start a command in the middle of the loop: only repaint and deliver timers then.
     if (m_uiEnabled)
     {
-        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+        DispatchPendingEvents(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
         return;
     }
     // A full round also sends idle events to every window (the update-UI of each
@@ -265,9 +248,9 @@ void WaitDialog::processEvents()
     if (now - m_lastFullRound >= kFullRoundMs || now < m_lastFullRound)
     {
         m_lastFullRound = now;
-        loop->YieldFor(wxEVT_CATEGORY_ALL);
+        DispatchPendingEvents(wxEVT_CATEGORY_ALL);
     }
-    else if (wxTheApp)
+    else if (wxTheApp && !DispatchingEvents())
         wxTheApp->ProcessPendingEvents();
 }
 

@@ -123,24 +123,35 @@ bool Faults::hit(bool isWrite)
     return false;
 }
 
-std::string PathBytes(const wxString& path)
+bool PathBytes(const wxString& path, std::string& out)
 {
     // An ASCII path is its own bytes; others go through the file-name conversion.
     // A NUL would cut the path short, so such a path has no bytes at all.
-    std::string out;
+    out.clear();
     out.reserve(path.length());
     for (wxString::const_iterator it = path.begin(); it != path.end(); ++it)
     {
         const wxUint32 c = (*it).GetValue();
         if (c == 0)
-            return std::string();
+        {
+            out.clear();
+            return false;
+        }
         if (c >= 0x80)
         {
             const wxCharBuffer b = path.fn_str();
-            return b.data() ? std::string(b.data()) : std::string();
+            out.assign(b.data() ? b.data() : "");
+            return !out.empty();
         }
         out.push_back(static_cast<char>(c));
     }
+    return !out.empty();
+}
+
+std::string PathBytes(const wxString& path)
+{
+    std::string out;
+    PathBytes(path, out);
     return out;
 }
 
@@ -205,29 +216,50 @@ size_t File::heldFrom(int64_t offset) const
     return 0;
 }
 
-bool File::readAhead(size_t head, size_t tail)
+bool File::readAhead(size_t head, size_t tail, HeadWanted wanted)
 {
     dropAhead();
     const int64_t length = this->length();
     if (length < 0)
         return false;
-    // One read for the whole file when head and tail meet.
-    const bool whole = length <= static_cast<int64_t>(head + tail);
-    const size_t headN = whole ? static_cast<size_t>(length) : head;
-    const size_t tailN = whole ? 0 : tail;
     if (m_ahead.capacity() == 0)
         m_ahead.swap(t_spareAhead);
-    try
+    const auto fill = [this](size_t at, int64_t offset, size_t n) {
+        try
+        {
+            m_ahead.resize(at + n);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return Failed(ENOMEM);
+        }
+        return n == 0 || readAt(offset, m_ahead.data() + at, n);
+    };
+    // One read for the whole file when head and tail meet.
+    size_t headN = length <= static_cast<int64_t>(head + tail) ? static_cast<size_t>(length) : head;
+    bool ok = fill(0, 0, headN);
+    if (ok && wanted && static_cast<int64_t>(headN) < length)
     {
-        m_ahead.resize(headN + tailN);
+        const size_t more = std::min<int64_t>(wanted(m_ahead.data(), headN), length);
+        if (more > headN)
+        {
+            ok = fill(headN, static_cast<int64_t>(headN), more - headN);
+            headN = more;
+        }
     }
-    catch (const std::bad_alloc&)
+    // The tail, or the rest when it reaches the head.
+    const int64_t rest = length - static_cast<int64_t>(headN);
+    size_t tailN = 0;
+    if (ok && rest > 0 && rest <= static_cast<int64_t>(tail))
     {
-        m_ahead.clear();
-        return Failed(ENOMEM);
+        ok = fill(headN, static_cast<int64_t>(headN), static_cast<size_t>(rest));
+        headN += static_cast<size_t>(rest);
     }
-    const bool ok = (headN == 0 || readAt(0, m_ahead.data(), headN)) &&
-                    (tailN == 0 || readAt(length - static_cast<int64_t>(tailN), m_ahead.data() + headN, tailN));
+    else if (ok && rest > 0)
+    {
+        tailN = tail;
+        ok = fill(headN, length - static_cast<int64_t>(tailN), tailN);
+    }
     if (!ok)
     {
         dropAhead();
@@ -294,21 +326,33 @@ void File::adopt(int fd, const wxString& path)
     m_path = path;
 }
 
-bool File::openRegular(const wxString& path, int64_t* length)
+bool File::openRegular(const wxString& path, int64_t* length, RegularInfo* info)
 {
     if (m_fd >= 0)
         close();
     if (Faults::hit())
         return false;
-    const std::string p = PathBytes(path);
-    if (p.empty())
+    // Files are opened one after another while a folder loads: one buffer serves.
+    thread_local std::string p;
+    if (!PathBytes(path, p))
         return Failed(ENOENT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
     IoStats::add(IoStats::Open);
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(p.c_str(), info ? flags | O_NOFOLLOW : flags);
+    if (info)
+    {
+        // A link is told by the refusal, and then followed.
+        info->isLink = fd < 0 && errno == ELOOP;
+        if (info->isLink)
+        {
+            IoStats::add(IoStats::Open);
+            fd = ::open(p.c_str(), flags);
+        }
+    }
     if (fd < 0)
         return Failed();
-    adopt(fd, path);
+    adopt(fd, wxString());
     struct stat st;
     IoStats::add(IoStats::Stat);
     if (::fstat(fd, &st) != 0)
@@ -325,6 +369,8 @@ bool File::openRegular(const wxString& path, int64_t* length)
     m_knownLength = st.st_size;
     if (length)
         *length = st.st_size;
+    if (info)
+        info->rewrittenInPlace = RewriteFile::RewritesInPlace(st);
     return true;
 }
 
@@ -868,8 +914,10 @@ bool CopyXattrs(int from, int to)
 }
 } // namespace
 
-bool RewriteFile::RemoveLeftovers(const wxString& path)
+bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
 {
+    if (putBack)
+        *putBack = false;
     const wxString target = ResolveLink(path);
     const wxString backup = BackupName(target);
     struct stat st;
@@ -884,12 +932,44 @@ bool RewriteFile::RemoveLeftovers(const wxString& path)
         const int64_t length = from.length();
         if (length < 0 || !CopyRange(from, 0, length, to, 0) || !to.truncate(length) || !to.sync())
             return false;
+        if (putBack)
+            *putBack = true;
         to.close();
         from.close();
         if (!Unlink(backup))
             return false;
     }
     return Unlink(NewName(target)) && Unlink(PartialBackupName(target));
+}
+
+bool RewriteFile::RewritesInPlace(const struct stat& st)
+{
+    // The process's owner and group do not change while it runs.
+    static const uid_t uid = ::geteuid();
+    static const gid_t gid = ::getegid();
+    // A new file gets the old owner and group only where the process may give
+    // them (replace() then falls back to a rewrite in place); a group other than
+    // the process's own is counted in, whether or not it may give it.
+    return st.st_nlink > 1 || (uid != 0 && (st.st_uid != uid || st.st_gid != gid));
+}
+
+bool RewriteFile::HasBackup(const wxString& path)
+{
+    // Asked on every load: the name is put together without the path objects.
+    const std::string p = PathBytes(path);
+    const size_t slash = p.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    static const char Suffix[] = ".lvbackup";
+    char buf[4096];
+    if (p.empty() || nameAt == p.size() || p.size() + sizeof Suffix + 1 > sizeof buf)
+        return false;
+    std::memcpy(buf, p.data(), nameAt);
+    buf[nameAt] = '.';
+    std::memcpy(buf + nameAt + 1, p.data() + nameAt, p.size() - nameAt);
+    std::memcpy(buf + p.size() + 1, Suffix, sizeof Suffix);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    return ::stat(buf, &st) == 0;
 }
 
 wxString RewriteFile::ResolveLink(const wxString& path)

@@ -53,6 +53,8 @@ using ReadBuffer = std::vector<uint8_t, UninitAllocator<uint8_t>>;
 
 // Bytes of a path as the file system takes them.
 std::string PathBytes(const wxString& path);
+// The same into `out` (whose storage is reused); false for a path without bytes.
+bool PathBytes(const wxString& path, std::string& out);
 
 class File
 {
@@ -71,9 +73,16 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool open(const wxString& path, Mode mode);
+    // What openRegular tells about the file besides its length.
+    struct RegularInfo
+    {
+        bool isLink = false;            // the path named a symbolic link (to the file)
+        bool rewrittenInPlace = false;  // a save would rewrite the file in place (RewriteFile)
+    };
     // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
-    // refused without blocking. `length` gets its size.
-    bool openRegular(const wxString& path, int64_t* length = nullptr);
+    // refused without blocking. `length` gets its size. The path is not kept
+    // (path() is empty): such a file is only read.
+    bool openRegular(const wxString& path, int64_t* length = nullptr, RegularInfo* info = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     const wxString& path() const { return m_path; }
@@ -85,14 +94,22 @@ public:
     // Reads exactly n bytes at the offset without moving the position (from the
     // bytes read ahead when they hold them).
     bool readAt(int64_t offset, void* buf, size_t n);
+    // How many bytes from the start a reader wants, given the first `n` of them
+    // (0 or at most `n`: no more).
+    typedef size_t (*HeadWanted)(const uint8_t* bytes, size_t n);
     // Reads the first `head` and the last `tail` bytes of the file (one read when
     // they meet) and keeps them, so that later readAt calls inside them make no
-    // system call. For a file only read: a write or truncate drops them. The
-    // buffer is handed on to the next file of the thread when this one is closed.
-    // False when a read failed; the file is then read call by call.
-    bool readAhead(size_t head, size_t tail);
+    // system call. When `wanted` asks for more of the start, that much is read
+    // with one more read before the tail. For a file only read: a write or
+    // truncate drops them. The buffer is handed on to the next file of the thread
+    // when this one is closed. False when a read failed; the file is then read
+    // call by call.
+    bool readAhead(size_t head, size_t tail, HeadWanted wanted = nullptr);
     // The count of bytes held from `offset` on (0 when none are).
     size_t heldFrom(int64_t offset) const;
+    // The `n` bytes at `offset` when they are held (valid until the next call that
+    // reads ahead, writes or closes), else none.
+    const uint8_t* held(int64_t offset, size_t n) const;
     bool writeAll(const void* buf, size_t n);
     bool writeAt(int64_t offset, const void* buf, size_t n);
     bool seek(int64_t offset, int whence = SEEK_SET);
@@ -115,7 +132,6 @@ public:
     }
 
 private:
-    const uint8_t* held(int64_t offset, size_t n) const;
     void dropAhead();
 
     int m_fd = -1;
@@ -218,7 +234,16 @@ public:
     const wxString& target() const { return m_target; }
 
     // Completes or removes what an interrupted save of the file left beside it.
-    static bool RemoveLeftovers(const wxString& path);
+    // `putBack` tells whether the file was put back from a backup (and synced),
+    // also when a leftover could not be removed afterwards.
+    static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr);
+    // Whether a save of the file at `path` (no symbolic link) was interrupted while
+    // it rewrote the file in place: its backup is beside it. One stat.
+    static bool HasBackup(const wxString& path);
+    // Whether a save rewrites a file of these properties in place rather than
+    // putting a new file in its place: it has several names, or an owner or group
+    // a new file of this process would not get.
+    static bool RewritesInPlace(const struct stat& st);
     // The file a symbolic link names (the path itself for anything else).
     static wxString ResolveLink(const wxString& path);
 

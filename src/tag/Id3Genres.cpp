@@ -159,21 +159,26 @@ void Id3Genres::SplitToNumAndRefinement(const wxString& field, int& number, wxSt
 
 wxString Id3Genres::TconToText(const wxString& value)
 {
+    // Read in place: every file's genre passes here when it is loaded.
     if (value.empty())
         return value;
     long long whole = 0;
     if (ParseInt64(value, whole) && whole >= 0)
-    {
-        const wxString name = whole < Count ? Name(static_cast<unsigned>(whole)) : wxString();
-        return name.empty() ? value : name;
-    }
+        return whole < Count ? wxString(Genres[whole]) : value;
+    size_t pos = 0;
     int number = -1;
-    wxString refinement;
-    SplitToNumAndRefinement(value, number, refinement);
-    if (number < 0)
+    if (!ParseBracketedNum(value, pos, number))
         return value;
-    const wxString name = Name(static_cast<unsigned>(number));
-    if (refinement.empty())
-        return name.empty() ? value : name;
-    return (name.empty() || name != refinement) ? value : name;
+    const wxChar* name = number < int(Count) ? Genres[number] : nullptr;
+    const size_t n = value.length();
+    if (pos == n)
+        return name ? wxString(name) : value;
+    // The refinement: the rest, without its brackets when it is "(...)".
+    size_t from = pos, to = n;
+    if (value[pos] == '(' && value[n - 1] == ')' && n - pos > 2)
+    {
+        ++from;
+        --to;
+    }
+    return name && value.compare(from, to - from, name) == 0 ? wxString(name) : value;
 }

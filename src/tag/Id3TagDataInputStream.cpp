@@ -9,17 +9,43 @@ namespace
 {
 const wxUint32 Replacement = 0xFFFD;
 
-void AppendCodePoint(wxString& s, wxUint32 cp)
+// Characters gathered in a small buffer and appended to a text in blocks: one
+// character at a time costs the string a check and a cache reset each.
+class Appender
 {
-    s += wxUniChar(cp);
-}
+public:
+    explicit Appender(wxString& s) : m_s(s) {}
+    ~Appender() { flush(); }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
 
-// UTF-16 code units; a lone surrogate becomes U+FFFD and an odd last byte is ignored.
-wxString DecodeUtf16(const uint8_t* p, uint32_t n, bool bigEndian)
+    void operator()(wxUint32 cp)
+    {
+        if (m_n == Size)
+            flush();
+        m_buf[m_n++] = static_cast<wchar_t>(cp);
+    }
+
+private:
+    void flush()
+    {
+        if (m_n)
+            m_s.append(m_buf, m_n);
+        m_n = 0;
+    }
+
+    static constexpr size_t Size = 128;
+    wxString& m_s;
+    wchar_t m_buf[Size];
+    size_t m_n = 0;
+};
+
+// UTF-16 code units appended to `s`; a lone surrogate becomes U+FFFD and an odd
+// last byte is ignored.
+void AppendUtf16(wxString& s, const uint8_t* p, uint32_t n, bool bigEndian)
 {
-    wxString s;
+    Appender put(s);
     const uint32_t units = n / 2;
-    s.reserve(units);
     auto unit = [&](uint32_t i) -> wxUint32 {
         const uint8_t a = p[2 * i], b = p[2 * i + 1];
         return bigEndian ? (wxUint32(a) << 8 | b) : (wxUint32(b) << 8 | a);
@@ -32,28 +58,27 @@ wxString DecodeUtf16(const uint8_t* p, uint32_t n, bool bigEndian)
             const wxUint32 lo = unit(i + 1);
             if (lo >= 0xDC00 && lo <= 0xDFFF)
             {
-                AppendCodePoint(s, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                put(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        AppendCodePoint(s, (u >= 0xD800 && u <= 0xDFFF) ? Replacement : u);
+        put((u >= 0xD800 && u <= 0xDFFF) ? Replacement : u);
     }
-    return s;
 }
 
-// Strict UTF-8; every byte that does not begin a well-formed sequence gives U+FFFD.
-wxString DecodeUtf8(const uint8_t* p, uint32_t n)
+// Strict UTF-8 appended to `s`; every byte that does not begin a well-formed
+// sequence gives U+FFFD.
+void AppendUtf8(wxString& s, const uint8_t* p, uint32_t n)
 {
-    wxString s;
-    s.reserve(n);
+    Appender put(s);
     uint32_t i = 0;
     while (i < n)
     {
         const uint8_t b = p[i];
         if (b < 0x80)
         {
-            AppendCodePoint(s, b);
+            put(b);
             ++i;
             continue;
         }
@@ -95,33 +120,59 @@ wxString DecodeUtf8(const uint8_t* p, uint32_t n)
         }
         if (ok)
         {
-            AppendCodePoint(s, cp);
+            put(cp);
             i += len;
         }
         else
         {
-            AppendCodePoint(s, Replacement);
+            put(Replacement);
             ++i;
         }
     }
-    return s;
 }
 
-wxString Decode(int encoding, const uint8_t* p, uint32_t n)
+void AppendLatin1(wxString& s, const uint8_t* p, uint32_t n)
+{
+    Appender put(s);
+    for (uint32_t i = 0; i < n; ++i)
+        put(p[i]);
+}
+
+// Text in an encoding appended to `s` (a UTF-16 text with a byte-order mark).
+void AppendDecoded(wxString& s, int encoding, const uint8_t* p, uint32_t n)
 {
     switch (encoding)
     {
     case Id3TagDataInputStream::Utf16Bom:
         if (n < 2)
-            return Latin1ToString(reinterpret_cast<const char*>(p), n);
-        return DecodeUtf16(p + 2, n - 2, p[0] == 0xFE && p[1] == 0xFF);
+            AppendLatin1(s, p, n);
+        else
+            AppendUtf16(s, p + 2, n - 2, p[0] == 0xFE && p[1] == 0xFF);
+        break;
     case Id3TagDataInputStream::Utf16BE:
-        return DecodeUtf16(p, n, true);
+        AppendUtf16(s, p, n, true);
+        break;
     case Id3TagDataInputStream::Utf8:
-        return DecodeUtf8(p, n);
+        AppendUtf8(s, p, n);
+        break;
     default:
-        return Latin1ToString(reinterpret_cast<const char*>(p), n);
+        AppendLatin1(s, p, n);
+        break;
     }
+}
+
+// The characters a text of `n` bytes in an encoding takes at most.
+uint32_t MaxChars(int encoding, uint32_t n)
+{
+    return encoding == Id3TagDataInputStream::Utf16Bom || encoding == Id3TagDataInputStream::Utf16BE ? n / 2 : n;
+}
+
+wxString Decode(int encoding, const uint8_t* p, uint32_t n)
+{
+    wxString s;
+    s.reserve(MaxChars(encoding, n));
+    AppendDecoded(s, encoding, p, n);
+    return s;
 }
 
 } // namespace
@@ -207,10 +258,11 @@ wxString Id3TagDataInputStream::readTextNT(int encoding, uint32_t maximum)
             if (p[k] != 0 || p[k + 1] != 0)
                 continue;
             wxString s;
-            if (encoding == Utf16BE)
-                s = DecodeUtf16(p, k, true);
-            else if (k >= 2)
-                s = Decode(Utf16Bom, p, k);
+            if (encoding == Utf16BE || k >= 2)
+            {
+                s.reserve(k / 2);
+                AppendDecoded(s, encoding, p, k);
+            }
             m_pos += k + 2;
             m_lastRead = k + 2;
             return s;
@@ -230,6 +282,53 @@ wxString Id3TagDataInputStream::readTextNT(int encoding, uint32_t maximum)
     }
     m_lastRead = 0;
     return wxString();
+}
+
+wxString Id3TagDataInputStream::readTextList(int encoding, uint32_t maximum)
+{
+    wxString out;
+    const uint32_t n = maximum < bytesLeft() ? maximum : bytesLeft();
+    m_lastRead = n;
+    if (n == 0)
+        return out;
+    const uint8_t* p = m_data + m_pos;
+    m_pos += n;
+    const bool utf16 = encoding == Utf16Bom || encoding == Utf16BE;
+    const uint32_t unit = utf16 ? 2 : 1;
+    bool bigEndian = encoding == Utf16BE;
+    // One block for all the texts.
+    out.reserve(MaxChars(encoding, n));
+    for (uint32_t at = 0;;)
+    {
+        // The end of this text: its terminator, or the end of the bytes.
+        uint32_t end = at;
+        if (utf16)
+            while (end + 1 < n && (p[end] != 0 || p[end + 1] != 0))
+                end += 2;
+        else if (const void* z = std::memchr(p + at, 0, n - at))
+            end = static_cast<uint32_t>(static_cast<const uint8_t*>(z) - p);
+        else
+            end = n;
+        if (end > n)
+            end = n;
+        uint32_t from = at;
+        if (encoding == Utf16Bom && end - from >= 2 &&
+            ((p[from] == 0xFF && p[from + 1] == 0xFE) || (p[from] == 0xFE && p[from + 1] == 0xFF)))
+        {
+            bigEndian = p[from] == 0xFE;
+            from += 2;
+        }
+        if (at > 0)
+            out += wxUniChar(0);
+        if (utf16)
+            AppendUtf16(out, p + from, end - from, bigEndian);
+        else
+            AppendDecoded(out, encoding, p + from, end - from);
+        at = end + unit;
+        if (at >= n)
+            break;
+    }
+    return out;
 }
 
 void Id3TagDataInputStream::removeUnsynchronisation()

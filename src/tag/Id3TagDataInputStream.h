@@ -36,6 +36,11 @@ public:
     wxString peekFrameId(uint32_t n) const;   // 8-bit text, position unchanged
     wxString readText(int encoding, uint32_t maximum);
     wxString readTextNT(int encoding, uint32_t maximum);
+    // Texts separated by terminators up to `maximum` bytes (a text frame that holds
+    // several values), joined by U+0000; a terminator at the end is dropped. Each
+    // UTF-16 text reads its own byte-order mark (without one it keeps the order
+    // of the text before it).
+    wxString readTextList(int encoding, uint32_t maximum);
 
     // Drops every zero byte that directly follows 0xFF, in place; restarts at 0.
     void removeUnsynchronisation();

@@ -93,6 +93,38 @@ void Id3TagDataOutputStream::writeUtf16(const wxString& text)
     m_lastWrite = static_cast<uint32_t>(n);
 }
 
+void Id3TagDataOutputStream::writeUtf16List(const wxString& text)
+{
+    const uint64_t n = getUtf16ListSize(text);
+    if (!reserve(n))
+        return;
+    uint8_t* p = m_data + m_pos;
+    *p++ = 0xFF;
+    *p++ = 0xFE;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+        if (c == 0)
+        {
+            // The next value starts with its own byte-order mark.
+            *p++ = 0;
+            *p++ = 0;
+            *p++ = 0xFF;
+            *p++ = 0xFE;
+            continue;
+        }
+        uint16_t u[2];
+        const unsigned k = Utf16Units(c, u);
+        for (unsigned j = 0; j < k; ++j)
+        {
+            *p++ = static_cast<uint8_t>(u[j]);
+            *p++ = static_cast<uint8_t>(u[j] >> 8);
+        }
+    }
+    m_pos += static_cast<uint32_t>(n);
+    m_lastWrite = static_cast<uint32_t>(n);
+}
+
 void Id3TagDataOutputStream::writeUtf16NT(const wxString& text)
 {
     const uint64_t n = 4 + 2 * uint64_t(getUtf16Len(text));
@@ -133,6 +165,18 @@ void Id3TagDataOutputStream::writeLatin1NT(const wxString& text)
 uint32_t Id3TagDataOutputStream::getAsciiStringNTLen(const wxString& text)
 {
     return static_cast<uint32_t>(text.length()) + 1;
+}
+
+uint64_t Id3TagDataOutputStream::getUtf16ListSize(const wxString& text)
+{
+    uint64_t n = 2;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        uint16_t u[2];
+        const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+        n += c == 0 ? 4 : 2 * Utf16Units(c, u);
+    }
+    return n;
 }
 
 uint32_t Id3TagDataOutputStream::getUtf16Len(const wxString& text)

@@ -20,6 +20,8 @@ public:
     void writeCounter(const wxString& text);            // four bytes big-endian
     void writeUtf16(const wxString& text);              // FF FE + UTF-16LE
     void writeUtf16NT(const wxString& text);            // as writeUtf16, then 00 00
+    // Values separated by U+0000, each as FF FE + UTF-16LE, separated by 00 00.
+    void writeUtf16List(const wxString& text);
     void writeLatin1(const wxString& text);             // one byte per character
     void writeLatin1NT(const wxString& text);           // as writeLatin1, then 00
 
@@ -27,6 +29,8 @@ public:
     static uint32_t getAsciiStringNTLen(const wxString& text);
     // UTF-16 code units of a text: two for a character outside the BMP.
     static uint32_t getUtf16Len(const wxString& text);
+    // Bytes writeUtf16List writes.
+    static uint64_t getUtf16ListSize(const wxString& text);
 
 private:
     bool reserve(uint64_t n);

@@ -2,18 +2,6 @@
 
 #include <wx/debug.h>
 
-Id3v1TagView::Id3v1TagView()
-{
-    m_fields.Add(wxString(), 10);
-}
-
-Id3v1TagView& Id3v1TagView::operator=(const Id3v1TagView& tag)
-{
-    wxASSERT_MSG(m_fields.GetCount() == tag.m_fields.GetCount(), wxS("Id3v1TagView::operator ="));
-    m_fields = tag.m_fields;
-    return *this;
-}
-
 const wxString& Id3v1TagView::getField(MP3FieldCode code) const
 {
     wxASSERT(code.isId3v1Code());

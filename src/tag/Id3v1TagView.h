@@ -1,6 +1,7 @@
 #pragma once
 
-#include <wx/arrstr.h>
+#include <array>
+#include <wx/string.h>
 
 #include "MemorySize.h"
 #include "tag/MP3FieldCode.h"
@@ -10,9 +11,9 @@
 class Id3v1TagView : public MemorySize
 {
 public:
-    Id3v1TagView();
+    Id3v1TagView() = default;
     Id3v1TagView(const Id3v1TagView&) = default;
-    Id3v1TagView& operator=(const Id3v1TagView& tag);
+    Id3v1TagView& operator=(const Id3v1TagView& tag) = default;
 
     const wxString& getField(MP3FieldCode code) const;
     void setField(MP3FieldCode code, const wxString& value);
@@ -22,5 +23,6 @@ public:
     int64_t memSize() const override;
 
 private:
-    wxArrayString m_fields;
+    // Held in place: every loaded file has them.
+    std::array<wxString, 10> m_fields;
 };

@@ -11,6 +11,7 @@
 #include "tag/Id3TagDataInputStream.h"
 #include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2FrameHeader.h"
+#include "tag/Id3v2FrameIds.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/Id3v2TagParser.h"
 
@@ -20,17 +21,29 @@ typedef std::vector<uint8_t> Bytes;
 
 // Version 2.2 ids of frames in no table and their version 2.3 ids.
 const std::map<std::string, std::string> Ids22To23 = {
-    {"BUF", "RBUF"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"}, {"GEO", "GEOB"}, {"IPL", "IPLS"},
-    {"MLL", "MLLT"}, {"PCS", "PCST"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"},
-    {"TCP", "TCMP"}, {"TCT", "TCAT"}, {"TDA", "TDAT"}, {"TDS", "TDES"}, {"TDY", "TDLY"}, {"TFT", "TFLT"},
-    {"TID", "TGID"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TKW", "TKWD"}, {"TLA", "TLAN"}, {"TMT", "TMED"},
-    {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSI", "TSIZ"},
-    {"TSP", "TSOP"}, {"TSS", "TSSE"}, {"TST", "TSOT"}, {"WFD", "WFED"},
+    {"BUF", "RBUF"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"}, {"GEO", "GEOB"}, {"GP1", "GRP1"},
+    {"IPL", "IPLS"}, {"LNK", "LINK"}, {"MLL", "MLLT"}, {"MVI", "MVIN"}, {"MVN", "MVNM"}, {"PCS", "PCST"},
+    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TCP", "TCMP"}, {"TCT", "TCAT"},
+    {"TDA", "TDAT"}, {"TDS", "TDES"}, {"TDY", "TDLY"}, {"TFT", "TFLT"}, {"TID", "TGID"}, {"TIM", "TIME"},
+    {"TKE", "TKEY"}, {"TKW", "TKWD"}, {"TLA", "TLAN"}, {"TMT", "TMED"}, {"TPA", "TPOS"}, {"TRC", "TSRC"},
+    {"TRD", "TRDA"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSI", "TSIZ"}, {"TSP", "TSOP"},
+    {"TSS", "TSSE"}, {"TST", "TSOT"}, {"WFD", "WFED"},
 };
 
 // Version 2.4 frames that version 2.3 cannot hold in any form.
 const std::set<std::string> Only24 = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN",
                                       "TDRL", "TDTG", "TMOO", "TPRO", "TSST"};
+
+// The layout of the data after the encoding byte of frames that carry one:
+// 'e' a text in that encoding with its terminator, 'E' the rest as texts in it
+// (separated by terminators), 'l' an 8-bit text with its terminator, a digit
+// that many bytes, '*' the rest as it is, 's' the rest as synchronised texts
+// (a text and a 4-byte time stamp each). Text frames other than TXXX are 'E'.
+const std::map<std::string, const char*> EncodedLayouts = {
+    {"APIC", "l1e*"}, {"COMM", "3eE"}, {"COMR", "l8l1eel*"}, {"GEOB", "lee*"}, {"IPLS", "E"},
+    {"OWNE", "l8E"},  {"SYLT", "311es"}, {"TXXX", "eE"},      {"USER", "3E"},  {"USLT", "3eE"},
+    {"WXXX", "e*"},
+};
 
 std::string IdOf(const TagId3v2Frame& frame)
 {
@@ -43,40 +56,60 @@ std::vector<wxString> ReadTexts(const uint8_t* data, uint32_t n, uint8_t encodin
 {
     Id3TagDataInputStream in(const_cast<uint8_t*>(data), n);
     std::vector<wxString> out;
-    while (in.bytesLeft() > 0)
+    const wxString all = in.readTextList(encoding, n);
+    size_t from = 0;
+    for (;;)
     {
-        const uint32_t before = in.position();
-        wxString text = in.readTextNT(encoding, in.bytesLeft());
-        if (in.position() == before)
-        {
-            out.push_back(in.readText(encoding, in.bytesLeft()));
+        const size_t nul = all.find(wxUniChar(0), from);
+        out.push_back(all.substr(from, nul == wxString::npos ? wxString::npos : nul - from));
+        if (nul == wxString::npos)
             break;
-        }
-        out.push_back(text);
+        from = nul + 1;
     }
     return out;
 }
 
-// UTF-16 with a byte-order mark, each text terminated (as other writers do).
-void AppendUtf16(Bytes& out, const wxString& text)
+// The bytes an output stream writes for a text.
+template <class Write>
+void Append(Bytes& out, uint64_t size, Write write)
 {
-    std::vector<uint8_t> buf(Id3TagDataOutputStream::getUtf16Len(text) * 2 + 4);
-    Id3TagDataOutputStream s(buf.data(), static_cast<uint32_t>(buf.size()));
-    s.writeUtf16NT(text);
-    out.insert(out.end(), buf.begin(), buf.begin() + s.position());
+    const size_t at = out.size();
+    out.resize(at + size_t(size));
+    Id3TagDataOutputStream s(out.data() + at, static_cast<uint32_t>(size));
+    write(s);
+    out.resize(at + s.position());
+}
+
+// UTF-16 with a byte-order mark and a terminator.
+void AppendUtf16NT(Bytes& out, const wxString& text)
+{
+    Append(out, 4 + 2 * uint64_t(Id3TagDataOutputStream::getUtf16Len(text)),
+           [&](Id3TagDataOutputStream& s) { s.writeUtf16NT(text); });
+}
+
+// Texts joined by U+0000, each in UTF-16 with a byte-order mark and terminated
+// (as other writers do).
+void AppendUtf16List(Bytes& out, const wxString& texts)
+{
+    Append(out, Id3TagDataOutputStream::getUtf16ListSize(texts) + 2, [&](Id3TagDataOutputStream& s) {
+        s.writeUtf16List(texts);
+        s.writeByte(0);
+        s.writeByte(0);
+    });
 }
 
 Bytes Utf16Texts(const std::vector<wxString>& texts)
 {
+    wxString joined;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        if (i)
+            joined += wxUniChar(0);
+        joined += texts[i];
+    }
     Bytes out{1};
-    for (const wxString& t : texts)
-        AppendUtf16(out, t);
+    AppendUtf16List(out, joined);
     return out;
-}
-
-bool NeedsReencoding(uint8_t encoding)
-{
-    return encoding == Id3TagDataInputStream::Utf16BE || encoding == Id3TagDataInputStream::Utf8;
 }
 
 // Length of a NUL-terminated 8-bit text at `p` within `n` bytes (without the NUL),
@@ -87,10 +120,112 @@ uint32_t Latin1Length(const uint8_t* p, uint32_t n)
     return z ? static_cast<uint32_t>(static_cast<const uint8_t*>(z) - p) : n;
 }
 
+const char* LayoutOf(const std::string& id)
+{
+    const auto it = EncodedLayouts.find(id);
+    if (it != EncodedLayouts.end())
+        return it->second;
+    return !id.empty() && id[0] == 'T' ? "E" : nullptr;
+}
+
+// The data of a frame whose texts are UTF-16BE or UTF-8 (encodings 2 and 3, which
+// version 2.3 does not know) with those texts in UTF-16 with a byte-order mark.
+// False when the frame carries no encoding or one of 0 and 1 (`out` untouched),
+// and, with `bad` set, when its data does not follow its layout or names no
+// known encoding: such a frame cannot go into a version 2.3 tag.
+bool Reencode(const std::string& id, const Bytes& data, Bytes& out, bool& bad)
+{
+    bad = false;
+    const char* layout = LayoutOf(id);
+    if (!layout || data.empty() || data[0] <= Id3TagDataInputStream::Utf16Bom)
+        return false;
+    const uint8_t enc = data[0];
+    if (enc > Id3TagDataInputStream::Utf8)
+    {
+        bad = true;
+        return false;
+    }
+    Id3TagDataInputStream in(const_cast<uint8_t*>(data.data()) + 1, static_cast<uint32_t>(data.size() - 1));
+    Bytes result{Id3TagDataInputStream::Utf16Bom};
+    for (const char* p = layout; *p; ++p)
+    {
+        const char part = *p;
+        if (part >= '1' && part <= '9')
+        {
+            const uint32_t n = uint32_t(part - '0');
+            if (in.bytesLeft() < n)
+            {
+                bad = true;
+                return false;
+            }
+            result.insert(result.end(), in.current(), in.current() + n);
+            in.skip(n);
+        }
+        else if (part == 'l')
+        {
+            const uint32_t n = Latin1Length(in.current(), in.bytesLeft());
+            if (n == in.bytesLeft())
+            {
+                bad = true;
+                return false;
+            }
+            result.insert(result.end(), in.current(), in.current() + n + 1);
+            in.skip(n + 1);
+        }
+        else if (part == 'e' || part == 's')
+        {
+            do
+            {
+                const wxString text = in.readTextNT(enc, in.bytesLeft());
+                if (in.lastRead() == 0)
+                {
+                    bad = true;
+                    return false;
+                }
+                AppendUtf16NT(result, text);
+                if (part == 's')
+                {
+                    if (in.bytesLeft() < 4)
+                    {
+                        bad = true;
+                        return false;
+                    }
+                    result.insert(result.end(), in.current(), in.current() + 4);
+                    in.skip(4);
+                }
+            } while (part == 's' && in.bytesLeft() > 0);
+        }
+        else if (part == 'E')
+        {
+            AppendUtf16List(result, in.readTextList(enc, in.bytesLeft()));
+        }
+        else if (part == '*')
+        {
+            result.insert(result.end(), in.current(), in.current() + in.bytesLeft());
+            in.skip(in.bytesLeft());
+        }
+    }
+    out.swap(result);
+    return true;
+}
+
+// The version 2.3 id of a version 2.2 frame, or empty when it has none.
+std::string Id23Of22(const std::string& id)
+{
+    wchar_t key[4] = {};
+    for (size_t i = 0; i < 3 && i < id.size(); ++i)
+        key[i] = static_cast<wchar_t>(static_cast<unsigned char>(id[i]));
+    if (id.size() == 3)
+        if (const FrameIdReadRow* row = FindFrameIdRow(key, Id3v2r2))
+            return std::string(GetId3v23FrameIdByCode(MP3FieldCode(row->code)).mb_str(wxConvISO8859_1));
+    const auto it = Ids22To23.find(id);
+    return it == Ids22To23.end() ? std::string() : it->second;
+}
+
 // Chapters hold frames, which may be chapters again: deeper than this they go.
 const int MaxChapterDepth = 2;
 
-Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bool& keep, int depth);
+bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth);
 
 // The sub-frames of a chapter frame from `pos` on, as version 2.3 frames.
 bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& out, int depth)
@@ -108,59 +243,42 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
         if (h[9] != 0)
             continue;   // compressed, encrypted or grouped data is not converted
         bool keep = true;
-        const Bytes converted = ConvertData(id, sub, ver, keep, depth);
+        Bytes converted;
+        const bool changed = ConvertData(id, sub, ver, converted, keep, depth);
         if (!keep)
             continue;
+        const Bytes& body = changed ? converted : sub;
         uint8_t header[10];
         std::memcpy(header, id.data(), 4);
-        header[4] = static_cast<uint8_t>(converted.size() >> 24);
-        header[5] = static_cast<uint8_t>(converted.size() >> 16);
-        header[6] = static_cast<uint8_t>(converted.size() >> 8);
-        header[7] = static_cast<uint8_t>(converted.size());
+        header[4] = static_cast<uint8_t>(body.size() >> 24);
+        header[5] = static_cast<uint8_t>(body.size() >> 16);
+        header[6] = static_cast<uint8_t>(body.size() >> 8);
+        header[7] = static_cast<uint8_t>(body.size());
         header[8] = 0;
         header[9] = 0;
         out.insert(out.end(), header, header + 10);
-        out.insert(out.end(), converted.begin(), converted.end());
+        out.insert(out.end(), body.begin(), body.end());
     }
     return true;
 }
 
-// The version 2.3 data of a frame read in another version; `keep` false when it
-// has no such form.
-Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bool& keep, int depth)
+// The version 2.3 data of a frame read in version `ver` (2.3 included: a chapter
+// or a text in an encoding version 2.3 does not know). True with the data in
+// `out` when it differs; `keep` false when the frame has no version 2.3 form.
+bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth)
 {
     keep = true;
     if (ver == Id3v2r4 && Only24.count(id))
     {
         keep = false;
-        return data;
-    }
-    if (id[0] == 'T' && !data.empty() && NeedsReencoding(data[0]))
-        return Utf16Texts(ReadTexts(data.data() + 1, static_cast<uint32_t>(data.size() - 1), data[0]));
-    if (id == "GEOB" && !data.empty() && NeedsReencoding(data[0]))
-    {
-        // Encoding, MIME type (8-bit), file name, description, object.
-        const uint8_t enc = data[0];
-        const uint32_t n = static_cast<uint32_t>(data.size());
-        const uint32_t mime = Latin1Length(data.data() + 1, n - 1);
-        if (mime + 1 >= n)
-            return data;
-        Id3TagDataInputStream in(const_cast<uint8_t*>(data.data()) + mime + 2, n - mime - 2);
-        const wxString file = in.readTextNT(enc, in.bytesLeft());
-        const wxString description = in.readTextNT(enc, in.bytesLeft());
-        Bytes out{1};
-        out.insert(out.end(), data.begin() + 1, data.begin() + mime + 2);
-        AppendUtf16(out, file);
-        AppendUtf16(out, description);
-        out.insert(out.end(), in.current(), in.current() + in.bytesLeft());
-        return out;
+        return false;
     }
     if (id == "CHAP" || id == "CTOC")
     {
         if (depth >= MaxChapterDepth)
         {
             keep = false;
-            return data;
+            return false;
         }
         // Element id; CHAP: four 32-bit times and offsets; CTOC: flags, count and
         // child element ids. Then the sub-frames.
@@ -176,13 +294,33 @@ Bytes ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, bo
                 pos += Latin1Length(data.data() + pos, static_cast<uint32_t>(n - pos)) + 1;
         }
         if (pos > n)
-            return data;
-        Bytes out(data.begin(), data.begin() + pos);
+            return false;
+        out.assign(data.begin(), data.begin() + pos);
         if (!ConvertSubFrames(data, pos, ver, out, depth + 1))
-            return Bytes(data.begin(), data.begin() + pos);   // damaged sub-frames go
-        return out;
+            out.resize(pos);   // damaged sub-frames go
+        return out != data;
     }
-    return data;
+    bool bad = false;
+    if (Reencode(id, data, out, bad))
+        return true;
+    // A frame of a version 2.3 tag that cannot be read stays as it was; one of
+    // another version has no version 2.3 form.
+    if (bad && ver != Id3v2r3)
+        keep = false;
+    return false;
+}
+
+// LNK names the linked frame with a version 2.2 id: LINK with its 2.3 id.
+bool ConvertLink(const Bytes& data, Bytes& out)
+{
+    if (data.size() < 3)
+        return false;
+    const std::string linked = Id23Of22(std::string(reinterpret_cast<const char*>(data.data()), 3));
+    if (linked.size() != 4)
+        return false;
+    out.assign(linked.begin(), linked.end());
+    out.insert(out.end(), data.begin() + 3, data.end());
+    return true;
 }
 
 // "yyyy-MM-ddTHH:mm:ss" (any prefix of it) into TDAT (DDMM) and TIME (HHMM).
@@ -214,76 +352,101 @@ bool HasFrame(const Id3v2FramesList& frames, const std::string& id)
 void ConvertFramesTo23(Id3v2TagRawView& rawView)
 {
     const Id3v2Version ver = rawView.version();
-    if (ver == Id3v2r3)
-        return;
     Id3v2FramesList& frames = rawView.frames();
-    Id3v2FramesList out;
-    std::vector<wxString> people;
-    wxString stamp;
     std::vector<std::string> dropped;
-    for (std::unique_ptr<TagId3v2Frame>& frame : frames)
+    if (ver == Id3v2r3)
     {
-        if (frame->code() != MP3FieldCode::Marker)
+        // Frames kept as read that other writers put into version 2.3 tags with
+        // texts in UTF-8 (or chapters holding such frames) get UTF-16.
+        for (auto it = frames.begin(); it != frames.end();)
         {
-            frame->convertTo23();   // its class writes the version 2.3 layout
-            out.push_back(std::move(frame));
-            continue;
+            TagId3v2Frame& frame = **it;
+            bool keep = true;
+            Bytes converted;
+            if (frame.code() == MP3FieldCode::Marker && !frame.isOpaque() &&
+                ConvertData(IdOf(frame), frame.rawBytes(), Id3v2r3, converted, keep, 0))
+                frame.setRawBytes(std::move(converted));
+            if (keep)
+                ++it;
+            else
+            {
+                dropped.push_back(IdOf(frame));
+                it = frames.erase(it);
+            }
         }
-        std::string id = IdOf(*frame);
-        const Bytes& data = frame->rawBytes();
-        if (ver == Id3v2r2)
+    }
+    else
+    {
+        Id3v2FramesList out;
+        std::vector<wxString> people;
+        wxString stamp;
+        for (std::unique_ptr<TagId3v2Frame>& frame : frames)
         {
-            const auto it = Ids22To23.find(id);
-            if (it == Ids22To23.end())
+            if (frame->code() != MP3FieldCode::Marker)
+            {
+                frame->convertTo23();   // its class writes the version 2.3 layout
+                out.push_back(std::move(frame));
+                continue;
+            }
+            std::string id = IdOf(*frame);
+            const Bytes& data = frame->rawBytes();
+            Bytes converted;
+            bool changed = false;
+            if (ver == Id3v2r2)
+            {
+                const std::string id23 = Id23Of22(id);
+                if (id23.empty() || (id23 == "LINK" && !(changed = ConvertLink(data, converted))))
+                {
+                    dropped.push_back(id);
+                    continue;
+                }
+                id = id23;
+            }
+            else if ((id == "TIPL" || id == "TMCL") && !data.empty())
+            {
+                for (const wxString& t : ReadTexts(data.data() + 1, static_cast<uint32_t>(data.size() - 1), data[0]))
+                    people.push_back(t);
+                continue;
+            }
+            else if (id == "TDRC" || id == "TDOR")
+            {
+                // The years go to TYER and TORY through the view.
+                if (id == "TDRC" && !data.empty())
+                {
+                    const std::vector<wxString> t =
+                        ReadTexts(data.data() + 1, static_cast<uint32_t>(data.size() - 1), data[0]);
+                    if (!t.empty())
+                        stamp = t[0];
+                }
+                continue;
+            }
+            bool keep = true;
+            if (!changed)
+                changed = ConvertData(id, data, ver, converted, keep, 0);
+            if (!keep)
             {
                 dropped.push_back(id);
                 continue;
             }
-            id = it->second;
+            uint8_t status = 0;
+            if (frame->header()->tagAlterPreservation())
+                status |= Id3v23FrameHeaderParser::TagAlter;
+            if (frame->header()->fileAlterPreservation())
+                status |= Id3v23FrameHeaderParser::FileAlter;
+            out.push_back(TagId3v2Frame::CreateGeneric23(id, changed ? std::move(converted) : data, status));
         }
-        else if ((id == "TIPL" || id == "TMCL") && !data.empty())
-        {
-            for (const wxString& t : ReadTexts(data.data() + 1, static_cast<uint32_t>(data.size() - 1), data[0]))
-                people.push_back(t);
-            continue;
-        }
-        else if (id == "TDRC" || id == "TDOR")
-        {
-            // The years go to TYER and TORY through the view.
-            if (id == "TDRC" && !data.empty())
-            {
-                const std::vector<wxString> t =
-                    ReadTexts(data.data() + 1, static_cast<uint32_t>(data.size() - 1), data[0]);
-                if (!t.empty())
-                    stamp = t[0];
-            }
-            continue;
-        }
-        bool keep = true;
-        Bytes converted = ConvertData(id, data, ver, keep, 0);
-        if (!keep)
-        {
-            dropped.push_back(id);
-            continue;
-        }
-        uint8_t status = 0;
-        if (frame->header()->tagAlterPreservation())
-            status |= Id3v23FrameHeaderParser::TagAlter;
-        if (frame->header()->fileAlterPreservation())
-            status |= Id3v23FrameHeaderParser::FileAlter;
-        out.push_back(TagId3v2Frame::CreateGeneric23(id, std::move(converted), status));
-    }
-    frames.swap(out);
+        frames.swap(out);
 
-    wxString date, time;
-    DateAndTime(stamp, date, time);
-    if (!date.empty() && !HasFrame(frames, "TDAT"))
-        frames.push_back(TagId3v2Frame::CreateGeneric23("TDAT", Utf16Texts({date})));
-    if (!time.empty() && !HasFrame(frames, "TIME"))
-        frames.push_back(TagId3v2Frame::CreateGeneric23("TIME", Utf16Texts({time})));
-    if (!people.empty() && !HasFrame(frames, "IPLS"))
-        frames.push_back(TagId3v2Frame::CreateGeneric23("IPLS", Utf16Texts(people)));
-    rawView.setVersion(Id3v2r3);
+        wxString date, time;
+        DateAndTime(stamp, date, time);
+        if (!date.empty() && !HasFrame(frames, "TDAT"))
+            frames.push_back(TagId3v2Frame::CreateGeneric23("TDAT", Utf16Texts({date})));
+        if (!time.empty() && !HasFrame(frames, "TIME"))
+            frames.push_back(TagId3v2Frame::CreateGeneric23("TIME", Utf16Texts({time})));
+        if (!people.empty() && !HasFrame(frames, "IPLS"))
+            frames.push_back(TagId3v2Frame::CreateGeneric23("IPLS", Utf16Texts(people)));
+        rawView.setVersion(Id3v2r3);
+    }
     if (!dropped.empty())
     {
         wxString names;

@@ -4,9 +4,14 @@ class Id3v2TagRawView;
 
 // Turns the frames of a version 2.2 or 2.4 tag into their version 2.3 forms, so
 // that a tag written as version 2.3 keeps what the view does not own: frames of
-// the same layout keep their data (2.2 ids become their 2.3 ids, UTF-8 and UTF-16BE
-// text becomes UTF-16 with a byte-order mark, chapters convert their sub-frames),
-// TDRC gives TDAT and TIME, TIPL and TMCL give IPLS (the view writes the years as
-// TYER and TORY). Frames that version 2.3 cannot hold in any form are dropped,
-// named in one log line. A version 2.3 list is left as it is.
+// the same layout keep their data (2.2 ids become their 2.3 ids, a link names the
+// linked frame by its 2.3 id), TDRC gives TDAT and TIME, TIPL and TMCL give IPLS
+// (the view writes the years as TYER and TORY). In every version, texts in UTF-8
+// or UTF-16BE (text, user text, URL and picture descriptions, comments, lyrics,
+// objects, synchronised texts, terms of use, ownership and commercial frames)
+// become UTF-16 with a byte-order mark, in chapters' sub-frames too, so every
+// frame converted carries encoding 0 or 1 (a frame of a version 2.3 tag whose
+// text cannot be read stays as it was). Frames of another version that version
+// 2.3 cannot hold in any form, or whose text cannot be read, are dropped, named
+// in one log line.
 void ConvertFramesTo23(Id3v2TagRawView& rawView);

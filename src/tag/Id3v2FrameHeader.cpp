@@ -33,6 +33,21 @@ void Id3v2FrameHeaderParser::setFrameId(const std::string& id)
         m_header[i] = static_cast<uint8_t>(id[i]);
 }
 
+Id3v2FrameHeaderParser* Id3v2FrameHeaderParser::CreateAt(void* where, Id3v2Version ver, MP3FieldCode code)
+{
+    switch (ver)
+    {
+    case Id3v2r2:
+        return new (where) Id3v22FrameHeaderParser(code);
+    case Id3v2r3:
+        return new (where) Id3v23FrameHeaderParser(code);
+    case Id3v2r4:
+        return new (where) Id3v24FrameHeaderParser(code);
+    }
+    wxFAIL_MSG("0");
+    return nullptr;
+}
+
 Id3v2FrameHeaderParser* Id3v2FrameHeaderParser::Create(Id3v2Version ver, MP3FieldCode code)
 {
     switch (ver)

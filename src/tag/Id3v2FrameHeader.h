@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <wx/string.h>
 
 // The header of one ID3v2 frame: id, data size and, from version 2.3 on, two
@@ -23,6 +24,8 @@ public:
     virtual bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) = 0;
     virtual uint32_t headerSize() const = 0;
     virtual std::unique_ptr<Id3v2FrameHeaderParser> clone() const = 0;
+    // A copy built in `where` (storage for any header, see Id3v2FrameHeaderSlot).
+    virtual Id3v2FrameHeaderParser* copyTo(void* where) const = 0;
     virtual uint32_t dataSize() const { return m_dataSize; }
     virtual bool tagAlterPreservation() const { return false; }
     virtual bool fileAlterPreservation() const { return false; }
@@ -44,6 +47,8 @@ public:
 
     // A header of the version for a new frame of a field code (47: "XXXX" / "XXX").
     static Id3v2FrameHeaderParser* Create(Id3v2Version ver, MP3FieldCode code);
+    // The same, built in `where` (storage for any header); none for an unknown version.
+    static Id3v2FrameHeaderParser* CreateAt(void* where, Id3v2Version ver, MP3FieldCode code);
 
 protected:
     Id3v2FrameHeaderParser(MP3FieldCode code, unsigned idLen);
@@ -75,6 +80,7 @@ public:
     {
         return std::make_unique<Id3v22FrameHeaderParser>(*this);
     }
+    Id3v2FrameHeaderParser* copyTo(void* where) const override { return new (where) Id3v22FrameHeaderParser(*this); }
 
 protected:
     uint32_t sizeField() const override;
@@ -100,6 +106,7 @@ public:
     {
         return std::make_unique<Id3v23FrameHeaderParser>(*this);
     }
+    Id3v2FrameHeaderParser* copyTo(void* where) const override { return new (where) Id3v23FrameHeaderParser(*this); }
     bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
     bool isCompressed() const override { return m_header[9] & Compression; }
@@ -131,6 +138,7 @@ public:
     {
         return std::make_unique<Id3v24FrameHeaderParser>(*this);
     }
+    Id3v2FrameHeaderParser* copyTo(void* where) const override { return new (where) Id3v24FrameHeaderParser(*this); }
     bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
     bool isCompressed() const override { return m_header[9] & Compression; }
@@ -138,4 +146,44 @@ public:
 
 protected:
     uint32_t sizeField() const override;
+};
+
+// One frame header of any version, held inside its owner: a frame read from a tag
+// needs no allocation for its header.
+class Id3v2FrameHeaderSlot
+{
+public:
+    Id3v2FrameHeaderSlot() = default;
+    ~Id3v2FrameHeaderSlot() { reset(); }
+    Id3v2FrameHeaderSlot(const Id3v2FrameHeaderSlot&) = delete;
+    Id3v2FrameHeaderSlot& operator=(const Id3v2FrameHeaderSlot&) = delete;
+
+    // A new header of the version for a field code (none for an unknown version).
+    void emplace(Id3v2Version ver, MP3FieldCode code)
+    {
+        reset();
+        m_header = Id3v2FrameHeaderParser::CreateAt(m_storage, ver, code);
+    }
+    // A copy of `header`, which may not live in this slot.
+    void emplaceCopy(const Id3v2FrameHeaderParser& header)
+    {
+        reset();
+        m_header = header.copyTo(m_storage);
+    }
+    void reset()
+    {
+        if (m_header)
+            m_header->~Id3v2FrameHeaderParser();
+        m_header = nullptr;
+    }
+    Id3v2FrameHeaderParser* get() const { return m_header; }
+    Id3v2FrameHeaderParser* operator->() const { return m_header; }
+    explicit operator bool() const { return m_header != nullptr; }
+
+private:
+    static constexpr size_t Size = sizeof(Id3v23FrameHeaderParser);
+    static_assert(sizeof(Id3v22FrameHeaderParser) <= Size && sizeof(Id3v24FrameHeaderParser) <= Size,
+                  "every header fits the slot");
+    alignas(Id3v23FrameHeaderParser) unsigned char m_storage[Size];
+    Id3v2FrameHeaderParser* m_header = nullptr;
 };

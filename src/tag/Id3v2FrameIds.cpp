@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 #include <wx/debug.h>
 
 namespace
@@ -156,11 +157,41 @@ const FrameIdReadRow* FindFrameIdRow(const wxString& id, Id3v2Version ver)
     return row != end && id == row->id ? row : nullptr;
 }
 
+namespace
+{
+// Ids of at most four characters compared as one number, in the order of their
+// characters (asked for every frame read).
+uint64_t IdKey(const wchar_t* id)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint64_t c = *id ? static_cast<uint64_t>(*id++) : 0;
+        if (c > 0xFFFF)
+            return ~uint64_t(0);
+        key = key << 16 | c;
+    }
+    return *id ? ~uint64_t(0) : key;   // longer ids sort last and match nothing
+}
+} // namespace
+
 const FrameIdReadRow* FindFrameIdRow(const wchar_t* id, Id3v2Version ver)
 {
-    const FrameIdReadRow* begin = ver == Id3v2r2 ? FrameIdReadTable22 : FrameIdReadTable;
-    const FrameIdReadRow* end = begin + (ver == Id3v2r2 ? FrameIdReadTable22Size : FrameIdReadTableSize);
-    const FrameIdReadRow* row = std::lower_bound(
-        begin, end, id, [](const FrameIdReadRow& r, const wchar_t* k) { return std::wcscmp(r.id, k) < 0; });
-    return row != end && std::wcscmp(row->id, id) == 0 ? row : nullptr;
+    // The keys of both tables, in table order, made once.
+    static const std::vector<uint64_t> keys = [] {
+        std::vector<uint64_t> k;
+        for (const FrameIdReadRow& row : FrameIdReadTable)
+            k.push_back(IdKey(row.id));
+        for (const FrameIdReadRow& row : FrameIdReadTable22)
+            k.push_back(IdKey(row.id));
+        return k;
+    }();
+    const bool v22 = ver == Id3v2r2;
+    const uint64_t* begin = keys.data() + (v22 ? FrameIdReadTableSize : 0);
+    const uint64_t* end = begin + (v22 ? FrameIdReadTable22Size : FrameIdReadTableSize);
+    const uint64_t key = IdKey(id);
+    const uint64_t* at = std::lower_bound(begin, end, key);
+    if (at == end || *at != key)
+        return nullptr;
+    return (v22 ? FrameIdReadTable22 : FrameIdReadTable) + (at - begin);
 }

@@ -30,8 +30,9 @@ wxString ThreeCharLanguage(const wxString& lang)
 // Base frame
 
 TagId3v2Frame::TagId3v2Frame(MP3FieldCode code, Id3v2Version ver)
-    : m_header(Id3v2FrameHeaderParser::Create(ver, code)), m_code(code), m_ver(ver)
+    : m_code(code), m_ver(ver)
 {
+    m_header.emplace(ver, code);
 }
 
 TagId3v2Frame::~TagId3v2Frame() = default;
@@ -79,7 +80,7 @@ void TagId3v2Frame::convertTo23()
         status |= Id3v23FrameHeaderParser::TagAlter;
     if (m_header->fileAlterPreservation())
         status |= Id3v23FrameHeaderParser::FileAlter;
-    m_header.reset(Id3v2FrameHeaderParser::Create(Id3v2r3, m_code));
+    m_header.emplace(Id3v2r3, m_code);
     m_header->setStatusFlags(status);
     m_ver = Id3v2r3;
 }
@@ -93,7 +94,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
         std::unique_ptr<TagId3v2Frame> copy = TagId3v2FrameFactory::createFrameObject(m_header->frameId(), m_ver);
         if (!copy)
             copy = std::make_unique<TagId3v2Frame>(MP3FieldCode(MP3FieldCode::Marker), m_ver);
-        copy->m_header = m_header->clone();
+        copy->m_header.emplaceCopy(*m_header.get());
         copy->m_raw = m_raw;
         copy->m_value = m_value;
         copy->m_isUnicode = m_isUnicode;
@@ -101,10 +102,12 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
         copy->m_minDataSize = m_minDataSize;
         copy->m_opaque = m_opaque;
         copy->m_fieldSource = m_fieldSource;
+        copy->m_hasShown = m_hasShown;
+        copy->m_shown = m_shown;
         return copy;
     }
     const uint32_t size = getPackedDataSize();
-    if (size == 0)
+    if (size == 0 && !m_valueInView)
         return nullptr;
     std::unique_ptr<Id3v2FrameHeaderParser> header;
     if (m_ver == Id3v2r3)
@@ -120,17 +123,48 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
             status |= Id3v23FrameHeaderParser::FileAlter;
         header->setStatusFlags(status);
     }
-    std::vector<uint8_t> buf(header->headerSize() + size_t(size));
-    Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
-    if (!header->pack(out, size))
-        return nullptr;
-    packValue(out);
-    Id3TagDataInputStream in(buf.data(), out.position());
-    std::unique_ptr<TagId3v2Frame> copy = TagId3v2FrameFactory::createFrameObject(in.peekFrameId(4), Id3v2r3);
-    if (!copy || !copy->parse(in))
-        return nullptr;
+    std::unique_ptr<TagId3v2Frame> copy;
+    if (size == 0)
+    {
+        // Nothing of it to write but the text the view holds: so is the copy.
+        copy = TagId3v2FrameFactory::createFrameObject(Id3v2r3, m_code);
+        if (!copy)
+            return nullptr;
+        copy->m_header.emplaceCopy(*header);
+    }
+    else
+    {
+        std::vector<uint8_t> buf(header->headerSize() + size_t(size));
+        Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
+        if (!header->pack(out, size))
+            return nullptr;
+        packValue(out);
+        Id3TagDataInputStream in(buf.data(), out.position());
+        copy = TagId3v2FrameFactory::createFrameObject(in.peekFrameId(4), Id3v2r3);
+        if (!copy || !copy->parse(in))
+            return nullptr;
+    }
     copy->m_fieldSource = m_fieldSource;
+    copy->m_valueInView = m_valueInView;
+    copy->m_hasShown = m_hasShown;
+    copy->m_shown = m_shown;
+    if (m_valueInView)
+        copy->m_value.clear();
     return copy;
+}
+
+void TagId3v2Frame::giveValue(wxString& field)
+{
+    if (m_value.find(wxUniChar(0)) == wxString::npos)
+    {
+        field.swap(m_value);
+        m_value.clear();
+        m_valueInView = true;
+    }
+    else
+    {
+        TakeText(field, getValue());
+    }
 }
 
 std::unique_ptr<TagId3v2Frame> TagId3v2Frame::CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
@@ -199,19 +233,26 @@ bool TagId3v2FrameT::parseValue(Id3TagDataInputStream& tagData)
     m_encoding = tagData.readByte();
     m_isUnicode = m_encoding != 0;
     if (tagData.bytesLeft() > 0)
-        TakeText(m_value, tagData.readText(m_encoding, tagData.bytesLeft()));
+        TakeText(m_value, tagData.readTextList(m_encoding, tagData.bytesLeft()));
     return true;
+}
+
+wxString TagId3v2FrameT::getValue() const
+{
+    const size_t nul = m_value.find(wxUniChar(0));
+    return nul == wxString::npos ? m_value : m_value.substr(0, nul);
 }
 
 void TagId3v2FrameT::packValue(Id3TagDataOutputStream& tagData) const
 {
     tagData.writeByte(1);
-    tagData.writeUtf16(m_value);
+    tagData.writeUtf16List(m_value);
 }
 
 uint32_t TagId3v2FrameT::getPackedDataSize() const
 {
-    return 2 * Out::getUtf16Len(m_value) + 3;
+    const uint64_t n = Out::getUtf16ListSize(m_value) + 1;
+    return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 
 void TagId3v2FrameNumeric::packValue(Id3TagDataOutputStream& tagData) const
@@ -352,7 +393,7 @@ bool TagId3v2FrameTXXX::parseValue(Id3TagDataInputStream& tagData)
     m_encoding = tagData.readByte();
     m_isUnicode = m_encoding != 0;
     TakeText(m_description, tagData.readTextNT(m_encoding, d - 1));
-    TakeText(m_value, tagData.readText(m_encoding, d - 1 - tagData.lastRead()));
+    TakeText(m_value, tagData.readTextList(m_encoding, d - 1 - tagData.lastRead()));
     return true;
 }
 
@@ -360,12 +401,13 @@ void TagId3v2FrameTXXX::packValue(Id3TagDataOutputStream& tagData) const
 {
     tagData.writeByte(1);
     tagData.writeUtf16NT(m_description);
-    tagData.writeUtf16(m_value);
+    tagData.writeUtf16List(m_value);
 }
 
 uint32_t TagId3v2FrameTXXX::getPackedDataSize() const
 {
-    return 2 * (Out::getUtf16Len(m_description) + Out::getUtf16Len(m_value)) + 7;
+    const uint64_t n = 2 * uint64_t(Out::getUtf16Len(m_description)) + Out::getUtf16ListSize(m_value) + 5;
+    return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 
 // User URL
@@ -642,10 +684,17 @@ uint32_t TagId3v2FrameUSLT::getPackedDataSize() const
 
 void TagId3v2FrameTCON::setValue(const wxString& value)
 {
-    m_value = Id3Genres::TextToTcon(value);
+    TagId3v2FrameT::setValue(Id3Genres::TextToTcon(value));
 }
 
 wxString TagId3v2FrameTCON::getValue() const
 {
-    return Id3Genres::TconToText(m_value);
+    if (m_value.find(wxUniChar(0)) == wxString::npos)
+        return Id3Genres::TconToText(m_value);
+    return Id3Genres::TconToText(TagId3v2FrameT::getValue());
+}
+
+void TagId3v2FrameTCON::giveValue(wxString& field)
+{
+    TakeText(field, getValue());
 }

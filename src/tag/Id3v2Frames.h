@@ -27,7 +27,13 @@ public:
     TagId3v2Frame(const TagId3v2Frame&) = delete;
     TagId3v2Frame& operator=(const TagId3v2Frame&) = delete;
 
-    virtual void setValue(const wxString& value) { m_value = value; }
+    virtual void setValue(const wxString& value)
+    {
+        m_value = value;
+        m_valueInView = false;
+        m_hasShown = false;
+    }
+    // The text the view shows for the frame.
     virtual wxString getValue() const { return m_value; }
     virtual bool isUnicode() const { return m_isUnicode; }
     // Reads the frame at the stream's position. Whatever the answer, the position
@@ -46,6 +52,22 @@ public:
     // The frame that the Comment field was read from (and is written back to).
     bool isFieldSource() const { return m_fieldSource; }
     void setFieldSource(bool source) { m_fieldSource = source; }
+    // Hands the text of the frame's field to the view after a read. A frame whose
+    // value is exactly that text gives it away (valueInView(): the next write
+    // takes it back from the view); one that holds more (several values, a
+    // genre in its own form) keeps its value and hands over what the view shows.
+    virtual void giveValue(wxString& field);
+    bool valueInView() const { return m_valueInView; }
+    // The text the frame's field showed when the tag was read: while the field
+    // still shows it, a write leaves a frame that kept its value as it is.
+    wxString shownValue() const { return m_hasShown ? m_shown : getValue(); }
+    // For a frame whose field shows another frame's text (a repeated frame, a
+    // frame kept as read).
+    void setShownValue(const wxString& text)
+    {
+        m_shown = text;
+        m_hasShown = true;
+    }
     // Turns a frame of another version into its version 2.3 form: a version 2.3
     // header for its field code, with the status flags it had. For frames whose
     // class knows the body (field code other than 47).
@@ -62,6 +84,12 @@ public:
     uint32_t frameDataSize() const { return m_frameDataSize; }
     uint32_t minDataSize() const { return m_minDataSize; }
     const std::vector<uint8_t>& rawBytes() const { return m_raw; }
+    // New data for a frame in no table.
+    void setRawBytes(std::vector<uint8_t> data)
+    {
+        m_raw = std::move(data);
+        m_frameDataSize = static_cast<uint32_t>(m_raw.size());
+    }
 
 protected:
     // Reads the body from a stream that holds exactly the frame's data.
@@ -72,7 +100,7 @@ protected:
     // Reads `n` bytes (at most what is left) into the raw bytes.
     void readRaw(Id3TagDataInputStream& tagData, uint32_t n);
 
-    std::unique_ptr<Id3v2FrameHeaderParser> m_header;
+    Id3v2FrameHeaderSlot m_header;
     MP3FieldCode m_code;
     Id3v2Version m_ver;
     std::vector<uint8_t> m_raw;
@@ -82,14 +110,21 @@ protected:
     uint32_t m_minDataSize = 1;
     bool m_opaque = false;
     bool m_fieldSource = false;
+    bool m_valueInView = false;
+    bool m_hasShown = false;
+    wxString m_shown;
 };
 
-// Text frames: encoding byte and one text.
+// Text frames: encoding byte and one text, or several separated by NUL (held
+// joined by U+0000; the view shows the first).
 class TagId3v2FrameT : public TagId3v2Frame
 {
 public:
     TagId3v2FrameT(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver) {}
     uint8_t encoding() const { return m_encoding; }
+    wxString getValue() const override;
+    // Every value, joined by U+0000.
+    const wxString& values() const { return m_value; }
 
 protected:
     bool parseValue(Id3TagDataInputStream& tagData) override;
@@ -106,6 +141,8 @@ public:
     TagId3v2FrameTCON(MP3FieldCode code, Id3v2Version ver) : TagId3v2FrameT(code, ver) {}
     void setValue(const wxString& value) override;
     wxString getValue() const override;
+    // The genre keeps its own form ("(17)Rock", "17"): the view gets its name.
+    void giveValue(wxString& field) override;
 };
 
 // A text frame of digits, written in 8-bit text (the length frame).

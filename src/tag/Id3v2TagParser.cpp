@@ -75,6 +75,56 @@ bool FramesLand(const uint8_t* data, uint32_t size, bool syncsafe)
     return true;
 }
 
+// Where a frame read in its own right could start: `n` bytes at `p` hold a header
+// with an id of capital letters and digits that begins with a letter, flags that
+// the version knows, and a size that keeps the frame inside the tag, followed by
+// the end of the tag, padding or another such id.
+bool PlausibleFrameAt(const uint8_t* p, uint32_t n, Id3v2Version ver)
+{
+    const uint32_t headerSize = ver == Id3v2r2 ? 6 : 10;
+    const uint32_t idLen = ver == Id3v2r2 ? 3 : 4;
+    if (n < headerSize || p[0] < 'A' || p[0] > 'Z' || !LooksLikeFrameId(p, idLen))
+        return false;
+    uint32_t size = 0;
+    if (ver == Id3v2r2)
+        size = uint32_t(p[3]) << 16 | uint32_t(p[4]) << 8 | p[5];
+    else if (ver == Id3v2r3)
+    {
+        if ((p[8] & 0x1F) || (p[9] & 0x1F))
+            return false;
+        size = BigEndian32(p + 4);
+    }
+    else
+    {
+        if (((p[4] | p[5] | p[6] | p[7]) & 0x80) || (p[8] & 0x8F) || (p[9] & 0xB0))
+            return false;
+        size = Id3v2TagParseStrategy::syncsafeToInt(p + 4);
+    }
+    if (size == 0 || size > n - headerSize)
+        return false;
+    const uint32_t end = headerSize + size;
+    return end == n || p[end] == 0 || (n - end >= idLen && LooksLikeFrameId(p + end, idLen));
+}
+
+// The offset of the next plausible frame header after `from` in the `n` bytes at
+// `data`, or n when there is none.
+uint32_t NextPlausibleFrame(const uint8_t* data, uint32_t n, uint32_t from, Id3v2Version ver)
+{
+    for (uint32_t at = from + 1; at < n; ++at)
+        if (PlausibleFrameAt(data + at, n - at, ver))
+            return at;
+    return n;
+}
+
+// Whether only zero bytes follow `from`.
+bool OnlyPadding(const uint8_t* data, uint32_t n, uint32_t from)
+{
+    for (uint32_t i = from; i < n; ++i)
+        if (data[i] != 0)
+            return false;
+    return true;
+}
+
 wxString Why(const char* why)
 {
     return wxString::FromAscii(why ? why : "");
@@ -259,7 +309,7 @@ namespace
 constexpr size_t MaxKeptBody = 2 << 20;
 } // namespace
 
-Id3v2TagParser::Id3v2TagParser() : m_strategy(new Id3v23TagParseStrategy) {}
+Id3v2TagParser::Id3v2TagParser() = default;
 
 Id3v2TagParser::~Id3v2TagParser() = default;
 
@@ -349,23 +399,29 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
     const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(buf.data(), m_tagSize) : 0;
     Id3TagDataInputStream tagData(buf.data(), size);
     const uint32_t headerSize = m_strategy->frameHeaderSize();
+    const Id3v2Version ver = m_strategy->version();
     while (tagData.bytesLeft() >= headerSize && *tagData.current() != 0)
     {
-        std::unique_ptr<TagId3v2Frame> frame = m_strategy->createFrame(tagData);
+        const uint64_t whole = uint64_t(headerSize) + m_strategy->frameSizeAt(tagData.current());
+        const uint32_t left = tagData.bytesLeft();
+        std::unique_ptr<TagId3v2Frame> frame = whole <= left ? m_strategy->createFrame(tagData) : nullptr;
         if (!frame)
         {
-            // An id that is no frame id: passed over when its size lands on a
-            // frame, on padding or on the end, else the frame area ends here.
-            const uint64_t whole = uint64_t(headerSize) + m_strategy->frameSizeAt(tagData.current());
-            const uint32_t left = tagData.bytesLeft();
+            // An id that is no frame id is passed over when its size lands on a
+            // frame, on padding or on the end.
             const uint32_t idLen = headerSize == 6 ? 3 : 4;
-            if (whole > left)
-                break;
             const uint32_t skip = static_cast<uint32_t>(whole);
             const uint8_t* next = tagData.current() + skip;
-            if (skip != left && *next != 0 && (left - skip < headerSize || !LooksLikeFrameId(next, idLen)))
+            if (whole <= left && (skip == left || *next == 0 || (left - skip >= headerSize && LooksLikeFrameId(next, idLen))))
+            {
+                tagData.skip(skip);
+                continue;
+            }
+            // A garbage id or size: what follows is read from the next plausible
+            // frame header on, unless it is padding.
+            if (OnlyPadding(buf.data(), size, tagData.position()))
                 break;
-            tagData.skip(skip);
+            tagData.skip(NextPlausibleFrame(buf.data(), size, tagData.position(), ver) - tagData.position());
             continue;
         }
         const uint32_t before = tagData.position();

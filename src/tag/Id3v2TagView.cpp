@@ -37,6 +37,13 @@ int FieldIndex(MP3FieldCode code)
     return code - MP3FieldCode::Title;
 }
 
+// A field the view holds as text of its own (not the marks of the picture and
+// lyrics lists).
+bool IsTextField(MP3FieldCode code)
+{
+    return code.isId3v2Code() && code != MP3FieldCode::Art && code != MP3FieldCode::Lyrics;
+}
+
 // Frame ids of version 2.4 dates that version 2.3 has as TYER and TORY.
 const wxString RecordingTimeId = wxS("TDRC");
 const wxString OriginalReleaseTimeId = wxS("TDOR");
@@ -91,9 +98,9 @@ bool Utf16Less::operator()(const wxString& a, const wxString& b) const
 }
 
 Id3v2TagView::Id3v2TagView()
-    : m_isUnicode(FieldCount, true), m_mcdi(std::make_shared<Mcdi>())
+    : m_mcdi(std::make_shared<Mcdi>())
 {
-    m_fields.Add(wxString(), FieldCount);
+    m_isUnicode.set();
 }
 
 Id3v2TagView::Id3v2TagView(const Id3v2TagView& tag)
@@ -104,8 +111,6 @@ Id3v2TagView::Id3v2TagView(const Id3v2TagView& tag)
 
 Id3v2TagView& Id3v2TagView::operator=(const Id3v2TagView& tag)
 {
-    wxASSERT_MSG(m_fields.GetCount() == tag.m_fields.GetCount(),
-                 wxS("m_fields.GetCount() == tag.m_fields.GetCount()"));
     if (this == &tag)
         return *this;
     m_fields = tag.m_fields;
@@ -158,7 +163,7 @@ void Id3v2TagView::clear()
 {
     for (wxString& s : m_fields)
         s.clear();
-    m_isUnicode.assign(FieldCount, true);
+    m_isUnicode.set();
     removeAllCovers();
     removeAllLyrics();
     m_txxx.clear();
@@ -180,7 +185,7 @@ int64_t Id3v2TagView::memSize() const
     for (const auto& e : m_ufids)
         n += TextMemSize(e.first) + (e.second ? e.second->memSize() : 0);
     n += m_mcdi->memSize();
-    n += static_cast<int64_t>(m_isUnicode.size());
+    n += static_cast<int64_t>(FieldCount);
     return n;
 }
 
@@ -194,12 +199,23 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     DateFrame recordingTime;
     DateFrame originalReleaseTime;
     TagId3v2Frame* commentSource = nullptr;
+    // The frame each field shows; frames of a field that another frame took over,
+    // and frames kept as read, learn what their field shows at the end.
+    TagId3v2Frame* shown[Id3v2TagView::FieldCount] = {};
+    std::vector<TagId3v2Frame*> hidden;
 
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
-        // Frames kept as read (compressed or encrypted) hold no values.
-        const MP3FieldCode code = frame.isOpaque() ? MP3FieldCode(MP3FieldCode::Marker) : frame.code();
+        if (frame.isOpaque())
+        {
+            // Frames kept as read (compressed or encrypted) hold no values.
+            if (IsTextField(frame.code()) && frame.code() != MP3FieldCode::Comment)
+                hidden.push_back(&frame);
+            ++it;
+            continue;
+        }
+        const MP3FieldCode code = frame.code();
         bool drop = false;
         switch (code)
         {
@@ -214,11 +230,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             {
                 comm->setFieldSource(false);
                 if (comm->description().empty())
-                {
-                    view.setField(code, comm->getValue());
-                    view.setIsFieldInUnicode(code, comm->isUnicode());
-                    commentSource = comm;
-                }
+                    commentSource = comm;   // the last one is shown
             }
             break;
         case MP3FieldCode::Art:
@@ -267,7 +279,17 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
         default:
             if (code.isId3v2Code())
             {
-                view.setField(code, frame.getValue());
+                // A repeated frame: the later one is shown, the earlier one keeps
+                // its own value.
+                TagId3v2Frame*& before = shown[FieldIndex(code)];
+                if (before)
+                {
+                    if (before->valueInView())
+                        before->setValue(view.getField(code));
+                    hidden.push_back(before);
+                }
+                before = &frame;
+                frame.giveValue(view.m_fields[FieldIndex(code)]);
                 view.setIsFieldInUnicode(code, frame.isUnicode());
                 hasYear = hasYear || code == MP3FieldCode::Year;
                 hasOriginalYear = hasOriginalYear || code == MP3FieldCode::OriginalYear;
@@ -281,7 +303,11 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     }
     // The Comment field is written back into the frame it was read from.
     if (commentSource)
+    {
         commentSource->setFieldSource(true);
+        commentSource->giveValue(view.m_fields[FieldIndex(MP3FieldCode::Comment)]);
+        view.setIsFieldInUnicode(MP3FieldCode::Comment, commentSource->isUnicode());
+    }
 
     // Dates of version 2.4 stand in for the years that version 2.3 keeps.
     if (!hasYear && recordingTime.found)
@@ -294,6 +320,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
         view.setField(MP3FieldCode::OriginalYear, originalReleaseTime.year);
         view.setIsFieldInUnicode(MP3FieldCode::OriginalYear, originalReleaseTime.isUnicode);
     }
+    for (TagId3v2Frame* frame : hidden)
+        frame->setShownValue(view.getField(frame->code()));
 }
 
 void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
@@ -318,8 +346,20 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
-        const MP3FieldCode code = frame.isOpaque() ? MP3FieldCode(MP3FieldCode::Marker) : frame.code();
         bool keep = true;
+        if (frame.isOpaque())
+        {
+            // A frame kept as read goes once its field was changed: readers that
+            // take the first frame would still show the old value.
+            keep = !IsTextField(frame.code()) || frame.code() == MP3FieldCode::Comment ||
+                   view.getField(frame.code()) == frame.shownValue();
+            if (keep)
+                ++it;
+            else
+                it = frames.erase(it);
+            continue;
+        }
+        const MP3FieldCode code = frame.code();
         switch (code)
         {
         case MP3FieldCode::Marker:
@@ -345,10 +385,15 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
             else if (code.isId3v2Code())
             {
                 seen[FieldIndex(code)] = true;
-                const wxString text = view.getField(code);
-                keep = !text.empty();
-                if (keep)
-                    frame.setValue(text);
+                const wxString& text = view.getField(code);
+                // A frame that kept its values is written as it is while its
+                // field shows what it showed; others take the field's text.
+                if (frame.valueInView() || text != frame.shownValue())
+                {
+                    keep = !text.empty();
+                    if (keep)
+                        frame.setValue(text);
+                }
             }
             break;
         }

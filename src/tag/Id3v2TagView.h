@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,8 +78,8 @@ private:
     friend void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView);
     friend void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view);
 
-    wxArrayString m_fields;
-    std::vector<bool> m_isUnicode;
+    std::array<wxString, FieldCount> m_fields;   // held in place: every loaded file has them
+    std::bitset<FieldCount> m_isUnicode;
     std::vector<Cover> m_covers;
     std::vector<Lyric> m_lyrics;
     TextMap m_txxx;
@@ -89,12 +91,17 @@ private:
 // Takes the values of a tag just read from its frames into an empty view. The
 // frames whose values the view owns (pictures, lyrics, user texts and URLs,
 // identifiers) leave the list; field, comment, CD identifier and unknown frames
-// stay. In tags of version 2.3 and 2.4 without TYER or TORY, the frames TDRC and
-// TDOR give the Year and Original year fields (their first four characters).
+// stay. A field frame hands its text to the view (TagId3v2Frame::giveValue); of
+// a repeated frame the last one is shown. In tags of version 2.3 and 2.4 without
+// TYER or TORY, the frames TDRC and TDOR give the Year and Original year fields
+// (their first four characters).
 void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView);
 
 // Brings the frame list in line with the view before a write: afterwards it holds
-// exactly the version 2.3 frames to write. Frames of another version are dropped
-// and made again from the view; so are TDRC and TDOR, which version 2.3 does not
-// define (the year is written as TYER and TORY).
+// exactly the version 2.3 frames to write. Frames of another version take their
+// version 2.3 forms (ConvertFramesTo23); TDRC and TDOR go (the years are written
+// as TYER and TORY). A frame whose field still shows what it showed when read is
+// written with every value it holds; a changed field's frames take its text (or
+// go when it is empty), and a frame of it kept as read (compressed or encrypted)
+// goes.
 void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view);

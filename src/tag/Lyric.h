@@ -17,6 +17,8 @@ public:
     bool isOk() const { return static_cast<bool>(m_data); }
     // The same lyric: both share one record (a lyric without data is never the same).
     bool isSame(const Lyric& other) const { return m_data && m_data == other.m_data; }
+    // Whether another lyric shares this one's data.
+    bool isShared() const { return m_data.use_count() > 1; }
 
     wxString language() const;
     wxString description() const;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wx/debug.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 
 #include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
@@ -19,10 +20,29 @@
 namespace
 {
 const MP3FieldCode AudioLength(18);
-const size_t FileFieldCount = 7;
-// The bytes a load reads at the start and at the end of a file first.
-const size_t HeadBytes = 8 * 1024;
-const size_t TailBytes = 4 * 1024;
+// The bytes a load reads at the start and at the end of a file first: a small
+// ID3v2 tag with the first audio frames, and the ID3v1 tag with the probes in
+// front of it.
+const size_t HeadBytes = 4 * 1024;
+const size_t TailBytes = 1024;
+// A larger tag up to this size is read on at once, with the first audio frames;
+// a larger one (a picture) is read into its own buffer, without a second copy.
+const size_t MaxGrownHead = 32 * 1024;
+
+// The bytes from the start that serve the ID3v2 tag and the search for the first
+// audio frame, given the first `n`: when a tag of moderate size leaves too few
+// audio bytes among them, the whole tag and the first audio block.
+size_t WantedHead(const uint8_t* b, size_t n)
+{
+    if (n < 10 || b[0] != 'I' || b[1] != 'D' || b[2] != '3' || ((b[6] | b[7] | b[8] | b[9]) & 0x80))
+        return 0;
+    size_t end = 10 + Id3v2TagParseStrategy::syncsafeToInt(b + 6);
+    if (b[3] == 4 && (b[5] & Id3v2TagParseStrategy::FlagFooter))
+        end += 10;
+    if (end + MP3Header::MinHeldBlock <= n || end > MaxGrownHead)
+        return 0;
+    return end + MP3Header::FirstBlock;
+}
 
 // Unsigned decimal reading of the Audio length text: blanks, an optional sign and
 // digits. `leading` gets the number in front of any other text (or is false when
@@ -72,15 +92,14 @@ bool FileExists(const wxString& path)
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The last component of a folder text; empty for the root.
-wxString LastComponent(wxString folder)
+// The folder text of the files loaded last in this thread, shared: the files
+// loaded from one folder keep one copy of it.
+std::shared_ptr<const wxString> SharedFolder(const wxString& folder)
 {
-    while (folder.length() > 1 && folder.Last() == wxS('/'))
-        folder.RemoveLast();
-    if (folder == wxS("/"))
-        return wxString();
-    const size_t slash = folder.rfind(wxS('/'));
-    return slash == wxString::npos ? folder : folder.substr(slash + 1);
+    thread_local std::shared_ptr<const wxString> last;
+    if (!last || *last != folder)
+        last = std::make_shared<const wxString>(folder);
+    return last;
 }
 
 // Pictures up to the tag size limit come from the heap, and the heap keeps what is
@@ -108,7 +127,6 @@ wxString WithSeparator(const wxString& folder)
 
 MP3File::MP3File(TagMode mode) : m_common(m_id3v1, m_id3v2)
 {
-    m_fileFields.Add(wxString(), FileFieldCount);
     m_currentTag = chooseTag(mode);
 }
 
@@ -128,41 +146,75 @@ bool MP3File::load(const wxString& path, const wxString& folder)
 
     // The relative path is cut at the folder text the caller walked: cutting at
     // getcwd() would fail for a folder reached through a symbolic link.
-    wxString base = folder;
     const bool absolute = path.StartsWith(wxS("/"));
-    if (base.empty())
-        base = wxGetCwd();   // only without a folder: a folder load never asks
-    const wxString prefix = WithSeparator(base);
-    if (!prefix.empty() && path.length() > prefix.length() && path.StartsWith(prefix))
+    const size_t n = folder.length();
+    const bool slashed = n > 0 && folder[n - 1] == '/';
+    const size_t cut = slashed ? n : n + 1;
+    if (n > 0 && path.length() > cut && path.compare(0, n, folder) == 0 && (slashed || path[n] == '/'))
     {
-        m_folder = base;
-        TakeText(m_filePath, path.substr(prefix.length()));
+        m_folder = SharedFolder(folder);
+        TakeText(m_filePath, path.substr(cut));
     }
-    else if (!absolute && folder.empty())
+    else if (absolute)
     {
-        m_folder = base;   // relative to the working directory
+        // Not inside a folder given: it is addressed from its own folder.
+        m_folder = SharedFolder(FolderOfPath(path));
+        TakeText(m_filePath, NameOfPath(path));
+    }
+    else if (n > 0)
+    {
+        m_folder = SharedFolder(folder);
         m_filePath = path;
     }
     else
     {
-        // Not inside the folder: it is addressed from its own folder.
-        m_folder = absolute ? FolderOfPath(path) : base;
-        m_filePath = absolute ? NameOfPath(path) : path;
+        // A relative path counts from the working folder, asked for it alone;
+        // the file is then read and written by its absolute path.
+        const wxString cwd = wxGetCwd();
+        m_folder = SharedFolder(cwd);
+        m_filePath = path;
+        m_fullPath = (cwd.EndsWith(wxS("/")) ? cwd : cwd + wxS("/")) + path;
     }
     return doLoad();
 }
 
+const wxString& MP3File::folder() const
+{
+    return m_folder ? *m_folder : EmptyFieldText();
+}
+
 wxString MP3File::directoryText() const
 {
-    const wxString last = LastComponent(m_folder);
-    wxString sub = FolderOfPath(m_filePath);
-    if (sub == wxS("/"))
-        sub.clear();
-    if (last.empty() && !m_folder.empty())
-        return sub;   // the folder is the root
-    if (!last.empty() && !sub.empty())
-        return last + wxS("/") + sub;
-    return last;
+    // The folder's last component and the file's own folder part, as "last/sub";
+    // in the root folder the folder part alone. Put together in one text.
+    const wxString& base = folder();
+    size_t lastFrom = 0, lastTo = 0;
+    size_t end = base.length();
+    while (end > 1 && base[end - 1] == '/')
+        --end;
+    if (end > 0 && !(end == 1 && base[0] == '/'))
+    {
+        const size_t slash = base.rfind(wxS('/'), end - 1);
+        lastFrom = slash == wxString::npos ? 0 : slash + 1;
+        lastTo = end;
+    }
+    const size_t subSlash = m_filePath.rfind(wxS('/'));
+    const size_t subLen = subSlash == wxString::npos || subSlash == 0 ? 0 : subSlash;
+    wxString out;
+    if (lastTo == lastFrom)
+    {
+        if (!base.empty())
+            out.assign(m_filePath, 0, subLen);
+        return out;
+    }
+    out.reserve(lastTo - lastFrom + (subLen > 0 ? subLen + 1 : 0));
+    out.append(base, lastFrom, lastTo - lastFrom);
+    if (subLen > 0)
+    {
+        out += wxS('/');
+        out.append(m_filePath, 0, subLen);
+    }
+    return out;
 }
 
 bool MP3File::doLoad()
@@ -173,19 +225,44 @@ bool MP3File::doLoad()
 
     fio::File file;
     int64_t length = 0;
+    fio::File::RegularInfo info;
     m_failure = FileFailure();
-    if (!file.openRegular(m_fullPath, &length))
+    if (!file.openRegular(m_fullPath, &length, &info))
         return fail(FileFailure::Open);
+    // A save killed while it rewrote the file in place (a file with several names,
+    // or another user's) left its backup beside it: the file is put back first.
+    const wxString target = info.rewrittenInPlace && info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : wxString();
+    if (info.rewrittenInPlace && fio::RewriteFile::HasBackup(info.isLink ? target : m_fullPath))
+    {
+        file.close();
+        const wxString& name = info.isLink ? target : m_fullPath;
+        bool putBack = false;
+        fio::RewriteFile::RemoveLeftovers(name, &putBack);
+        if (putBack)
+            wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
+        else
+            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
+                           "put back from the backup beside it (%s)."),
+                       name, FileFailure{FileFailure::Open, fio::LastError(), wxString()}.text());
+        if (!file.openRegular(m_fullPath, &length))
+            return fail(FileFailure::Open);
+    }
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
     // A failed read leaves each reader to read (and check) for itself; the error
     // is forgotten, as only the readers' own reads tell whether a value is sound.
-    file.readAhead(HeadBytes, TailBytes);
+    file.readAhead(HeadBytes, TailBytes, WantedHead);
     fio::ClearLastError();
 
+    // A file read before (or changed since it was made) starts from empty tags; a
+    // new object has them empty already.
+    if (m_read || m_modified)
+    {
+        m_id3v1.clear();
+        m_id3v2.clear();
+    }
+    m_read = true;
     m_modified = false;
-    m_id3v1.clear();
-    m_id3v2.clear();
     m_id3v1.load(file);
     m_id3v2.load(file);
     readAudioProperties(file, length);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,7 +48,7 @@ struct FileFailure
 // A loaded file keeps its path relative to the folder it was loaded from (the
 // folder text the caller gave) and its full path; every file access uses the full
 // path, so loading, saving and reloading do not depend on the working directory
-// unless the caller loaded it by a relative path.
+// (a relative path given to load is made absolute there).
 class MP3File : public MemorySize
 {
 public:
@@ -58,9 +59,9 @@ public:
 
     // Loads the file at `path`, once per object. `folder` is the folder text the
     // caller walked (the path is expected inside it); the relative path and the
-    // Directory field are taken from it. Without a folder, a relative path is taken
-    // as relative to the working directory, and an absolute one relative to the
-    // working directory when it lies inside it, else to its own folder.
+    // Directory field are taken from it. Without a folder, an absolute path is
+    // taken relative to its own folder, and a relative one relative to the working
+    // directory (the file is then read and written by its absolute path).
     bool load(const wxString& path, const wxString& folder = wxString());
     // (Re)reads the file from disk; false when it is missing or cannot be opened.
     bool doLoad();
@@ -119,7 +120,7 @@ public:
     // The path relative to the folder given to `load` (name after any renames).
     const wxString& relativePath() const { return m_filePath; }
     // The folder text given to `load` (or the one it chose).
-    const wxString& folder() const { return m_folder; }
+    const wxString& folder() const;
     // The path the file is read and written by.
     const wxString& fullPath() const { return m_fullPath; }
 
@@ -149,10 +150,11 @@ private:
     MP3Header m_mpegHeader;
     bool m_modified = false;
     bool m_loaded = false;
+    bool m_read = false;   // the file was read at least once
     wxString m_filePath;
-    wxString m_folder;
+    std::shared_ptr<const wxString> m_folder;
     wxString m_fullPath;
-    wxArrayString m_fileFields;
+    std::array<wxString, 7> m_fileFields;   // codes 0 to 6
     int32_t m_fileSize = 0;
     int32_t m_duration = 0;
     bool m_durationExact = false;

@@ -29,7 +29,7 @@ public:
             if (!inFile(offset, n) || !fill(offset, n))
                 return nullptr;
         }
-        return m_buf.get() + (offset - m_start);
+        return m_data + (offset - m_start);
     }
 
     // The held bytes from `offset` on, at least `n` of them; their count in `avail`.
@@ -59,37 +59,39 @@ private:
         size_t block = MP3Header::BlockSize;
         if (m_size == 0 && m_start < 0)
         {
-            // The bytes the file already holds serve as the first block when they
-            // reach far enough.
+            // The bytes the file already holds serve as the first block, where they
+            // are, when they reach far enough.
             const size_t held = m_file.heldFrom(offset);
-            block = held >= MinHeldBlock ? std::min(held, FirstBlock) : FirstBlock;
+            block = held >= MP3Header::MinHeldBlock ? std::min(held, MP3Header::FirstBlock) : MP3Header::FirstBlock;
         }
         block = std::max(need, block);
         const int64_t left = m_length - offset;
         const size_t n = left < static_cast<int64_t>(block) ? static_cast<size_t>(left) : block;
-        if (n > m_capacity)
-        {
-            m_buf.reset(new uint8_t[n]);
-            m_capacity = n;
-        }
         m_size = 0;
         m_start = -1;
-        if (n == 0 || !m_file.readAt(offset, m_buf.get(), n))
+        if (n == 0)
             return false;
+        m_data = m_file.held(offset, n);
+        if (!m_data)
+        {
+            // One buffer per thread serves every file read after another.
+            thread_local fio::ReadBuffer buf;
+            if (buf.size() < n)
+                buf.resize(n);
+            if (!m_file.readAt(offset, buf.data(), n))
+                return false;
+            m_data = buf.data();
+        }
         m_size = n;
         m_start = offset;
         return true;
     }
 
-    static constexpr size_t FirstBlock = 4 * 1024;
-    static constexpr size_t MinHeldBlock = 2 * 1024;
-
     fio::File& m_file;
     int64_t m_length;
     int64_t m_start = -1;
-    std::unique_ptr<uint8_t[]> m_buf;
+    const uint8_t* m_data = nullptr;
     size_t m_size = 0;
-    size_t m_capacity = 0;
 };
 
 // A candidate is a frame when it and the two frames that follow it have valid headers

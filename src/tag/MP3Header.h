@@ -22,6 +22,11 @@ class MP3Header
 {
 public:
     static constexpr size_t BlockSize = 64 * 1024;
+    // The first block read at the audio start is smaller: the first frame usually
+    // follows the tags at once. Bytes the file holds already serve as that block
+    // when at least `MinHeldBlock` of them follow the audio start.
+    static constexpr size_t FirstBlock = 4 * 1024;
+    static constexpr size_t MinHeldBlock = 2 * 1024;
 
     MP3Header() = default;
 

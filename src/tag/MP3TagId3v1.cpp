@@ -101,7 +101,7 @@ void MP3TagId3v1::clear()
     m_view.clear();
     // The lyric may share its record with a lyric of the other tag (synchronisation
     // hands it over by sharing): empty a record of its own, not the shared one.
-    if (m_lyrics3.lyric().isOk())
+    if (m_lyrics3.lyric().isOk() && m_lyrics3.lyric().isShared())
         m_lyrics3.lyric().renew();
     m_lyrics3.clear();
 }

@@ -55,5 +55,16 @@ bool ParseInt64(const wxString& text, long long& out)
 
 wxString FormatInt(long long v)
 {
-    return wxString::FromAscii(std::to_string(v).c_str());
+    // Written backwards into a small buffer: one allocation at most.
+    wchar_t buf[24];
+    size_t at = sizeof buf / sizeof buf[0];
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do
+    {
+        buf[--at] = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u > 0);
+    if (v < 0)
+        buf[--at] = L'-';
+    return wxString(buf + at, sizeof buf / sizeof buf[0] - at);
 }

@@ -180,7 +180,9 @@ std::vector<std::string> FrameList(const Id3v2TagRawView& raw)
 {
     std::vector<std::string> v;
     for (const auto& f : raw.frames())
-        v.push_back(std::string(f->header()->frameId().utf8_str()) + "|" + std::string(f->getValue().utf8_str()) + "|" +
+        v.push_back(std::string(f->header()->frameId().utf8_str()) + "|" +
+                    // A frame whose text lives in the view packs without it.
+                    (f->valueInView() ? std::string("(view)") : std::string(f->getValue().utf8_str())) + "|" +
                     std::to_string(f->getPackedSize()));
     return v;
 }
@@ -425,7 +427,7 @@ TEST_F(Snapshots, UndoOfATagDeleteOrCutGivesBackFramesAndCdIdentifier)
         // The snapshot keeps its own identifier and frames.
         EXPECT_EQ(kToc, snapshot.tagCopy()->mcdi()->offsets());
         EXPECT_EQ(frames, FrameList(snapshot.tagCopy()->id3v2().rawView()));
-        EXPECT_EQ(80 + snapshot.tagCopy()->memSize() + 33 + 64 + 46 + 27 + 14 + 38, snapshot.memSize());
+        EXPECT_EQ(80 + snapshot.tagCopy()->memSize() + 13 + 20 + 46 + 27 + 14 + 38, snapshot.memSize());
 
         for (int round = 0; round < 2; ++round)
         {
@@ -454,7 +456,7 @@ TEST_F(Snapshots, UndoOfATagDeleteOrCutGivesBackFramesAndCdIdentifier)
     EXPECT_EQ(v1Title, f->getTagField(MP3FieldCode::Title, Id3v1Tag));
     std::vector<std::string> kept = frames;
     kept.erase(kept.begin() + 4);   // the frame marked to be dropped on a tag change
-    kept.push_back("TLEN|1000|15"); // the audio length that loading filled in
+    kept.push_back("TLEN|(view)|11"); // the audio length that loading filled in
     EXPECT_EQ(kept, FrameList(f->id3v2().rawView()));
 }
 

@@ -1,11 +1,17 @@
 // Loads arbitrary bytes as an MP3 file through MP3File: both tags, the Lyrics3
-// block, the audio properties and the end-of-file probes; then a full frame scan.
+// block, the audio properties and the end-of-file probes; then a full frame scan,
+// and the ID3v2 frames made ready for a write (their version 2.3 forms) and packed
+// in memory.
 #include <cstdint>
 #include <cstdio>
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <vector>
+
+#include "tag/Id3TagDataOutputStream.h"
+#include "tag/Id3v2TagView.h"
 #include "tag/ImageHandlers.h"
 #include "tag/MP3File.h"
 
@@ -45,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)file.getCover(i, CommonTag);
     (void)file.memSize();
     file.calcAccurateDuration();
+
+    UpdateRawTagView(file.id3v2().rawView(), file.id3v2().view());
+    for (const auto& frame : file.id3v2().rawView().frames())
+    {
+        std::vector<uint8_t> buf(frame->getPackedSize());
+        Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
+        frame->pack(out);
+    }
     return 0;
 }

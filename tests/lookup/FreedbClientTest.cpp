@@ -116,6 +116,16 @@ TEST_F(FreedbClientTest, TheServerTextChoosesTheServer)
     FreedbClient defaults{LookupSettings()};
     EXPECT_EQ(wxS("gnudb.gnudb.org"), defaults.defaultServerName());
     EXPECT_EQ(wxS("freedb.dbpoweramp.com"), defaults.alternativeServerName());
+
+    // One host over http and https: told apart by their addresses, each text its own server.
+    m_settings.freedbAltServer = wxString::Format(wxS("https://127.0.0.1:%d"), m_server.port());
+    auto same = client();
+    EXPECT_EQ(wxString::Format(wxS("http://127.0.0.1:%d"), m_server.port()), same->defaultServerName());
+    EXPECT_EQ(m_settings.freedbAltServer, same->alternativeServerName());
+    const size_t before = m_server.requests().size();
+    same->setServer(same->defaultServerName());
+    same->query();
+    EXPECT_EQ(before + 1, m_server.requests().size());
 }
 
 TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)

@@ -7,6 +7,7 @@
 #include "tag/MP3FieldCode.h"
 #include "tag/Text8bit.h"
 
+#include <cstdint>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
@@ -36,6 +37,10 @@ TEST(Numbers, ParseIsLocaleFreeAndWhole)
     EXPECT_FALSE(ParseInt64(wxS(""), v));
     EXPECT_FALSE(ParseInt64(wxS("99999999999999999999"), v));
     EXPECT_EQ(wxS("-7"), FormatInt(-7));
+    EXPECT_EQ(wxS("0"), FormatInt(0));
+    EXPECT_EQ(wxS("1234567"), FormatInt(1234567));
+    EXPECT_EQ(wxS("-9223372036854775808"), FormatInt(INT64_MIN));
+    EXPECT_EQ(wxS("9223372036854775807"), FormatInt(INT64_MAX));
 }
 
 TEST(MemorySizeRule, TextsCountThirtySixPlusEightPerCharacter)

@@ -323,7 +323,13 @@ TEST(Id3v2Frames, PackedSizeEqualsBytesWritten)
             {
                 wxString expected = text;
                 expected.Replace(W(L"\xD800"), W(L"\xFFFD"));
-                EXPECT_EQ(expected, back->getValue()) << what;
+                if (code == MP3FieldCode::Title)
+                    // A text frame holds every value; its view text is the first.
+                    EXPECT_EQ(expected, dynamic_cast<TagId3v2FrameT&>(*back).values()) << what;
+                else if (code == MP3FieldCode::Genre)
+                    EXPECT_EQ(expected.BeforeFirst(wxUniChar(0)), back->getValue()) << what;
+                else
+                    EXPECT_EQ(expected, back->getValue()) << what;
                 expected = desc;
                 expected.Replace(W(L"\xD800"), W(L"\xFFFD"));
                 if (code != 7 && code != 11)

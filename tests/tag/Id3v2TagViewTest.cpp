@@ -63,6 +63,14 @@ std::vector<std::string> Describe(const Id3v2TagRawView& raw)
             s += "=" + Utf8(apic->cover().description());
         else if (auto* uslt = dynamic_cast<const TagId3v2FrameUSLT*>(f.get()))
             s += "=" + Utf8(uslt->lyric().text());
+        else if (f->valueInView())
+            s += "=(view)";   // its text is the view's
+        else if (auto* t = dynamic_cast<const TagId3v2FrameT*>(f.get()))
+        {
+            wxString values = t->values();
+            values.Replace(wxString(L"\0", 1), wxS("|"));
+            s += "=" + Utf8(values);
+        }
         else if (f->code() != MP3FieldCode::Marker && f->code() != MP3FieldCode::MusicCdId &&
                  f->code() != MP3FieldCode::UniqueFileId)
             s += "=" + Utf8(f->getValue());
@@ -143,8 +151,64 @@ TEST(Id3v2TagView, FillTakesValuesAndKeepsOnlyFramesItDoesNotOwn)
     EXPECT_EQ(3, view.ufids().at(wxS("owner"))->size());
     EXPECT_FALSE(view.mcdi()->offsets().empty());
 
-    EXPECT_EQ((Strings{"TIT2=First", "COMM[desc]=described", "COMM[]=plain comment", "MCDI", "XYZ1", "TIT2=Second é",
-                       "TPE1=Artist"}),
+    // The texts the view shows live in the view; the earlier TIT2 keeps its own.
+    EXPECT_EQ((Strings{"TIT2=First", "COMM[desc]=described", "COMM[]=(view)", "MCDI", "XYZ1", "TIT2=(view)",
+                       "TPE1=(view)"}),
+              Describe(raw));
+}
+
+// A save changes what the user changed: frames of untouched fields are written with
+// every value they hold (several values, a genre in its own form, a repeated
+// frame); a changed field's frames take its text, and a frame of that field kept
+// as read (compressed) goes, as readers that take the first frame would show it.
+TEST(Id3v2TagView, FramesOfUntouchedFieldsKeepTheirValues)
+{
+    const Bytes body = Concat({
+        FrameBytes("TPE1", Hex("00 'piman' 00 'jzig'")),
+        FrameBytes("TIT1", Hex("01 FF FE 'a' 00 00 00 FE FF 00 'b'")),
+        FrameBytes("TALB", Hex("00 00 00 10 78 9C 01 02 03"), Id3v2r3, 0, 0x80),   // compressed
+        FrameBytes("TIT2", Latin1Text("First")),
+        FrameBytes("TCON", Latin1Text("(17)Rock")),
+        FrameBytes("TIT2", Latin1Text("Second")),
+        FrameBytes("TPE2", Latin1Text("Band")),
+    });
+    Id3v2TagRawView raw;
+    Fill(raw, body, Id3v2r3);
+    Id3v2TagView view;
+    FillTagView(view, raw);
+    EXPECT_EQ(wxS("piman"), view.getField(MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("a"), view.getField(MP3FieldCode::ContentGroup));
+    EXPECT_EQ(wxS("Second"), view.getField(MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Rock"), view.getField(MP3FieldCode::Genre));
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Album));
+
+    view.setField(MP3FieldCode::Year, wxS("2000"));
+    UpdateRawTagView(raw, view);
+    const Strings untouched{"TPE1=piman|jzig", "TIT1=a|b", "TALB=", "TIT2=First", "TCON=(17)Rock",
+                            "TIT2=Second", "TPE2=Band", "TYER=2000"};
+    EXPECT_EQ(untouched, Describe(raw));
+    // Written and read back, the values are the same.
+    for (const auto& f : raw.frames())
+    {
+        const Bytes packed = PackFrame(*f);
+        auto back = WalkFrames(packed, Id3v2r3);
+        ASSERT_EQ(1u, back.size());
+        if (auto* t = dynamic_cast<TagId3v2FrameT*>(f.get()))
+        {
+            EXPECT_EQ(t->values(), dynamic_cast<TagId3v2FrameT&>(*back[0]).values());
+        }
+    }
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ(untouched, Describe(raw));
+
+    view.setField(MP3FieldCode::Artist, wxS("piman"));   // the same text: still untouched
+    view.setField(MP3FieldCode::ContentGroup, wxS("c"));
+    view.setField(MP3FieldCode::Title, wxS("New"));
+    view.setField(MP3FieldCode::Genre, wxS("Jazz"));
+    view.setField(MP3FieldCode::Album, wxS("Album"));
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ((Strings{"TPE1=piman|jzig", "TIT1=c", "TIT2=New", "TCON=(8)Jazz", "TIT2=New", "TPE2=Band", "TYER=2000",
+                       "TALB=Album"}),
               Describe(raw));
 }
 
@@ -373,6 +437,49 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
                     Id3v2r4),
          {{"CHAP", Concat({Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF"),
                            FrameBytes("TIT2", utf16Ab, Id3v2r3)})}}},
+        {"sub-frames of chapters get texts in UTF-16, whatever their kind", Id3v2r4,
+         FrameBytes("CHAP",
+                    Concat({chapter, FrameBytes("WXXX", Hex("03 'd' 00 'http://x'"), Id3v2r4),
+                            FrameBytes("TXXX", Hex("03 'k' 00 'v'"), Id3v2r4),
+                            FrameBytes("COMM", Hex("03 'eng' 'd' 00 't'"), Id3v2r4),
+                            FrameBytes("APIC", Hex("03 'image/png' 00 03 'd' 00 89 50"), Id3v2r4),
+                            FrameBytes("TIT2", Hex("01 FF FE 'a' 00"), Id3v2r4)}),
+                    Id3v2r4),
+         {{"CHAP", Concat({chapter, FrameBytes("WXXX", Hex("01 FF FE 'd' 00 00 00 'http://x'")),
+                           FrameBytes("TXXX", Hex("01 FF FE 'k' 00 00 00 FF FE 'v' 00 00 00")),
+                           FrameBytes("COMM", Hex("01 'eng' FF FE 'd' 00 00 00 FF FE 't' 00 00 00")),
+                           FrameBytes("APIC", Hex("01 'image/png' 00 03 FF FE 'd' 00 00 00 89 50")),
+                           FrameBytes("TIT2", Hex("01 FF FE 'a' 00"))})}}},
+        {"a version 2.3 chapter with a UTF-8 sub-frame", Id3v2r3,
+         FrameBytes("CHAP", Concat({chapter, FrameBytes("WXXX", Hex("03 00 'http://x'"))})),
+         {{"CHAP", Concat({chapter, FrameBytes("WXXX", Hex("01 FF FE 00 00 'http://x'"))})}}},
+        {"version 2.3 frames whose texts cannot be read stay as they are", Id3v2r3,
+         Concat({FrameBytes("TSOP", Hex("07 'a'")), FrameBytes("GEOB", Hex("03 'text/plain'")),
+                 FrameBytes("TSOA", Hex("03 'b'"))}),
+         {{"TSOP", Hex("07 'a'")}, {"GEOB", Hex("03 'text/plain'")}, {"TSOA", Hex("01 FF FE 'b' 00 00 00")}}},
+        {"frames in no table with texts in UTF-8", Id3v2r4,
+         Concat({FrameBytes("SYLT", Hex("03 'eng' 02 01 'd' 00 'x' 00 00 00 00 10"), Id3v2r4),
+                 FrameBytes("USER", Hex("03 'eng' 't'"), Id3v2r4),
+                 FrameBytes("GEOB", Hex("02 'text/plain' 00 00 'f' 00 00 00 'd' 00 00 01 02"), Id3v2r4)}),
+         {{"SYLT", Hex("01 'eng' 02 01 FF FE 'd' 00 00 00 FF FE 'x' 00 00 00 00 00 00 10")},
+          {"USER", Hex("01 'eng' FF FE 't' 00 00 00")},
+          {"GEOB", Hex("01 'text/plain' 00 FF FE 'f' 00 00 00 FF FE 'd' 00 00 00 01 02")}}},
+        {"an encoding no version knows or a broken layout: the frame goes", Id3v2r4,
+         Concat({FrameBytes("TSOP", Hex("07 'a'"), Id3v2r4), FrameBytes("GEOB", Hex("03 'text/plain'"), Id3v2r4),
+                 FrameBytes("TSOA", Hex("03 'b'"), Id3v2r4)}),
+         {{"TSOA", Hex("01 FF FE 'b' 00 00 00")}}},
+        {"version 2.2 frames that version 2.3 names otherwise", Id3v2r2,
+         Concat({FrameBytes("TPA", Hex("00 '1/2'"), Id3v2r2), FrameBytes("GP1", Hex("00 'g'"), Id3v2r2),
+                 FrameBytes("MVN", Hex("00 'm'"), Id3v2r2), FrameBytes("MVI", Hex("00 '2'"), Id3v2r2),
+                 FrameBytes("LNK", Hex("'TT2' 'http://x' 00 'id'"), Id3v2r2),
+                 FrameBytes("LNK", Hex("'ZZZ' 'http://y' 00"), Id3v2r2),
+                 FrameBytes("LNK", Hex("'TDA' 'http://z' 00"), Id3v2r2)}),
+         {{"TPOS", Hex("00 '1/2'")},
+          {"GRP1", Hex("00 'g'")},
+          {"MVNM", Hex("00 'm'")},
+          {"MVIN", Hex("00 '2'")},
+          {"LINK", Hex("'TIT2' 'http://x' 00 'id'")},
+          {"LINK", Hex("'TDAT' 'http://z' 00")}}},
         {"chapters nested deeper than two levels go", Id3v2r4,
          FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r4)}),
                                                             Id3v2r4)}),

@@ -520,6 +520,44 @@ TEST(MP3File, InjectedFaultsDuringSave)
     }
 }
 
+// The same with tags as other writers make them (several values in a frame, a
+// compressed title, chapters in UTF-8, version 2.2 frames): after a save that
+// reports failure the file is byte for byte the old one, after one that reports
+// success the new one, whichever call failed.
+TEST(MP3File, InjectedFaultsDuringSaveOfOtherWritersTags)
+{
+    TempDir dir;
+    for (const wxString name : {wxS("v23_multi_values.mp3"), wxS("v23_compressed_title.mp3"),
+                                wxS("v24_chapter_links.mp3"), wxS("v22_set_and_link.mp3")})
+    {
+        SCOPED_TRACE(Utf8(name));
+        const std::string original = ReadAll(FixturePath(wxS("writers/") + name));
+        const wxString path = dir.file(wxS("w.mp3"));
+        const auto edit = [&]() {
+            std::unique_ptr<MP3File> f = Load(path);
+            f->setField(MP3FieldCode::Title, wxS("New"));
+            f->setField(MP3FieldCode::Comment, wxString(wxS('k'), 3000));   // the tag grows
+            return f;
+        };
+        ASSERT_TRUE(WriteAll(path, original));
+        ASSERT_TRUE(edit()->save());
+        const std::string saved = ReadAll(path);
+        for (long n = 1; n < 200; ++n)
+        {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(WriteAll(path, original));
+            std::unique_ptr<MP3File> f = edit();
+            fio::Faults::failAt(n);
+            const bool ok = f->save();
+            const bool hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+            EXPECT_EQ(ok ? saved : original, ReadAll(path));
+            if (!hit)
+                break;
+        }
+    }
+}
+
 TEST(MP3File, Rename)
 {
     struct Case
@@ -769,10 +807,13 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
         size_t writer;    // writer length (the Lyrics3 block)
         long long maxCalls;
     } cases[] = {
-        {"tags within the first and last 4 KiB", 20, 20, 5},
-        // open, fstat, head, tail, the tag's body, the first audio block, close;
-        // the Lyrics3 block is longer than the tail block
+        // open, fstat, head, tail, close
+        {"tags within the first 4 KiB and the last 1 KiB", 20, 20, 5},
+        // open, fstat, head, the rest of the tag with the first audio block in one
+        // read, tail, close; the Lyrics3 block is longer than the tail block
         {"tag larger than the head", 20000, 6000, 7},
+        // the tag's body and the first audio block each with a read of its own
+        {"tag larger than what is read on at once", 40000, 20, 7},
     };
     for (const Case& c : cases)
     {
@@ -799,13 +840,14 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
         EXPECT_EQ(wxString(wxS('w'), c.writer), (want[{int(MP3FieldCode::Writer), int(CommonTag)}]));
         ExpectNoWrongValueUnderFaults(path, dir.path(), want);
     }
-    // A file shorter than the tail block: one read.
-    const wxString small = Copy(dir, wxS("v1v2.mp3"), wxS("small.mp3"));
+    // A file shorter than the head and tail blocks together: one read.
+    const wxString small = dir.file(wxS("small.mp3"));
+    ASSERT_TRUE(WriteAll(small, one.substr(0, 3000) + Id3v1Block("Small")));
     fio::IoStats::reset();
     MP3File f(CommonTag);
     ASSERT_TRUE(f.load(small, dir.path()));
     EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::Read));
-    EXPECT_EQ(wxS("Both Tags"), f.getTagField(MP3FieldCode::Title, Id3v2Tag));
+    EXPECT_EQ(wxS("Small"), f.getTagField(MP3FieldCode::Title, Id3v1Tag));
 }
 
 // Files whose duration is estimated from the audio bytes, so that the end probes

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -393,64 +395,181 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
 }
 
 // A save killed at a random point leaves the old or the new file, and at most the
-// fixed-name leftover of a complete new file, which the next save removes.
+// fixed-name leftover of a complete new file, which the next save removes. A file
+// with two names is rewritten in place: killed during that, it may hold a torn
+// mix until it is loaded again, which puts it back from the backup beside it and
+// says so once.
 TEST(Save, KilledSaveLeavesOldOrNew)
 {
     TempDir dir;
     const wxString path = dir.file(wxS("k.mp3"));
+    const wxString other = dir.file(wxS("l.mp3"));
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
     std::string saved;
-    long micros = 0;   // how long a load and a save take here
+    long micros[2] = {};   // how long a load and a save take here, with one name and two
+    for (bool linked : {false, true})
     {
         TempDir ref;
         const wxString r = ref.file(wxS("k.mp3"));
         ASSERT_TRUE(WriteAll(r, original));
+        if (linked)
+        {
+            ASSERT_EQ(0, ::link(fio::PathBytes(r).c_str(), fio::PathBytes(ref.file(wxS("l.mp3"))).c_str()));
+        }
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<MP3File> f = Load(r);
         f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 200000));
         ASSERT_TRUE(f->save());
-        micros = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-                          .count());
+        micros[linked] = long(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
         saved = ReadAll(r);
     }
     std::mt19937 random(42);
-    int olds = 0, news = 0;
-    for (int round = 0; round < 50; ++round)
+    for (bool linked : {false, true})
     {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(WriteAll(path, original));
-        const pid_t pid = ForkTestChild();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
+        SCOPED_TRACE(linked ? "two names" : "one name");
+        int olds = 0, news = 0, restored = 0;
+        for (int round = 0; round < (linked ? 40 : 50); ++round)
         {
-            std::unique_ptr<MP3File> f(new MP3File(CommonTag));
-            if (f->load(path))
+            SCOPED_TRACE(round);
+            ::unlink(fio::PathBytes(other).c_str());
+            ASSERT_TRUE(WriteAll(path, original));
+            if (linked)
             {
-                f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 200000));
-                f->save();
+                ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(other).c_str()));
             }
-            ::_exit(0);
+            const pid_t pid = ForkTestChild();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+            {
+                std::unique_ptr<MP3File> f(new MP3File(CommonTag));
+                if (f->load(path))
+                {
+                    f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 200000));
+                    f->save();
+                }
+                ::_exit(0);
+            }
+            // The first measure also holds what a first save costs once.
+            const long window = linked ? 3 * std::max(micros[0], micros[1]) : micros[0] * 3 / 2;
+            ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, window)(random)));
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (linked)
+            {
+                const std::vector<wxString> before = Names(dir.path());
+                const bool backup = std::find(before.begin(), before.end(), wxS(".k.mp3.lvbackup")) != before.end();
+                LogCapture log;
+                Load(path);
+                EXPECT_EQ(backup ? 1u : 0u, log.messages().size());
+                EXPECT_EQ(backup, log.contains(wxS("was put back as it was before a save that was interrupted")));
+                restored += backup;
+                EXPECT_EQ((std::vector<wxString>{wxS("k.mp3"), wxS("l.mp3")}), Names(dir.path()));
+                EXPECT_EQ(ReadAll(path), ReadAll(other));
+            }
+            const std::string now = ReadAll(path);
+            EXPECT_TRUE(now == original || now == saved);
+            (now == original ? olds : news)++;
+            const std::vector<wxString> names = Names(dir.path());
+            if (!linked && names.size() > 1)
+            {
+                ASSERT_EQ((std::vector<wxString>{wxS(".k.mp3.lvsave"), wxS("k.mp3")}), names);
+                EXPECT_EQ(saved, ReadAll(dir.file(wxS(".k.mp3.lvsave"))));
+                std::unique_ptr<MP3File> f = Load(path);
+                f->setField(MP3FieldCode::Title, wxS("again"));
+                EXPECT_TRUE(f->save());
+                EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, Names(dir.path()));
+            }
         }
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, micros * 3 / 2)(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        const std::string now = ReadAll(path);
-        EXPECT_TRUE(now == original || now == saved);
-        (now == original ? olds : news)++;
-        const std::vector<wxString> names = Names(dir.path());
-        if (names.size() > 1)
-        {
-            ASSERT_EQ((std::vector<wxString>{wxS(".k.mp3.lvsave"), wxS("k.mp3")}), names);
-            EXPECT_EQ(saved, ReadAll(dir.file(wxS(".k.mp3.lvsave"))));
-            std::unique_ptr<MP3File> f = Load(path);
-            f->setField(MP3FieldCode::Title, wxS("again"));
-            EXPECT_TRUE(f->save());
-            EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, Names(dir.path()));
-        }
+        RecordProperty(linked ? "linked old" : "old", olds);
+        RecordProperty(linked ? "linked new" : "new", news);
+        if (linked)
+            RecordProperty("restored from the backup", restored);
     }
-    RecordProperty("old", olds);
-    RecordProperty("new", news);
+}
+
+// Loading a file whose save was interrupted while it rewrote the file in place (a
+// file with two names) puts the file back from the complete backup beside it (the
+// one beside the target of a symbolic link too), says so once, and reads what was
+// put back.
+TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
+{
+    TempDir dir;
+    const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));   // the start was being rewritten
+    const wxString path = dir.file(wxS("a.mp3"));
+    const wxString second = dir.file(wxS("b.mp3"));
+    ASSERT_TRUE(WriteAll(path, good));
+    ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(second).c_str()));
+    for (bool throughLink : {false, true})
+    {
+        SCOPED_TRACE(throughLink ? "through a link" : "by its name");
+        const wxString link = dir.file(wxS("link.mp3"));
+        {
+            fio::File w;
+            ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
+            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
+        }
+        ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+        if (throughLink)
+        {
+            ASSERT_EQ(0, ::symlink("a.mp3", fio::PathBytes(link).c_str()));
+        }
+        LogCapture log;
+        std::unique_ptr<MP3File> f = Load(throughLink ? link : path);
+        ASSERT_EQ(1u, log.messages().size());
+        EXPECT_TRUE(log.contains(wxS("a.mp3\" was put back as it was before a save that was interrupted.")));
+        EXPECT_EQ(wxS("Both Tags"), f->getTagField(MP3FieldCode::Title, Id3v2Tag));
+        EXPECT_EQ(good, ReadAll(second));
+        Load(path);
+        EXPECT_EQ(1u, log.messages().size());   // once
+        ::unlink(fio::PathBytes(link).c_str());
+        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+    }
+
+    // A failure while the file is put back leaves it torn with its backup, which
+    // the next load uses; it says so once either way.
+    for (long n = 1; n < 50; ++n)
+    {
+        SCOPED_TRACE(n);
+        {
+            fio::File w;
+            ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
+            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
+        }
+        ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+        LogCapture log;
+        fio::Faults::failAt(n);
+        MP3File f(CommonTag);
+        f.load(path);
+        const bool hit = fio::Faults::calls() >= n;
+        fio::Faults::reset();
+        EXPECT_LE(log.messages().size(), 1u);
+        const std::vector<wxString> names = Names(dir.path());
+        if (ReadAll(path) == good)
+        {
+            // Put back (or copied back without the sync that makes it sure); a
+            // backup that could not be removed holds the same bytes.
+            EXPECT_EQ(1u, log.messages().size());
+            if (names.size() == 3)
+            {
+                EXPECT_EQ(good, ReadAll(dir.file(wxS(".a.mp3.lvbackup"))));
+            }
+        }
+        else
+        {
+            EXPECT_EQ(torn, ReadAll(path));
+            EXPECT_EQ((std::vector<wxString>{wxS(".a.mp3.lvbackup"), wxS("a.mp3"), wxS("b.mp3")}), names);
+            EXPECT_TRUE(log.messages().empty() || log.contains(wxS("could not be put back")));
+        }
+        Load(path);
+        EXPECT_EQ(good, ReadAll(path));
+        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+        if (!hit)
+            break;
+    }
 }
 
 // Text typed in the common mode: ID3v2 holds it as it is, ID3v1 with "?" for what

@@ -7,13 +7,14 @@
 
 // Tags as common writers make them (tests/fixtures/writers): after the title was
 // changed in the common mode and saved, mutagen reads every frame of the original
-// with the same value, the new title, and the same audio.
+// with the same value, the new title, and the same audio; no frame or sub-frame of
+// the saved tag names an encoding version 2.3 does not know.
 TEST(WriterFixtures, SavingTheTitleKeepsEverythingElse)
 {
     wxArrayString names;
     wxDir::GetAllFiles(FixturePath(wxS("writers")), &names, wxS("*.mp3"), wxDIR_FILES);
     names.Sort();
-    ASSERT_GE(names.size(), 6u);
+    ASSERT_GE(names.size(), 10u);
     const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
     for (const wxString& original : names)
     {
@@ -23,7 +24,11 @@ TEST(WriterFixtures, SavingTheTitleKeepsEverythingElse)
         ASSERT_TRUE(WriteAll(path, ReadAll(original)));
         MP3File f(CommonTag);
         ASSERT_TRUE(f.load(path));
-        EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+        // A title in a compressed frame is kept as it is, and not shown.
+        if (!original.Contains(wxS("compressed_title")))
+        {
+            EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+        }
         f.setField(MP3FieldCode::Title, wxString::FromUTF8("New title é"));
         ASSERT_TRUE(f.save()) << f.lastFailure().text();
         std::string out;
@@ -32,4 +37,26 @@ TEST(WriterFixtures, SavingTheTitleKeepsEverythingElse)
                                out));
         EXPECT_EQ("OK\n", out);
     }
+}
+
+// A frame header of garbage id and size between readable frames: the frames after
+// it are read (from the next plausible header on) and a save keeps them.
+TEST(WriterFixtures, FramesAfterAGarbageHeaderSurviveASave)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("g.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("damaged/id3_garbage_frame.mp3")))));
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxS("After garbage"), f.getField(MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("Album"), f.getField(MP3FieldCode::Album));
+    f.setField(MP3FieldCode::Title, wxS("New"));
+    ASSERT_TRUE(f.save()) << f.lastFailure().text();
+    std::string out;
+    EXPECT_EQ(0, RunPython("import sys\n"
+                           "from mutagen.id3 import ID3\n"
+                           "t = ID3(sys.argv[1])\n"
+                           "print(t['TIT2'].text, t['TPE1'].text, t['TALB'].text)\n",
+                           {std::string(path.utf8_str())}, out));
+    EXPECT_EQ("['New'] ['After garbage'] ['Album']\n", out);
 }

@@ -1,5 +1,9 @@
 #include "MainFrameFixture.h"
 
+#include "app/FindReplaceDialog.h"
+#include "app/TagSyncDialog.h"
+#include "lookupui/FreedbDialog.h"
+
 #include "CommandIds.h"
 #include "Singleton.h"
 #include "core/CurrentFile.h"
@@ -113,7 +117,16 @@ TEST_F(MainFrameFixture, ClosingTakesTheApplicationDownTwice)
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
-        buildFrame();
+        MorvelFrame* frame = buildFrame();
+        // The lookup dialog is built with the panes, a child of the frame, and goes
+        // after the synchronisation dialog and before the find dialog.
+        ASSERT_TRUE(FreedbDialog::Exists());
+        EXPECT_EQ(static_cast<wxWindow*>(frame), FreedbDialog::Instance()->GetParent());
+        std::vector<bool> aroundLookup;
+        FreedbDialog::Instance()->Bind(wxEVT_DESTROY, [&aroundLookup](wxWindowDestroyEvent& event) {
+            aroundLookup = {TagSyncDialog::Exists(), FindReplaceDialog::Exists()};
+            event.Skip();
+        });
         CurrentTagMode::Instance()->set(Id3v2Tag);
         ASSERT_TRUE(Singleton<FilesCollection>::Instance().fill(music.path(), false));
         ASSERT_EQ(1, Singleton<FilesCollection>::Instance().count());
@@ -137,12 +150,16 @@ TEST_F(MainFrameFixture, ClosingTakesTheApplicationDownTwice)
         EXPECT_FALSE(TempFiles::Exists());
         EXPECT_FALSE(WaitDialog::Exists());
         EXPECT_FALSE(FilesTableCtrl::Exists());
+        EXPECT_FALSE(FreedbDialog::Exists());
+        EXPECT_EQ((std::vector<bool>{false, true}), aroundLookup);
         EXPECT_FALSE(wxFileExists(playlistPath));
         EXPECT_EQ(original, ReadAll(song)) << "an unsaved change reached the disk";
 
         const std::string settings = ReadAll(settingsFile());
         EXPECT_NE(std::string::npos, settings.find("tagMode=2")) << settings;
         EXPECT_NE(std::string::npos, settings.find("amPerspective=")) << settings;
+        EXPECT_NE(std::string::npos, settings.find("[Main/fdbDlg]\nsel=0\n")) << settings;
+        EXPECT_NE(std::string::npos, settings.find("[Main/fdbDlg/size]")) << settings;
     }
 }
 

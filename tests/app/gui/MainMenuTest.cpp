@@ -206,7 +206,7 @@ Edit &tag
   > &Lyrics|on|img (3 items)
   ---
   6029|&Synchronize tags...\tCtrl+Shift+Q|normal|off|img
-  6053|Get album tags from CDDB...\tCtrl+Shift+D|normal|off|img|waiting
+  6053|Get album tags from CDDB...\tCtrl+Shift+D|normal|off|img
 Tag &mode
   6031|&General\tF2|radio+|on|-
   6032|ID3v&1\tF3|radio|on|-
@@ -315,7 +315,7 @@ TEST_F(MainFrameFixture, FileItemsAndTagModes)
         wxS("&Edit/Change &Encoding/Southeastern and Southwestern Asian"),
         wxS("&Edit/Change &Encoding/Middle Eastern"),
         wxS("&Edit/6005"), wxS("&Edit/6006"), wxS("&Edit/5037"), wxS("&Edit/6007"),
-        wxS("&Edit/5035"), wxS("&Edit/5039"), wxS("Edit &tag/6029"),
+        wxS("&Edit/5035"), wxS("&Edit/5039"), wxS("Edit &tag/6029"), wxS("Edit &tag/6053"),
         wxS("&Edit/6055"), wxS("&Edit/6056"), wxS("&Edit/6057"),
     };
     // Every item of the sort menu, too.

@@ -18,8 +18,7 @@ namespace
 // (LV_SAMPLES_DIR, else samples/): the table of the present files goes to the freedb
 // client, whose local server lists two matches and sends the record of the first; the
 // user puts the files in the album's order and keeps their genre. The frame is saved
-// as lookup-grids.png, and to LV_LOOKUP_GRIDS_OUT when that is set
-// (scripts/screenshots.sh).
+// as lookup-grids.png.
 class LookupGridsEndToEnd : public LookupGridsFixture
 {
 protected:
@@ -121,9 +120,7 @@ TEST_F(LookupGridsEndToEnd, AFreedbAlbumPutOnThreeFiles)
     clickAt(colLabelPoint(m_present, presentCol(MP3FieldCode::Genre)));
     RunPendingEvents(200);
 
-    const wxImage image = CaptureWindow(m_frame);
-    ASSERT_TRUE(image.IsOk());
-    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("lookup-grids"), "LV_LOOKUP_GRIDS_OUT"));
+    EXPECT_FALSE(SaveScreenshot(m_frame, wxS("lookup-grids")).empty());
 
     // Each file gets the track of its row, and no genre.
     const FcState state = m_found->buildState(*m_present);

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <utility>
-#include <vector>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/uiaction.h>
 
-#include "CoreTestEnv.h"
-#include "Screenshot.h"
-#include "core/Selection.h"
+#include "LookupUiFixture.h"
 #include "core/TextClipboard.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
@@ -24,7 +17,7 @@
 // The three lookup grids in a shown frame laid out as the lookup dialog lays them out
 // ("Found albums:" above, "Found tracks:" beside "Present tracks:"), between two
 // buttons that take the focus Tab hands on; the core with a private folder.
-class LookupGridsFixture : public CoreTestEnv
+class LookupGridsFixture : public LookupUiFixture
 {
 protected:
     void SetUp() override
@@ -66,18 +59,6 @@ protected:
         settle();
     }
 
-    void settle() { RunPendingEvents(30); }
-
-    // Copies of fixtures under the names "01.mp3", ..., in turn from the list.
-    void fillCopies(int count, const std::vector<const char*>& sources = {"id3v23.mp3", "v1v2.mp3", "cbr128.mp3"})
-    {
-        std::vector<std::pair<wxString, std::string>> files;
-        for (int i = 0; i < count; ++i)
-            files.emplace_back(wxString::Format(wxS("%02d.mp3"), i + 1),
-                               ReadAll(FixturePath(wxString::FromAscii(sources[size_t(i) % sources.size()]))));
-        fill(files);
-    }
-
     // The present grid over these files, in this order.
     void present(std::vector<int> fnums)
     {
@@ -86,81 +67,6 @@ protected:
         settle();
     }
 
-    static void key(int keycode, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(keycode, modifiers);
-        RunPendingEvents(30);
-    }
-    void focus(wxGrid* grid)
-    {
-        grid->SetFocus();
-        settle();
-    }
-    // Whether the keyboard focus is in the grid (or one of its windows).
-    static bool hasFocus(wxGrid* grid)
-    {
-        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-            if (w == grid)
-                return true;
-        return false;
-    }
-
-    // A click through the simulated mouse, with the keys held.
-    static void clickAt(const wxPoint& screen, int modifiers = wxMOD_NONE, int button = wxMOUSE_BTN_LEFT)
-    {
-        wxUIActionSimulator sim;
-        sim.MouseMove(screen);
-        RunPendingEvents(30);
-        if (modifiers & wxMOD_CONTROL)
-            sim.KeyDown(WXK_CONTROL);
-        if (modifiers & wxMOD_SHIFT)
-            sim.KeyDown(WXK_SHIFT);
-        sim.MouseClick(button);
-        if (modifiers & wxMOD_SHIFT)
-            sim.KeyUp(WXK_SHIFT);
-        if (modifiers & wxMOD_CONTROL)
-            sim.KeyUp(WXK_CONTROL);
-        RunPendingEvents(50);
-    }
-    static wxPoint rowLabelPoint(wxGrid* grid, int row)
-    {
-        wxWindow* labels = grid->GetGridRowLabelWindow();
-        const wxRect cell = grid->CellToRect(row, 0);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(0, cell.y + cell.height / 2, &x, &y);
-        return labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, y));
-    }
-    static wxPoint colLabelPoint(wxGrid* grid, int col)
-    {
-        if (grid->GetNumberRows() > 0)
-        {
-            grid->MakeCellVisible(0, col);
-            RunPendingEvents(30);
-        }
-        wxWindow* labels = grid->GetGridColLabelWindow();
-        const wxRect cell = grid->CellToRect(0, col);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, 0, &x, &y);
-        return labels->ClientToScreen(wxPoint(x, labels->GetClientSize().y / 2));
-    }
-    static wxPoint cellPoint(wxGrid* grid, int row, int col)
-    {
-        grid->MakeCellVisible(row, col);
-        RunPendingEvents(30);
-        const wxRect cell = grid->CellToRect(row, col);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-        return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
-    }
-
-    // The texts of a column, top to bottom.
-    static std::vector<wxString> column(wxGrid* grid, int col)
-    {
-        std::vector<wxString> out;
-        for (int row = 0; row < grid->GetNumberRows(); ++row)
-            out.push_back(grid->GetCellValue(row, col));
-        return out;
-    }
     int presentCol(MP3FieldCode::Code code) const { return m_present->colHeader().col(code); }
 
     // A clipboard that keeps what it was given.

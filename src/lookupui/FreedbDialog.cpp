@@ -1,0 +1,404 @@
+#include "lookupui/FreedbDialog.h"
+
+#include <algorithm>
+#include <climits>
+#include <wx/animate.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "core/ConfigEx.h"
+#include "lookupui/DiskIdGrid.h"
+#include "lookupui/FoundAlbumGrid.h"
+#include "lookupui/PresentAlbumGrid.h"
+#include "shell/Resources.h"
+#include "tag/Cover.h"
+
+namespace
+{
+const wxString kGet = wxS("Get");
+const wxString kStop = wxS("Stop");
+
+const wxString kServerKey = wxS("/Main/fdbDlg/sel");
+const wxString kSizeKey = wxS("/Main/fdbDlg/size");
+const wxString kUpperSashKey = wxS("/Main/fdbDlg/upSh");
+const wxString kLowerSashKey = wxS("/Main/fdbDlg/dnSh");
+
+// A panel of the splitters: a group box around one grid, as small as its contents.
+wxPanel* GridPanel(wxWindow* parent, const wxString& caption, wxStaticBox*& box)
+{
+    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("panel"));
+    box = new wxStaticBox(panel, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, 0, wxS("groupBox"));
+    return panel;
+}
+
+void FinishGridPanel(wxPanel* panel, wxStaticBox* box, wxWindow* grid)
+{
+    auto* sizer = new wxStaticBoxSizer(box, wxVERTICAL);
+    sizer->Add(grid, 1, wxEXPAND | wxALL, 2);
+    panel->SetSizer(sizer);
+    sizer->SetSizeHints(panel);
+}
+
+// A stored integer within 0 .. INT_MAX.
+bool ReadCount(const ConfigEx& config, const wxString& key, int& out)
+{
+    long value = 0;
+    if (!config.readLong(key, value) || value < 0 || value > INT_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(FreedbDialog, wxDialog)
+    EVT_UPDATE_UI(wxID_OK, FreedbDialog::onUpdateApply)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void FreedbDialog::createInstance(wxWindow* parent)
+{
+    if (!m_instance)
+        m_instance = new FreedbDialog(parent, LookupServices::Program());
+}
+
+FreedbDialog* FreedbDialog::Instance()
+{
+    wxASSERT_MSG(m_instance, wxS("m_instance"));
+    return m_instance;
+}
+
+FreedbDialogController& FreedbDialog::Controller()
+{
+    return Instance()->controller();
+}
+
+FreedbDialog::FreedbDialog(wxWindow* parent, LookupServices services)
+    : m_controller(std::make_unique<FreedbDialogController>(*this, std::move(services)))
+{
+    if (!Create(parent, wxID_ANY, wxS("Get album tags from CDDB"), wxDefaultPosition, wxDefaultSize,
+                wxCAPTION | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL, wxS("dialog")))
+        return;
+    const wxBitmap icon = LoadPngResource(wxS("web_16.png"));
+    if (icon.IsOk())
+    {
+        wxIcon i;
+        i.CopyFromBitmap(icon);
+        SetIcon(i);
+    }
+    build();
+
+    SetSize(750, 550);
+    Layout();
+    m_outer->SetSashPosition(m_top->GetMinSize().GetHeight(), true);
+    CentreOnParent(wxBOTH);
+
+    m_diskIdConn = m_albums->diskIdChanged.connect(
+        [this](int row, const wxString& discId, const wxString& genre) { onDiskIdSelected(row, discId, genre); });
+    loadLayout();
+}
+
+FreedbDialog::~FreedbDialog()
+{
+    m_diskIdConn.disconnect();
+    if (m_server)
+        saveLayout();
+    m_controller.reset();
+    if (m_instance == this)
+        m_instance = nullptr;
+}
+
+void FreedbDialog::build()
+{
+    m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3DSASH | wxTAB_TRAVERSAL,
+                                   wxS("splitter"));
+    m_top = new wxPanel(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("panel"));
+    auto* bottom = new wxPanel(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("panel"));
+
+    // Created in the keyboard order: the albums, Get, Apply, Cancel, the throbber, the
+    // server, the cover.
+    auto* albumsBox = new wxStaticBox(m_top, wxID_ANY, wxS("Found albums:"), wxDefaultPosition, wxDefaultSize, 0,
+                                      wxS("groupBox"));
+    m_albums = new DiskIdGrid(albumsBox);
+    const auto button = [this](wxWindowID id, const wxString& label) {
+        return new wxButton(m_top, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                            wxS("button"));
+    };
+    m_get = button(wxID_ANY, kGet);
+    m_apply = button(wxID_OK, wxS("Apply"));
+    m_cancel = button(wxID_CANCEL, wxS("Cancel"));
+    wxAnimation animation;
+    LoadAnimationResource(wxS("throbber_32.gif"), animation);
+    m_throbber = new wxAnimationCtrl(m_top, wxID_ANY, animation, wxDefaultPosition, wxDefaultSize,
+                                     wxAC_DEFAULT_STYLE, wxS("animationctrl"));
+    // As large as the animation (the native control would take 100 x 100).
+    if (animation.IsOk())
+        m_throbber->SetInitialSize(animation.GetSize());
+    m_throbber->Hide();
+    auto* serverLabel = new wxStaticText(m_top, wxID_ANY, wxS("Server:"), wxDefaultPosition, wxDefaultSize, 0,
+                                         wxS("staticText"));
+    m_server = new wxChoice(m_top, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
+                            wxS("choice"));
+    for (const wxString& name : m_controller->serverNames())
+        m_server->Append(name);
+    if (m_server->GetCount() > 0)
+        m_server->SetSelection(0);
+    auto* coverBox =
+        new wxStaticBox(m_top, wxID_ANY, wxS("Cover art:"), wxDefaultPosition, wxDefaultSize, 0, wxS("groupBox"));
+    m_cover = new wxStaticBitmap(coverBox, wxID_ANY, wxNullBitmap, wxDefaultPosition,
+                                 wxSize(kCoverSide, kCoverSide), wxSUNKEN_BORDER, wxS("staticBitmap"));
+    clearCover();
+
+    auto* albumsSizer = new wxStaticBoxSizer(albumsBox, wxVERTICAL);
+    albumsSizer->Add(m_albums, 1, wxEXPAND | wxALL, 1);
+    auto* coverSizer = new wxStaticBoxSizer(coverBox, wxVERTICAL);
+    coverSizer->Add(m_cover, 0, wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    for (wxWindow* b : {static_cast<wxWindow*>(m_get), static_cast<wxWindow*>(m_apply),
+                        static_cast<wxWindow*>(m_cancel)})
+        buttons->Add(b, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    buttons->Add(m_throbber, 0, wxALIGN_CENTER_HORIZONTAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
+    auto* server = new wxBoxSizer(wxVERTICAL);
+    server->Add(serverLabel, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    server->Add(m_server, 0, wxEXPAND | wxALL, 5);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    column->Add(server, 0, wxEXPAND | wxALL, 10);
+    auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
+    topSizer->Add(albumsSizer, 1, wxEXPAND | wxALL, 5);
+    topSizer->Add(coverSizer, 0, wxALL, 5);
+    topSizer->Add(column, 0, wxEXPAND | wxALL, 5);
+    m_top->SetSizer(topSizer);
+    topSizer->SetSizeHints(m_top);
+
+    m_inner = new wxSplitterWindow(bottom, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D | wxTAB_TRAVERSAL,
+                                   wxS("splitter"));
+    wxStaticBox* foundBox = nullptr;
+    wxStaticBox* presentBox = nullptr;
+    wxPanel* left = GridPanel(m_inner, wxS("Found tracks:"), foundBox);
+    wxPanel* right = GridPanel(m_inner, wxS("Present tracks:"), presentBox);
+    m_found = new FoundAlbumGrid(foundBox);
+    m_present = new PresentAlbumGrid(presentBox);
+    FinishGridPanel(left, foundBox, m_found);
+    FinishGridPanel(right, presentBox, m_present);
+    m_inner->SetSashGravity(0.5);
+    m_inner->SetMinimumPaneSize(25);
+    m_inner->SplitVertically(left, right);
+    auto* bottomSizer = new wxBoxSizer(wxHORIZONTAL);
+    bottomSizer->Add(m_inner, 1, wxEXPAND | wxALL, 2);
+    bottom->SetSizer(bottomSizer);
+
+    m_outer->SetSashGravity(0.25);
+    m_outer->SetMinimumPaneSize(25);
+    m_outer->SplitHorizontally(m_top, bottom);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_outer, 1, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+    sizer->Fit(this);
+    sizer->SetSizeHints(this);
+
+    m_get->Bind(wxEVT_BUTTON, &FreedbDialog::onGet, this);
+    m_apply->Bind(wxEVT_BUTTON, &FreedbDialog::onApply, this);
+    m_cancel->Bind(wxEVT_BUTTON, &FreedbDialog::onCancel, this);
+}
+
+// The album lookup command
+
+void FreedbDialog::setFiles(SelFnums& files)
+{
+    m_present->setFiles(files);
+}
+
+void FreedbDialog::showModal()
+{
+    ShowModal();
+    // A run ended otherwise than by Apply, Cancel or the close box leaves nothing either.
+    if (m_present->GetNumberRows() > 0 || m_albums->GetNumberRows() > 0 || m_found->GetNumberRows() > 0)
+        m_controller->close();
+}
+
+// States
+
+wxString FreedbDialog::serverText() const
+{
+    return m_server->GetStringSelection();
+}
+
+int FreedbDialog::serverIndex() const
+{
+    return m_server->GetSelection();
+}
+
+bool FreedbDialog::isBusy() const
+{
+    return m_get->GetLabel() == kStop;
+}
+
+void FreedbDialog::setBusy()
+{
+    m_get->SetLabel(kStop);
+    m_throbber->Show();
+    m_throbber->Play();
+    updateGetButton();
+}
+
+void FreedbDialog::setIdle()
+{
+    m_get->SetLabel(kGet);
+    m_throbber->Stop();
+    m_throbber->Hide();
+    updateGetButton();
+}
+
+void FreedbDialog::setRequestRunning(bool running)
+{
+    m_albums->Enable(!running);
+    updateGetButton();
+}
+
+void FreedbDialog::updateGetButton()
+{
+    // After Stop, Get waits for the stopped request to return.
+    m_get->Enable(isBusy() || !m_controller->requestRunning());
+}
+
+// Events
+
+void FreedbDialog::onGet(wxCommandEvent&)
+{
+    if (isBusy())
+    {
+        setIdle();
+        m_controller->stop();
+        return;
+    }
+    if (m_controller->requestRunning())
+        return;
+    setBusy();
+    m_controller->get();
+}
+
+void FreedbDialog::onApply(wxCommandEvent& event)
+{
+    setIdle();
+    m_controller->apply();
+    // The dialog's own handling of OK ends the run.
+    event.Skip();
+}
+
+void FreedbDialog::onCancel(wxCommandEvent& event)
+{
+    // The close box and Escape come here as a click on Cancel.
+    setIdle();
+    m_controller->close();
+    event.Skip();
+}
+
+void FreedbDialog::onUpdateApply(wxUpdateUIEvent&)
+{
+    const bool enable = m_found->GetNumberRows() > 0 && !isBusy();
+    if (m_apply->IsEnabled() != enable)
+        m_apply->Enable(enable);
+}
+
+void FreedbDialog::onDiskIdSelected(int row, const wxString& discId, const wxString& genre)
+{
+    m_controller->onDiskIdChanged(row, discId, genre);
+}
+
+// The cover preview
+
+void FreedbDialog::clearCover()
+{
+    wxBitmap blank(kCoverSide, kCoverSide);
+    {
+        wxMemoryDC dc(blank);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    }
+    m_cover->SetBitmap(blank);
+    m_cover->Refresh();
+}
+
+void FreedbDialog::showCover(const Cover& cover)
+{
+    wxImage image = cover.image();
+    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+    {
+        clearCover();
+        return;
+    }
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    const double fx = double(kCoverSide) / w;
+    const double fy = double(kCoverSide) / h;
+    if (fx < 1 || fy < 1)
+    {
+        // Only made smaller, never larger; a side never below one pixel.
+        const double f = std::min(fx, fy);
+        image.Rescale(std::max(1, static_cast<int>(w * f)), std::max(1, static_cast<int>(h * f)),
+                      wxIMAGE_QUALITY_NORMAL);
+    }
+    wxBitmap square(kCoverSide, kCoverSide);
+    {
+        wxMemoryDC dc(square);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.DrawBitmap(wxBitmap(image), 0, 0, false);
+    }
+    m_cover->SetBitmap(square);
+    m_cover->Refresh();
+}
+
+// Layout
+
+void FreedbDialog::loadLayout()
+{
+    if (!ConfigEx::Exists())
+        return;
+    const ConfigEx& config = ConfigEx::Get();
+    int value = 0;
+    if (ReadCount(config, kServerKey, value) && value < static_cast<int>(m_server->GetCount()))
+        m_server->SetSelection(value);
+    wxPoint size;
+    if (config.readPoint(kSizeKey, size) && size.x > 0 && size.y > 0)
+    {
+        SetSize(size.x, size.y);
+        // The splitters take the new size now, so the sashes below are not moved by it.
+        Layout();
+    }
+    if (ReadCount(config, kUpperSashKey, value))
+        m_outer->SetSashPosition(value, true);
+    if (ReadCount(config, kLowerSashKey, value))
+        m_inner->SetSashPosition(value, true);
+}
+
+void FreedbDialog::saveLayout()
+{
+    if (!ConfigEx::Exists())
+        return;
+    SavedLayout layout;
+    layout.server = serverIndex();
+    layout.maximized = IsMaximized();
+    layout.upperSash = m_outer->GetSashPosition();
+    layout.lowerSash = m_inner->GetSashPosition();
+    layout.size = GetSize();
+    WriteLayout(ConfigEx::Get(), layout);
+}
+
+void FreedbDialog::WriteLayout(ConfigEx& config, const SavedLayout& layout)
+{
+    config.writeLong(kServerKey, layout.server);
+    if (layout.maximized)
+        return;
+    config.writeLong(kUpperSashKey, layout.upperSash);
+    config.writeLong(kLowerSashKey, layout.lowerSash);
+    config.writePoint(kSizeKey, wxPoint(layout.size.GetWidth(), layout.size.GetHeight()));
+}

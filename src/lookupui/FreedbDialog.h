@@ -1,0 +1,125 @@
+#pragma once
+
+#include <boost/signals2/connection.hpp>
+#include <memory>
+#include <wx/dialog.h>
+
+#include "core/CommandTagFreedb.h"
+#include "lookupui/FreedbDialogController.h"
+
+class ConfigEx;
+class Cover;
+class DiskIdGrid;
+class FoundAlbumGrid;
+class PresentAlbumGrid;
+class wxAnimationCtrl;
+class wxButton;
+class wxChoice;
+class wxSplitterWindow;
+class wxStaticBitmap;
+class wxUpdateUIEvent;
+
+// The modal "Get album tags from CDDB" dialog: the files to be tagged ("Present
+// tracks:"), the matches of a lookup ("Found albums:"), the tracks of the chosen match
+// ("Found tracks:") with its first cover, the server choice, and Get (Stop while a
+// lookup runs), Apply and Cancel. The lookup itself is FreedbDialogController's.
+//
+// One instance lives as long as the main frame (which deletes it); the album lookup
+// command fills it with the selected files and shows it. Every way out of a run
+// (Apply, Cancel, the close box, Escape) empties it. The server choice, the size and
+// the two sashes are kept in the settings ("/Main/fdbDlg/"), written when the dialog
+// is destroyed.
+class FreedbDialog : public wxDialog, public AlbumLookup
+{
+public:
+    static constexpr int kCoverSide = 150;
+
+    // Creates the instance with the program's services and the main frame as parent;
+    // later calls do nothing.
+    static void createInstance(wxWindow* parent);
+    // The instance and its controller (assertion "m_instance" before createInstance).
+    static FreedbDialog* Instance();
+    static FreedbDialogController& Controller();
+    static bool Exists() { return m_instance != nullptr; }
+
+    // A dialog of its own with these services (tests); not the instance.
+    FreedbDialog(wxWindow* parent, LookupServices services);
+    ~FreedbDialog() override;
+
+    // The album lookup command's view of the dialog.
+    void setFiles(SelFnums& files) override;
+    void showModal() override;
+
+    FreedbDialogController& controller() { return *m_controller; }
+    DiskIdGrid& albumsGrid() const { return *m_albums; }
+    FoundAlbumGrid& foundGrid() const { return *m_found; }
+    PresentAlbumGrid& presentGrid() const { return *m_present; }
+    wxButton* getButton() const { return m_get; }
+    wxButton* applyButton() const { return m_apply; }
+    wxButton* cancelButton() const { return m_cancel; }
+    wxChoice* serverChoice() const { return m_server; }
+    wxAnimationCtrl* throbber() const { return m_throbber; }
+    wxStaticBitmap* coverPreview() const { return m_cover; }
+    wxSplitterWindow* outerSplitter() const { return m_outer; }
+    wxSplitterWindow* innerSplitter() const { return m_inner; }
+
+    // The selected server entry: its text and index (-1 when none).
+    wxString serverText() const;
+    int serverIndex() const;
+
+    // Busy: Get reads "Stop" and the throbber runs; idle: "Get", the throbber hidden.
+    void setBusy();
+    void setIdle();
+    bool isBusy() const;
+    // While a request runs the albums grid is off, and Get too unless it reads "Stop".
+    void setRequestRunning(bool running);
+
+    // The cover in the top-left corner of a white square, scaled down to fit;
+    // a cover that does not decode, and clearCover, leave the white square.
+    void showCover(const Cover& cover);
+    void clearCover();
+
+    // What the settings keep of the dialog.
+    struct SavedLayout
+    {
+        int server = 0;
+        bool maximized = false;
+        int upperSash = 0;
+        int lowerSash = 0;
+        wxSize size;
+    };
+    // Applies what the settings hold, each key only when present and usable.
+    void loadLayout();
+    void saveLayout();
+    // The server index always; the sashes and the size unless the dialog is maximised.
+    static void WriteLayout(ConfigEx& config, const SavedLayout& layout);
+
+private:
+    void build();
+
+    void onGet(wxCommandEvent& event);
+    void onApply(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
+    void onUpdateApply(wxUpdateUIEvent& event);
+    void onDiskIdSelected(int row, const wxString& discId, const wxString& genre);
+    void updateGetButton();
+
+    std::unique_ptr<FreedbDialogController> m_controller;
+    DiskIdGrid* m_albums = nullptr;
+    FoundAlbumGrid* m_found = nullptr;
+    PresentAlbumGrid* m_present = nullptr;
+    wxButton* m_get = nullptr;
+    wxButton* m_apply = nullptr;
+    wxButton* m_cancel = nullptr;
+    wxChoice* m_server = nullptr;
+    wxAnimationCtrl* m_throbber = nullptr;
+    wxWindow* m_top = nullptr;
+    wxSplitterWindow* m_outer = nullptr;
+    wxSplitterWindow* m_inner = nullptr;
+    wxStaticBitmap* m_cover = nullptr;
+    boost::signals2::scoped_connection m_diskIdConn;
+
+    static inline FreedbDialog* m_instance = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

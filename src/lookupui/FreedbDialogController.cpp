@@ -1,0 +1,251 @@
+#include "lookupui/FreedbDialogController.h"
+
+#include <utility>
+
+#include "core/CommandCoverAdd.h"
+#include "core/CommandFcState.h"
+#include "core/ConfigEx.h"
+#include "core/FilesChanger.h"
+#include "core/ProgressUi.h"
+#include "core/Prompter.h"
+#include "core/UndoHistory.h"
+#include "lookup/CDTocCreator.h"
+#include "lookup/FreedbClient.h"
+#include "lookup/LookupSettings.h"
+#include "lookupui/DiskIdGrid.h"
+#include "lookupui/FoundAlbumGrid.h"
+#include "lookupui/FreedbDialog.h"
+#include "lookupui/PresentAlbumGrid.h"
+#include "shell/PendingEvents.h"
+
+LookupServices LookupServices::FromSettings(const LookupSettings& settings, HttpOptions options)
+{
+    options.waitHook = [] { DispatchPendingEvents(); };
+    auto freedb = std::make_unique<FreedbClient>(settings, std::move(options));
+    LookupServices services;
+    for (const wxString& name : {freedb->defaultServerName(), freedb->alternativeServerName()})
+        if (!name.empty())
+            services.freedbServers.push_back(name);
+    services.freedb = std::move(freedb);
+    return services;
+}
+
+LookupServices LookupServices::Program()
+{
+    const LookupSettings settings = ConfigEx::Exists() ? LookupSettings::Read(ConfigEx::Get()) : LookupSettings();
+    return FromSettings(settings, settings.httpOptions());
+}
+
+// One request of the current client: the albums grid is off and Get waits meanwhile,
+// and the frame counts it as a long operation (it cannot close while the client runs).
+class FreedbDialogController::Request
+{
+public:
+    explicit Request(FreedbDialogController& c) : m_c(c)
+    {
+        m_c.m_running = true;
+        m_c.m_dialog.setRequestRunning(true);
+    }
+    ~Request()
+    {
+        m_c.m_running = false;
+        m_c.m_dialog.setRequestRunning(false);
+        // A selection that reached the albums grid meanwhile started nothing: the
+        // grid shows again the row whose tracks are shown.
+        if (m_c.m_movedWhileRunning)
+        {
+            m_c.m_movedWhileRunning = false;
+            m_c.m_dialog.albumsGrid().selectRowQuietly(m_c.m_shownRow);
+        }
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+private:
+    FreedbDialogController& m_c;
+    LongOperation m_long;
+};
+
+FreedbDialogController::FreedbDialogController(FreedbDialog& dialog, LookupServices services)
+    : m_dialog(dialog), m_freedb(std::move(services.freedb)), m_freedbServers(std::move(services.freedbServers))
+{
+    m_client = m_freedb.get();
+}
+
+FreedbDialogController::~FreedbDialogController() = default;
+
+bool FreedbDialogController::wanted() const
+{
+    return !m_stop && m_dialog.IsShown();
+}
+
+void FreedbDialogController::chooseClient()
+{
+    // The entry's index chooses the client; a freedb entry's text names its server.
+    const int index = m_dialog.serverIndex();
+    m_client = m_freedb.get();
+    const bool known = index >= 0 && static_cast<size_t>(index) < m_freedbServers.size();
+    m_client->setServer(known ? m_freedbServers[static_cast<size_t>(index)] : wxString());
+}
+
+void FreedbDialogController::focusAlbums()
+{
+    // Not into a dialog that was left meanwhile.
+    if (m_dialog.IsShown())
+        m_dialog.albumsGrid().SetFocus();
+}
+
+void FreedbDialogController::emptyMatches()
+{
+    m_dialog.albumsGrid().clearRows();
+    m_dialog.foundGrid().clearRows();
+    m_dialog.clearCover();
+    m_cache.clear();
+    m_shownRow = -1;
+}
+
+void FreedbDialogController::empty()
+{
+    m_dialog.presentGrid().clearRows();
+    emptyMatches();
+}
+
+void FreedbDialogController::get()
+{
+    if (m_running || !m_client)
+        return;
+    PresentAlbumGrid& present = m_dialog.presentGrid();
+    DiskIdGrid& albums = m_dialog.albumsGrid();
+    if (present.GetNumberRows() == 0)
+    {
+        emptyMatches();
+        m_dialog.setIdle();
+        return;
+    }
+    chooseClient();
+    m_client->setToc(present.createToc());
+
+    // Refilled without reporting a selection.
+    albums.setMuted(true);
+    emptyMatches();
+    const bool matches = query();
+    albums.setMuted(false);
+    focusAlbums();
+    if (matches)
+    {
+        m_shownRow = 0;
+        m_cache.set(read(albums.discIdAt(0), albums.genreAt(0)), 0);
+    }
+    m_dialog.setIdle();
+}
+
+bool FreedbDialogController::query()
+{
+    m_stop = false;
+    std::unique_ptr<QueryResponse> response;
+    {
+        Request request(*this);
+        response = m_client->query();
+    }
+    if (!response)
+    {
+        showError(m_client->lastError());
+        return false;
+    }
+    if (!wanted())
+        return false;
+    m_dialog.albumsGrid().setResponse(*response, m_client->discId());
+    const int count = response->size();
+    if (count > 0)
+        m_cache.reset(count);
+    return count > 0;
+}
+
+std::unique_ptr<ReadResponse> FreedbDialogController::read(const wxString& discId, const wxString& genre)
+{
+    m_stop = false;
+    std::unique_ptr<ReadResponse> response;
+    {
+        Request request(*this);
+        response = m_client->read(discId, genre);
+    }
+    if (!response)
+    {
+        showError(m_client->lastError());
+        return nullptr;
+    }
+    if (!wanted())
+        return nullptr;
+    show(*response);
+    return response;
+}
+
+void FreedbDialogController::show(const ReadResponse& response)
+{
+    m_dialog.foundGrid().setResponse(response);
+    if (response.coverCount() > 0)
+        m_dialog.showCover(response.cover(0));
+    else
+        m_dialog.clearCover();
+}
+
+void FreedbDialogController::showError(const wxString& text)
+{
+    if (!m_dialog.IsShown())
+        return;
+    m_dialog.setIdle();
+    if (!m_stop && Prompter::Exists())
+        Prompter::Instance().message(text, wxS("Error"), Prompter::Icon::Error);
+}
+
+void FreedbDialogController::onDiskIdChanged(int row, const wxString& discId, const wxString& genre)
+{
+    if (row < 0 || row >= m_cache.size())
+        return;
+    if (m_running)
+    {
+        m_movedWhileRunning = true;
+        return;
+    }
+    m_shownRow = row;
+    if (const ReadResponse* cached = m_cache.get(row))
+    {
+        show(*cached);
+        return;
+    }
+    m_dialog.foundGrid().clearRows();
+    m_dialog.setBusy();
+    m_cache.set(read(discId, genre), row);
+    focusAlbums();
+    m_dialog.setIdle();
+}
+
+void FreedbDialogController::stop()
+{
+    if (m_client)
+        m_client->stop();
+    m_stop = true;
+}
+
+void FreedbDialogController::apply()
+{
+    FilesChanger& changer = FilesChanger::Instance();
+    const FoundAlbumGrid& found = m_dialog.foundGrid();
+    const PresentAlbumGrid& present = m_dialog.presentGrid();
+
+    // Recorded even when every field was protected.
+    auto fields = std::make_unique<CommandFcState>(changer, found.buildState(present));
+    fields->execute();
+    UndoHistory::Instance().add(std::move(fields));
+
+    auto covers = std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers());
+    if (covers->execute())
+        UndoHistory::Instance().add(std::move(covers));
+    empty();
+}
+
+void FreedbDialogController::close()
+{
+    empty();
+    stop();
+}

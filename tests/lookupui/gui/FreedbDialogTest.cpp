@@ -1,0 +1,292 @@
+#include "FreedbDialogFixture.h"
+
+#include <wx/animate.h>
+#include <wx/splitter.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+namespace
+{
+class FreedbDialogTest : public FreedbDialogFixture
+{
+protected:
+    // Shows the dialog modally and runs `inside` once it is up; the modal result.
+    // A dialog still shown afterwards is ended with wxID_ABORT.
+    int runModal(const std::function<void()>& inside)
+    {
+        FreedbDialog* dlg = m_dlg;
+        wxTheApp->CallAfter([dlg, inside] {
+            RunPendingEvents(100);
+            inside();
+            if (dlg->IsModal())
+                dlg->EndModal(wxID_ABORT);
+        });
+        return m_dlg->ShowModal();
+    }
+
+    // Every window of the dialog in creation order (a grid as one window), as
+    // "name:label" (a grid, a splitter and a panel by name only).
+    static void Walk(wxWindow* parent, std::vector<wxString>& out)
+    {
+        for (wxWindow* child : parent->GetChildren())
+        {
+            if (child->IsTopLevel())
+                continue;
+            const bool plain = wxDynamicCast(child, wxGrid) || wxDynamicCast(child, wxSplitterWindow) ||
+                               wxDynamicCast(child, wxPanel);
+            out.push_back(plain ? child->GetName() : child->GetName() + wxS(":") + child->GetLabel());
+            if (!wxDynamicCast(child, wxGrid))
+                Walk(child, out);
+        }
+    }
+
+    static Cover RedCover(int w, int h) { return Picture(w, h, wxColour(255, 0, 0)); }
+};
+} // namespace
+
+TEST_F(FreedbDialogTest, WindowsLabelsAndKeyboardOrder)
+{
+    EXPECT_EQ(wxS("Get album tags from CDDB"), m_dlg->GetTitle());
+    EXPECT_EQ(wxS("dialog"), m_dlg->GetName());
+    const long style = m_dlg->GetWindowStyleFlag();
+    for (long flag : {long(wxCAPTION), long(wxCLOSE_BOX), long(wxMAXIMIZE_BOX), long(wxRESIZE_BORDER)})
+        EXPECT_TRUE(style & flag) << flag;
+    EXPECT_FALSE(style & wxSYSTEM_MENU);
+    EXPECT_FALSE(m_dlg->GetIcons().IsEmpty());
+
+    std::vector<wxString> windows;
+    Walk(m_dlg, windows);
+    const std::vector<wxString> expected = {
+        wxS("splitter"),
+        wxS("panel"),
+        wxS("groupBox:Found albums:"),
+        wxS("grid"),
+        wxS("button:Get"),
+        wxS("button:Apply"),
+        wxS("button:Cancel"),
+        wxS("animationctrl:"),
+        wxS("staticText:Server:"),
+        wxS("choice:"),
+        wxS("groupBox:Cover art:"),
+        wxS("staticBitmap:"),
+        wxS("panel"),
+        wxS("splitter"),
+        wxS("panel"),
+        wxS("groupBox:Found tracks:"),
+        wxS("grid"),
+        wxS("panel"),
+        wxS("groupBox:Present tracks:"),
+        wxS("grid"),
+    };
+    EXPECT_EQ(expected, windows);
+    EXPECT_EQ(wxID_OK, m_dlg->applyButton()->GetId());
+    EXPECT_EQ(wxID_CANCEL, m_dlg->cancelButton()->GetId());
+    EXPECT_EQ(2u, m_dlg->serverChoice()->GetCount());
+    EXPECT_EQ(wxS("two.example"), m_dlg->serverChoice()->GetString(1));
+    EXPECT_EQ(0, m_dlg->serverIndex());
+    EXPECT_EQ(wxS("one.example"), m_dlg->serverText());
+    EXPECT_EQ(wxSize(FreedbDialog::kCoverSide, FreedbDialog::kCoverSide), m_dlg->coverPreview()->GetBitmap().GetSize());
+    EXPECT_TRUE(m_dlg->throbber()->GetAnimation().IsOk());
+
+    wxSplitterWindow* outer = m_dlg->outerSplitter();
+    wxSplitterWindow* inner = m_dlg->innerSplitter();
+    EXPECT_EQ(wxSPLIT_HORIZONTAL, outer->GetSplitMode());
+    EXPECT_EQ(wxSPLIT_VERTICAL, inner->GetSplitMode());
+    EXPECT_DOUBLE_EQ(0.25, outer->GetSashGravity());
+    EXPECT_DOUBLE_EQ(0.5, inner->GetSashGravity());
+    EXPECT_EQ(25, outer->GetMinimumPaneSize());
+    EXPECT_EQ(25, inner->GetMinimumPaneSize());
+    EXPECT_EQ(outer->GetWindow1()->GetMinSize().GetHeight(), outer->GetSashPosition());
+
+    // Tab from Get goes to Apply, Cancel and the server choice (the throbber and the
+    // label take no focus), and on into the found tracks.
+    open();
+    scriptThreeMatches();
+    pressGet();
+    ASSERT_TRUE(applyOn());
+    wxUIActionSimulator().MouseMove(m_dlg->GetScreenRect().GetPosition() + wxPoint(30, 30));
+    m_dlg->getButton()->SetFocus();
+    settle();
+    std::vector<wxWindow*> reached;
+    for (int i = 0; i < 4; ++i)
+    {
+        key(WXK_TAB);
+        reached.push_back(wxWindow::FindFocus());
+    }
+    EXPECT_EQ(static_cast<wxWindow*>(m_dlg->applyButton()), reached[0]);
+    EXPECT_EQ(static_cast<wxWindow*>(m_dlg->cancelButton()), reached[1]);
+    // GTK gives the focus to the choice's own button, which the toolkit may not report.
+    EXPECT_TRUE(reached[2] == nullptr || reached[2] == m_dlg->serverChoice());
+    EXPECT_TRUE(hasFocus(&m_dlg->foundGrid()));
+}
+
+// Busy and idle; Apply on exactly when found tracks are shown and Get does not read Stop.
+TEST_F(FreedbDialogTest, BusyIdleAndApply)
+{
+    open();
+    EXPECT_EQ(wxS("Get"), m_dlg->getButton()->GetLabel());
+    EXPECT_FALSE(m_dlg->throbber()->IsShown());
+    EXPECT_FALSE(applyOn());
+
+    m_dlg->setBusy();
+    EXPECT_EQ(wxS("Stop"), m_dlg->getButton()->GetLabel());
+    EXPECT_TRUE(m_dlg->throbber()->IsShown());
+    EXPECT_TRUE(m_dlg->throbber()->IsPlaying());
+    EXPECT_FALSE(applyOn());
+    m_dlg->foundGrid().setResponse(FakeRead::Album(3));
+    EXPECT_FALSE(applyOn());
+
+    m_dlg->setIdle();
+    EXPECT_EQ(wxS("Get"), m_dlg->getButton()->GetLabel());
+    EXPECT_FALSE(m_dlg->throbber()->IsShown());
+    EXPECT_FALSE(m_dlg->throbber()->IsPlaying());
+    EXPECT_TRUE(applyOn());
+    m_dlg->foundGrid().clearRows();
+    EXPECT_FALSE(applyOn());
+}
+
+TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
+{
+    const struct
+    {
+        const char* name;
+        Cover cover;
+        wxSize shown; // the red part; empty for none
+    } cases[] = {
+        {"300 x 150, halved", RedCover(300, 150), wxSize(150, 75)},
+        {"100 x 80, as it is", RedCover(100, 80), wxSize(100, 80)},
+        {"90 x 400, to the height", RedCover(90, 400), wxSize(33, 150)},
+        {"bytes that are no picture", Cover::fromBytes("not a picture", wxS("image/png")), wxSize()},
+        {"no cover", Cover::none(), wxSize()},
+    };
+    const wxColour red(255, 0, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_dlg->showCover(RedCover(150, 150));
+        if (c.cover.isOk())
+            m_dlg->showCover(c.cover);
+        else
+            m_dlg->clearCover();
+        const int side = FreedbDialog::kCoverSide;
+        ASSERT_EQ(wxSize(side, side), m_dlg->coverPreview()->GetBitmap().GetSize());
+        if (c.shown.x > 0)
+        {
+            EXPECT_EQ(red, coverPixel(0, 0));
+            EXPECT_EQ(red, coverPixel(c.shown.x - 1, c.shown.y - 1));
+        }
+        if (c.shown.x < side)
+        {
+            EXPECT_EQ(*wxWHITE, coverPixel(c.shown.x, 0));
+        }
+        if (c.shown.y < side)
+        {
+            EXPECT_EQ(*wxWHITE, coverPixel(0, c.shown.y));
+        }
+        EXPECT_EQ(c.shown.x == side && c.shown.y == side ? red : *wxWHITE, coverPixel(side - 1, side - 1));
+    }
+}
+
+// Cancel, the close box and Escape run the controller's close once and end the run
+// with Cancel; Apply ends it with OK and closes nothing.
+TEST_F(FreedbDialogTest, EveryWayOutEmptiesTheDialogOnce)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(FreedbDialog*)> leave;
+        int result;
+        int stops;
+    } cases[] = {
+        {"Cancel", [](FreedbDialog* d) { ClickCentre(d->cancelButton()); }, wxID_CANCEL, 1},
+        {"the close box", [](FreedbDialog* d) { d->Close(); }, wxID_CANCEL, 1},
+        {"Escape", [](FreedbDialog*) { key(WXK_ESCAPE); }, wxID_CANCEL, 1},
+        {"Apply", [](FreedbDialog* d) { ClickCentre(d->applyButton()); }, wxID_OK, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        build();
+        scriptThreeMatches();
+        VectorSelFnums files({0, 1, 2});
+        m_dlg->setFiles(files);
+        FreedbDialog* dlg = m_dlg;
+        const int result = runModal([&] {
+            wxUIActionSimulator().MouseMove(dlg->GetScreenRect().GetPosition() + wxPoint(30, 30));
+            ClickCentre(dlg->getButton());
+            ASSERT_EQ(3, dlg->foundGrid().GetNumberRows());
+            dlg->albumsGrid().SetFocus();
+            RunPendingEvents(50);
+            c.leave(dlg);
+        });
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.stops, m_client->stops);
+        EXPECT_EQ(0, albumRows());
+        EXPECT_EQ(0, foundRows());
+        EXPECT_EQ(0, m_dlg->presentGrid().GetNumberRows());
+        EXPECT_EQ(*wxWHITE, coverPixel(0, 0));
+    }
+}
+
+// The layout goes to the settings once, when the dialog is destroyed, and comes back
+// at the next build.
+TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
+{
+    const wxString keys[] = {wxS("/Main/fdbDlg/sel"), wxS("/Main/fdbDlg/size/x"), wxS("/Main/fdbDlg/size/y"),
+                             wxS("/Main/fdbDlg/upSh"), wxS("/Main/fdbDlg/dnSh")};
+    const auto stored = [&] {
+        std::vector<long> values;
+        for (const wxString& key : keys)
+            values.push_back(TempSettings::store().ReadLong(key, -100));
+        return values;
+    };
+
+    // The defaults: 750 x 550, centred on the main window.
+    EXPECT_EQ(wxSize(750, 550), m_dlg->GetSize());
+    const wxRect main = m_main->GetRect();
+    const wxPoint centred = m_dlg->GetPosition();
+    EXPECT_NEAR(main.x + (main.width - 750) / 2, centred.x, 2);
+    EXPECT_NEAR(main.y + (main.height - 550) / 2, centred.y, 2);
+
+    open();
+    m_dlg->serverChoice()->SetSelection(1);
+    m_dlg->SetSize(900, 620);
+    m_dlg->Layout();
+    m_dlg->outerSplitter()->SetSashPosition(260);
+    m_dlg->innerSplitter()->SetSashPosition(350);
+    settle();
+    const int upper = m_dlg->outerSplitter()->GetSashPosition();
+    const int lower = m_dlg->innerSplitter()->GetSashPosition();
+    EXPECT_EQ((std::vector<long>(5, -100)), stored()) << "written before the dialog was destroyed";
+    destroy();
+    EXPECT_EQ((std::vector<long>{1, 900, 620, upper, lower}), stored());
+
+    // Applied after centring: the top-left corner of the centred 750 x 550 frame stays.
+    m_settings.reopen();
+    build();
+    EXPECT_EQ(1, m_dlg->serverIndex());
+    EXPECT_EQ(wxSize(900, 620), m_dlg->GetSize());
+    EXPECT_EQ(centred, m_dlg->GetPosition());
+    EXPECT_EQ(upper, m_dlg->outerSplitter()->GetSashPosition());
+    EXPECT_EQ(lower, m_dlg->innerSplitter()->GetSashPosition());
+
+    // Maximised: only the server index is written.
+    FreedbDialog::SavedLayout maximised;
+    maximised.server = 0;
+    maximised.maximized = true;
+    maximised.upperSash = 11;
+    maximised.lowerSash = 12;
+    maximised.size = wxSize(1280, 800);
+    FreedbDialog::WriteLayout(ConfigEx::Get(), maximised);
+    EXPECT_EQ((std::vector<long>{0, 900, 620, upper, lower}), stored());
+
+    // A stored index without an entry, and one below 0, are ignored.
+    for (long index : {2L, -1L})
+    {
+        SCOPED_TRACE(index);
+        destroy();
+        TempSettings::store().Write(keys[0], index);
+        build();
+        EXPECT_EQ(0, m_dlg->serverIndex());
+    }
+}
