@@ -539,6 +539,60 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
     EXPECT_TRUE(frame->IsShown());
 }
 
+// While a long operation runs, no id of the window runs anything: not from the menu
+// bar and tools, not from the grid's menus, whatever the id, Exit included.
+TEST_F(FrameCommandsTest, NoCommandRunsWhileALongOperationRuns)
+{
+    MorvelFrame* frame = loadFrame();
+    ModalCloser closer;
+    m_grid->SetFocus();
+    m_grid->SelectRow(1);
+    Settle();
+
+    const auto cells = [this] {
+        wxString all;
+        for (int r = 0; r < m_grid->GetNumberRows(); ++r)
+            for (int c = 0; c < m_grid->GetNumberCols(); ++c)
+                all << m_grid->GetCellValue(r, c) << wxS('|');
+        return all;
+    };
+    const wxString before = cells();
+    const TagMode mode = CurrentTagMode::Instance()->mode();
+    const bool foldersShown = frame->auiManager().isPaneShown(ID_Menu_FoldersWindow);
+    const size_t windows = wxTopLevelWindows.GetCount();
+    const wxString title = frame->GetTitle();
+    const size_t history = UndoHistory::Instance().count();
+    {
+        LongOperation busy;
+        for (int id : frame->commandIds())
+        {
+            SCOPED_TRACE(id);
+            Choose(frame, id);
+            wxCommandEvent event(wxEVT_MENU, id);
+            event.SetEventObject(m_grid);
+            m_grid->GetEventHandler()->ProcessEvent(event);
+        }
+        Settle();
+        EXPECT_EQ(history, UndoHistory::Instance().count());
+        EXPECT_FALSE(Singleton<FilesCollection>::Instance().isModified());
+        EXPECT_EQ(before, cells());
+        EXPECT_EQ(3, m_grid->GetNumberRows());
+        EXPECT_TRUE(m_grid->IsInSelection(1, 0));
+        EXPECT_FALSE(m_grid->IsInSelection(0, 0));
+        EXPECT_EQ(mode, CurrentTagMode::Instance()->mode());
+        EXPECT_EQ(foldersShown, frame->auiManager().isPaneShown(ID_Menu_FoldersWindow));
+        EXPECT_EQ(windows, wxTopLevelWindows.GetCount());
+        EXPECT_EQ(title, frame->GetTitle());
+        EXPECT_TRUE(m_prompter.asked.empty());
+        EXPECT_TRUE(m_started.empty());
+        EXPECT_TRUE(frame->IsShown());
+    }
+
+    // Once it has ended, the commands run again.
+    EXPECT_TRUE(Choose(frame, ID_Menu_SelectAll));
+    EXPECT_TRUE(m_grid->IsInSelection(0, 0));
+}
+
 TEST_F(FrameCommandsTest, AltXClosesTheWindowWithTheEmptyGridFocused)
 {
     MorvelFrame* frame = buildFrame();
