@@ -197,67 +197,33 @@ void MorvelFrame::setIconAndMinSize()
 // comes last in the tab order.
 std::vector<PaneRecord> MorvelFrame::panes()
 {
-    PaneRecord folders;
-    folders.name = PaneName::Folders;
-    folders.menuId = ID_Menu_FoldersWindow;
-    folders.dock = PaneRecord::Left;
-    // At least wide enough for the path box, its check box and a few levels of folder
-    // names; a wider width the user drags is kept with the layout.
-    folders.minWidth = 240;
-    folders.caption = L"Folders";
-    folders.image = L"dirtree_16.png";
-    folders.factory = [this](wxWindow*) -> wxWindow* {
-        // Selects the saved folder; nothing is loaded until the user picks one.
-        m_dirTree = std::make_unique<DirTreeCtrl>(this);
-        return m_dirTree->getPanel();
+    using P = PaneRecord;
+    return {
+        // At least wide enough for the path box, its check box and a few levels of
+        // folder names; a wider width the user drags is kept with the layout.
+        P::Docked(PaneName::Folders, ID_Menu_FoldersWindow, P::Left, 0, L"Folders", L"dirtree_16.png")
+            .atLeast(240)
+            .madeBy([this](wxWindow*) -> wxWindow* {
+                // Selects the saved folder; nothing is loaded until the user picks one.
+                m_dirTree = std::make_unique<DirTreeCtrl>(this);
+                return m_dirTree->getPanel();
+            }),
+        P::Docked(PaneName::Processor, ID_Menu_ProcessorWindow, P::Right, 3, L"Processor", L"processor_16.png")
+            .emptyAs(L"Processor"),
+        P::Docked(PaneName::PatternsPrompt, ID_Menu_PatternsPrompt, P::Left, 0, L"Patterns prompt", L"help_16.png")
+            .floats()
+            .hides()
+            .emptyAs(L"Patterns prompt"),
+        // The extra tag panes, from the outside in.
+        P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 2, L"Tag 2", L"tag_16.png").hides().emptyAs(L"Tag2"),
+        P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 1, L"Tag 3", L"tag_16.png").hides().emptyAs(L"Tag3"),
+        P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 0, L"Tag 4", L"tag_16.png").hides().emptyAs(L"Tag4"),
+        P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* {
+            FilesTableCtrl::init(this);
+            m_filesTable = &FilesTableCtrl::Instance();
+            return m_filesTable->grid();
+        }),
     };
-
-    PaneRecord processor;
-    processor.name = PaneName::Processor;
-    processor.menuId = ID_Menu_ProcessorWindow;
-    processor.dock = PaneRecord::Right;
-    processor.layer = 3;
-    processor.caption = L"Processor";
-    processor.image = L"processor_16.png";
-    processor.emptyName = L"Processor";
-
-    PaneRecord prompt;
-    prompt.name = PaneName::PatternsPrompt;
-    prompt.menuId = ID_Menu_PatternsPrompt;
-    prompt.dock = PaneRecord::Left;
-    prompt.floating = true;
-    prompt.hidden = true;
-    prompt.caption = L"Patterns prompt";
-    prompt.image = L"help_16.png";
-    prompt.emptyName = L"Patterns prompt";
-
-    // The extra tag panes, from the outside in.
-    std::vector<PaneRecord> tags(3);
-    const wchar_t* const names[] = {PaneName::TagWindow2, PaneName::TagWindow3, PaneName::TagWindow4};
-    const int items[] = {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4};
-    const wchar_t* const captions[] = {L"Tag 2", L"Tag 3", L"Tag 4"};
-    const wchar_t* const windows[] = {L"Tag2", L"Tag3", L"Tag4"};
-    for (int i = 0; i < 3; ++i)
-    {
-        tags[i].name = names[i];
-        tags[i].menuId = items[i];
-        tags[i].dock = PaneRecord::Right;
-        tags[i].layer = 2 - i;
-        tags[i].hidden = true;
-        tags[i].caption = captions[i];
-        tags[i].image = L"tag_16.png";
-        tags[i].emptyName = windows[i];
-    }
-
-    PaneRecord files;
-    files.name = PaneName::FilesTable;
-    files.factory = [this](wxWindow*) -> wxWindow* {
-        FilesTableCtrl::init(this);
-        m_filesTable = &FilesTableCtrl::Instance();
-        return m_filesTable->grid();
-    };
-
-    return {folders, processor, prompt, tags[0], tags[1], tags[2], files};
 }
 
 void MorvelFrame::createPanes()

@@ -9,7 +9,7 @@ class wxMenu;
 class wxMenuItem;
 
 // The 73 character sets the user can pick for 8-bit text. Entry n (1 to 73)
-// belongs to the view-encoding id 6193 + n and to the change-encoding id 6266 + n;
+// belongs to the n-th view-encoding id after "Default" and to the n-th change-encoding id;
 // both items carry the same caption.
 constexpr int kEncodingCount = 73;
 
@@ -22,12 +22,12 @@ wxString EncodingCaption(int n);
 // entry 0, the fixed ISO-8859-1 conversion, always converts.
 bool EncodingAvailable(int n);
 
-// The character-set name of a view-encoding id: empty for "Default" (6193), entry
-// id - 6193 for 6194 to 6266; empty outside.
+// The character-set name of a view-encoding id: empty for "Default", the
+// table entry of the encoding ids in their order; empty outside.
 wxString GetEncoding(int id);
-// The caption of a view-encoding id ("Default" for 6193); empty outside.
+// The caption of a view-encoding id ("Default" for the default item); empty outside.
 wxString GetEncodingDescription(int id);
-// The character-set name of a change-encoding id (6267 to 6339); empty outside.
+// The character-set name of a change-encoding id; empty outside.
 wxString GetChangeEncoding(int id);
 
 // The labels of the encoding items, by id: the view items, the change items with

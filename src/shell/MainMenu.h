@@ -38,7 +38,7 @@ public:
     // Every item of the sort menu; nothing before it arrived.
     void enableSortItems(bool enable);
 
-    // The user chose a view-encoding item (6190 to 6266): updates the checks and the
+    // The user chose a view-encoding item (recent, default or an encoding): updates the checks and the
     // recent entries; returns the view-encoding id whose charset is to be applied.
     int updateViewEncMenu(int id);
 

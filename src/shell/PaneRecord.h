@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <wx/gdicmn.h>
 
 class wxWindow;
@@ -30,4 +31,50 @@ struct PaneRecord
     // the commands that work on it wait (CommandRecord::pane).
     std::function<wxWindow*(wxWindow* frame)> factory;
     const wchar_t* emptyName = L"";
+
+    // A record written as a labelled chain:
+    // PaneRecord::Docked(name, item, Right, 3, caption, image).hides().emptyAs(L"...").
+    static PaneRecord Docked(const wchar_t* name, int menuId, Dock dock, int layer, const wchar_t* caption,
+                             const wchar_t* image)
+    {
+        PaneRecord pane;
+        pane.name = name;
+        pane.menuId = menuId;
+        pane.dock = dock;
+        pane.layer = layer;
+        pane.caption = caption;
+        pane.image = image;
+        return pane;
+    }
+    static PaneRecord Central(const wchar_t* name)
+    {
+        PaneRecord pane;
+        pane.name = name;
+        return pane;
+    }
+    PaneRecord& atLeast(int width)
+    {
+        minWidth = width;
+        return *this;
+    }
+    PaneRecord& floats()
+    {
+        floating = true;
+        return *this;
+    }
+    PaneRecord& hides()
+    {
+        hidden = true;
+        return *this;
+    }
+    PaneRecord& emptyAs(const wchar_t* windowName)
+    {
+        emptyName = windowName;
+        return *this;
+    }
+    PaneRecord& madeBy(std::function<wxWindow*(wxWindow* frame)> make)
+    {
+        factory = std::move(make);
+        return *this;
+    }
 };
