@@ -9,6 +9,7 @@
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
@@ -39,15 +40,6 @@
 
 namespace
 {
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
 bool Choose(wxWindow* frame, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -61,13 +53,6 @@ int ColumnTitled(FTGrid* grid, const wxString& label)
         if (grid->GetColLabelValue(c) == label)
             return c;
     return -1;
-}
-
-std::string MutagenTitle(const wxString& path)
-{
-    return PythonLine("import sys, mutagen.id3\n"
-                      "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
-                      {std::string(path.utf8_str())});
 }
 
 // Ends every modal dialog a command opens, so the command returns.

@@ -97,12 +97,6 @@ protected:
     std::unique_ptr<SpyTable> m_spy;
 };
 
-std::string MutagenTitle(const wxString& path)
-{
-    return PythonLine("import sys, mutagen.id3\n"
-                      "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
-                      {std::string(path.utf8_str())});
-}
 } // namespace
 
 TEST_F(FilesTableTest, TypedTitleGoesIntoEverySelectedCellAsOneCommandAndReachesTheDisk)

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "grid/GridCommands.h"
 #include "shell/CommandTable.h"
 #include "tag/MP3File.h"
