@@ -257,9 +257,8 @@ void FreedbDialogController::apply()
     fields->execute();
     UndoHistory::Instance().add(std::move(fields));
 
-    auto covers = std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers());
-    if (covers->execute())
-        UndoHistory::Instance().add(std::move(covers));
+    UndoHistory::Instance().run(
+        std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers()));
     empty();
 }
 
