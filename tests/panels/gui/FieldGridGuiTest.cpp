@@ -1,6 +1,6 @@
 #include "PanelsGuiSupport.h"
 
-#include "../../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "core/ConfigEx.h"
 
 namespace

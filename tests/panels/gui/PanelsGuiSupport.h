@@ -13,16 +13,6 @@
 #include "Screenshot.h"
 #include "panels/PropertyGridMor.h"
 
-// Lets the toolkit run what is pending.
-inline void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
 // A key as the user presses it: X events through the input simulator.
 inline void PressKey(int code, int modifiers = wxMOD_NONE)
 {

@@ -5,7 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 
-#include "../../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "CommandIds.h"
 #include "Mp3Maker.h"
 #include "Singleton.h"
