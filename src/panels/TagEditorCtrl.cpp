@@ -354,12 +354,15 @@ void TagEditorCtrl::onFill()
     m_activeGrid->SetFocus();
 }
 
+bool TagEditorCtrl::offersMenuFor(const wxPGProperty* row)
+{
+    return row && row->IsEnabled() && !row->IsCategory();
+}
+
 void TagEditorCtrl::onRightClick(wxPropertyGridEvent& event)
 {
-    wxPGProperty* row = event.GetProperty();
-    if (!row || !row->IsEnabled() || row->IsCategory())
-        return;
-    m_activeGrid->PopupMenu(m_menu);
+    if (offersMenuFor(event.GetProperty()))
+        m_activeGrid->PopupMenu(m_menu);
 }
 
 bool TagEditorCtrl::editorHasFocus() const

@@ -96,6 +96,9 @@ public:
     bool processEditEvent(wxCommandEvent& event);
     // Whether the keyboard focus is in an in-place editor of the grid in use.
     bool editorHasFocus() const;
+    // Whether a right click on the row pops up the context menu: a field row that
+    // is enabled.
+    static bool offersMenuFor(const wxPGProperty* row);
 
     void setMode(TagMode mode);
     void onCurrentFile(MP3File* file);
