@@ -4,6 +4,7 @@
 #include "app/TagSyncDialog.h"
 #include "grid/FilesGridLookupSelection.h"
 #include "lookupui/FreedbDialog.h"
+#include "panels/TagCtrl.h"
 
 #include "CommandIds.h"
 #include "Singleton.h"
@@ -104,8 +105,11 @@ MorvelFrame::MorvelFrame(const wxString& title, const wxString& folder)
 MorvelFrame::~MorvelFrame()
 {
     disconnectSlots();
-    // The panes, then the grid, then the dialogs; the shared state after the windows
-    // that use it.
+    // The panes (each tag pane writes its view), then the grid, then the dialogs; the
+    // shared state after the windows that use it.
+    m_tag2.reset();
+    m_tag3.reset();
+    m_tag4.reset();
     m_dirTree.reset();
     FilesTableCtrl::Destroy();
     m_filesTable = nullptr;
@@ -215,15 +219,27 @@ std::vector<PaneRecord> MorvelFrame::panes()
             .hides()
             .emptyAs(L"Patterns prompt"),
         // The extra tag panes, from the outside in.
-        P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 2, L"Tag 2", L"tag_16.png").hides().emptyAs(L"Tag2"),
-        P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 1, L"Tag 3", L"tag_16.png").hides().emptyAs(L"Tag3"),
-        P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 0, L"Tag 4", L"tag_16.png").hides().emptyAs(L"Tag4"),
+        P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 2, L"Tag 2", L"tag_16.png")
+            .hides()
+            .madeBy([this](wxWindow*) { return makeTagPane(m_tag2, wxS("Tag2")); }),
+        P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 1, L"Tag 3", L"tag_16.png")
+            .hides()
+            .madeBy([this](wxWindow*) { return makeTagPane(m_tag3, wxS("Tag3")); }),
+        P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 0, L"Tag 4", L"tag_16.png")
+            .hides()
+            .madeBy([this](wxWindow*) { return makeTagPane(m_tag4, wxS("Tag4")); }),
         P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* {
             FilesTableCtrl::init(this);
             m_filesTable = &FilesTableCtrl::Instance();
             return m_filesTable->grid();
         }),
     };
+}
+
+wxWindow* MorvelFrame::makeTagPane(std::unique_ptr<TagCtrl>& pane, const wxString& name)
+{
+    pane = std::make_unique<TagCtrl>(name, this);
+    return pane->getWindow();
 }
 
 void MorvelFrame::createPanes()

@@ -14,6 +14,7 @@ class DirTreeCtrl;
 class FilesTableCtrl;
 class MainMenu;
 class MainToolBar;
+class TagCtrl;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxSizeEvent;
@@ -86,6 +87,8 @@ private:
     void createPanes();
     void connectSlots();
     void disconnectSlots();
+    // Builds a tag view pane into `pane`; its window.
+    wxWindow* makeTagPane(std::unique_ptr<TagCtrl>& pane, const wxString& name);
 
     // The signal slots.
     void onSize(wxSizeEvent& event);
@@ -160,6 +163,10 @@ private:
     std::unique_ptr<CoreSession> m_core;
     // Deleted before the windows go, so it saves its folder, box and history.
     std::unique_ptr<DirTreeCtrl> m_dirTree;
+    // The extra tag panes "Tag2", "Tag3" and "Tag4".
+    std::unique_ptr<TagCtrl> m_tag2;
+    std::unique_ptr<TagCtrl> m_tag3;
+    std::unique_ptr<TagCtrl> m_tag4;
     FilesTableCtrl* m_filesTable = nullptr;
     wxString m_folder;
 

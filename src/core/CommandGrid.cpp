@@ -28,7 +28,12 @@ wxString ReplaceAll(wxString text, const wxString& from, const wxString& to)
 // CommandGrid
 
 CommandGrid::CommandGrid(FilesChanger& changer, SelFields* sel)
-    : m_changer(changer), m_mode(CurrentTagMode::Instance()->mode()), m_sel(sel)
+    : CommandGrid(changer, sel, CurrentTagMode::Instance()->mode())
+{
+}
+
+CommandGrid::CommandGrid(FilesChanger& changer, SelFields* sel, TagMode mode)
+    : m_changer(changer), m_mode(mode), m_sel(sel)
 {
 }
 
@@ -111,6 +116,12 @@ CommandAssignValue::CommandAssignValue(FilesChanger& changer, SelFields* sel, co
 {
 }
 
+CommandAssignValue::CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value,
+                                       FilesChanger::Expand expand, TagMode mode)
+    : CommandGrid(changer, sel, mode), m_value(value), m_expand(expand)
+{
+}
+
 void CommandAssignValue::action(int fnum, MP3FieldCode code)
 {
     m_changer.setValid(m_mode, m_value, fnum, code, m_expand);
@@ -124,10 +135,9 @@ int64_t CommandAssignValue::ownMemSize() const
 // CommandPropertyAssignValue
 
 CommandPropertyAssignValue::CommandPropertyAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value,
-                                                       TagMode mode, bool validate)
-    : CommandAssignValue(changer, sel, value, FilesChanger::Expand::Placeholders), m_validate(validate)
+                                                       TagMode mode, bool validate, FilesChanger::Expand expand)
+    : CommandAssignValue(changer, sel, value, expand, mode), m_validate(validate)
 {
-    m_mode = mode;
 }
 
 void CommandPropertyAssignValue::action(int fnum, MP3FieldCode code)
@@ -207,6 +217,11 @@ wxString UnderscoresToSpaces(const wxString& text)
 
 CommandEncoding::CommandEncoding(FilesChanger& changer, SelFields* sel, const wxString& charsetName)
     : CommandGrid(changer, sel), m_conv(MakeCharsetConv(charsetName))
+{
+}
+
+CommandEncoding::CommandEncoding(FilesChanger& changer, SelFields* sel, const wxString& charsetName, TagMode mode)
+    : CommandGrid(changer, sel, mode), m_conv(MakeCharsetConv(charsetName))
 {
 }
 

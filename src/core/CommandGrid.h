@@ -36,6 +36,8 @@ class CommandGrid : public Command, public FieldFunctor
 public:
     // Writes with the application's current tag mode.
     CommandGrid(FilesChanger& changer, SelFields* sel);
+    // Writes with the tag of `mode` (a tag pane's view).
+    CommandGrid(FilesChanger& changer, SelFields* sel, TagMode mode);
     ~CommandGrid() override;
 
     // Always true, also when no cell was visited.
@@ -77,6 +79,8 @@ class CommandAssignValue : public CommandGrid
 {
 public:
     CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand);
+    CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand,
+                       TagMode mode);
 
 protected:
     void action(int fnum, MP3FieldCode code) override;
@@ -86,12 +90,13 @@ protected:
     FilesChanger::Expand m_expand;
 };
 
-// A value set in the properties pane, in the pane's tag mode.
+// A value set in the properties pane, in the pane's tag mode. Only text typed
+// into a row expands placeholders; a pasted text is written as it is.
 class CommandPropertyAssignValue : public CommandAssignValue
 {
 public:
     CommandPropertyAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, TagMode mode,
-                               bool validate);
+                               bool validate, FilesChanger::Expand expand = FilesChanger::Expand::Placeholders);
 
 protected:
     void action(int fnum, MP3FieldCode code) override;
@@ -169,6 +174,7 @@ class CommandEncoding final : public CommandGrid
 {
 public:
     CommandEncoding(FilesChanger& changer, SelFields* sel, const wxString& charsetName);
+    CommandEncoding(FilesChanger& changer, SelFields* sel, const wxString& charsetName, TagMode mode);
     ~CommandEncoding() override;
 
     // Whether the name gave a converter (the grid makes the command only then).

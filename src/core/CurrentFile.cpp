@@ -153,3 +153,10 @@ void ReportNothingOpens(const wxString& path, const wxString& caption)
         Prompter::Instance().message(wxS("Nothing on this desktop opens ") + ShownName(path), caption,
                                      Prompter::Icon::Error);
 }
+
+void CopyTagToClipboard(const MP3File& file)
+{
+    MP3File* clipboard = TagClipboard::Instance();
+    clipboard->copyTag(file, CommonTag);
+    clipboard->setModified(true);
+}

@@ -68,6 +68,10 @@ private:
     TagClipboard() : MP3File(CommonTag) {}
 };
 
+// "Copy tag": both tags of `file` into the tag clipboard, marked modified so that
+// a paste takes them. No command, nothing to undo.
+void CopyTagToClipboard(const MP3File& file);
+
 // Starts a program with an argument list (argv[0] the program), not waiting for it;
 // true when it started.
 using ProcessStarter = std::function<bool(const std::vector<wxString>& argv)>;

@@ -160,11 +160,7 @@ const GridCommand kCommands[] = {
     {ID_Menu_CopyTag, ID_Menu_CopyTag, On::Grid,
      [](const Context& c) -> std::unique_ptr<Command> {
          if (MP3File* current = c.grid.file(c.grid.GetGridCursorRow()))
-         {
-             MP3File* clipboard = TagClipboard::Instance();
-             clipboard->copyTag(*current, CommonTag);
-             clipboard->setModified(true);
-         }
+             CopyTagToClipboard(*current);
          return nullptr;
      },
      true},

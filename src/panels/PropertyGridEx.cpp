@@ -68,6 +68,8 @@ private:
 
 GridKeyFilter GridKeyFilter::s_filter;
 
+} // namespace
+
 wxString ClipboardText()
 {
     wxString text;
@@ -82,7 +84,6 @@ wxString ClipboardText()
     }
     return text;
 }
-} // namespace
 
 PropertyGridEx::PropertyGridEx(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                const wxString& name)
@@ -217,7 +218,9 @@ void PropertyGridEx::tabSteps(bool forward)
 
 void PropertyGridEx::changeValue(wxPGProperty* row, const wxString& text)
 {
+    m_changingValue = true;
     ChangePropertyValue(row, wxVariant(text));
+    m_changingValue = false;
     if (row == GetSelection())
         RefreshEditor();
 }

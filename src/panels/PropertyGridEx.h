@@ -49,6 +49,9 @@ public:
 
     // A value change as the user makes it (changing and changed events sent).
     void changeValue(wxPGProperty* row, const wxString& text);
+    // Whether the value change under way comes from changeValue (a key or menu
+    // command such as paste), not from text typed into the row's editor.
+    bool changingValue() const { return m_changingValue; }
     // The row's value text onto the clipboard; false when it could not be opened.
     static bool CopyRow(const wxPGProperty* row);
     // The clipboard's text, when it is not empty, as the value of a row that may
@@ -69,7 +72,11 @@ private:
     void tabSteps(bool forward);
 
     bool m_insertPressesButton = false;
+    bool m_changingValue = false;
 };
+
+// The clipboard's text; empty when it holds none or cannot be opened.
+wxString ClipboardText();
 
 // The grid class the field grids derive from.
 class PropertyGridFix : public PropertyGridEx

@@ -164,6 +164,8 @@ TEST_F(CellCommands, PlaceholdersExpandOnlyInTypedText)
         {"capitalized", MP3FieldCode::Album, "live at %A", Make<CommandAllCapitalized>(), "Live At %a"},
         {"property", MP3FieldCode::Comment, "", Make<CommandPropertyAssignValue>(wxString(wxS("%T!")), Id3v2Tag, true), "Title!"},
         {"property unvalidated", MP3FieldCode::Comment, "", Make<CommandPropertyAssignValue>(wxString(wxS("%T!")), Id3v2Tag, false), "%T!"},
+        {"property typed", MP3FieldCode::Comment, "", Make<CommandPropertyAssignValue>(wxString(wxS("%A - x")), Id3v2Tag, true, FilesChanger::Expand::Placeholders), "Artist - x"},
+        {"property pasted", MP3FieldCode::Comment, "", Make<CommandPropertyAssignValue>(wxString(wxS("%A")), Id3v2Tag, true, FilesChanger::Expand::None), "%A"},
     };
     for (const Case& c : cases)
     {
@@ -340,6 +342,28 @@ TEST_F(CellCommands, EncodingRereadsTextInAnotherCharset)
     auto greek = std::make_unique<CommandEncoding>(*m_changer, nullptr, wxS("MacGreek"));
     EXPECT_FALSE(greek->isOk());
     EXPECT_TRUE(CommandEncoding(*m_changer, nullptr, wxS("MacIcelandic")).isOk());
+}
+
+// A tag pane runs the grid's commands in its own view, whatever the
+// application's tag mode.
+TEST_F(CellCommands, CommandsMadeWithATagModeWriteThatTag)
+{
+    setAppMode(Id3v2Tag);
+    setEncoding("windows-1251");
+    put(V1, kTitle, B(kPrivet1251), Id3v1Tag);
+    run(Make<CommandUpper>(Id3v1Tag), {{V1, kTitle}});
+    EXPECT_EQ(B("\xcf\xd0\xc8\xc2\xc5\xd2"), get(V1, kTitle, Id3v1Tag));
+    m_history.undo();
+    EXPECT_EQ(B(kPrivet1251), get(V1, kTitle, Id3v1Tag));
+
+    run(Make<CommandEncoding>(wxString(wxS("KOI8-R")), Id3v1Tag), {{V1, kTitle}});
+    EXPECT_EQ(B("\xf0\xd2\xc9\xd7\xc5\xd4"), get(V1, kTitle, Id3v1Tag));
+    m_history.undo();
+
+    put(V2, MP3FieldCode::Album, wxS("  a b"), Id3v2Tag);
+    setAppMode(Id3v1Tag);
+    run(Make<CommandRemoveLeftSpaces>(Id3v2Tag), {{V2, MP3FieldCode::Album}});
+    EXPECT_EQ(wxString(wxS("a b")), get(V2, MP3FieldCode::Album, Id3v2Tag));
 }
 
 TEST_F(CellCommands, NumberingFollowsTheRowOrderAtEachWrite)

@@ -163,9 +163,9 @@ const char* const kMenuBarAtStart = R"(&File
   6017|&Rename files window|normal|off|img|waiting
   6018|Tags by file&names window|normal|off|img|waiting
   ---
-  6019|Tag window &2|normal|off|img|waiting
-  6020|Tag window &3|normal|off|img|waiting
-  6021|Tag window &4|normal|off|img|waiting
+  6019|Tag window &2|normal|on|img
+  6020|Tag window &3|normal|on|img
+  6021|Tag window &4|normal|on|img
   ---
   > &Encoding|on|- (7 items)
   > Sort by|on|- (every item off)

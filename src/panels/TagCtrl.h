@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+#include <wx/string.h>
+
+#include "tag/MP3FieldCode.h"
+
+class TagPropertiesCtrl;
+class wxAuiToolBar;
+class wxBoxSizer;
+class wxCommandEvent;
+class wxPanel;
+class wxWindow;
+
+// A tag view pane: a radio tool bar over six views of the current file, one
+// shown. Views 0-3 are tag properties panes ("Current tag", "General tag",
+// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") and 5 ("Lyrics") are empty places whose
+// tools stay disabled until their views exist. The view shown is kept under
+// "/TC/<name>/st", read at construction and written at destruction only.
+class TagCtrl
+{
+public:
+    static constexpr int kViewCount = 6;
+
+    TagCtrl(const wxString& name, wxWindow* parent);
+    ~TagCtrl();
+
+    TagCtrl(const TagCtrl&) = delete;
+    TagCtrl& operator=(const TagCtrl&) = delete;
+
+    wxPanel* getWindow() const { return m_panel; }
+    wxAuiToolBar* toolBar() const { return m_toolBar; }
+    int viewIndex() const { return m_index; }
+    // The property view at 0-3.
+    TagPropertiesCtrl* propertyView(int index) const;
+    wxWindow* viewWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
+
+    // Whether the keyboard focus is in an in-place editor of a property view.
+    bool hasFocus() const;
+    // Hands an Edit command to the view holding the focus; false when none took it.
+    bool processEditEvent(wxCommandEvent& event);
+
+    // The tool of view `index` clicked.
+    void onViewTool(wxCommandEvent& event);
+
+private:
+    void loadState();
+    void saveState();
+    void createPanel(wxWindow* parent);
+    void createToolbar();
+    void createViews();
+
+    wxPanel* m_panel = nullptr;
+    wxBoxSizer* m_sizer = nullptr;
+    wxAuiToolBar* m_toolBar = nullptr;
+    wxString m_name;
+    int m_index = 0;
+    std::vector<std::unique_ptr<TagPropertiesCtrl>> m_views;
+    // Views 4 and 5 (cover, lyrics): empty windows until their panes exist.
+    std::vector<wxWindow*> m_windows;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <boost/signals2.hpp>
+#include <memory>
+#include <wx/event.h>
+#include <wx/panel.h>
+
+#include "panels/TagPropertyGrid.h"
+#include "tag/MP3FieldCode.h"
+
+class Command;
+class MP3File;
+class wxMenu;
+class wxMenuItem;
+class wxPropertyGridEvent;
+
+// The panel of a tag properties pane: the ID3v1 grid (17 rows) and the ID3v2
+// grid (44 rows), one shown.
+class TagPropertiesWindow : public wxPanel
+{
+public:
+    TagPropertiesWindow(wxWindow* parent, TagMode mode);
+
+    // Pane mode CurrentTag only: the ID3v1 grid for Id3v1Tag, else the ID3v2 grid.
+    void setMode(TagMode mode);
+
+    TagPropertyGrid* m_v1pg = nullptr;
+    TagPropertyGrid* m_v2pg = nullptr;
+    TagMode m_mode;
+};
+
+// The genre a typed or chosen text stands for: a list genre equal to the text
+// but for letter case gives the list's spelling; any other text stays as it is.
+wxString GenreListSpelling(const wxString& text);
+
+// A tag properties pane: the fields of the current file in one tag mode (or the
+// application's, CurrentTag), edited in place. Each committed edit is one
+// undoable command written at once through the file changer, into the file the
+// pane showed when the edit began; the row then shows the value as the file
+// holds it. A context menu runs the grid's cell and tag commands on the row and
+// the file. While a long operation runs, edits and commands are refused.
+//
+// A pane that is not on screen only notes that the file changed and shows the
+// current file once it is shown again.
+class TagPropertiesCtrl : public wxEvtHandler
+{
+public:
+    // `name` keys the grids' saved layouts ("/TP/<name>/st/v1" and ".../v2").
+    TagPropertiesCtrl(wxWindow* parent, TagMode mode, const wxString& name);
+    ~TagPropertiesCtrl() override;
+
+    TagPropertiesWindow* window() const { return m_window; }
+    TagPropertyGrid* activeGrid() const { return m_activeGrid; }
+    wxMenu* menu() const { return m_menu; }
+    wxMenuItem* encodingItem() const { return m_encodingItem; }
+    TagMode paneMode() const { return m_mode; }
+
+    // Restores both grids' layouts (after the pane is placed).
+    void restoreState();
+    // Whether the keyboard focus is inside the grid in use, the grid itself
+    // excepted (an in-place editor holds it).
+    bool editorHasFocus() const;
+    // An Edit command from the frame's routing; false when the handler has none.
+    bool processEditEvent(wxCommandEvent& event);
+
+    // The context menu as a right click on `row` prepares it: false when it does
+    // not pop up. finishMenu takes "Go by URL" out again.
+    bool prepareMenu(wxPGProperty* row);
+    void finishMenu();
+
+    // Shows the current file now when the pane was left behind while hidden.
+    void catchUp();
+
+    void setMode(TagMode mode);
+    void onFileChanged(MP3File* file);
+    void onFileRefreshed();
+    void onFieldChanged(MP3FieldCode code);
+
+private:
+    TagMode effectiveMode() const;
+    void updateEncodingItem();
+    void showCurrent();
+    bool onScreen() const;
+
+    void onPropertyChanging(wxPropertyGridEvent& event);
+    void onPropertyChanged(wxPropertyGridEvent& event);
+    void onRightClick(wxPropertyGridEvent& event);
+    void onDoubleClick(wxPropertyGridEvent& event);
+    void onIdle(wxIdleEvent& event);
+
+    void onCommand(wxCommandEvent& event);
+    // The selected row that a row command may change; null for none or a
+    // category row, or while a long operation runs.
+    wxPGProperty* commandRow() const;
+    // Runs a command over the row's field of the shown file and records it.
+    void runOnRow(std::unique_ptr<Command> command);
+    // A value written through the properties command (the pane's own change:
+    // the row is not refreshed by its field signal).
+    void assign(wxPGProperty* row, const wxString& text, bool validate, bool expand);
+    // The same for a menu command's literal text, the row then refreshed.
+    void assignAndShow(wxPGProperty* row, const wxString& text);
+    void runTagCommand(int id);
+
+    TagPropertyGrid* m_activeGrid = nullptr;
+    TagPropertyGrid* m_v1pg = nullptr;
+    TagPropertyGrid* m_v2pg = nullptr;
+    TagPropertiesWindow* m_window = nullptr;
+    wxMenu* m_menu = nullptr;
+    wxString m_name;
+    TagMode m_mode;
+    wxMenuItem* m_encodingItem = nullptr;
+    wxMenuItem* m_goUrlItem = nullptr;
+    bool m_updating = false;
+    wxString m_url;
+    // The file the rows show (-1 none), and whether the current file moved on
+    // while the pane was not on screen.
+    int m_shownFnum = -1;
+    bool m_behind = false;
+
+    boost::signals2::scoped_connection m_modeConn;
+    boost::signals2::scoped_connection m_fileConn;
+    boost::signals2::scoped_connection m_refreshConn;
+    boost::signals2::scoped_connection m_fieldConn;
+    boost::signals2::scoped_connection m_encodingConn;
+};
