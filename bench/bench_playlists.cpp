@@ -13,6 +13,7 @@
 #include "core/PlaylistCommand.h"
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 
 #include <algorithm>
 #include <chrono>

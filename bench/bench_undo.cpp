@@ -54,7 +54,7 @@ void Fill(UndoHistory& h, int files, int commands)
 {
     h.clear();
     for (int i = 0; i < commands; ++i)
-        h.add(new SnapshotCommand(files));
+        h.add(std::make_unique<SnapshotCommand>(files));
 }
 } // namespace
 

@@ -132,7 +132,10 @@ enum CommandId : int
     ID_Menu_Enc_Min = 6194,
     ID_Menu_Enc_Max = 6266,
     ID_Menu_ChangeEnc_Min = 6267,
-    ID_Menu_ChangeEnc_Max = 6339
+    ID_Menu_ChangeEnc_Max = 6339,
+
+    // The last of the program's own identifiers.
+    ID_Menu_Last = ID_Menu_ChangeEnc_Max
 };
 
 static_assert(ID_Menu_ColMax - ID_Menu_ColMin + 1 == 101, "one identifier per column record");

@@ -117,8 +117,7 @@ void FindReplaceDialog::onReplace(wxFindDialogEvent& event)
     auto command = std::make_unique<CommandReplace>(FilesChanger::Instance(), *grid, event.GetFindString(),
                                                     event.GetReplaceString(), (flags & wxFR_WHOLEWORD) != 0,
                                                     (flags & wxFR_MATCHCASE) != 0);
-    if (command->execute())
-        UndoHistory::Instance().add(std::move(command));
+    UndoHistory::Instance().run(std::move(command));
 }
 
 void FindReplaceDialog::onReplaceAll(wxFindDialogEvent& event)
@@ -130,14 +129,9 @@ void FindReplaceDialog::onReplaceAll(wxFindDialogEvent& event)
     auto command = std::make_unique<CommandReplaceAll>(FilesChanger::Instance(), *grid, event.GetFindString(),
                                                        event.GetReplaceString(), (flags & wxFR_WHOLEWORD) != 0,
                                                        (flags & wxFR_MATCHCASE) != 0);
-    bool replaced = false;
-    {
-        // One repaint at the end.
-        wxGridUpdateLocker batch(grid->grid());
-        replaced = command->execute();
-    }
-    if (replaced)
-        UndoHistory::Instance().add(std::move(command));
+    // One repaint at the end.
+    wxGridUpdateLocker batch(grid->grid());
+    UndoHistory::Instance().run(std::move(command));
 }
 
 void FindReplaceDialog::onFindClose(wxFindDialogEvent&)

@@ -5,33 +5,32 @@
 #include "grid/FilesGridLookupSelection.h"
 #include "lookupui/FreedbDialog.h"
 
+#include "CommandIds.h"
 #include "Singleton.h"
 #include "core/CommandFillCollection.h"
-#include "core/ConfigEx.h"
-#include "core/CoreSession.h"
-#include "core/FilesChanger.h"
-#include "core/FilesCollection.h"
-#include "core/UndoHistory.h"
 #include "core/CommandHelp.h"
 #include "core/CommandSaveFiles.h"
+#include "core/CoreSession.h"
 #include "core/FileFailures.h"
+#include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
 #include "core/PlayFilesCommand.h"
 #include "core/PlaylistCommand.h"
+#include "core/UndoHistory.h"
 #include "core/ViewEncodingCommand.h"
-#include "CommandIds.h"
-#include "core/ProgressUi.h"
-#include "grid/ArtMenuCommands.h"
-#include "grid/LyricsMenuCommands.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTGrid.h"
-#include "grid/FilesTableCtrl.h"
 #include "grid/FTGridSortController.h"
+#include "grid/FilesTableCtrl.h"
 #include "shell/CommandAbout.h"
+#include "shell/CommandGuard.h"
+#include "shell/CommandTable.h"
 #include "shell/DialogPlacement.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
 #include "shell/MainToolBar.h"
+#include "shell/PaneNames.h"
 #include "shell/Resources.h"
 #include "shell/StatusLine.h"
 #include "shell/WaitDialog.h"
@@ -45,69 +44,43 @@
 #include <wx/display.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
-#include <wx/panel.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/tooltip.h>
 
-namespace
-{
-// The place of a pane that comes later: an empty panel with the pane's window name.
-wxWindow* EmptyPane(wxWindow* parent, const wxString& name)
-{
-    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(250, 300), wxTAB_TRAVERSAL, name);
-}
-
-} // namespace
-
-// The frame's command table: every menu item and tool of the main window, by id range.
+// The frame's command table: the commands the frame runs itself, by id range, and
+// whether the open cell edit ends first. Pane items, Edit items, view encodings and
+// the grid's commands are routed by their records (onCommand).
 struct MorvelFrame::CommandBinding
 {
     int first;
     int last;
-    void (MorvelFrame::*handler)(wxCommandEvent&);
+    Handler handler;
+    bool endsEdit;
 };
 
 const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
-    {ID_Menu_Exit, ID_Menu_Exit, &MorvelFrame::onExit},
-    {ID_Menu_About, ID_Menu_About, &MorvelFrame::onAbout},
-    {ID_Menu_Help, ID_Menu_Help, &MorvelFrame::onHelp},
-    {ID_Menu_Rescan, ID_Menu_Rescan, &MorvelFrame::onRescanFolder},
-    {ID_Menu_Undo, ID_Menu_Undo, &MorvelFrame::onUndo},
-    {ID_Menu_Redo, ID_Menu_Redo, &MorvelFrame::onRedo},
-    {ID_Menu_Save, ID_Menu_Save, &MorvelFrame::onSaveSelected},
-    {ID_Menu_RescanFiles, ID_Menu_RescanFiles, &MorvelFrame::onRescanSelected},
-    {ID_Menu_SaveAll, ID_Menu_SaveAll, &MorvelFrame::onSaveAll},
-    {ID_Menu_FoldersWindow, ID_Menu_ProcessorWindow, &MorvelFrame::onTogglePane},
-    {ID_Menu_PatternsPrompt, ID_Menu_PatternsPrompt, &MorvelFrame::onWaiting},
-    {ID_Menu_CustomizeColumns, ID_Menu_CustomizeColumns, &MorvelFrame::onCustomizeColumns},
-    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onFreedb},
-    {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags},
-    {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onOpenFolder},
-    {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onFind},
-    {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onReplace},
-    {ID_Menu_Play, ID_Menu_Play, &MorvelFrame::onPlay},
-    {ID_Menu_UnselectAll, ID_Menu_UnselectAll, &MorvelFrame::onUnselectAll},
-    {ID_Menu_SelectAll, ID_Menu_SelectAll, &MorvelFrame::onSelectAll},
-    {ID_Menu_RowNumber, ID_Menu_RelativeNumber, &MorvelFrame::forwardToGrid},
-    {ID_Menu_MoveRowsUp, ID_Menu_RemoveRows, &MorvelFrame::forwardToGrid},
-    {ID_Menu_Cut, ID_Menu_Delete, &MorvelFrame::onEdit},
-    {ID_Menu_SortAscending, ID_Menu_SortDescending, &MorvelFrame::onSort},
-    {ID_Menu_Playlist, ID_Menu_Playlist, &MorvelFrame::onPlaylist},
-    {ID_Menu_PlaylistDefault, ID_Menu_PlaylistDefault, &MorvelFrame::onPlaylistDefault},
-    {ID_Menu_ColMin, ID_Menu_ColMax, &MorvelFrame::onSort},
-    {ID_Menu_TagWindow, ID_Menu_FillTagWindow, &MorvelFrame::onWaiting},
-    {ID_Menu_TagWindow2, ID_Menu_TagWindow4, &MorvelFrame::onWaiting},
-    {ID_Menu_CutTag, ID_Menu_PasteTag, &MorvelFrame::forwardToGrid},
-    {ID_Menu_Upper, ID_Menu_CapitalizeWords, &MorvelFrame::onEdit},
-    {ID_Menu_TrimStart, ID_Menu_UnderscoresToSpaces, &MorvelFrame::onEdit},
-    {ID_Menu_Enc_Recent1, ID_Menu_Enc_Default, &MorvelFrame::onViewEncoding},
-    {ID_Menu_Enc_Min, ID_Menu_Enc_Max, &MorvelFrame::onViewEncoding},
-    {ID_Menu_ChangeEnc_Min, ID_Menu_ChangeEnc_Max, &MorvelFrame::forwardToGrid},
-    {ID_Menu_DeleteAllTags, ID_Menu_DeleteId3v2Tag, &MorvelFrame::forwardToGrid},
-    {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2, &MorvelFrame::onTagMode},
-    {ID_Menu_ArtAddBatch, ID_Menu_ArtEmbedBatch, &MorvelFrame::onArtBatch},
-    {ID_Menu_LyricsAddBatch, ID_Menu_LyricsSaveBatch, &MorvelFrame::onLyricsBatch},
+    {ID_Menu_Exit, ID_Menu_Exit, &MorvelFrame::onExit, false},
+    {ID_Menu_About, ID_Menu_About, &MorvelFrame::onAbout, false},
+    {ID_Menu_Help, ID_Menu_Help, &MorvelFrame::onHelp, false},
+    {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onOpenFolder, false},
+    {ID_Menu_Rescan, ID_Menu_Rescan, &MorvelFrame::onRescanFolder, false},
+    {ID_Menu_Save, ID_Menu_Save, &MorvelFrame::onSaveSelected, false},
+    {ID_Menu_SaveAll, ID_Menu_SaveAll, &MorvelFrame::onSaveAll, false},
+    {ID_Menu_RescanFiles, ID_Menu_RescanFiles, &MorvelFrame::onRescanSelected, false},
+    {ID_Menu_Playlist, ID_Menu_Playlist, &MorvelFrame::onPlaylist, false},
+    {ID_Menu_PlaylistDefault, ID_Menu_PlaylistDefault, &MorvelFrame::onPlaylistDefault, false},
+    {ID_Menu_Play, ID_Menu_Play, &MorvelFrame::onPlay, false},
+    {ID_Menu_Undo, ID_Menu_Undo, &MorvelFrame::onUndo, true},
+    {ID_Menu_Redo, ID_Menu_Redo, &MorvelFrame::onRedo, true},
+    {ID_Menu_CustomizeColumns, ID_Menu_CustomizeColumns, &MorvelFrame::onCustomizeColumns, false},
+    {ID_Menu_SelectAll, ID_Menu_SelectAll, &MorvelFrame::onSelectAll, false},
+    {ID_Menu_UnselectAll, ID_Menu_UnselectAll, &MorvelFrame::onUnselectAll, false},
+    {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onFind, false},
+    {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onReplace, false},
+    {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags, true},
+    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onFreedb, true},
+    {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2, &MorvelFrame::onTagMode, true},
 };
 
 const wxCommandEvent* MorvelFrame::s_forwardedEvent = nullptr;
@@ -161,7 +134,8 @@ void MorvelFrame::createMenuBar()
 
 void MorvelFrame::createToolBar()
 {
-    m_toolBar = CreateMainToolBar(this);
+    m_tools = std::make_unique<MainToolBar>(this);
+    m_toolBar = m_tools->bar();
 }
 
 void MorvelFrame::createStatusBar()
@@ -171,7 +145,7 @@ void MorvelFrame::createStatusBar()
 
 void MorvelFrame::enableFileTools(bool enable)
 {
-    EnableFileTools(m_toolBar, enable);
+    m_tools->setCondition(kNeedsFiles, enable);
 }
 
 void MorvelFrame::showTagMode()
@@ -218,6 +192,40 @@ void MorvelFrame::setIconAndMinSize()
         SetSize(wxDisplay(this).GetClientArea());
 }
 
+// The frame's panes. A pane without a factory is an empty panel until its pane comes;
+// the commands that work on it wait meanwhile. The files grid is made last, so it
+// comes last in the tab order.
+std::vector<PaneRecord> MorvelFrame::panes()
+{
+    using P = PaneRecord;
+    return {
+        // At least wide enough for the path box, its check box and a few levels of
+        // folder names; a wider width the user drags is kept with the layout.
+        P::Docked(PaneName::Folders, ID_Menu_FoldersWindow, P::Left, 0, L"Folders", L"dirtree_16.png")
+            .atLeast(240)
+            .madeBy([this](wxWindow*) -> wxWindow* {
+                // Selects the saved folder; nothing is loaded until the user picks one.
+                m_dirTree = std::make_unique<DirTreeCtrl>(this);
+                return m_dirTree->getPanel();
+            }),
+        P::Docked(PaneName::Processor, ID_Menu_ProcessorWindow, P::Right, 3, L"Processor", L"processor_16.png")
+            .emptyAs(L"Processor"),
+        P::Docked(PaneName::PatternsPrompt, ID_Menu_PatternsPrompt, P::Left, 0, L"Patterns prompt", L"help_16.png")
+            .floats()
+            .hides()
+            .emptyAs(L"Patterns prompt"),
+        // The extra tag panes, from the outside in.
+        P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 2, L"Tag 2", L"tag_16.png").hides().emptyAs(L"Tag2"),
+        P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 1, L"Tag 3", L"tag_16.png").hides().emptyAs(L"Tag3"),
+        P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 0, L"Tag 4", L"tag_16.png").hides().emptyAs(L"Tag4"),
+        P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* {
+            FilesTableCtrl::init(this);
+            m_filesTable = &FilesTableCtrl::Instance();
+            return m_filesTable->grid();
+        }),
+    };
+}
+
 void MorvelFrame::createPanes()
 {
     m_core = std::make_unique<CoreSession>();
@@ -226,20 +234,9 @@ void MorvelFrame::createPanes()
     FreedbDialog::createInstance(this);
     FindReplaceDialog::createInstance(this);
 
-    // Selects the saved folder; nothing is loaded until the user picks one.
-    m_dirTree = std::make_unique<DirTreeCtrl>(this);
-    wxWindow* folders = m_dirTree->getPanel();
-    wxWindow* processor = EmptyPane(this, wxS("Processor"));
-    wxWindow* prompt = EmptyPane(this, wxS("Patterns prompt"));
-    wxWindow* tag2 = EmptyPane(this, wxS("Tag2"));
-    wxWindow* tag3 = EmptyPane(this, wxS("Tag3"));
-    wxWindow* tag4 = EmptyPane(this, wxS("Tag4"));
-
-    FilesTableCtrl::init(this);
-    m_filesTable = &FilesTableCtrl::Instance();
-
-    m_auiManager.addPanes(m_filesTable->grid(), folders, processor, prompt, tag2, tag3, tag4);
+    m_auiManager.addPanes(panes());
     m_mainMenu->buildSortMenu(m_filesTable->sortCtrl()->releaseMenu());
+    followGrid();
 }
 
 void MorvelFrame::connectSlots()
@@ -249,42 +246,80 @@ void MorvelFrame::connectSlots()
         onFolderChosen(path, subfolders);
     });
     Bind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
-    for (const CommandBinding& b : kCommandTable)
-        Bind(wxEVT_MENU, b.handler, this, b.first, b.last);
+    Bind(wxEVT_MENU, &MorvelFrame::onCommand, this);
     Bind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
-    FilesChanger& changer = FilesChanger::Instance();
-    m_modifiedConn = changer.anyFileChanged.connect([this] { onModifiedChanged(true); });
-    m_collectionConn = changer.filesShownChanged.connect([this] { onCollectionChanged(); });
+    m_modifiedConn = Singleton<FilesCollection>::Instance().modifiedChanged.connect(
+        [this](bool modified) { onModifiedChanged(modified); });
+    m_undoConn = UndoHistory::Instance().availabilityChanged.connect(
+        [this](bool canUndo, bool canRedo) { onUndoChanged(canUndo, canRedo); });
+    m_collectionConn = FilesChanger::Instance().filesShownChanged.connect([this] { onCollectionChanged(); });
     m_noRowsConn = m_filesTable->noRowsChanged.connect([this](bool empty) { onGridEmpty(empty); });
     m_noColumnsConn = m_filesTable->noColumnsChanged.connect([this](bool empty) { onGridEmpty2(empty); });
     m_encodingConn = Singleton<CurrentEncoding>::Instance().changed.connect([this] { onViewEncodingChanged(); });
-    // The grid's Play item.
-    m_filesTable->grid()->setCommand(ID_Menu_Play, [table = m_filesTable] {
-        PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *table).execute();
-    });
 }
 
 void MorvelFrame::disconnectSlots()
 {
     Unbind(wxEVT_SIZE, &MorvelFrame::onSize, this);
     Unbind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
-    for (const CommandBinding& b : kCommandTable)
-        Unbind(wxEVT_MENU, b.handler, this, b.first, b.last);
+    Unbind(wxEVT_MENU, &MorvelFrame::onCommand, this);
     Unbind(wxEVT_UPDATE_UI, &MorvelFrame::onUpdateUi, this);
     m_folderConn.disconnect();
     m_modifiedConn.disconnect();
+    m_undoConn.disconnect();
     m_collectionConn.disconnect();
     m_noRowsConn.disconnect();
     m_noColumnsConn.disconnect();
     m_encodingConn.disconnect();
 }
 
-std::vector<std::pair<int, int>> MorvelFrame::CommandRanges()
+MorvelFrame::Handler MorvelFrame::handlerOf(int id, bool& endsEdit) const
 {
-    std::vector<std::pair<int, int>> ranges;
+    endsEdit = false;
     for (const CommandBinding& b : kCommandTable)
-        ranges.emplace_back(b.first, b.last);
-    return ranges;
+        if (id >= b.first && id <= b.last)
+        {
+            endsEdit = b.endsEdit;
+            return b.handler;
+        }
+    if (m_auiManager.hasPaneOf(id))
+        return &MorvelFrame::onTogglePane;
+    if (const CommandRecord* record = FindCommand(id); record && record->followsFocus)
+        return &MorvelFrame::onEdit;
+    if (IsViewEncodingCommand(id))
+        return &MorvelFrame::onViewEncoding;
+    if (m_filesTable && m_filesTable->handlesCommand(id))
+        return &MorvelFrame::forwardToGrid;
+    return nullptr;
+}
+
+std::vector<int> MorvelFrame::commandIds() const
+{
+    std::vector<int> ids;
+    bool endsEdit = false;
+    for (int id = wxID_LOWEST; id <= ID_Menu_Last; ++id)
+        if (IsWaitingItem(id) || handlerOf(id, endsEdit))
+            ids.push_back(id);
+    return ids;
+}
+
+void MorvelFrame::onCommand(wxCommandEvent& event)
+{
+    // Its dialog or pane comes later: nothing runs.
+    if (IsWaitingItem(event.GetId()))
+        return;
+    bool endsEdit = false;
+    const Handler handler = handlerOf(event.GetId(), endsEdit);
+    if (!handler)
+    {
+        event.Skip();
+        return;
+    }
+    CommandGuard::Run([&] {
+        if (endsEdit && m_filesTable)
+            m_filesTable->stopEditing();
+        (this->*handler)(event);
+    });
 }
 
 void MorvelFrame::onSize(wxSizeEvent& event)
@@ -296,29 +331,16 @@ void MorvelFrame::onSize(wxSizeEvent& event)
 void MorvelFrame::onClose(wxCloseEvent& event)
 {
     // A long operation lets events through: the window stays until it has ended,
-    // even when the close is forced.
-    if (LongOperation::IsRunning())
-    {
-        if (event.CanVeto())
-            event.Veto();
-        return;
-    }
-    // Unsaved changes are dropped: the title's marker was the warning.
-    event.Skip();
+    // even when the close is forced. Otherwise unsaved changes are dropped: the
+    // title's marker was the warning.
+    if (!CommandGuard::Run([&] { event.Skip(); }) && event.CanVeto())
+        event.Veto();
 }
 
-void MorvelFrame::setSaveState(bool modified)
+void MorvelFrame::setCondition(unsigned need, bool met)
 {
-    m_saveShown = modified;
-    markModified(modified);
-    m_mainMenu->enableSaveItems(modified);
-    EnableSaveTools(m_toolBar, modified);
-}
-
-void MorvelFrame::updateSaveState()
-{
-    if (!Singleton<FilesCollection>::Instance().isModified())
-        setSaveState(false);
+    m_mainMenu->setCondition(need, met);
+    m_tools->setCondition(need, met);
 }
 
 void MorvelFrame::enableFileItems(bool enable)
@@ -327,11 +349,22 @@ void MorvelFrame::enableFileItems(bool enable)
     enableFileTools(enable);
 }
 
+void MorvelFrame::followGrid()
+{
+    enableFileItems(m_filesTable->rowCount() > 0 && m_filesTable->colCount() > 0);
+    setCondition(kNeedsColumns, m_filesTable->colCount() > 0);
+}
+
 void MorvelFrame::onModifiedChanged(bool modified)
 {
-    // Fired once per changed field: nothing to do while the state is shown already.
-    if (modified != m_saveShown)
-        setSaveState(modified);
+    markModified(modified);
+    setCondition(kNeedsModified, modified);
+}
+
+void MorvelFrame::onUndoChanged(bool canUndo, bool canRedo)
+{
+    setCondition(kNeedsUndo, canUndo);
+    setCondition(kNeedsRedo, canRedo);
 }
 
 void MorvelFrame::onCollectionChanged()
@@ -339,15 +372,14 @@ void MorvelFrame::onCollectionChanged()
     showTotals();
 }
 
-void MorvelFrame::onGridEmpty(bool empty)
+void MorvelFrame::onGridEmpty(bool)
 {
-    enableFileItems(!empty);
-    setSaveState(Singleton<FilesCollection>::Instance().isModified());
+    followGrid();
 }
 
-void MorvelFrame::onGridEmpty2(bool empty)
+void MorvelFrame::onGridEmpty2(bool)
 {
-    enableFileItems(!empty);
+    followGrid();
 }
 
 void MorvelFrame::onViewEncodingChanged()
@@ -363,25 +395,19 @@ void MorvelFrame::onExit(wxCommandEvent&)
 
 void MorvelFrame::onAbout(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning())
-        CommandAbout().execute();
+    CommandAbout().execute();
 }
 
 void MorvelFrame::onHelp(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning())
-        CommandHelp(m_folder).execute();
+    CommandHelp(m_folder).execute();
 }
 
 template <class SaveCommand, class... Args>
 void MorvelFrame::runSaveCommand(Args&&... args)
 {
-    if (LongOperation::IsRunning() || !m_filesTable)
-        return;
-    SaveCommand command(FilesChanger::Instance(), UndoHistory::Instance(), *m_filesTable,
-                        std::forward<Args>(args)...);
-    if (command.execute())
-        updateSaveState();
+    SaveCommand(FilesChanger::Instance(), UndoHistory::Instance(), *m_filesTable, std::forward<Args>(args)...)
+        .execute();
 }
 
 void MorvelFrame::onSaveSelected(wxCommandEvent&)
@@ -401,40 +427,27 @@ void MorvelFrame::onRescanSelected(wxCommandEvent&)
 
 void MorvelFrame::onPlaylist(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning() && m_filesTable)
-        PlaylistCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
+    PlaylistCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
 }
 
 void MorvelFrame::onPlaylistDefault(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning() && m_filesTable)
-        PlaylistDefaultCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable)
-            .execute();
+    PlaylistDefaultCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable)
+        .execute();
 }
 
 void MorvelFrame::onPlay(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning() && m_filesTable)
-        PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
+    PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
 }
 
 void MorvelFrame::onUndo(wxCommandEvent&)
 {
-    if (LongOperation::IsRunning() || !m_filesTable)
-        return;
-    m_filesTable->stopEditing();
-    UndoHistory& history = UndoHistory::Instance();
-    history.undo();
-    // Back at the state of the last save or load.
-    if (!history.canUndo())
-        updateSaveState();
+    UndoHistory::Instance().undo();
 }
 
 void MorvelFrame::onRedo(wxCommandEvent&)
 {
-    if (LongOperation::IsRunning() || !m_filesTable)
-        return;
-    m_filesTable->stopEditing();
     UndoHistory::Instance().redo();
 }
 
@@ -445,20 +458,17 @@ void MorvelFrame::onTogglePane(wxCommandEvent& event)
 
 void MorvelFrame::onCustomizeColumns(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning() && m_filesTable)
-        m_filesTable->colHeader()->showColumnsDialog();
+    m_filesTable->colHeader()->showColumnsDialog();
 }
 
 void MorvelFrame::onSelectAll(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning() && m_filesTable)
-        m_filesTable->grid()->SelectAll();
+    m_filesTable->grid()->SelectAll();
 }
 
 void MorvelFrame::onUnselectAll(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning() && m_filesTable)
-        m_filesTable->grid()->ClearSelection();
+    m_filesTable->grid()->ClearSelection();
 }
 
 bool MorvelFrame::gridHasFocus() const
@@ -474,7 +484,7 @@ void MorvelFrame::onEdit(wxCommandEvent& event)
 {
     if (m_filesTable && gridHasFocus() && !m_filesTable->grid()->IsCellEditControlShown())
     {
-        m_filesTable->grid()->ProcessWindowEventLocally(event);
+        m_filesTable->runCommand(event);
         return;
     }
     forwardToFocused(event);
@@ -494,7 +504,7 @@ void MorvelFrame::forwardToFocused(wxCommandEvent& event)
 void MorvelFrame::onViewEncoding(wxCommandEvent& event)
 {
     // A recent entry that is not on the menu yet has no encoding.
-    if (LongOperation::IsRunning() || !GetMenuBar()->FindItem(event.GetId()))
+    if (!GetMenuBar()->FindItem(event.GetId()))
         return;
     const int apply = m_mainMenu->updateViewEncMenu(event.GetId());
     if (apply != -1)
@@ -503,67 +513,41 @@ void MorvelFrame::onViewEncoding(wxCommandEvent& event)
 
 void MorvelFrame::onTagMode(wxCommandEvent& event)
 {
-    if (LongOperation::IsRunning())
-        return;
-    if (m_filesTable)
-        m_filesTable->grid()->stopEditing();
     // The mode already active is not announced again.
     CurrentTagMode::Instance()->set(static_cast<TagMode>(event.GetId() - ID_Menu_TagModeCommon));
     showTagMode();
 }
 
-void MorvelFrame::onArtBatch(wxCommandEvent& event)
-{
-    if (!LongOperation::IsRunning())
-        RunArtMenuBatch(event.GetId());
-}
-
-void MorvelFrame::onLyricsBatch(wxCommandEvent& event)
-{
-    if (LongOperation::IsRunning() || !m_filesTable)
-        return;
-    m_filesTable->stopEditing();
-    RunLyricsMenuBatch(event.GetId());
-}
-
 void MorvelFrame::onOpenFolder(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning())
-        m_dirTree->openFolder();
+    m_dirTree->openFolder();
 }
 
 void MorvelFrame::onRescanFolder(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning())
-        m_dirTree->rescan();
+    m_dirTree->rescan();
 }
 
 void MorvelFrame::onFind(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning())
-        FindReplaceDialog::Instance()->showFindDialog();
+    FindReplaceDialog::Instance()->showFindDialog();
 }
 
 void MorvelFrame::onReplace(wxCommandEvent&)
 {
-    if (!LongOperation::IsRunning())
-        FindReplaceDialog::Instance()->showReplaceDialog();
+    FindReplaceDialog::Instance()->showReplaceDialog();
 }
 
 void MorvelFrame::onSyncTags(wxCommandEvent&)
 {
-    if (LongOperation::IsRunning() || !m_filesTable)
-        return;
-    m_filesTable->stopEditing();
     // The dialog synchronises itself when OK is pressed.
     TagSyncDialog::Instance()->ShowModal();
 }
 
 void MorvelFrame::onFreedb(wxCommandEvent&)
 {
-    if (LongOperation::IsRunning() || !m_filesTable || !FreedbDialog::Exists())
+    if (!FreedbDialog::Exists())
         return;
-    m_filesTable->stopEditing();
     FilesGridLookupSelection selection(*m_filesTable);
     CommandTagFreedb(selection, *FreedbDialog::Instance()).execute();
     SetFocus();
@@ -571,19 +555,9 @@ void MorvelFrame::onFreedb(wxCommandEvent&)
         captured->ReleaseMouse();
 }
 
-void MorvelFrame::onWaiting(wxCommandEvent&) {}
-
-void MorvelFrame::onSort(wxCommandEvent& event)
-{
-    if (m_filesTable && !LongOperation::IsRunning())
-        m_filesTable->sortCtrl()->onSortEvent(event);
-}
-
 void MorvelFrame::forwardToGrid(wxCommandEvent& event)
 {
-    // The grid's own handlers only: an id it does not handle must not come back here.
-    if (m_filesTable)
-        m_filesTable->grid()->ProcessWindowEventLocally(event);
+    m_filesTable->runCommand(event);
 }
 
 void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
@@ -591,52 +565,23 @@ void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
     const int id = event.GetId();
     if (IsWaitingItem(id))
         event.Enable(false);
-    else if (id == ID_Menu_Undo)
-        onUpdateUndo();
-    else if (id == ID_Menu_Redo)
-        onUpdateRedo();
-    else if (id == ID_Menu_FoldersWindow || id == ID_Menu_ProcessorWindow)
+    else if (m_auiManager.hasPaneOf(id))
         event.Check(m_auiManager.isPaneShown(id));
     else
         event.Skip();
 }
 
-namespace
-{
-// The menu item and the tool of an id, switched only when their state differs.
-void EnableItemAndTool(wxMenuBar* bar, wxToolBar* tools, int id, bool enable)
-{
-    if (bar && bar->FindItem(id) && bar->IsEnabled(id) != enable)
-        bar->Enable(id, enable);
-    if (tools && tools->FindById(id) && tools->GetToolEnabled(id) != enable)
-        tools->EnableTool(id, enable);
-}
-} // namespace
-
-void MorvelFrame::onUpdateUndo()
-{
-    const bool columns = m_filesTable && m_filesTable->colCount() > 0;
-    EnableItemAndTool(GetMenuBar(), m_toolBar, ID_Menu_Undo, columns && UndoHistory::Instance().canUndo());
-}
-
-void MorvelFrame::onUpdateRedo()
-{
-    const bool columns = m_filesTable && m_filesTable->colCount() > 0;
-    EnableItemAndTool(GetMenuBar(), m_toolBar, ID_Menu_Redo, columns && UndoHistory::Instance().canRedo());
-}
-
 void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
 {
-    if (LongOperation::IsRunning() || !m_filesTable)
-        return;
-    CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_filesTable, path,
-                               subfolders);
-    if (!fill.execute())
-        return;
-    enableFileItems(m_filesTable->rowCount() > 0 && m_filesTable->colCount() > 0);
-    m_statusBar->SetStatusText(ShownName(path), 0);
-    showTotals();
-    setSaveState(false);
+    CommandGuard::Run([&] {
+        CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_filesTable,
+                                   path, subfolders);
+        if (!fill.execute())
+            return;
+        followGrid();
+        m_statusBar->SetStatusText(ShownName(path), 0);
+        showTotals();
+    });
 }
 
 void MorvelFrame::openFolderArgument(const wxString& path)

@@ -4,7 +4,6 @@
 
 #include <boost/signals2/connection.hpp>
 #include <memory>
-#include <utility>
 #include <vector>
 #include <wx/frame.h>
 #include <wx/string.h>
@@ -14,6 +13,7 @@ class DialogPlacement;
 class DirTreeCtrl;
 class FilesTableCtrl;
 class MainMenu;
+class MainToolBar;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxSizeEvent;
@@ -22,22 +22,20 @@ class wxToolBar;
 class wxUpdateUIEvent;
 
 // The program's main window. Its constructor assembles the application: the shared
-// state (CoreSession), the progress dialog, the files grid in the centre and the
-// docked panes; its destructor takes it all down again in the reverse order, each
-// object writing its settings on the way, and writes the layout last. Unsaved
-// changes are dropped, never written.
-//
-// The "Folders" pane is the folder tree (DirTreeCtrl); the folder it announces is
-// loaded into the grid. Panes that the program does not have yet are empty panels with the pane's window
-// name ("Folders", "Processor", "Patterns prompt", "Tag2", "Tag3", "Tag4"), so their
-// place in a saved layout stays valid.
+// state (CoreSession), the progress dialog, and the panes its pane table declares
+// (the files grid in the centre, the folder tree, and empty panels for the panes that
+// come later, so their place in a saved layout stays valid); its destructor takes it
+// all down again in the reverse order, each object writing its settings on the way,
+// and writes the layout last. Unsaved changes are dropped, never written.
 //
 // Above the panes: the menu bar (MainMenu), the main tool bar and the five-field
-// status line. Every menu item and tool reaches a handler of the command table;
-// the grid's commands go to the grid whatever has the focus, the Edit commands to
-// whatever has it. Save selected, Save all and the title's marker " *" follow the
-// files, Undo and Redo the history. A close request is refused while a long
-// operation runs; otherwise the window closes without a question.
+// status line, built from the command records (CommandTable.h). Every menu item and
+// tool reaches one dispatcher: a waiting command runs nothing; a command of the
+// frame's command table runs its handler; a pane's View item shows or hides its pane;
+// an Edit command goes to whatever has the focus; the grid's commands go to the grid
+// whatever has the focus. Nothing runs while a long operation runs (CommandGuard).
+// The items and tools follow what the window meets: files shown, a file modified
+// (the files collection's signal), undo and redo (the history's signal).
 class MorvelFrame : public wxFrame
 {
 public:
@@ -70,8 +68,8 @@ public:
     // Adds the modified marker " *" to the title once, or takes it off.
     void markModified(bool modified);
 
-    // The id ranges of the command table (tests post every one of them).
-    static std::vector<std::pair<int, int>> CommandRanges();
+    // Every command id the dispatcher takes (tests post every one of them).
+    std::vector<int> commandIds() const;
 
 private:
     struct CommandBinding;
@@ -83,6 +81,8 @@ private:
     void createToolBar();
     void createStatusBar();
     void setIconAndMinSize();
+    // The frame's pane table.
+    std::vector<PaneRecord> panes();
     void createPanes();
     void connectSlots();
     void disconnectSlots();
@@ -91,12 +91,19 @@ private:
     void onSize(wxSizeEvent& event);
     void onClose(wxCloseEvent& event);
     void onModifiedChanged(bool modified);
+    void onUndoChanged(bool canUndo, bool canRedo);
     void onCollectionChanged();
     void onGridEmpty(bool empty);
     void onGridEmpty2(bool empty);
     void onViewEncodingChanged();
 
-    // The command handlers, one per group of menu items and tools.
+    // The one dispatcher of every menu item and tool.
+    void onCommand(wxCommandEvent& event);
+    // The handler the dispatcher takes for an id; null when it takes none.
+    using Handler = void (MorvelFrame::*)(wxCommandEvent&);
+    Handler handlerOf(int id, bool& endsEdit) const;
+
+    // The command handlers of the frame's command table.
     void onExit(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
     void onHelp(wxCommandEvent& event);
@@ -113,11 +120,8 @@ private:
     void onSelectAll(wxCommandEvent& event);
     void onUnselectAll(wxCommandEvent& event);
     void onEdit(wxCommandEvent& event);
-    void onSort(wxCommandEvent& event);
     void onViewEncoding(wxCommandEvent& event);
     void onTagMode(wxCommandEvent& event);
-    void onArtBatch(wxCommandEvent& event);
-    void onLyricsBatch(wxCommandEvent& event);
     void onOpenFolder(wxCommandEvent& event);
     void onRescanFolder(wxCommandEvent& event);
     void onFind(wxCommandEvent& event);
@@ -125,27 +129,24 @@ private:
     void onSyncTags(wxCommandEvent& event);
     // The album lookup over the selected rows.
     void onFreedb(wxCommandEvent& event);
-    // Items whose pane or dialog comes later: nothing to do.
-    void onWaiting(wxCommandEvent& event);
-    // Row numbers, row moves, the tag clipboard, delete tag, change encoding.
+    // Row numbers, row moves, the tag clipboard, delete tag, change encoding, the Art
+    // and Lyrics batches, sorting: the grid's own commands.
     void forwardToGrid(wxCommandEvent& event);
     // The Edit command to the focused control, once (a control that does not handle
     // it passes it back up here).
     void forwardToFocused(wxCommandEvent& event);
-    // Waiting items stay off; Undo, Redo and the pane items follow their state.
+    // Waiting items stay off; the pane items are checked while their panes show.
     void onUpdateUi(wxUpdateUIEvent& event);
-    void onUpdateUndo();
-    void onUpdateRedo();
 
-    // Save selected and Save all, menu and tools, with the title marker.
-    void setSaveState(bool modified);
-    // Switches them off when no file is modified any more.
-    void updateSaveState();
+    // The window meets a need or no longer meets it: menus and tools follow.
+    void setCondition(unsigned need, bool met);
+    // The items that need files and columns follow the grid.
+    void followGrid();
     // The menu items and tools that need loaded files.
     void enableFileItems(bool enable);
     // Whether the files grid or one of its children has the keyboard focus.
     bool gridHasFocus() const;
-    // Runs a save or rescan; the Save items follow when it succeeded.
+    // Runs a save or rescan.
     template <class SaveCommand, class... Args>
     void runSaveCommand(Args&&... args);
 
@@ -153,6 +154,7 @@ private:
     // Dialogs open centred on their parent and focused, as long as the frame lives.
     std::unique_ptr<DialogPlacement> m_dialogPlacement;
     std::unique_ptr<MainMenu> m_mainMenu;
+    std::unique_ptr<MainToolBar> m_tools;
     wxToolBar* m_toolBar = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::unique_ptr<CoreSession> m_core;
@@ -160,11 +162,10 @@ private:
     std::unique_ptr<DirTreeCtrl> m_dirTree;
     FilesTableCtrl* m_filesTable = nullptr;
     wxString m_folder;
-    // The last save state shown: a file change that finds it on makes no toolkit call.
-    bool m_saveShown = false;
 
     boost::signals2::scoped_connection m_folderConn;
     boost::signals2::scoped_connection m_modifiedConn;
+    boost::signals2::scoped_connection m_undoConn;
     boost::signals2::scoped_connection m_collectionConn;
     boost::signals2::scoped_connection m_noRowsConn;
     boost::signals2::scoped_connection m_noColumnsConn;

@@ -30,21 +30,21 @@ private:
     int m_commandId;
 };
 
-// The batch tag editor's page (command 6016).
+// The batch tag editor's page.
 class CommandShowEditorWindow final : public CommandShowToolPage
 {
 public:
     explicit CommandShowEditorWindow(ToolNotebook& tools);
 };
 
-// The rename page (command 6017).
+// The rename page.
 class CommandShowRenameWindow final : public CommandShowToolPage
 {
 public:
     explicit CommandShowRenameWindow(ToolNotebook& tools);
 };
 
-// The tags-from-file-names page (command 6018).
+// The tags-from-file-names page.
 class CommandShowFillTagWindow final : public CommandShowToolPage
 {
 public:

@@ -188,6 +188,7 @@ bool CommandSaveAllFiles::store()
         const int fnum = order[k];
         m_round.before(fnum);
         const bool saved = fc.file(fnum)->save();
+        fc.noteModified(fnum);
         m_round.after(fnum, saved);
         result = result && saved;
     }

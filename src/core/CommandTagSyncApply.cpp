@@ -20,7 +20,6 @@ bool CommandTagSyncApply::execute()
         return false;
     std::unique_ptr<SelFnums> files = m_allFiles ? m_files.allFnums() : m_files.selectedOrCursorFnums();
     auto command = std::make_unique<CommandTagSync>(m_changer, files.get(), CommonTag, m_way, m_onlyBlank);
-    command->execute();
-    m_history.add(std::move(command));
+    m_history.run(std::move(command));
     return true;
 }

@@ -36,8 +36,7 @@ public:
         if (sel->empty())
             sel = m_files.allFnums();
         auto command = std::make_unique<CommandType>(m_changer, std::move(m_task), sel.get());
-        command->execute();
-        m_history.add(std::move(command));
+        m_history.run(std::move(command));
         return true;
     }
 

@@ -231,6 +231,7 @@ void FilesChanger::setCurrentFile(int fnum)
 void FilesChanger::onFileChanged(int fnum)
 {
     wxASSERT_MSG(fnum >= 0, wxS("fnum >= 0"));
+    m_fc.noteModified(fnum);
     anyFileChanged();
     if (fnum == m_current)
         CurrentFile::Instance()->fileRefreshed();
@@ -239,6 +240,7 @@ void FilesChanger::onFileChanged(int fnum)
 void FilesChanger::onFileReloaded(int fnum)
 {
     wxASSERT_MSG(fnum >= 0, wxS("fnum >= 0"));
+    m_fc.noteModified(fnum);
     if (fnum == m_current)
         CurrentFile::Instance()->fileRefreshed();
 }
@@ -255,5 +257,6 @@ void FilesChanger::onFieldChanged(int fnum, MP3FieldCode code)
 void FilesChanger::onFileModified(int fnum)
 {
     wxASSERT_MSG(fnum >= 0, wxS("fnum >= 0"));
+    m_fc.noteModified(fnum);
     anyFileChanged();
 }

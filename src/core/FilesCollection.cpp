@@ -69,6 +69,32 @@ void FilesCollection::doClear()
     m_shownCount = 0;
     m_shownSizeKb = 0;
     m_shownDuration = 0;
+    forgetModified();
+}
+
+void FilesCollection::forgetModified()
+{
+    m_counted.clear();
+    if (m_modifiedCount == 0)
+        return;
+    m_modifiedCount = 0;
+    modifiedChanged(false);
+}
+
+void FilesCollection::noteModified(int fnum)
+{
+    if (fnum < 0 || fnum >= count())
+        return;
+    const MP3File* f = m_col[size_t(fnum)].get();
+    if (m_counted.size() < m_col.size())
+        m_counted.resize(m_col.size(), false);
+    const size_t i = static_cast<size_t>(fnum);
+    if (f->isModified() == m_counted[i])
+        return;
+    m_counted[i] = f->isModified();
+    m_modifiedCount += m_counted[i] ? 1 : -1;
+    if (m_modifiedCount == (m_counted[i] ? 1 : 0))
+        modifiedChanged(m_counted[i]);
 }
 
 bool FilesCollection::fill(const wxString& path, bool recursive)
@@ -204,7 +230,9 @@ bool FilesCollection::save(int fnum)
     if (!f)
         return false;
     WorkingDirScope scope(m_folder);
-    return scope.ok() && f->save();
+    const bool saved = scope.ok() && f->save();
+    noteModified(fnum);
+    return saved;
 }
 
 bool FilesCollection::reload(int fnum)
@@ -213,7 +241,9 @@ bool FilesCollection::reload(int fnum)
     if (!f)
         return false;
     WorkingDirScope scope(m_folder);
-    return scope.ok() && f->doLoad();
+    const bool loaded = scope.ok() && f->doLoad();
+    noteModified(fnum);
+    return loaded;
 }
 
 wxString FilesCollection::filePath(const MP3File* f) const

@@ -54,7 +54,17 @@ public:
     int count() const { return static_cast<int>(m_col.size()); }
     // fnum in 0 .. count()-1.
     MP3File* file(int fnum) const;
+    // Whether some file is modified, asking every file.
     bool isModified() const;
+
+    // The number of modified files crossed zero: true when the first file became
+    // modified, false when the last one was saved, re-read or restored, or the files
+    // went (clear, fill). The count follows noteModified, which the file changer
+    // calls for every file it signals, and the saves and re-reads made here.
+    boost::signals2::signal<void(bool)> modifiedChanged;
+    // The modified flag of that file may have changed: the count follows it.
+    void noteModified(int fnum);
+    int modifiedCount() const { return m_modifiedCount; }
     // Writes or re-reads one file with the folder as working directory.
     bool save(int fnum);
     bool reload(int fnum);
@@ -92,6 +102,8 @@ private:
     void doClear();
     void loadFiles(const std::vector<wxString>& paths, ProgressUi* progress);
     void addToTotals(const MP3File& f);
+    // No file counts as modified any more.
+    void forgetModified();
 
     wxString m_folder;
     std::vector<std::unique_ptr<MP3File>> m_col;
@@ -103,6 +115,9 @@ private:
     int m_shownCount = 0;
     int64_t m_shownSizeKb = 0;
     int64_t m_shownDuration = 0;
+    // Which files the modified count holds, by file number.
+    std::vector<bool> m_counted;
+    int m_modifiedCount = 0;
 
     DirLister* m_lister = nullptr;
     bool m_filling = false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <vector>
 #include <wx/string.h>
@@ -90,48 +89,6 @@ public:
 
 private:
     static inline Prompter* s_instance = nullptr;
-};
-
-// Records what was asked and plays back queued answers (tests, headless runs).
-// A question without a queued answer gets Cancel (No without Cancel); a chooser or
-// a text prompt without one gets nothing.
-class ScriptedPrompter : public Prompter
-{
-public:
-    // A folder chooser is noted with its title as text and its start folder as caption.
-    struct Asked
-    {
-        enum Kind { Message, Question, Folder, File, Text, Playlist, PictureAdd, PictureSave, PictureEdit } kind;
-        wxString text;
-        wxString caption;
-        Icon icon = Icon::Information;
-        bool typeEditable = true;   // PictureEdit; PictureAdd: links only when false
-    };
-
-    void message(const wxString& text, const wxString& caption, Icon icon) override;
-    Answer question(const wxString& text, const wxString& caption, bool withCancel) override;
-    wxString chooseFolder(const wxString& title, const wxString& start) override;
-    wxString chooseFile(const wxString& title, const wxString& folder, const wxString& name,
-                        const wxString& wildcard, bool forSaving) override;
-    std::optional<wxString> askText(const wxString& text, const wxString& caption, const wxString& initial) override;
-
-    // Playlists: asked with the two paths as text and caption.
-    std::optional<PlaylistAnswers> askPlaylist(const wxString& path, const wxString& copyPath) override;
-    std::deque<std::optional<PlaylistAnswers>> playlists;
-
-    std::vector<Asked> asked;
-    std::deque<Answer> answers;
-    std::deque<wxString> paths;
-    std::deque<std::optional<wxString>> texts;
-
-    // Pictures: answers in order; an empty queue answers nothing (cancel).
-    std::optional<PictureFiles> choosePictureFiles(const wxString& folder, TagMode mode) override;
-    std::optional<PictureSaveFile> choosePictureSaveFile(const wxString& folder, const wxString& name) override;
-    std::optional<PictureProperties> editPictureProperties(const PictureProperties& current,
-                                                           bool typeEditable) override;
-    std::deque<std::optional<PictureFiles>> pictureFiles;
-    std::deque<std::optional<PictureSaveFile>> pictureSaveFiles;
-    std::deque<std::optional<PictureProperties>> pictureProperties;
 };
 
 // Installs a prompter for a scope and restores the one before.

@@ -9,7 +9,7 @@ public:
 
     // The selected page's index.
     virtual int selectedPage() const = 0;
-    // Brings the page of a command id to the front (6016, 6017, 6018).
+    // Brings the page of a command id to the front (the tag, editor and rename pages' items).
     virtual void showPage(int commandId) = 0;
     // Each page's apply: builds its task and runs it; false when nothing was done.
     virtual bool applyEditor() = 0;

@@ -29,11 +29,31 @@ void UndoHistory::cutHistoryEnd()
     m_pos = m_commands.end();
 }
 
-void UndoHistory::add(Command* command)
+void UndoHistory::announce()
+{
+    const bool undo = canUndo();
+    const bool redo = canRedo();
+    if (undo == m_couldUndo && redo == m_couldRedo)
+        return;
+    m_couldUndo = undo;
+    m_couldRedo = redo;
+    availabilityChanged(undo, redo);
+}
+
+bool UndoHistory::run(std::unique_ptr<Command> command)
+{
+    if (!command || !command->execute())
+        return false;
+    if (command->state())
+        add(std::move(command));
+    return true;
+}
+
+void UndoHistory::add(std::unique_ptr<Command> command)
 {
     if (!command)
         return;
-    std::shared_ptr<Command> cmd(command);
+    std::shared_ptr<Command> cmd(std::move(command));
     // Pruning relies on every recorded command having a snapshot list; one
     // without (a command that cannot be undone) is not kept.
     wxCHECK_RET(cmd->state(), wxS("command->state()"));
@@ -48,6 +68,7 @@ void UndoHistory::add(Command* command)
         subtract(*m_commands.front());
         m_commands.pop_front();
     }
+    announce();
 }
 
 void UndoHistory::undo()
@@ -58,6 +79,7 @@ void UndoHistory::undo()
     // The command stays alive even if its undo reaches back into the history.
     std::shared_ptr<Command> cmd = *m_pos;
     cmd->undo();
+    announce();
 }
 
 void UndoHistory::redo()
@@ -67,6 +89,7 @@ void UndoHistory::redo()
     std::shared_ptr<Command> cmd = *m_pos;
     ++m_pos;
     cmd->redo();
+    announce();
 }
 
 bool UndoHistory::canUndo() const
@@ -109,6 +132,7 @@ void UndoHistory::prune(Prune&& pruneState)
         subtract(**pos);
         pos = m_commands.erase(pos);
     }
+    announce();
 }
 
 void UndoHistory::removeState(int fnum, bool byFnum)
@@ -149,4 +173,5 @@ void UndoHistory::clear()
     m_pos = m_commands.end();
     m_usedMemSize = 0;
     old.clear();
+    announce();
 }

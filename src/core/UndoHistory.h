@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -16,6 +17,9 @@ class FilesCollection;
 // redo would perform next (the end when there is nothing to redo). The history
 // owns its commands and bounds itself by the memory they report: with more than
 // ten commands and a total above 100 MiB, adding a command drops the oldest.
+//
+// Every window runs its commands through run(): the history executes the command
+// and keeps it when it did something, so no caller records by hand.
 class UndoHistory
 {
 public:
@@ -32,10 +36,17 @@ public:
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
 
-    // Records an executed undoable command and takes ownership of it: the commands
-    // after the position go first, the new one becomes the last.
-    void add(Command* command);
-    void add(std::unique_ptr<Command> command) { add(command.release()); }
+    // Executes the command and keeps it when execute returned true and it can be
+    // undone (it has a snapshot list); any other command is destroyed here. Returns
+    // what execute returned (false for no command).
+    bool run(std::unique_ptr<Command> command);
+    // Records a command executed elsewhere and takes ownership of it: the commands
+    // after the position go first, the new one becomes the last. A command without
+    // a snapshot list is a caller's error and is not kept.
+    void add(std::unique_ptr<Command> command);
+
+    // (can undo, can redo), fired whenever one of the two changes.
+    boost::signals2::signal<void(bool, bool)> availabilityChanged;
 
     void undo();
     void redo();
@@ -68,6 +79,8 @@ private:
 
     // Destroys the commands from the position to the end.
     void cutHistoryEnd();
+    // Fires availabilityChanged when canUndo or canRedo differ from the last one fired.
+    void announce();
     void subtract(const Command& command);
     // Walks every command; prune (state) drops snapshots, a command left with
     // none leaves the history.
@@ -77,4 +90,6 @@ private:
     Commands m_commands;
     Commands::iterator m_pos;
     int64_t m_usedMemSize = 0;
+    bool m_couldUndo = false;
+    bool m_couldRedo = false;
 };

@@ -2,7 +2,6 @@
 
 #include <boost/signals2.hpp>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 #include <wx/grid.h>
@@ -12,21 +11,21 @@
 #include "grid/GridSelection.h"
 #include "tag/MP3FieldCode.h"
 
-class Command;
 class FilesChanger;
 class FTColumnHeader;
+class FTGridMenus;
 class MP3File;
 class wxMenu;
 class wxMenuItem;
+struct GridKey;
 
-// The files grid window. Every in-place edit becomes one undoable command over the
-// selected cells; the grid never stores a value itself. It owns the cell and
-// row-label menus, turns the table's keys into commands and keeps the current file
-// with the cursor. It owns neither the table nor the headers.
-//
-// Commands of other parts of the program (play, apply, the tool windows, go by URL,
-// moving and removing rows, dragging files out) are wired with setCommand; until
-// then their items are disabled and their keys and gestures do nothing.
+// The files grid window: a view of the loaded files. Every in-place edit becomes one
+// undoable command over the selected cells; the grid never stores a value itself. It
+// shows the cell and row-label menus (FTGridMenus), carries out what the key rules
+// decide (GridKeyRules), and keeps the current file with the cursor. Its commands
+// come to it as menu events, from its menus, its keys and the main window, and are
+// run by the grid's command table (GridCommands) bound by FilesTableCtrl; any other
+// command goes up to the main window. It owns neither the table nor the headers.
 class FTGrid : public wxGrid, public FTRowHeaderAgregator, public FTColHeaderAgregator
 {
 public:
@@ -41,9 +40,6 @@ public:
     // A left click on a column label (the button pressed and released on the same
     // label, with no key held): sort by that visible column.
     boost::signals2::signal<void(int)> sortColumnRequested;
-
-    // Pseudo id of the Alt+click file drag for setCommand.
-    static constexpr int kFileDragCommand = -2;
 
     // The file of a grid row.
     MP3File* file(int row) const;
@@ -62,6 +58,11 @@ public:
     void updateCurrentFile();
     int firstSelectedRow() const;
 
+    bool hasCells() const { return GetNumberRows() > 0 && GetNumberCols() > 0; }
+    bool hasCursorCell() const;
+    // What the grid meets of the commands' needs (CommandNeed bits of CommandTable.h).
+    unsigned conditions() const;
+
     std::unique_ptr<GridSelCursor> selCursor();
     std::unique_ptr<GridSelFields> selFields();
     std::unique_ptr<GridSelFnums> selFnums(int threshold = -1, int step = -1);
@@ -72,9 +73,9 @@ public:
     void onTagModeChanged(TagMode mode);
     void onNoColumnsChanged(bool noColumns);
 
-    // Wires a command that another part of the program provides.
-    void setCommand(int id, std::function<void()> run);
-    bool hasCommand(int id) const { return m_commands.count(id) != 0; }
+    // Alt+click on a cell drags the selected files out of the window; FilesTableCtrl
+    // sets what does it (tests count instead).
+    void setFileDrag(std::function<void()> drag) { m_fileDrag = std::move(drag); }
 
     // How menus pop up; tests look at the prepared menu instead.
     using MenuPopper = std::function<void(wxMenu* menu, const wxPoint& pos)>;
@@ -83,9 +84,10 @@ public:
     // Prepares the cell menu for a cell, pops it up and takes the preparation back.
     void showContextMenu(int col, int row, const wxPoint& pos);
 
-    wxMenu* cellMenu() const { return m_menu.get(); }
-    wxMenu* rowMenu() const { return m_rowMenu.get(); }
-    wxMenuItem* encodingItem() const { return m_encodingItem; }
+    wxMenu* cellMenu() const;
+    wxMenu* rowMenu() const;
+    wxMenuItem* encodingItem() const;
+    // The text of the cell whose menu was shown last ("Go by URL" opens it).
     const wxString& urlValue() const { return m_urlValue; }
 
 protected:
@@ -93,27 +95,18 @@ protected:
 
 private:
     void initLook();
-    void buildContextMenu();
-    void buildRowMenu();
     void popup(wxMenu* menu, const wxPoint& pos);
     void fitRowLabels();
-    void setEncodingItem(TagMode mode);
-    bool hasCells() const { return GetNumberRows() > 0 && GetNumberCols() > 0; }
-    bool hasCursorCell() const;
-    // Executes a command inside one batch and hands it to the undo history when it
-    // succeeded; a failed one is destroyed.
-    void runAndRecord(Command* command);
+    // Sends the command to the grid's own handlers, as its menu item would.
     void runCommand(int id);
+    bool goTo(int row, int col);
+    // Carries out what the key rules decided.
+    void doKey(const GridKey& key, wxKeyEvent& event);
+    void editOnEnter(wxKeyEvent& event);
+    void leaveGrid(bool backward);
 
     void OnKeyDown(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
-    bool OnSpecialKey(wxKeyEvent& event);
-    void OnEnterKeyDown(wxKeyEvent& event);
-    void OnTab(wxKeyEvent& event);
-    bool OnHome(wxKeyEvent& event);
-    bool OnEnd(wxKeyEvent& event);
-    bool goTo(int row, int col);
-
     void OnCellLeftClick(wxGridEvent& event);
     void OnCellLeftDClick(wxGridEvent& event);
     void OnCellRightClick(wxGridEvent& event);
@@ -124,32 +117,11 @@ private:
     void OnSelectCell(wxGridEvent& event);
     void OnColMove(wxGridEvent& event);
 
-    void OnRowNumber(wxCommandEvent& event);
-    void OnRelNumber(wxCommandEvent& event);
-    void OnCut(wxCommandEvent& event);
-    void OnCopy(wxCommandEvent& event);
-    void OnPaste(wxCommandEvent& event);
-    void OnDelete(wxCommandEvent& event);
-    void OnCutTag(wxCommandEvent& event);
-    void OnCopyTag(wxCommandEvent& event);
-    void OnPasteTag(wxCommandEvent& event);
-    void OnDeleteTag(wxCommandEvent& event);
-    void OnSyncTag(wxCommandEvent& event);
-    void OnChangeRegister(wxCommandEvent& event);
-    void OnModify(wxCommandEvent& event);
-    void OnChangeEncoding(wxCommandEvent& event);
-    void OnLaterCommand(wxCommandEvent& event);
-
-    // The files of the tag commands: the selected rows, else the cursor row's file.
-    std::unique_ptr<SelFnums> tagFiles();
-
     FilesChanger& m_changer;
     FTColumnHeader* m_colHeaderPtr;
-    std::unique_ptr<wxMenu> m_menu;
-    std::unique_ptr<wxMenu> m_rowMenu;
-    wxMenuItem* m_encodingItem = nullptr;
+    std::unique_ptr<FTGridMenus> m_menus;
     wxString m_urlValue;
-    std::map<int, std::function<void()>> m_commands;
+    std::function<void()> m_fileDrag;
     MenuPopper m_popper;
     bool m_inEnterKey = false;
     // The column label pressed with no key held; -1 when none.

@@ -113,6 +113,11 @@ void FTGridSortController::updateMenu()
     m_menu->Check(ID_Menu_SortDescending, !m_ascending);
 }
 
+bool FTGridSortController::Handles(int id)
+{
+    return (id >= ID_Menu_SortAscending && id <= ID_Menu_SortDescending) || (id >= ID_Menu_ColMin && id <= ID_Menu_ColMax);
+}
+
 void FTGridSortController::onSortEvent(wxCommandEvent& event)
 {
     const int id = event.GetId();

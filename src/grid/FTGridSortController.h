@@ -31,7 +31,8 @@ public:
     void buildMenu();
     void updateMenu();
     void clearMenu();
-    // The sort menu's commands (6062 to 6164), forwarded by the main window.
+    // The sort menu's commands, forwarded by the main window.
+    static bool Handles(int id);
     void onSortEvent(wxCommandEvent& event);
 
     // The menu; the caller that puts it into a menu bar takes it over with release().

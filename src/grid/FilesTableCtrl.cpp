@@ -6,12 +6,9 @@
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
-#include "CommandIds.h"
 #include "core/CommandDragAndDrop.h"
-#include "core/CommandRows.h"
-#include "core/GoUrlCommand.h"
 #include "core/FilesChanger.h"
-#include "core/UndoHistory.h"
+#include "grid/GridCommands.h"
 #include "grid/GridSelection.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
@@ -19,6 +16,8 @@
 #include "grid/FTGridSortController.h"
 #include "grid/FTGridTable.h"
 #include "grid/FTRowHeader.h"
+#include "shell/CommandGuard.h"
+#include "shell/PaneNames.h"
 
 void FilesTableCtrl::init(wxWindow* parent)
 {
@@ -45,7 +44,7 @@ FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
     m_rowHeader = std::make_unique<FTRowHeader>(changer);
     m_colHeader = std::make_unique<FTColumnHeader>(parent);
     m_table = std::make_unique<FTGridTable>(m_colHeader.get(), m_rowHeader.get(), changer);
-    m_grid = new FTGrid(parent, m_rowHeader.get(), m_colHeader.get(), wxS("FilesTable"), wxPoint(0, 0),
+    m_grid = new FTGrid(parent, m_rowHeader.get(), m_colHeader.get(), PaneName::FilesTable, wxPoint(0, 0),
                         wxSize(150, 250));
     m_grid->resetTable(m_table.get(), 0);
     m_sortCtrl = std::make_unique<FTGridSortController>(m_rowHeader.get(), m_colHeader.get(), m_grid);
@@ -64,20 +63,20 @@ FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
     m_connections.push_back(
         changer.fieldChanged.connect([this](int fnum, MP3FieldCode code) { refreshCell(fnum, code); }));
     m_connections.push_back(changer.fileModified.connect([this](int fnum) { refreshRowLabel(fnum); }));
-    wireRowCommands();
+    wireCommands();
 }
 
-void FilesTableCtrl::wireRowCommands()
+void FilesTableCtrl::wireCommands()
 {
-    m_grid->setCommand(ID_Menu_MoveRowsUp, [this] { CommandRowUp(*this).execute(); });
-    m_grid->setCommand(ID_Menu_MoveRowsDown, [this] { CommandRowDown(*this).execute(); });
-    m_grid->setCommand(ID_Menu_RemoveRows, [this] {
-        auto hide = std::make_unique<CommandDeleteRows>(FilesChanger::Instance(), *this);
-        if (hide->execute())
-            UndoHistory::Instance().add(std::move(hide));
+    // The grid's menu items, keys and the main window's forwarded items; any other
+    // command goes on up to the main window.
+    m_grid->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (IsGridCommand(event.GetId()))
+            RunGridCommand(*this, event.GetId());
+        else
+            event.Skip();
     });
-    m_grid->setCommand(ID_Menu_GoByUrl, [this] { GoUrlCommand(m_grid->urlValue()).execute(); });
-    m_grid->setCommand(FTGrid::kFileDragCommand, [this] {
+    m_grid->setFileDrag([this] {
         CommandDragAndDrop drag(FilesChanger::Instance().collection(), *this);
         if (!drag.execute())
             return;
@@ -103,6 +102,22 @@ FilesTableCtrl::~FilesTableCtrl()
     m_grid = nullptr;
     m_colHeader.reset();
     m_rowHeader.reset();
+}
+
+bool FilesTableCtrl::handlesCommand(int id) const
+{
+    return IsGridCommand(id) || FTGridSortController::Handles(id);
+}
+
+bool FilesTableCtrl::runCommand(wxCommandEvent& event)
+{
+    if (IsGridCommand(event.GetId()))
+        RunGridCommand(*this, event.GetId());
+    else if (FTGridSortController::Handles(event.GetId()))
+        CommandGuard::Run([&] { m_sortCtrl->onSortEvent(event); });
+    else
+        return false;
+    return true;
 }
 
 void FilesTableCtrl::refreshRow(int fnum)

@@ -10,6 +10,7 @@
 #include "core/FilesGridAccess.h"
 #include "tag/MP3FieldCode.h"
 
+class wxCommandEvent;
 class wxWindow;
 class FTColumnHeader;
 class FTGrid;
@@ -41,6 +42,12 @@ public:
     FTRowHeader* rowHeader() const { return m_rowHeader.get(); }
     FTColumnHeader* colHeader() const { return m_colHeader.get(); }
     FTGridSortController* sortCtrl() const { return m_sortCtrl.get(); }
+
+    // Whether the grid side runs the command of that id: the grid's command table or
+    // the sort menu.
+    bool handlesCommand(int id) const;
+    // Runs a command the main window forwards; false when it is not one of them.
+    bool runCommand(wxCommandEvent& event);
 
     void refreshRow(int fnum);
     void refreshCell(int fnum, MP3FieldCode code);
@@ -83,8 +90,8 @@ public:
 private:
     explicit FilesTableCtrl(wxWindow* parent);
     ~FilesTableCtrl();
-    // The grid's row-command items and its file drag.
-    void wireRowCommands();
+    // The grid's commands and its file drag.
+    void wireCommands();
     FilesTableCtrl(const FilesTableCtrl&) = delete;
     FilesTableCtrl& operator=(const FilesTableCtrl&) = delete;
 

@@ -327,6 +327,11 @@ void HttpClient::setHeader(const wxString& name, const wxString& value)
     const std::string v(value.utf8_str());
     if (n.empty() || HasLineBreak(n) || HasLineBreak(v) || n.find(':') != std::string::npos)
         return;
+    if (NameIs(n, "Accept-Encoding"))
+    {
+        m_acceptEncoding = v;
+        return;
+    }
     m_headers.erase(std::remove_if(m_headers.begin(), m_headers.end(),
                                    [&](const auto& h) { return NameIs(h.first, n.c_str()); }),
                     m_headers.end());
@@ -354,6 +359,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     m_error = false;
     m_lastError.clear();
     m_bytesRead = 0;
+    m_status = 0;
     if (!m_server.isSet())
         return fail(LookupError::Connect);
 
@@ -372,7 +378,8 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
         list = curl_slist_append(list, (h.first + ": " + h.second).c_str());
     list = curl_slist_append(list, "Connection: close");
     std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
-    const std::string agent(GetProductName().utf8_str());
+    const std::string agent =
+        m_options.userAgent.empty() ? std::string(GetProductName().utf8_str()) : m_options.userAgent;
     const std::string caFile(m_options.caFile.fn_str());
 
     CURL* h = easy.get();
@@ -396,6 +403,8 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     // An image's length is checked here: a body longer than announced is refused.
     if (t.kind == Transfer::Image)
         curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    else if (!m_acceptEncoding.empty())
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, m_acceptEncoding.c_str());
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, HeaderCallback);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteCallback);
@@ -439,6 +448,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     m_busy = false;
     m_abort = false;
     m_bytesRead = t.bodyBytes;
+    m_status = t.status;
 
     CURLcode result = CURLE_OK;
     if (!stopped)
@@ -473,6 +483,15 @@ bool HttpClient::getText(const wxString& path, wxString& text)
     if (decoded.length() > m_options.maxTextChars)
         return fail(LookupError::TooLarge);
     text = std::move(decoded);
+    return true;
+}
+
+bool HttpClient::getBytes(const wxString& path, std::string& bytes)
+{
+    Transfer t(Transfer::Text, m_options);
+    if (!perform(path, t))
+        return false;
+    bytes = std::move(t.body);
     return true;
 }
 

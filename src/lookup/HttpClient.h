@@ -25,6 +25,8 @@ struct HttpOptions
     // An image reply: the largest Content-Length, the largest side in pixels.
     size_t maxImageBytes = 0x80000;
     int maxImageSide = 1200;
+    // The User-Agent; the program's name when empty.
+    std::string userAgent;
     // Runs between polls while a request waits: the program dispatches the GUI's
     // pending events there, so abort() can be called from an event handler.
     std::function<void()> waitHook;
@@ -57,7 +59,9 @@ public:
     const ServerAddress& server() const { return m_server; }
 
     // A request header sent with every following request; an empty value removes it.
-    // Names or values holding a line break are ignored.
+    // Names or values holding a line break are ignored. "Accept-Encoding" is libcurl's
+    // to announce: text replies in those codings are decoded (the size limits count the
+    // decoded bytes); pictures are asked for without it.
     void setHeader(const wxString& name, const wxString& value);
 
     bool error() const { return m_error; }
@@ -66,6 +70,8 @@ public:
     // `path` is the resource's absolute path with its query, never a full address.
     // A text reply is strict UTF-8 of at most maxTextChars characters.
     bool getText(const wxString& path, wxString& text);
+    // The reply's bytes as sent (decoded from a content coding), bounded as a text.
+    bool getBytes(const wxString& path, std::string& bytes);
     // Parses the reply (bounded as a text) from memory, with the parser's defaults:
     // no external entity is read and entities are not expanded.
     bool getXml(const wxString& path, wxXmlDocument& doc);
@@ -82,6 +88,8 @@ public:
     bool isBusy() const { return m_busy; }
     // Reply bytes the last request received (headers not counted).
     size_t bytesRead() const { return m_bytesRead; }
+    // The status code of the last request's reply; 0 when none came.
+    int status() const { return m_status; }
 
 private:
     struct Transfer;
@@ -97,9 +105,11 @@ private:
     ServerAddress m_server;
     HttpOptions m_options;
     std::vector<std::pair<std::string, std::string>> m_headers;
+    std::string m_acceptEncoding;
     bool m_error = false;
     wxString m_lastError;
     bool m_busy = false;
     bool m_abort = false;
     size_t m_bytesRead = 0;
+    int m_status = 0;
 };

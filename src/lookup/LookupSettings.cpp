@@ -113,6 +113,13 @@ LookupSettings LookupSettings::Read(const ConfigEx& config)
     config.readString(wxS("/Lookup/caFile"), s.caFile);
     config.readString(wxS("/Lookup/freedb/server"), s.freedbServer);
     config.readString(wxS("/Lookup/freedb/altServer"), s.freedbAltServer);
+    config.readString(wxS("/Lookup/musicbrainz/server"), s.musicBrainzServer);
+    config.readString(wxS("/Lookup/discogs/server"), s.discogsServer);
+    config.readString(wxS("/Lookup/store/server"), s.storeServer);
+    config.readString(wxS("/Lookup/store/accessKey"), s.storeAccessKey);
+    config.readString(wxS("/Lookup/store/secretKey"), s.storeSecretKey);
+    config.readString(wxS("/Lookup/store/associateTag"), s.storeAssociateTag);
+    config.readString(wxS("/Lookup/store/imageHosts"), s.storeImageHosts);
     for (const auto& [key, value] : {std::make_pair(wxS("/Lookup/freedb/helloUser"), &s.helloUser),
                                      std::make_pair(wxS("/Lookup/freedb/helloHost"), &s.helloHost)})
     {

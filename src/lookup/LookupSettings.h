@@ -49,6 +49,21 @@ struct LookupSettings
     wxString helloUser = wxS("user");
     wxString helloHost = wxS("localhost");
 
+    // The MusicBrainz web service ("/Lookup/musicbrainz/server").
+    wxString musicBrainzServer = wxS("https://musicbrainz.org");
+    // The cover services, off while not set: the Discogs server that answers a release
+    // as XML ("/Lookup/discogs/server"), and the store's signed item lookup: its server
+    // and the keys of the user's account ("/Lookup/store/server", ".../accessKey",
+    // ".../secretKey", ".../associateTag"). Keys are never logged nor shown. The store's
+    // images are fetched from its server or from the hosts listed, separated by commas
+    // or spaces, as "host" or "host:port" ("/Lookup/store/imageHosts").
+    wxString discogsServer;
+    wxString storeServer;
+    wxString storeAccessKey;
+    wxString storeSecretKey;
+    wxString storeAssociateTag;
+    wxString storeImageHosts;
+
     static LookupSettings Read(const ConfigEx& config);
     // The HTTP options these settings give (the waiting hook is the caller's).
     HttpOptions httpOptions() const;

@@ -12,6 +12,7 @@
 #include "lookup/CDTocCreator.h"
 #include "lookup/FreedbClient.h"
 #include "lookup/LookupSettings.h"
+#include "lookup/MusicBrainzClient.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/FreedbDialog.h"
@@ -21,12 +22,16 @@
 LookupServices LookupServices::FromSettings(const LookupSettings& settings, HttpOptions options)
 {
     options.waitHook = [] { DispatchPendingEvents(); };
-    auto freedb = std::make_unique<FreedbClient>(settings, std::move(options));
+    auto freedb = std::make_unique<FreedbClient>(settings, options);
     LookupServices services;
     for (const wxString& name : {freedb->defaultServerName(), freedb->alternativeServerName()})
         if (!name.empty())
             services.freedbServers.push_back(name);
     services.freedb = std::move(freedb);
+    auto musicBrainz = std::make_unique<MusicBrainzClient>(settings, std::move(options));
+    services.musicBrainzServer = musicBrainz->serverName();
+    if (!services.musicBrainzServer.empty())
+        services.musicBrainz = std::move(musicBrainz);
     return services;
 }
 
@@ -67,9 +72,18 @@ private:
 };
 
 FreedbDialogController::FreedbDialogController(FreedbDialog& dialog, LookupServices services)
-    : m_dialog(dialog), m_freedb(std::move(services.freedb)), m_freedbServers(std::move(services.freedbServers))
+    : m_dialog(dialog), m_freedb(std::move(services.freedb)), m_freedbServers(std::move(services.freedbServers)),
+      m_musicBrainz(std::move(services.musicBrainz)), m_musicBrainzServer(std::move(services.musicBrainzServer))
 {
     m_client = m_freedb.get();
+}
+
+std::vector<wxString> FreedbDialogController::serverNames() const
+{
+    std::vector<wxString> names = m_freedbServers;
+    if (m_musicBrainz)
+        names.push_back(m_musicBrainzServer);
+    return names;
 }
 
 FreedbDialogController::~FreedbDialogController() = default;
@@ -83,6 +97,11 @@ void FreedbDialogController::chooseClient()
 {
     // The entry's index chooses the client; a freedb entry's text names its server.
     const int index = m_dialog.serverIndex();
+    if (m_musicBrainz && index == static_cast<int>(m_freedbServers.size()))
+    {
+        m_client = m_musicBrainz.get();
+        return;
+    }
     m_client = m_freedb.get();
     const bool known = index >= 0 && static_cast<size_t>(index) < m_freedbServers.size();
     m_client->setServer(known ? m_freedbServers[static_cast<size_t>(index)] : wxString());
@@ -238,9 +257,8 @@ void FreedbDialogController::apply()
     fields->execute();
     UndoHistory::Instance().add(std::move(fields));
 
-    auto covers = std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers());
-    if (covers->execute())
-        UndoHistory::Instance().add(std::move(covers));
+    UndoHistory::Instance().run(
+        std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers()));
     empty();
 }
 

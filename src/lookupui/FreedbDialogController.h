@@ -11,12 +11,15 @@
 class FreedbDialog;
 struct LookupSettings;
 
-// The services the lookup dialog offers: the freedb client and the texts of the
-// freedb servers it can ask, in the order of the dialog's server choice.
+// The services the lookup dialog offers, in the order of the dialog's server choice:
+// the freedb servers (their texts) that the freedb client asks, then the MusicBrainz
+// web service (its text; not offered without a client).
 struct LookupServices
 {
     std::unique_ptr<CDDBClient> freedb;
     std::vector<wxString> freedbServers;
+    std::unique_ptr<CDDBClient> musicBrainz;
+    wxString musicBrainzServer;
 
     // The servers of these settings, asked with these options and the program's
     // waiting hook: while the client waits it dispatches the pending events, so Stop,
@@ -45,7 +48,7 @@ public:
     FreedbDialogController& operator=(const FreedbDialogController&) = delete;
 
     // The entries of the server choice.
-    std::vector<wxString> serverNames() const { return m_freedbServers; }
+    std::vector<wxString> serverNames() const;
 
     // A whole lookup (the dialog is busy already); returns idle.
     void get();
@@ -88,6 +91,8 @@ private:
     CDDBClient* m_client = nullptr;
     std::unique_ptr<CDDBClient> m_freedb;
     std::vector<wxString> m_freedbServers;
+    std::unique_ptr<CDDBClient> m_musicBrainz;
+    wxString m_musicBrainzServer;
     ReadResponseCache m_cache;
     bool m_running = false;
     // The albums row whose tracks are shown or being read; -1 for none.

@@ -66,11 +66,8 @@ wxString CaptionIconName(const wxString& caption)
     return wxString();
 }
 
-AuiDockArt::AuiDockArt()
-    : m_foldersIcon(LoadPngResource(wxS("dirtree_16.png"))),
-      m_processorIcon(LoadPngResource(wxS("processor_16.png"))),
-      m_helpIcon(LoadPngResource(wxS("help_16.png"))),
-      m_tagIcon(LoadPngResource(wxS("tag_16.png"))),
+AuiDockArt::AuiDockArt(std::map<wxString, wxString> paneImages)
+    : m_paneImages(std::move(paneImages)),
       m_close(LoadPngResource(wxS("close_16.png"))),
       m_closeInactive(LoadPngResource(wxS("closeinactive_16.png")))
 {
@@ -82,19 +79,14 @@ AuiDockArt::AuiDockArt()
 
 AuiDockArt::~AuiDockArt() = default;
 
-const wxBitmap& AuiDockArt::captionIcon(const wxString& caption) const
+const wxBitmap& AuiDockArt::captionIcon(const wxString& caption, const wxString& pane)
 {
-    static const wxBitmap none;
-    const wxString name = CaptionIconName(caption);
-    if (name == wxS("dirtree_16.png"))
-        return m_foldersIcon;
-    if (name == wxS("processor_16.png"))
-        return m_processorIcon;
-    if (name == wxS("help_16.png"))
-        return m_helpIcon;
-    if (name == wxS("tag_16.png"))
-        return m_tagIcon;
-    return none;
+    const auto named = m_paneImages.find(pane);
+    const wxString name = named != m_paneImages.end() ? named->second : CaptionIconName(caption);
+    const auto loaded = m_icons.find(name);
+    if (loaded != m_icons.end())
+        return loaded->second;
+    return m_icons[name] = name.empty() ? wxBitmap() : LoadPngResource(name);
 }
 
 void AuiDockArt::DrawCaption(wxDC& dc, wxWindow*, const wxString& text, const wxRect& rect, wxAuiPaneInfo& pane)
@@ -124,7 +116,7 @@ void AuiDockArt::DrawCaption(wxDC& dc, wxWindow*, const wxString& text, const wx
 
     dc.SetClippingRegion(rect.x, rect.y, std::max(clipWidth, 0), rect.height);
     const int y = rect.y + rect.height / 2 - h / 2 - 1;
-    const wxBitmap& icon = captionIcon(text);
+    const wxBitmap& icon = captionIcon(text, pane.name);
     if (icon.IsOk())
         dc.DrawBitmap(icon, rect.x + 3, y, true);
     dc.DrawText(shown, rect.x + 21, y);

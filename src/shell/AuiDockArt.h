@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <wx/aui/framemanager.h>
 #include <wx/aui/dockart.h>
 #include <wx/bitmap.h>
@@ -16,15 +17,17 @@ wxColour StepColour(const wxColour& colour, int percent);
 wxString ShortenCaption(const wxString& text, int width,
                         const std::function<int(const wxString&)>& textWidth);
 
-// The image drawn before a caption ("dirtree_16.png" for "Folders"); empty for none.
+// The image drawn before a caption ("dirtree_16.png" for "Folders") of a pane that
+// names none of its own; empty for none.
 wxString CaptionIconName(const wxString& caption);
 
-// The main frame's dock art: captions with an icon by caption text, the close button
-// with the program's two images on a highlighted square while hovered or pressed.
+// The main frame's dock art: captions with the icon the pane's record names (by pane
+// name), else one by caption text; the close button with the program's two images on
+// a highlighted square while hovered or pressed.
 class AuiDockArt : public wxAuiDefaultDockArt
 {
 public:
-    AuiDockArt();
+    explicit AuiDockArt(std::map<wxString, wxString> paneImages = {});
     ~AuiDockArt() override;
 
     void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
@@ -33,12 +36,10 @@ public:
                         wxAuiPaneInfo& pane) override;
 
 private:
-    const wxBitmap& captionIcon(const wxString& caption) const;
+    const wxBitmap& captionIcon(const wxString& caption, const wxString& pane);
 
-    wxBitmap m_foldersIcon;
-    wxBitmap m_processorIcon;
-    wxBitmap m_helpIcon;
-    wxBitmap m_tagIcon;
+    std::map<wxString, wxString> m_paneImages;
+    std::map<wxString, wxBitmap> m_icons; // by image name, loaded when first drawn
     wxBitmap m_close;
     wxBitmap m_closeInactive;
 };

@@ -1,10 +1,11 @@
 #include "shell/AuiManager.h"
 
-#include "CommandIds.h"
 #include "core/ConfigEx.h"
 #include "shell/AuiDockArt.h"
+#include "shell/WaitingItems.h"
 
 #include <wx/debug.h>
+#include <wx/panel.h>
 #include <wx/window.h>
 
 bool FitSideDocks(int clientWidth, int& left, int& right)
@@ -30,39 +31,54 @@ const wxString& AuiManager::perspectiveKey()
     return key;
 }
 
-void AuiManager::addPanes(wxWindow* filesGrid, wxWindow* folders, wxWindow* processor, wxWindow* prompt,
-                          wxWindow* tag2, wxWindow* tag3, wxWindow* tag4)
+AuiManager::~AuiManager()
 {
-    m_ids = {
-        {ID_Menu_FoldersWindow, wxS("Folders")},
-        {ID_Menu_ProcessorWindow, wxS("Processor")},
-        {ID_Menu_PatternsPrompt, wxS("Patterns prompt")},
-        {ID_Menu_TagWindow2, wxS("Tag window 2")},
-        {ID_Menu_TagWindow3, wxS("Tag window 3")},
-        {ID_Menu_TagWindow4, wxS("Tag window 4")},
-    };
+    for (const wxString& pane : m_filled)
+        SetPaneFilled(pane, false);
+}
 
-    AddPane(filesGrid, wxAuiPaneInfo().Name(wxS("FilesTable")).CenterPane().Row(0).Position(0));
-    // At least wide enough for the path box, its check box and a few levels of folder
-    // names; a wider width the user drags is kept with the layout.
-    AddPane(folders,
-            wxAuiPaneInfo().Name(wxS("Folders")).Caption(wxS("Folders")).Left().Layer(0).Row(0).Position(0).BestSize(
-                wxSize(240, -1)).MinSize(wxSize(240, -1)));
-    AddPane(processor,
-            wxAuiPaneInfo().Name(wxS("Processor")).Caption(wxS("Processor")).Right().Layer(3).Row(0).Position(0));
-    AddPane(prompt, wxAuiPaneInfo()
-                        .Name(wxS("Patterns prompt"))
-                        .Caption(wxS("Patterns prompt"))
-                        .Left()
-                        .Row(0)
-                        .Position(0)
-                        .Float()
-                        .Hide());
-    AddPane(tag2, wxAuiPaneInfo().Name(wxS("Tag window 2")).Caption(wxS("Tag 2")).Right().Layer(2).Row(0).Position(0).Hide());
-    AddPane(tag3, wxAuiPaneInfo().Name(wxS("Tag window 3")).Caption(wxS("Tag 3")).Right().Layer(1).Row(0).Position(0).Hide());
-    AddPane(tag4, wxAuiPaneInfo().Name(wxS("Tag window 4")).Caption(wxS("Tag 4")).Right().Layer(0).Row(0).Position(0).Hide());
+namespace
+{
+wxAuiPaneInfo PaneInfo(const PaneRecord& pane)
+{
+    wxAuiPaneInfo info;
+    info.Name(pane.name).Row(0).Position(0);
+    if (pane.dock == PaneRecord::Centre)
+        return info.CenterPane();
+    info.Caption(pane.caption).Layer(pane.layer);
+    pane.dock == PaneRecord::Left ? info.Left() : info.Right();
+    if (pane.minWidth > 0)
+        info.BestSize(wxSize(pane.minWidth, -1)).MinSize(wxSize(pane.minWidth, -1));
+    if (pane.floating)
+        info.Float();
+    if (pane.hidden)
+        info.Hide();
+    return info;
+}
+} // namespace
 
-    SetArtProvider(new AuiDockArt);
+void AuiManager::addPanes(const std::vector<PaneRecord>& panes)
+{
+    wxWindow* frame = GetManagedWindow();
+    std::map<wxString, wxString> images;
+    for (const PaneRecord& pane : panes)
+    {
+        wxWindow* window = pane.factory ? pane.factory(frame) : nullptr;
+        if (window)
+        {
+            m_filled.push_back(pane.name);
+            SetPaneFilled(pane.name, true);
+        }
+        else
+            window = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(250, 300), wxTAB_TRAVERSAL, pane.emptyName);
+        if (pane.menuId != 0)
+            m_ids[pane.menuId] = pane.name;
+        if (*pane.image)
+            images[pane.name] = pane.image;
+        AddPane(window, PaneInfo(pane));
+    }
+
+    SetArtProvider(new AuiDockArt(std::move(images)));
     wxAuiDockArt* art = GetArtProvider();
     art->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, wxAUI_GRADIENT_HORIZONTAL);
     art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, wxColour(127, 157, 185));

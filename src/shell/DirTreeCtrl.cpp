@@ -4,6 +4,7 @@
 #include "core/FolderHistory.h"
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
+#include "shell/PaneNames.h"
 #include "shell/Resources.h"
 
 #include <wx/bmpbuttn.h>
@@ -61,7 +62,7 @@ DirTreeCtrl::~DirTreeCtrl()
 
 void DirTreeCtrl::createControls()
 {
-    m_panel = new wxPanel(m_parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxS("Folders"));
+    m_panel = new wxPanel(m_parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, PaneName::Folders);
     m_panelAlive = m_panel;
 
     // Enter in the box does what the go button does.

@@ -4,7 +4,9 @@
 
 #include "CommandIds.h"
 #include "shell/MenuItemInfo.h"
+#include "shell/RecentEncodings.h"
 #include "tag/CharsetConv.h"
+#include "tag/MP3FieldCode.h"
 
 namespace
 {
@@ -183,4 +185,51 @@ std::vector<int> MenuEncodingEntries()
     for (const EncodingGroup& group : kGroups)
         entries.insert(entries.end(), group.entries.begin(), group.entries.end());
     return entries;
+}
+
+std::vector<std::pair<int, wxString>> EncodingItemLabels()
+{
+    std::vector<std::pair<int, wxString>> items;
+    for (int first : {int(ID_Menu_Enc_Min), int(ID_Menu_ChangeEnc_Min)})
+        for (int n = 1; n <= kEncodingCount; ++n)
+            items.emplace_back(first - 1 + n, EncodingCaption(n));
+    items.emplace_back(ID_Menu_Enc_Default, wxS("Default"));
+    return items;
+}
+
+bool IsViewEncodingCommand(int id)
+{
+    return id >= ID_Menu_Enc_Recent1 && id <= ID_Menu_Enc_Max;
+}
+
+int ChooseViewEncoding(wxMenu* menu, RecentEncodings& recent, int id)
+{
+    for (int entry = ID_Menu_Enc_Recent1; entry <= ID_Menu_Enc_Default; ++entry)
+        if (wxMenuItem* item = menu->FindChildItem(entry))
+            item->Check(false);
+
+    const RecentEncodings::Choice choice = recent.choose(id);
+    if (choice.changed)
+    {
+        for (int entry = ID_Menu_Enc_Recent1; entry <= ID_Menu_Enc_Default; ++entry)
+            if (menu->FindChildItem(entry))
+                menu->Destroy(entry);
+        menu->InsertCheckItem(0, ID_Menu_Enc_Default, GetEncodingDescription(ID_Menu_Enc_Default));
+        const std::vector<int>& list = recent.list();
+        for (size_t i = 0; i < list.size(); ++i)
+            menu->InsertCheckItem(i + 1, ID_Menu_Enc_Recent1 + static_cast<int>(i), GetEncodingDescription(list[i]));
+    }
+    wxMenuItem* item = menu->FindChildItem(choice.checked);
+    wxASSERT_MSG(item && item->IsCheckable(), wxS("item && item->IsCheckable()"));
+    if (item && item->IsCheckable())
+        item->Check(true);
+    return choice.apply;
+}
+
+void FollowTagModeInEncodingItem(wxMenuItem* item, int tagMode)
+{
+    if (!item || (tagMode != CommonTag && tagMode != Id3v1Tag && tagMode != Id3v2Tag))
+        return;
+    item->Enable(tagMode != CommonTag);
+    item->SetItemLabel(tagMode == Id3v2Tag ? wxS("Change &Charset") : wxS("Change &Encoding"));
 }

@@ -10,12 +10,13 @@ class wxMenu;
 class wxMenuBar;
 class wxMenuItem;
 
-// The main frame's menu bar: builds it, attaches it to the frame and switches groups
-// of items as files are loaded, modified and saved. It follows the tag mode by itself
-// (the Edit menu's change-encoding entry, the Art items embed and link) and keeps the
-// recent view encodings. The menus belong to the menu bar, the menu bar to the frame;
-// a MainMenu lives as long as its frame. Items that are waiting (WaitingItems.h)
-// stay disabled whatever the operations below say.
+// The main frame's menu bar: built from the menu bar's layout and the command records
+// (CommandTable.h), attached to the frame. An item is on when the window meets what
+// its record needs (CommandNeed bits, set by the frame as files are loaded, modified
+// and saved and as the history changes); waiting items stay off. It follows the tag
+// mode by itself (the Edit menu's change-encoding entry, the items that need a mode
+// other than ID3v1) and keeps the recent view encodings. The menus belong to the
+// menu bar, the menu bar to the frame; a MainMenu lives as long as its frame.
 class MainMenu
 {
 public:
@@ -28,14 +29,16 @@ public:
     // directly above "&Customize columns..."; its items start disabled.
     void buildSortMenu(wxMenu* sortMenu);
 
-    // Save selected files and Save all files.
+    // The window now meets (or no longer meets) a need: the items that need it follow.
+    void setCondition(unsigned need, bool met);
+    // Save selected files and Save all files (some file is modified).
     void enableSaveItems(bool enable);
-    // Every item that needs loaded files; embed and link pictures only outside ID3v1.
+    // Every item that needs loaded files, the change-encoding groups and the sort menu.
     void enableFileItems(bool enable);
     // Every item of the sort menu; nothing before it arrived.
     void enableSortItems(bool enable);
 
-    // The user chose a view-encoding item (6190 to 6266): updates the checks and the
+    // The user chose a view-encoding item (recent, default or an encoding): updates the checks and the
     // recent entries; returns the view-encoding id whose charset is to be applied.
     int updateViewEncMenu(int id);
 
@@ -49,33 +52,18 @@ public:
 
 private:
     void build(wxFrame* frame);
-    void buildFileMenu();
-    void buildViewMenu();
-    void buildEditMenu();
-    void buildEditTagMenu();
-    void buildTagModeMenu();
-    void buildHelpMenu();
-    void setChangeEncodingItem(TagMode mode);
-    void enablePictureLinks();
-    void enable(int id, bool enable);
+    // Every recorded item whose needs include one of `needs` takes its state.
+    void applyStates(unsigned needs);
 
-    wxMenu* m_fileMenu = nullptr;
     wxMenu* m_sortMenu = nullptr;
-    wxMenu* m_viewMenu = nullptr;
+    wxMenu* m_sortParent = nullptr;
+    size_t m_sortPosition = 0;
     wxMenu* m_encViewMenu = nullptr;
-    wxMenu* m_caseMenu = nullptr;
-    wxMenu* m_modifyMenu = nullptr;
     wxMenu* m_encChangeMenu = nullptr;
-    wxMenu* m_editMenu = nullptr;
-    wxMenu* m_editTagMenu = nullptr;
-    wxMenu* m_deleteTagMenu = nullptr;
-    wxMenu* m_artMenu = nullptr;
-    wxMenu* m_lyricsMenu = nullptr;
-    wxMenu* m_tagModeMenu = nullptr;
-    wxMenu* m_helpMenu = nullptr;
     wxMenuItem* m_encChangeItem = nullptr;
     wxMenuBar* m_menuBar = nullptr;
     RecentEncodings m_encViewRecent;
-    bool m_fileItemsOn = false;
+    // The CommandNeed bits the window meets.
+    unsigned m_met = 0;
     boost::signals2::scoped_connection m_tagModeConn;
 };

@@ -1,70 +1,42 @@
 #include "shell/MainToolBar.h"
 
-#include <initializer_list>
 #include <wx/frame.h>
 #include <wx/toolbar.h>
 
-#include "CommandIds.h"
+#include "shell/CommandTable.h"
 #include "shell/ToolItemInfo.h"
-#include "shell/WaitingItems.h"
 
-namespace
+MainToolBar::MainToolBar(wxFrame* frame)
+    : m_bar(new wxToolBar(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL, wxS("toolbar")))
 {
-const int kFileTools[] = {ID_Menu_Play,      ID_Menu_CutTag,      ID_Menu_CopyTag,
-                          ID_Menu_PasteTag,  ID_Menu_MoveRowsUp,  ID_Menu_MoveRowsDown};
-
-void AddTools(wxToolBar* bar, std::initializer_list<int> ids)
-{
-    for (int id : ids)
-        AddToolBarTool(bar, id);
-}
-
-void EnableTool(wxToolBar* bar, int id, bool enable)
-{
-    bar->EnableTool(id, EnabledUnlessWaiting(id, enable));
-}
-} // namespace
-
-wxToolBar* CreateMainToolBar(wxFrame* frame)
-{
-    auto* bar = new wxToolBar(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL, wxS("toolbar"));
-    bar->SetToolBitmapSize(wxSize(24, 24));
-    AddTools(bar, {ID_Menu_Save, ID_Menu_SaveAll, ID_Menu_Rescan, ID_Menu_Play});
-    bar->AddSeparator();
-    AddTools(bar, {ID_Menu_Undo, ID_Menu_Redo});
-    bar->AddSeparator();
-    AddTools(bar, {ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste});
-    bar->AddSeparator();
-    AddTools(bar, {ID_Menu_CopyTag, ID_Menu_CutTag, ID_Menu_PasteTag});
-    bar->AddSeparator();
-    AddTools(bar, {ID_Menu_MoveRowsUp, ID_Menu_MoveRowsDown});
-    bar->AddSeparator();
-    AddToolBarCheckTool(bar, ID_Menu_FoldersWindow);
-    AddToolBarCheckTool(bar, ID_Menu_ProcessorWindow);
-
-    bar->ToggleTool(ID_Menu_FoldersWindow, true);
-    bar->ToggleTool(ID_Menu_ProcessorWindow, true);
-    EnableSaveTools(bar, false);
-    EnableFileTools(bar, false);
-    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    m_bar->SetToolBitmapSize(wxSize(24, 24));
+    for (const MenuEntry& entry : MainToolBarLayout())
     {
-        const int id = bar->GetToolByPos(static_cast<int>(i))->GetId();
-        if (IsWaitingItem(id))
-            bar->EnableTool(id, false);
+        if (entry.kind == MenuEntry::Separator)
+            m_bar->AddSeparator();
+        else if (entry.kind == MenuEntry::Check)
+        {
+            AddToolBarCheckTool(m_bar, entry.id);
+            m_bar->ToggleTool(entry.id, true);
+        }
+        else
+            AddToolBarTool(m_bar, entry.id);
     }
-    bar->Realize();
-    frame->SetToolBar(bar);
-    return bar;
+    applyStates(kAllNeeds);
+    m_bar->Realize();
+    frame->SetToolBar(m_bar);
 }
 
-void EnableFileTools(wxToolBar* bar, bool enable)
+void MainToolBar::applyStates(unsigned needs)
 {
-    for (int id : kFileTools)
-        EnableTool(bar, id, enable);
+    ForEachCommandState(needs, m_met, [this](int id, bool on) {
+        if (m_bar->FindById(id) && m_bar->GetToolEnabled(id) != on)
+            m_bar->EnableTool(id, on);
+    });
 }
 
-void EnableSaveTools(wxToolBar* bar, bool enable)
+void MainToolBar::setCondition(unsigned need, bool met)
 {
-    EnableTool(bar, ID_Menu_Save, enable);
-    EnableTool(bar, ID_Menu_SaveAll, enable);
+    m_met = WithNeed(m_met, need, met);
+    applyStates(need);
 }

@@ -25,7 +25,7 @@ const std::vector<int>& MenuItemIds();
 
 // Appends a normal item with the table's label and image for the id, empty help.
 wxMenuItem* AppendMenuItem(wxMenu* menu, int id);
-// Inserts "Go by URL" (6054) with its image at position 0; returns the item.
+// Inserts "Go by URL" with its image at position 0; returns the item.
 wxMenuItem* InsertGoByUrlItem(wxMenu* menu);
-// Appends "Default" (6193) as a check item with the table's label, no image.
+// Appends "Default" as a check item with the table's label, no image.
 wxMenuItem* AppendDefaultEncodingItem(wxMenu* menu);

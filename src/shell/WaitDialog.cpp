@@ -1,6 +1,7 @@
 #include "shell/WaitDialog.h"
 
 #include "core/WaitDialogUsing.h"
+#include "shell/PaneNames.h"
 #include "shell/PendingEvents.h"
 #include "tag/Text8bit.h"
 
@@ -205,7 +206,7 @@ void WaitDialog::enableMainUi(bool enable)
     if (!m_mainFrame)
         return;
 
-    for (const wxChar* name : {wxS("Folders"), wxS("FilesTable"), wxS("Processor")})
+    for (const wxChar* name : {PaneName::Folders, PaneName::FilesTable, PaneName::Processor})
     {
         wxWindow* w = wxWindow::FindWindowByName(name, m_mainFrame);
         if (!w)

@@ -10,6 +10,7 @@
 #include "core/CommandRows.h"
 #include "core/CommandSaveFiles.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "tag/Text8bit.h"
 

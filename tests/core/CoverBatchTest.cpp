@@ -6,6 +6,7 @@
 #include "core/CommandCoverAdd.h"
 #include "core/CommandCoverEmbed.h"
 #include "core/CommandCoverRemove.h"
+#include "ScriptedPrompter.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "core/CommandCover.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"

@@ -9,6 +9,7 @@
 #include "core/DisplayText.h"
 #include "core/FileFailures.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "tag/FileIO.h"
 

@@ -421,6 +421,42 @@ TEST_F(Changer, SaveAndReload)
     EXPECT_EQ(m_changer->filePath(m_changer->file(Both)), m_dir.file(wxS("c_both.mp3")));
 }
 
+// The collection announces when the number of modified files crosses zero: the
+// first change, the last save, re-read or restore, and a new fill.
+TEST_F(Changer, ModifiedCountCrossesZero)
+{
+    std::vector<bool> seen;
+    boost::signals2::scoped_connection c = m_fc->modifiedChanged.connect([&seen](bool on) { seen.push_back(on); });
+    const auto change = [this](int fnum) {
+        m_changer->set(fnum, MP3FieldCode::Title, wxS("changed"), Id3v2Tag);
+        m_changer->fieldChanged(fnum, MP3FieldCode::Title);
+    };
+    change(V2);
+    change(V2);
+    change(Both);
+    EXPECT_EQ((std::vector<bool>{true}), seen);
+    EXPECT_EQ(2, m_fc->modifiedCount());
+
+    ASSERT_TRUE(m_changer->save(V2));
+    EXPECT_EQ((std::vector<bool>{true}), seen);
+    ASSERT_TRUE(m_changer->reload(Both));
+    EXPECT_EQ((std::vector<bool>{true, false}), seen);
+
+    // A flag restored by an undo is counted through the file's signal.
+    change(None);
+    file(None)->setModified(false);
+    m_changer->fileChanged(None);
+    EXPECT_EQ((std::vector<bool>{true, false, true, false}), seen);
+
+    // Signals of files that are not loaded count nothing.
+    m_changer->fileModified(17);
+    change(V1);
+    ASSERT_TRUE(m_fc->fill(m_dir.path(), false));
+    EXPECT_EQ((std::vector<bool>{true, false, true, false, true, false}), seen);
+    EXPECT_EQ(0, m_fc->modifiedCount());
+    EXPECT_FALSE(m_fc->isModified());
+}
+
 // The single instance works on the files collection's singleton.
 TEST(FilesChangerInstance, UsesTheCollectionSingleton)
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "core/FolderHistory.h"
 
 #include <optional>

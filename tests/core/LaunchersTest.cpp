@@ -18,6 +18,7 @@
 #include "core/CurrentFile.h"
 #include "core/GoUrlCommand.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/SelFnumsFactory.h"
 #include "core/TextClipboard.h"
 #include "core/ToolNotebook.h"

@@ -4,10 +4,11 @@
 #include "FakeFilesGrid.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "core/CommandLyrics.h"
 #include "core/CommandLyricsBatch.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "tag/MP3Tag.h"
 
 namespace

@@ -4,11 +4,12 @@
 #include "FakeFilesGrid.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "core/PlayFilesCommand.h"
 #include "core/PlaylistCommand.h"
 #include "core/PlaylistWriter.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/TempFiles.h"
 #include "tag/FileIO.h"
 

@@ -50,7 +50,7 @@ class History : public ::testing::Test
 protected:
     void add(const std::string& name, int64_t size, std::vector<int> fnums = {0})
     {
-        h.add(new LogCommand(name, size, log, std::move(fnums)));
+        h.add(std::make_unique<LogCommand>(name, size, log, std::move(fnums)));
     }
     std::vector<std::string> takeLog()
     {
@@ -235,9 +235,55 @@ TEST_F(History, ClearDestroysEveryCommand)
     EXPECT_TRUE(h.canUndo());
 }
 
+// run executes and keeps only a command that did something and can be undone.
+TEST_F(History, RunKeepsWhatChangedAndCanBeUndone)
+{
+    struct Outcome : LogCommand
+    {
+        Outcome(const std::string& name, std::vector<std::string>& log, bool result, bool undoable)
+            : LogCommand(name, 1, log), m_result(result), m_undoable(undoable)
+        {
+        }
+        bool execute() override { return m_result; }
+        FcState* state() override { return m_undoable ? LogCommand::state() : nullptr; }
+        bool m_result;
+        bool m_undoable;
+    };
+    EXPECT_TRUE(h.run(std::make_unique<Outcome>("kept", log, true, true)));
+    EXPECT_FALSE(h.run(std::make_unique<Outcome>("failed", log, false, true)));
+    EXPECT_TRUE(h.run(std::make_unique<Outcome>("noundo", log, true, false)));
+    EXPECT_FALSE(h.run(nullptr));
+    EXPECT_EQ((Log{"~failed", "~noundo"}), takeLog());
+    EXPECT_EQ(1u, h.count());
+}
+
+// The availability of undo and redo is announced when it changes, and only then.
+TEST_F(History, AnnouncesUndoAndRedoAvailability)
+{
+    std::vector<std::pair<bool, bool>> seen;
+    boost::signals2::scoped_connection c =
+        h.availabilityChanged.connect([&seen](bool undo, bool redo) { seen.emplace_back(undo, redo); });
+    add("a", 1);
+    add("b", 1);
+    h.undo();
+    h.undo();
+    h.undo();
+    h.redo();
+    add("c", 1, {5}); // drops the redo tail
+    h.removeStates(std::vector<int>{5});
+    h.removeStates(std::vector<int>{0});
+    EXPECT_EQ((std::vector<std::pair<bool, bool>>{
+                  {true, false}, {true, true}, {false, true}, {true, true}, {true, false}, {false, false}}),
+              seen);
+    add("d", 1);
+    h.clear();
+    EXPECT_EQ(std::make_pair(false, false), seen.back());
+    EXPECT_EQ(8u, seen.size());
+}
+
 TEST_F(History, SingleInstanceEmptiesItselfWhenDestroyed)
 {
-    UndoHistory::Instance().add(new LogCommand("x", 1, log));
+    UndoHistory::Instance().add(std::make_unique<LogCommand>("x", 1, log));
     EXPECT_TRUE(UndoHistory::Exists());
     UndoHistory::Destroy();
     EXPECT_FALSE(UndoHistory::Exists());

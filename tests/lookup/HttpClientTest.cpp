@@ -34,13 +34,7 @@ std::string Repeat(const std::string& piece, size_t count)
 
 std::string Encoded(wxBitmapType type, int side = 16)
 {
-    wxImage img(side, side);
-    img.SetRGB(wxRect(0, 0, side, side), 200, 40, 40);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(img.SaveFile(out, type));
-    std::string bytes(static_cast<size_t>(out.GetLength()), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
+    return EncodedPicture(type, side, side);
 }
 
 // A PNG whose header declares 30,000 x 30,000 pixels, followed by filler up to 1 KB.

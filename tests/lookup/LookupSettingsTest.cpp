@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "lookup/HttpClient.h"
 #include "lookup/LookupSettings.h"
 
@@ -99,4 +99,31 @@ TEST(LookupSettings, TheFreedbServersAndHello)
     EXPECT_EQ(wxS(""), s.freedbAltServer);
     EXPECT_EQ(wxS("jane"), s.helloUser);
     EXPECT_EQ(wxS("localhost"), s.helloHost);
+}
+
+TEST(LookupSettings, TheMusicBrainzServerAndTheCoverServicesOffByDefault)
+{
+    TempSettings settings;
+    LookupSettings s = LookupSettings::Read(ConfigEx::Get());
+    EXPECT_EQ(wxS("https://musicbrainz.org"), s.musicBrainzServer);
+    for (const wxString* off : {&s.discogsServer, &s.storeServer, &s.storeAccessKey, &s.storeSecretKey,
+                                &s.storeAssociateTag, &s.storeImageHosts})
+        EXPECT_EQ(wxS(""), *off);
+
+    ConfigEx& c = ConfigEx::Get();
+    const std::pair<const wxChar*, wxString LookupSettings::*> keys[] = {
+        {wxS("/Lookup/musicbrainz/server"), &LookupSettings::musicBrainzServer},
+        {wxS("/Lookup/discogs/server"), &LookupSettings::discogsServer},
+        {wxS("/Lookup/store/server"), &LookupSettings::storeServer},
+        {wxS("/Lookup/store/accessKey"), &LookupSettings::storeAccessKey},
+        {wxS("/Lookup/store/secretKey"), &LookupSettings::storeSecretKey},
+        {wxS("/Lookup/store/associateTag"), &LookupSettings::storeAssociateTag},
+        {wxS("/Lookup/store/imageHosts"), &LookupSettings::storeImageHosts},
+    };
+    for (const auto& [key, member] : keys)
+        c.writeString(key, wxString(key) + wxS("=value"));
+    settings.reopen();
+    s = LookupSettings::Read(ConfigEx::Get());
+    for (const auto& [key, member] : keys)
+        EXPECT_EQ(wxString(key) + wxS("=value"), s.*member);
 }

@@ -9,6 +9,10 @@
 #include "lookup/HttpClient.h"
 #include "tag/Mcdi.h"
 
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
 // A CD identifier listing these offsets (tracks, then the lead-out), read from an
 // MCDI frame body in its text form.
 inline std::shared_ptr<Mcdi> MakeMcdi(const std::vector<uint32_t>& offsets)
@@ -36,4 +40,17 @@ inline HttpOptions LocalOptions(long timeoutSeconds = 10)
     o.timeoutSeconds = timeoutSeconds;
     o.mayResolve = [](const wxString& host) { return host == wxS("127.0.0.1"); };
     return o;
+}
+
+// A picture of one colour, encoded as the type says (PNG or JPEG).
+inline std::string EncodedPicture(wxBitmapType type, int width, int height, unsigned char red = 200,
+                                  unsigned char green = 40, unsigned char blue = 40)
+{
+    wxImage img(width, height);
+    img.SetRGB(wxRect(0, 0, width, height), red, green, blue);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(img.SaveFile(out, type));
+    std::string bytes(static_cast<size_t>(out.GetLength()), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
 }

@@ -22,6 +22,16 @@ wxString ScreenshotDir()
     return wxString::FromUTF8(dir && *dir ? dir : LV_SCREENSHOT_DIR);
 }
 
+void Settle(int rounds, int pauseMs)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        wxTheApp->Yield(true);
+        if (pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+}
+
 void RunPendingEvents(int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -14,6 +14,9 @@ wxString ScreenshotDir();
 
 // Lets pending events, sizes and paints run for about `ms` milliseconds.
 void RunPendingEvents(int ms = 100);
+// Lets the toolkit run what is pending, `rounds` times, `pauseMs` apart: the settle
+// step of the display tests after each input.
+void Settle(int rounds = 5, int pauseMs = 10);
 
 // A left click in the middle of a shown window through the input simulator, with
 // the pending events run after the move and after the click.

@@ -228,3 +228,10 @@ ImmutableFile::~ImmutableFile()
     if (m_set)
         SetImmutable(m_path, false);
 }
+
+std::string MutagenTitle(const wxString& path)
+{
+    return PythonLine("import sys, mutagen.id3\n"
+                      "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
+                      {std::string(path.utf8_str())});
+}

@@ -32,6 +32,8 @@ int RunPython(const std::string& script, const std::vector<std::string>& args, s
 // The same, for a script that prints one line: the line without its line break, or
 // "<python failed>" when the script did not end with status 0.
 std::string PythonLine(const std::string& script, const std::vector<std::string>& args);
+// The title (TIT2) of a file's ID3v2 tag as mutagen reads it.
+std::string MutagenTitle(const wxString& path);
 
 // Every failed toolkit assertion becomes a failure of the running test.
 void FailTestsOnToolkitAsserts();

@@ -4,6 +4,9 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/timer.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/statbmp.h>
 #include <wx/uiaction.h>
 
 #include "../../lookup/FreedbTestRecords.h"
@@ -314,4 +317,236 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
     EXPECT_EQ(0, albums);
     EXPECT_EQ(0, found);
     EXPECT_EQ(1, files);
+}
+
+namespace
+{
+// Every ID3v2 frame as mutagen reads it, in one line; a picture as its type and which
+// of the given picture files its bytes equal ("?" for none).
+std::string MutagenFrames(const wxString& path, const std::vector<wxString>& pictures = {})
+{
+    std::vector<std::string> args{std::string(path.utf8_str())};
+    for (const wxString& p : pictures)
+        args.push_back(std::string(p.utf8_str()));
+    return PythonLine(
+        "import sys, mutagen.id3\n"
+        "t = mutagen.id3.ID3(sys.argv[1])\n"
+        "pics = [open(p, 'rb').read() for p in sys.argv[2:]]\n"
+        "out = []\n"
+        "for k in sorted(t.keys()):\n"
+        "    f = t[k]\n"
+        "    if k.startswith('APIC'):\n"
+        "        out.append('APIC %d %s' % (f.type, pics.index(f.data) if f.data in pics else '?'))\n"
+        "    elif k.startswith('UFID'):\n"
+        "        out.append('UFID %s %s' % (f.owner, f.data.decode('latin-1')))\n"
+        "    elif hasattr(f, 'url'):\n"
+        "        out.append('%s %s' % (f.FrameID, f.url))\n"
+        "    elif hasattr(f, 'text'):\n"
+        "        out.append('%s %s' % (k, '/'.join(str(x) for x in f.text)))\n"
+        "    else:\n"
+        "        out.append(k)\n"
+        "print(' | '.join(out))\n",
+        args);
+}
+
+// A release of the MusicBrainz web service (ws/2 XML) with one medium of three tracks
+// that carries the disc, labels A and B, and its Discogs and store links.
+std::string MusicBrainzRelease(const std::string& id, const std::string& discId)
+{
+    std::string tracks;
+    const char* titles[] = {"Static Bloom", "Slow Satellite", "Quiet Orbit"};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string n = std::to_string(i + 1);
+        tracks += "<track id=\"b1b2c3d4-0002-4000-8000-00000000000" + n + "\"><position>" + n + "</position><number>" +
+                  n + "</number><length>180000</length><recording id=\"f1e2d3c4-b5a6-4978-8899-aabbccddee0" + n +
+                  "\"><title>" + titles[i] + "</title><length>180000</length><artist-credit><name-credit>"
+                  "<artist id=\"5b11f4ce-a62d-471e-81fc-a69a8278c7da\"><name>Orbit Garden</name><sort-name>Orbit "
+                  "Garden</sort-name></artist></name-credit></artist-credit></recording></track>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\">"
+           "<release id=\"" + id + "\"><title>Signals</title><status id=\"4e304316-386d-3409-af2e-78857eec5cfe\">"
+           "Official</status><artist-credit><name-credit><artist id=\"5b11f4ce-a62d-471e-81fc-a69a8278c7da\"><name>"
+           "Orbit Garden</name><sort-name>Orbit Garden</sort-name></artist></name-credit></artist-credit>"
+           "<date>2004-05-17</date><country>GB</country><asin>B0001XAMPL</asin>"
+           "<label-info-list count=\"2\"><label-info><catalog-number>A-1</catalog-number><label id=\"2182a316-c4bd-"
+           "4605-936a-5e2fac52bdd2\"><name>A</name><sort-name>A</sort-name></label></label-info><label-info>"
+           "<catalog-number>B-2</catalog-number><label id=\"6b2a8c5e-1f0d-4c3b-9a7e-5d4c3b2a1f0e\"><name>B</name>"
+           "<sort-name>B</sort-name></label></label-info></label-info-list>"
+           "<medium-list count=\"1\"><medium><position>1</position><format>CD</format><disc-list count=\"1\">"
+           "<disc id=\"" + discId + "\"><sectors>40650</sectors></disc></disc-list><track-list count=\"3\" "
+           "offset=\"0\">" + tracks + "</track-list></medium></medium-list>"
+           "<relation-list target-type=\"url\"><relation type=\"amazon asin\" type-id=\"4f2e710d-166c-480c-a293-"
+           "2e2c8d658d87\"><target>https://www.amazon.com/gp/product/B0001XAMPL</target><direction>forward"
+           "</direction></relation><relation type=\"discogs\" type-id=\"4a78823c-1c53-4176-a5f3-58026c76f2bc\">"
+           "<target>https://www.discogs.com/release/777</target><direction>forward</direction></relation>"
+           "</relation-list></release></metadata>";
+}
+
+// The album lookup at the MusicBrainz web service and Discogs, both local servers that
+// the settings name; the dialog with the first release read is saved as
+// album-lookup-musicbrainz.png (and to LV_ALBUM_LOOKUP_MB_OUT when set).
+class MusicBrainzLookupEndToEnd : public AlbumLookupEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        AlbumLookupEndToEnd::SetUp();
+        ASSERT_TRUE(m_musicBrainz.ok() && m_discogs.ok());
+        ConfigEx::Get().writeString(wxS("/Lookup/musicbrainz/server"),
+                                    wxString::FromUTF8(m_musicBrainz.baseUrl().c_str()));
+        ConfigEx::Get().writeString(wxS("/Lookup/discogs/server"), wxString::FromUTF8(m_discogs.baseUrl().c_str()));
+    }
+
+    TestHttpServer m_musicBrainz;
+    TestHttpServer m_discogs;
+};
+} // namespace
+
+TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
+{
+    MorvelFrame* frame = buildFrame();
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    RunPendingEvents(200);
+    ASSERT_EQ(6, grid->GetNumberRows());
+    const wxString files[] = {m_music.file(wxS("04 - Static Bloom.mp3")), m_music.file(wxS("05 - Slow Satellite.mp3")),
+                              m_music.file(wxString::FromUTF8("06 - Café Pequeño.mp3"))};
+    std::string before[3];
+    const wxString beforeRows[] = {row(3), row(4), row(5)};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(wxFileExists(files[i])) << files[i];
+        before[i] = MutagenFrames(files[i]);
+        EXPECT_EQ(std::string::npos, before[i].find("UFID"));
+    }
+    ClickAt(RowLabelPoint(grid, 3));
+    ClickAt(RowLabelPoint(grid, 4), wxMOD_CONTROL);
+    ClickAt(RowLabelPoint(grid, 5), wxMOD_CONTROL);
+
+    // The covers as Discogs serves them.
+    TempDir pictures;
+    const wxString front = pictures.file(wxS("front.png"));
+    const wxString back = pictures.file(wxS("back.jpg"));
+    {
+        wxImage red(120, 120);
+        red.SetRGB(wxRect(0, 0, 120, 120), 220, 30, 30);
+        ASSERT_TRUE(red.SaveFile(front, wxBITMAP_TYPE_PNG));
+        wxImage blue(60, 80);
+        blue.SetRGB(wxRect(0, 0, 60, 80), 30, 30, 220);
+        ASSERT_TRUE(blue.SaveFile(back, wxBITMAP_TYPE_JPEG));
+    }
+    m_discogs.script("/image/R-777-1.png", TestHttpServer::Reply("200 OK", "Content-Type: image/png\r\n", ReadAll(front)));
+    m_discogs.script("/image/R-777-2.jpg", TestHttpServer::Reply("200 OK", "Content-Type: image/jpeg\r\n", ReadAll(back)));
+    m_discogs.script("/release/777",
+                     TestHttpServer::Reply("200 OK", "Content-Type: application/xml\r\n",
+                                           "<resp stat=\"ok\" version=\"2.0\"><release id=\"777\"><images>"
+                                           "<image height=\"120\" type=\"primary\" uri=\"https://api.discogs.com/image/"
+                                           "R-777-1.png\" uri150=\"\" width=\"120\"/>"
+                                           "<image height=\"80\" type=\"secondary\" uri=\"https://api.discogs.com/image/"
+                                           "R-777-2.jpg\" uri150=\"\" width=\"60\"/></images></release></resp>"));
+
+    const std::string firstId = "0f3a6c53-8d2e-4b8a-9b61-3c1f0e7d2a41";
+    int shown = 0;
+    wxColour previewCorner;
+    const auto lookUpAndApply = [&](FreedbDialog& dlg) {
+        const std::shared_ptr<CDTocCreator> creator = dlg.presentGrid().createToc();
+        const CDToc& toc = *creator->toc();
+        const std::string discId(toc.musicBrainzDiscId().utf8_str());
+        const auto releaseOf = [&](const std::string& id, const std::string& title, const std::string& date) {
+            return "<release id=\"" + id + "\"><title>" + title + "</title><artist-credit><name-credit><artist "
+                   "id=\"5b11f4ce-a62d-471e-81fc-a69a8278c7da\"><name>Orbit Garden</name></artist></name-credit>"
+                   "</artist-credit><date>" + date + "</date></release>";
+        };
+        m_musicBrainz.script("/ws/2/discid/" + discId + "?toc=" + std::string(toc.musicBrainzToc().utf8_str()) +
+                                 "&inc=artists&cdstubs=no",
+                             TestHttpServer::Reply("200 OK", "Content-Type: application/xml\r\n",
+                                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata xmlns=\"http://"
+                                                   "musicbrainz.org/ns/mmd-2.0#\"><disc id=\"" + discId +
+                                                   "\"><release-list count=\"2\">" +
+                                                   releaseOf(firstId, "Signals", "2004-05-17") +
+                                                   releaseOf("7c2d9e10-55b4-4f0e-a3c8-d1e2f3a4b5c6",
+                                                             "Signals (Japan)", "2004") +
+                                                   "</release-list></disc></metadata>"));
+        m_musicBrainz.script("/ws/2/release/" + firstId +
+                                 "?inc=artists+recordings+url-rels+discids+artist-credits+labels",
+                             TestHttpServer::Reply("200 OK", "Content-Type: application/xml\r\n",
+                                                   MusicBrainzRelease(firstId, discId)));
+
+        // The third entry is the MusicBrainz server.
+        wxChoice* servers = dlg.serverChoice();
+        ASSERT_EQ(3u, servers->GetCount());
+        EXPECT_EQ(wxS("127.0.0.1:") + wxString::Format(wxS("%d"), m_musicBrainz.port()), servers->GetString(2));
+        servers->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_CHOICE, servers->GetId());
+        chosen.SetInt(2);
+        chosen.SetEventObject(servers);
+        servers->ProcessWindowEvent(chosen);
+
+        ClickCentre(dlg.getButton());
+        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"); }));
+        EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
+        EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
+        EXPECT_EQ(2u, dlg.foundGrid().covers().size());
+        RunPendingEvents(200);
+        const wxImage preview = dlg.coverPreview()->GetBitmap().ConvertToImage();
+        previewCorner = wxColour(preview.GetRed(5, 5), preview.GetGreen(5, 5), preview.GetBlue(5, 5));
+        if (shown++ == 0)
+        {
+            const wxImage image = CaptureWindow(&dlg);
+            ASSERT_TRUE(image.IsOk());
+            EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("album-lookup-musicbrainz"), "LV_ALBUM_LOOKUP_MB_OUT"));
+        }
+        ClickCentre(dlg.applyButton());
+    };
+    {
+        LookupDriver lookup(lookUpAndApply);
+        pressLookupKey();
+        ASSERT_TRUE(lookup.ran);
+    }
+    ASSERT_EQ(1, shown);
+    RunPendingEvents(100);
+    EXPECT_EQ(wxColour(220, 30, 30), previewCorner);
+    EXPECT_FALSE(FreedbDialog::Instance()->IsShown());
+    ASSERT_EQ(2u, UndoHistory::Instance().count());
+    EXPECT_EQ(wxS("Quiet Orbit|Orbit Garden|Signals|2004|3|"), row(5));
+
+    // Undo the covers, then the fields: saved, the files read as before (a save empties
+    // the undo history, so the undo comes first).
+    choose(ID_Menu_Undo);
+    EXPECT_EQ(wxS("Quiet Orbit|Orbit Garden|Signals|2004|3|"), row(5));
+    choose(ID_Menu_Undo);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(beforeRows[i], row(3 + i)) << i;
+    choose(ID_Menu_SaveAll);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(before[i], MutagenFrames(files[i])) << i;
+
+    // Again, applied and saved: another program reads the album, its links and covers.
+    grid->ClearSelection();
+    ClickAt(RowLabelPoint(grid, 3));
+    ClickAt(RowLabelPoint(grid, 4), wxMOD_CONTROL);
+    ClickAt(RowLabelPoint(grid, 5), wxMOD_CONTROL);
+    {
+        LookupDriver again(lookUpAndApply);
+        pressLookupKey();
+        ASSERT_TRUE(again.ran);
+    }
+    ASSERT_EQ(2, shown);
+    choose(ID_Menu_SaveAll);
+    const char* titles[] = {"Static Bloom", "Slow Satellite", "Quiet Orbit"};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i + 1);
+        const std::string frames = MutagenFrames(files[i], {front, back});
+        for (const std::string& wanted :
+             std::vector<std::string>{"APIC 3 0", "APIC 0 1", "TALB Signals", "TDRC 2004", "TIT2 " + std::string(titles[i]),
+              std::string("TPE1 Orbit Garden"), std::string("TPUB A / B"), "TRCK " + n,
+              "UFID http://musicbrainz.org f1e2d3c4-b5a6-4978-8899-aabbccddee0" + n,
+              std::string("WCOM https://www.amazon.com/gp/product/B0001XAMPL"),
+              std::string("WOAF https://www.discogs.com/release/777")})
+            EXPECT_NE(std::string::npos, frames.find(wanted)) << wanted << "\n" << frames;
+    }
+
 }

@@ -5,6 +5,7 @@
 #include "app/FindReplaceDialog.h"
 #include "app/TagSyncDialog.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"

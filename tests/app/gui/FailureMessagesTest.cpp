@@ -6,6 +6,7 @@
 #include "core/CurrentFile.h"
 #include "core/FilesCollection.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "shell/DirTreeCtrl.h"

@@ -9,6 +9,7 @@
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
@@ -39,15 +40,6 @@
 
 namespace
 {
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
 bool Choose(wxWindow* frame, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -61,13 +53,6 @@ int ColumnTitled(FTGrid* grid, const wxString& label)
         if (grid->GetColLabelValue(c) == label)
             return c;
     return -1;
-}
-
-std::string MutagenTitle(const wxString& path)
-{
-    return PythonLine("import sys, mutagen.id3\n"
-                      "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
-                      {std::string(path.utf8_str())});
 }
 
 // Ends every modal dialog a command opens, so the command returns.
@@ -476,8 +461,7 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
         {ID_Menu_Play, [this] { return !m_started.empty(); }},
     };
 
-    for (const auto& range : MorvelFrame::CommandRanges())
-        for (int id = range.first; id <= range.second; ++id)
+    for (int id : frame->commandIds())
         {
             // Exit is the close test's; About opens the toolkit's non-modal window.
             if (id == ID_Menu_Exit || id == ID_Menu_About)
@@ -485,6 +469,12 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
             SCOPED_TRACE(id);
             if (id == ID_Menu_SelectAll || id == ID_Menu_Upper || id == ID_Menu_CutTag)
                 m_grid->SelectAll();
+            // An Edit command acts on the focused grid (a dialog before may have had the focus).
+            if (id == ID_Menu_Upper)
+            {
+                m_grid->SetFocus();
+                Settle();
+            }
             if (id == ID_Menu_RemoveRows)
             {
                 m_grid->ClearSelection();
@@ -532,6 +522,60 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
             }
         }
     EXPECT_TRUE(frame->IsShown());
+}
+
+// While a long operation runs, no id of the window runs anything: not from the menu
+// bar and tools, not from the grid's menus, whatever the id, Exit included.
+TEST_F(FrameCommandsTest, NoCommandRunsWhileALongOperationRuns)
+{
+    MorvelFrame* frame = loadFrame();
+    ModalCloser closer;
+    m_grid->SetFocus();
+    m_grid->SelectRow(1);
+    Settle();
+
+    const auto cells = [this] {
+        wxString all;
+        for (int r = 0; r < m_grid->GetNumberRows(); ++r)
+            for (int c = 0; c < m_grid->GetNumberCols(); ++c)
+                all << m_grid->GetCellValue(r, c) << wxS('|');
+        return all;
+    };
+    const wxString before = cells();
+    const TagMode mode = CurrentTagMode::Instance()->mode();
+    const bool foldersShown = frame->auiManager().isPaneShown(ID_Menu_FoldersWindow);
+    const size_t windows = wxTopLevelWindows.GetCount();
+    const wxString title = frame->GetTitle();
+    const size_t history = UndoHistory::Instance().count();
+    {
+        LongOperation busy;
+        for (int id : frame->commandIds())
+        {
+            SCOPED_TRACE(id);
+            Choose(frame, id);
+            wxCommandEvent event(wxEVT_MENU, id);
+            event.SetEventObject(m_grid);
+            m_grid->GetEventHandler()->ProcessEvent(event);
+        }
+        Settle();
+        EXPECT_EQ(history, UndoHistory::Instance().count());
+        EXPECT_FALSE(Singleton<FilesCollection>::Instance().isModified());
+        EXPECT_EQ(before, cells());
+        EXPECT_EQ(3, m_grid->GetNumberRows());
+        EXPECT_TRUE(m_grid->IsInSelection(1, 0));
+        EXPECT_FALSE(m_grid->IsInSelection(0, 0));
+        EXPECT_EQ(mode, CurrentTagMode::Instance()->mode());
+        EXPECT_EQ(foldersShown, frame->auiManager().isPaneShown(ID_Menu_FoldersWindow));
+        EXPECT_EQ(windows, wxTopLevelWindows.GetCount());
+        EXPECT_EQ(title, frame->GetTitle());
+        EXPECT_TRUE(m_prompter.asked.empty());
+        EXPECT_TRUE(m_started.empty());
+        EXPECT_TRUE(frame->IsShown());
+    }
+
+    // Once it has ended, the commands run again.
+    EXPECT_TRUE(Choose(frame, ID_Menu_SelectAll));
+    EXPECT_TRUE(m_grid->IsInSelection(0, 0));
 }
 
 TEST_F(FrameCommandsTest, AltXClosesTheWindowWithTheEmptyGridFocused)

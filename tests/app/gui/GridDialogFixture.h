@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../grid/gui/FilesTableFixture.h"
+#include "FilesTableFixture.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,8 @@
 #include "FilesTableFixture.h"
 
 #include "CommandIds.h"
-#include "grid/ArtMenuCommands.h"
+#include "grid/GridCommands.h"
+#include "shell/CommandTable.h"
 
 TEST_F(FilesTableFixture, RemovePicturesOfSelectedRowsChangesTheirArtCellsAndUndoRestoresThem)
 {
@@ -18,8 +19,8 @@ TEST_F(FilesTableFixture, RemovePicturesOfSelectedRowsChangesTheirArtCellsAndUnd
     m_grid->SelectRow(0);
     m_grid->SelectRow(2, true);
     settle();
-    ASSERT_TRUE(IsArtMenuBatchEnabled(ID_Menu_ArtRemoveBatch));
-    ASSERT_TRUE(RunArtMenuBatch(ID_Menu_ArtRemoveBatch));
+    ASSERT_TRUE(CommandEnabled(ID_Menu_ArtRemoveBatch, m_grid->conditions()));
+    ASSERT_TRUE(RunGridCommand(*m_ctrl, ID_Menu_ArtRemoveBatch));
     settle();
     EXPECT_NE(before[0], m_grid->GetCellValue(0, art));
     EXPECT_EQ(before[1], m_grid->GetCellValue(1, art));

@@ -97,12 +97,6 @@ protected:
     std::unique_ptr<SpyTable> m_spy;
 };
 
-std::string MutagenTitle(const wxString& path)
-{
-    return PythonLine("import sys, mutagen.id3\n"
-                      "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
-                      {std::string(path.utf8_str())});
-}
 } // namespace
 
 TEST_F(FilesTableTest, TypedTitleGoesIntoEverySelectedCellAsOneCommandAndReachesTheDisk)
@@ -402,7 +396,6 @@ TEST_F(FilesTableTest, GoByUrlComesFirstOnWebPageCells)
     const int urlCol = colOf(37);
     ASSERT_GE(urlCol, 0);
     FilesChanger::Instance().set(fnumAt(0), MP3FieldCode::ArtistUrl, wxS("https://example.org/artist"));
-    m_grid->setCommand(ID_Menu_GoByUrl, [] {});
 
     struct Seen
     {
@@ -430,12 +423,6 @@ TEST_F(FilesTableTest, GoByUrlComesFirstOnWebPageCells)
     EXPECT_EQ(seen.count, 0);
     // Taken out again after each popup.
     EXPECT_EQ(m_grid->cellMenu()->FindItem(ID_Menu_GoByUrl), nullptr);
-
-    // Unwired, the item is there but disabled.
-    m_grid->setCommand(ID_Menu_GoByUrl, nullptr);
-    m_grid->showContextMenu(urlCol, 0, wxDefaultPosition);
-    EXPECT_TRUE(seen.first);
-    EXPECT_FALSE(seen.enabled);
 }
 
 TEST_F(FilesTableTest, EncodingItemFollowsTheTagModeAndUnknownCharsetDoesNothing)
@@ -689,8 +676,8 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
     }
     EXPECT_EQ(popped, (std::vector<wxMenu*>{m_grid->cellMenu(), m_grid->cellMenu()}));
 
-    // The row commands are wired by the files table; commands of later parts are
-    // disabled until wired, and then run.
+    // The row commands are the grid's own; the commands of panes that come later are
+    // off, and their events run nothing in the grid: they go on up to the window.
     const auto rightClickRowLabel = [this] {
         wxGridEvent event(m_grid->GetId(), wxEVT_GRID_LABEL_RIGHT_CLICK, m_grid, 1, -1);
         m_grid->GetEventHandler()->ProcessEvent(event);
@@ -701,16 +688,11 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
         EXPECT_TRUE(enabled[id]) << id;
     for (int id : {ID_Menu_Apply, ID_Menu_EditorWindow})
         EXPECT_FALSE(enabled[id]) << id;
-    int applied = 0;
+    int reachedFrame = 0;
+    m_frame->Bind(wxEVT_MENU, [&reachedFrame](wxCommandEvent&) { ++reachedFrame; }, ID_Menu_Apply);
     wxCommandEvent apply(wxEVT_MENU, ID_Menu_Apply);
     m_grid->GetEventHandler()->ProcessEvent(apply);
-    m_grid->setCommand(ID_Menu_Apply, [&applied] { ++applied; });
-    rightClickRowLabel();
-    // Its pane comes later: the item stays off even when wired.
-    EXPECT_FALSE(enabled[ID_Menu_Apply]);
-    EXPECT_FALSE(enabled[ID_Menu_EditorWindow]);
-    m_grid->GetEventHandler()->ProcessEvent(apply);
-    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(reachedFrame, 1);
 }
 
 TEST_F(FilesTableTest, KeysDeliveredAsCharactersAndAltClicks)
@@ -740,7 +722,7 @@ TEST_F(FilesTableTest, KeysDeliveredAsCharactersAndAltClicks)
 
     // Alt+click moves the cursor and starts the file drag; Alt+double-click opens no editor.
     int drags = 0;
-    m_grid->setCommand(FTGrid::kFileDragCommand, [&drags] { ++drags; });
+    m_grid->setFileDrag([&drags] { ++drags; });
     const auto click = [this](wxEventType type, int row, int col) {
         wxKeyboardState keys(false, false, true);
         wxGridEvent event(m_grid->GetId(), type, m_grid, row, col, -1, -1, true, keys);

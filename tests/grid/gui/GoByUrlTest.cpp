@@ -8,6 +8,7 @@
 
 #include "CommandIds.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "shell/ToolkitClipboard.h"
 
 namespace

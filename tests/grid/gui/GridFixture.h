@@ -14,6 +14,7 @@
 
 #include "CoreTestEnv.h"
 #include "Mp3Maker.h"
+#include "Screenshot.h"
 #include "grid/ColumnsManager.h"
 #include "grid/FTGridTable.h"
 #include "grid/FTRowHeader.h"
@@ -59,11 +60,7 @@ protected:
         fill(files);
     }
 
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            wxTheApp->Yield(true);
-    }
+    void settle() { Settle(3, 0); }
 
     // What the user sees of the frame, as a PNG in the test's working folder.
     void saveShot(const wxString& name)

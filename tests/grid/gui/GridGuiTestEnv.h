@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 
-#include "../TempSettings.h"
+#include "TempSettings.h"
 #include "tag/CurrentTagMode.h"
 
 // A shown frame with a plain string grid, and the settings in a private file.

@@ -2,7 +2,9 @@
 
 #include "CommandIds.h"
 #include "core/Prompter.h"
-#include "grid/LyricsMenuCommands.h"
+#include "ScriptedPrompter.h"
+#include "grid/GridCommands.h"
+#include "shell/CommandTable.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
 
@@ -27,8 +29,8 @@ TEST_F(FilesTableFixture, LoadLyricsFromTheMenuChangesTheCursorRowsFileOnly)
     auto lyrics = [this](int row) {
         return Singleton<FilesCollection>::Instance().file(fnumAt(row))->id3v2().lyricsCount();
     };
-    ASSERT_TRUE(IsLyricsMenuBatchEnabled(ID_Menu_LyricsAddBatch));
-    ASSERT_TRUE(RunLyricsMenuBatch(ID_Menu_LyricsAddBatch));
+    ASSERT_TRUE(CommandEnabled(ID_Menu_LyricsAddBatch, m_grid->conditions()));
+    ASSERT_TRUE(RunGridCommand(*m_ctrl, ID_Menu_LyricsAddBatch));
     settle();
     EXPECT_EQ(0, lyrics(0));
     EXPECT_EQ(1, lyrics(1));
@@ -41,5 +43,8 @@ TEST_F(FilesTableFixture, LoadLyricsFromTheMenuChangesTheCursorRowsFileOnly)
     settle();
     EXPECT_EQ(0, lyrics(1));
     EXPECT_FALSE(m_grid->GetRowLabelValue(1).EndsWith(wxS("*")));
-    EXPECT_FALSE(IsLyricsMenuBatchEnabled(ID_Menu_ArtAddBatch));
+    // Adding pictures waits for its dialog: it asks nothing.
+    const size_t asked = prompter.asked.size();
+    EXPECT_FALSE(RunGridCommand(*m_ctrl, ID_Menu_ArtAddBatch));
+    EXPECT_EQ(asked, prompter.asked.size());
 }

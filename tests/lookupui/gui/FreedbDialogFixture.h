@@ -10,10 +10,11 @@
 #include <wx/statbmp.h>
 #include <wx/weakref.h>
 
-#include "../../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "LookupUiFixture.h"
 #include "ScriptedClient.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
@@ -46,7 +47,7 @@ protected:
     {
         auto client = std::make_unique<ScriptedClient>();
         ScriptedClient* scripted = client.get();
-        build(LookupServices{std::move(client), std::move(servers)});
+        build(LookupServices{std::move(client), std::move(servers), nullptr, wxString()});
         m_client = scripted;
     }
     void build(LookupServices services)

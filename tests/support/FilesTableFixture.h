@@ -14,7 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include "../TempSettings.h"
+#include "TempSettings.h"
 #include "Screenshot.h"
 #include "Singleton.h"
 #include "TestSupport.h"
@@ -99,14 +99,7 @@ protected:
 
     void loadFive() { load({"id3v23.mp3", "id3v23.mp3", "id3v23.mp3", "v1v2.mp3", "id3v1.mp3"}); }
 
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            wxTheApp->Yield(true);
-            wxMilliSleep(10);
-        }
-    }
+    static void settle() { Settle(4); }
 
     // Input as the user gives it.
     void focusGrid()

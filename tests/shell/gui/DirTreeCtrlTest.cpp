@@ -14,12 +14,13 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "Screenshot.h"
 #include "TestSupport.h"
 #include "core/FolderHistory.h"
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 #include "shell/DirTreeCtrl.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "Screenshot.h"
 #include "shell/PlaylistDialog.h"
 

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <wx/string.h>
+
+#include "lookup/AmazonCoverLookup.h"
+#include "lookup/CDDBClient.h"
+#include "lookup/HttpClient.h"
+#include "lookup/LookupSettings.h"
+
+class CDToc;
+class CoverLookup;
+class MusicBrainzReadCDStubResponse;
+class MusicBrainzReadResponse;
+class XMLNode;
+namespace MusicBrainz5
+{
+class CMetadata;
+}
+
+// The lookup at the MusicBrainz web service (XML, ws/2): the query looks the disc up
+// by its identifier and table ("/ws/2/discid/<id>?toc=...", "-" for a table libdiscid
+// gives no identifier) and lists the releases that hold it, or the CD stub; the read
+// fetches one release ("/ws/2/release/<uuid>?inc=...") and then its covers, from the
+// Discogs server when the release links to Discogs, else from the online store by its
+// ASIN. A cover service that is not set up is skipped, and the first read in the
+// client's life that could have used it says so once through the prompter (an
+// information). The requests go through HttpClient; libmusicbrainz5 parses the replies.
+//
+// stop() ends the running request, the release's or a picture's, and the read fails.
+class MusicBrainzClient : public CDDBClient
+{
+public:
+    static constexpr const char* UserAgent = "LVX/1.8";
+    // A reply is read up to this many bytes (a box set's release is large).
+    static constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
+    static constexpr const wxChar* StoreOffNotice =
+        wxS("Cover images from the online store are off until its server and keys are set in the settings (see "
+            "the README).");
+    static constexpr const wxChar* DiscogsOffNotice =
+        wxS("Cover images from Discogs are off until its server is set in the settings (see the README).");
+
+    explicit MusicBrainzClient(const LookupSettings& settings);
+    // With HTTP options of the caller's (the waiting hook among them); `clock` is the
+    // store's signature's.
+    MusicBrainzClient(const LookupSettings& settings, HttpOptions options,
+                      AmazonCoverLookup::Clock clock = AmazonCoverLookup::Clock());
+    ~MusicBrainzClient() override;
+
+    // The server is the settings' one.
+    void setServer(const wxString&) override {}
+    void setToc(std::shared_ptr<CDTocCreator> creator) override;
+    void setTable(const CDToc& toc);
+    wxString discId() const override { return m_discId; }
+    std::unique_ptr<QueryResponse> query() override;
+    // Sends nothing for an identifier that is not a UUID; the genre is not used.
+    std::unique_ptr<ReadResponse> read(const wxString& releaseId, const wxString& genre) override;
+    wxString lastError() const override { return m_lastError; }
+    void stop() override;
+
+    // The text that offers the service to the user: its server's host.
+    wxString serverName() const;
+
+    // The two request paths.
+    wxString discIdPath() const;
+    static wxString ReleasePath(const wxString& releaseId);
+    static bool IsUuid(const wxString& text);
+
+    // A reply as the library's metadata; null for one that does not parse, has a
+    // document type (entities), or whose root is not "metadata".
+    static std::unique_ptr<MusicBrainz5::CMetadata> Parse(const std::string& reply);
+
+private:
+    // The reply of a GET, parsed; null with the error text set.
+    std::unique_ptr<MusicBrainz5::CMetadata> fetch(const wxString& path, bool& notFound);
+    std::unique_ptr<ReadResponse> lookupRelease(const wxString& releaseId);
+    void fetchCovers(MusicBrainzReadResponse& response);
+    // Runs one cover lookup as the running request (stop() reaches it).
+    bool runCoverLookup(CoverLookup& lookup, const std::function<bool()>& run);
+    void notice(bool& told, const wxChar* text);
+
+    LookupSettings m_settings;
+    HttpOptions m_coverOptions;
+    AmazonCoverLookup::Clock m_clock;
+    std::unique_ptr<HttpClient> m_http;
+    CoverLookup* m_coverLookup = nullptr;
+    bool m_stopped = false;
+
+    wxString m_discId;
+    wxString m_toc;
+    int m_trackCount = 0;
+    wxString m_lastError;
+    std::unique_ptr<MusicBrainzReadCDStubResponse> m_pendingStub;
+    bool m_toldDiscogsOff = false;
+    bool m_toldStoreOff = false;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+// One pane of the main window as its frame declares it: the docking manager builds,
+// shows, toggles and checks the panes from these records.
+struct PaneRecord
+{
+    enum Dock
+    {
+        Centre,
+        Left,
+        Right,
+    };
+
+    const wchar_t* name = L"";     // PaneNames.h; the saved layout knows the pane by it
+    int menuId = 0;                // the View item that shows and hides it; 0 for none
+    Dock dock = Centre;
+    int layer = 0;                 // on its side, from the centre outwards
+    bool floating = false;         // at the first start
+    bool hidden = false;           // at the first start
+    int minWidth = -1;             // -1: the toolkit's default
+    const wchar_t* caption = L"";  // empty for the centre: no caption bar
+    const wchar_t* image = L"";    // the caption's icon
+    // Makes the pane's window with the frame as parent. Without one the pane is empty:
+    // a panel named `emptyName` holds its place (so a saved layout stays valid), and
+    // the commands that work on it wait (CommandRecord::pane).
+    std::function<wxWindow*(wxWindow* frame)> factory;
+    const wchar_t* emptyName = L"";
+
+    // A record written as a labelled chain:
+    // PaneRecord::Docked(name, item, Right, 3, caption, image).hides().emptyAs(L"...").
+    static PaneRecord Docked(const wchar_t* name, int menuId, Dock dock, int layer, const wchar_t* caption,
+                             const wchar_t* image)
+    {
+        PaneRecord pane;
+        pane.name = name;
+        pane.menuId = menuId;
+        pane.dock = dock;
+        pane.layer = layer;
+        pane.caption = caption;
+        pane.image = image;
+        return pane;
+    }
+    static PaneRecord Central(const wchar_t* name)
+    {
+        PaneRecord pane;
+        pane.name = name;
+        return pane;
+    }
+    PaneRecord& atLeast(int width)
+    {
+        minWidth = width;
+        return *this;
+    }
+    PaneRecord& floats()
+    {
+        floating = true;
+        return *this;
+    }
+    PaneRecord& hides()
+    {
+        hidden = true;
+        return *this;
+    }
+    PaneRecord& emptyAs(const wchar_t* windowName)
+    {
+        emptyName = windowName;
+        return *this;
+    }
+    PaneRecord& madeBy(std::function<wxWindow*(wxWindow* frame)> make)
+    {
+        factory = std::move(make);
+        return *this;
+    }
+};

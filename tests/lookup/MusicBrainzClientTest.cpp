@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include "LookupTestSupport.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "lookup/CDToc.h"
+#include "lookup/LookupErrors.h"
+#include "lookup/MusicBrainzClient.h"
+#include "lookup/MusicBrainzResponses.h"
+#include "core/Prompter.h"
+#include "ScriptedPrompter.h"
+
+#include <chrono>
+
+namespace
+{
+
+using Server = TestHttpServer;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::time_t StoreTime = 1314090303;
+const char* const ReleaseId = "0f3a6c53-8d2e-4b8a-9b61-3c1f0e7d2a41";
+const char* const Asin = "B0001XAMPL";
+
+std::string Fixture(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fills)
+{
+    std::string text = ReadAll(FixturePath(wxS("musicbrainz/") + wxString::FromUTF8(name.c_str())));
+    EXPECT_FALSE(text.empty()) << name;
+    for (const auto& [key, value] : fills)
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+std::string XmlReply(const std::string& body)
+{
+    return Server::Reply("200 OK", "Content-Type: application/xml; charset=utf-8\r\n", body);
+}
+
+std::string PngReply(const std::string& bytes)
+{
+    return Server::Reply("200 OK", "Content-Type: image/png\r\n", bytes);
+}
+
+wxString Address(const Server& server)
+{
+    return wxString::FromUTF8(server.baseUrl().c_str());
+}
+
+std::vector<std::string> Targets(const Server& server)
+{
+    std::vector<std::string> out;
+    for (const Server::Request& r : server.requests())
+        out.push_back(r.target());
+    return out;
+}
+
+// A MusicBrainz server, a Discogs server and a store, all local; the table of two
+// tracks at 150 and 18000 with the lead-out at 45150.
+class MusicBrainzClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_mb.ok() && m_discogs.ok() && m_store.ok());
+        m_settings.musicBrainzServer = Address(m_mb);
+        m_settings.discogsServer = Address(m_discogs);
+        m_settings.storeServer = Address(m_store);
+        m_settings.storeAccessKey = wxS("AKIAIOSFODNN7EXAMPLE");
+        m_settings.storeSecretKey = wxS("1234567890abcdefghijklmnopqrstuvwxyzABCD");
+        m_settings.storeAssociateTag = wxS("mytag-20");
+        m_discId = std::string(m_toc.musicBrainzDiscId().utf8_str());
+        ASSERT_EQ(28u, m_discId.size());
+    }
+
+    std::unique_ptr<MusicBrainzClient> client(HttpOptions options = LocalOptions())
+    {
+        auto c = std::make_unique<MusicBrainzClient>(m_settings, std::move(options), [] { return StoreTime; });
+        c->setTable(m_toc);
+        return c;
+    }
+
+    std::string queryPath() const { return "/ws/2/discid/" + m_discId + "?toc=1+2+45150+150+18000&inc=artists&cdstubs=no"; }
+    static std::string releasePath(const std::string& id = ReleaseId)
+    {
+        return "/ws/2/release/" + id + "?inc=artists+recordings+url-rels+discids+artist-credits+labels";
+    }
+
+    // The release of two media with its Discogs and store links.
+    void scriptRelease(const std::string& discogsPage = "https://www.discogs.com/release/123456")
+    {
+        m_mb.script(releasePath(), XmlReply(Fixture("release-two-media.xml",
+                                                    {{"{discid}", m_discId},
+                                                     {"{discogs}", discogsPage},
+                                                     {"{amazon}", std::string("https://www.amazon.co.uk/gp/product/") + Asin}})));
+    }
+    // Discogs answers release 123456 with these images, each served as `png`.
+    void scriptDiscogs(const std::vector<std::string>& paths, const std::string& png, const std::string& stat = "ok")
+    {
+        std::string images;
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            images += "<image type=\"" + std::string(i == 0 ? "primary" : "secondary") +
+                      "\" height=\"300\" width=\"300\" uri=\"https://api.discogs.com" + paths[i] + "\" uri150=\"\"/>";
+            m_discogs.script(paths[i], PngReply(png));
+        }
+        m_discogs.script("/release/123456",
+                         XmlReply("<resp stat=\"" + stat + "\"><release id=\"123456\"><images>" + images +
+                                  "</images></release></resp>"));
+    }
+    // The store answers the release's ASIN with one image.
+    void scriptStore(const std::string& png)
+    {
+        AmazonCoverLookup signer(m_settings, LocalOptions(), [] { return StoreTime; });
+        m_store.script(std::string(signer.signedPath(wxString::FromUTF8(Asin)).utf8_str()),
+                       XmlReply("<ItemLookupResponse><Items><Item><LargeImage><URL>" + m_store.baseUrl() +
+                                "/store.png</URL><Height>500</Height><Width>500</Width></LargeImage></Item></Items>"
+                                "</ItemLookupResponse>"));
+        m_store.script("/store.png", PngReply(png));
+    }
+
+    Server m_mb;
+    Server m_discogs;
+    Server m_store;
+    LookupSettings m_settings;
+    CDToc m_toc{MakeMcdi({150, 18000, 45150})};
+    std::string m_discId;
+    ScriptedPrompter m_prompter;
+    PrompterScope m_prompts{m_prompter};
+};
+
+} // namespace
+
+TEST_F(MusicBrainzClientTest, ADiscInTwoReleases)
+{
+    m_mb.script(queryPath(), XmlReply(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
+    auto c = client();
+    EXPECT_EQ(wxString::FromUTF8(m_discId.c_str()), c->discId());
+    const std::unique_ptr<QueryResponse> q = c->query();
+    ASSERT_TRUE(q);
+    ASSERT_EQ(2, q->size());
+    EXPECT_EQ(wxString::FromUTF8(ReleaseId), q->discId(0));
+    EXPECT_EQ(wxS("7c2d9e10-55b4-4f0e-a3c8-d1e2f3a4b5c6"), q->discId(1));
+    EXPECT_EQ(wxS("Orbit Garden"), q->artist(0));
+    EXPECT_EQ(wxS("Orbit Garden, Harbour Band"), q->artist(1));
+    EXPECT_EQ(wxS("Signals (Japan)"), q->album(1));
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(wxS(""), q->genre(i));
+        EXPECT_EQ(wxS("2004"), q->year(i));
+    }
+
+    // The request as the server reads it: the table's "+" unescaped.
+    ASSERT_EQ(1u, m_mb.requests().size());
+    const Server::Request request = m_mb.requests()[0];
+    EXPECT_EQ(queryPath(), request.target());
+    EXPECT_EQ("LVX/1.8", request.header("User-Agent"));
+    EXPECT_EQ(wxS("127.0.0.1:") + wxString::Format(wxS("%d"), m_mb.port()), c->serverName());
+}
+
+TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
+{
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i <= 9; ++i)
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"" + [&] {
+            std::string s;
+            for (int k = 0; k < 10; ++k)
+                s += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+            return s;
+        }() + "\">";
+    laughs += "]><metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><release-list count=\"1\"><release "
+              "id=\"x\"><title>&lol9;</title></release></release-list></metadata>";
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        bool empty;              // an empty response rather than null
+        const wxChar* error;     // the error text afterwards (Parse before)
+    };
+    const Case cases[] = {
+        {"not found", Server::Reply("404 Not Found", "", "<error><text>Not Found</text></error>"), true, LookupError::Parse},
+        {"a bad request", Server::Reply("400 Bad Request", "", "<error/>"), false, LookupError::NoData},
+        {"an empty release list", XmlReply("<metadata><release-list count=\"0\"/></metadata>"), true,
+         LookupError::Parse},
+        {"not XML", XmlReply("<metadata><release"), false, LookupError::Parse},
+        {"another root", XmlReply("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
+        {"a billion laughs", XmlReply(laughs), false, LookupError::Parse},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Server server;
+        ASSERT_TRUE(server.ok());
+        m_settings.musicBrainzServer = Address(server);
+        auto mb = client();
+        // A failure first, so that the error text before is known.
+        server.script(releasePath(), XmlReply("<metadata><release"));
+        EXPECT_FALSE(mb->read(wxString::FromUTF8(ReleaseId), wxString()));
+        EXPECT_EQ(wxString(LookupError::Parse), mb->lastError());
+        server.script(queryPath(), c.reply);
+        const auto start = Clock::now();
+        const std::unique_ptr<QueryResponse> q = mb->query();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(c.empty, q != nullptr);
+        EXPECT_EQ(0, q ? q->size() : 0);
+        EXPECT_EQ(wxString(c.error), mb->lastError());
+    }
+}
+
+TEST_F(MusicBrainzClientTest, ACdStubIsHandedOutOnceWithoutCovers)
+{
+    m_mb.script(queryPath(), XmlReply(Fixture("cdstub.xml", {{"{discid}", m_discId}})));
+    auto c = client();
+    const std::unique_ptr<QueryResponse> q = c->query();
+    ASSERT_TRUE(q);
+    ASSERT_EQ(1, q->size());
+    EXPECT_EQ(wxString::FromUTF8(m_discId.c_str()), q->discId(0));
+    EXPECT_EQ(wxString::FromUTF8("Marta Quílez"), q->artist(0));
+    EXPECT_EQ(wxS("Kitchen Tapes"), q->album(0));
+    EXPECT_EQ(wxS(""), q->year(0));
+
+    const std::unique_ptr<ReadResponse> r = c->read(q->discId(0), q->genre(0));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(2, r->trackCount());
+    EXPECT_EQ(wxS("Kitchen Tapes"), r->album());
+    EXPECT_EQ(wxS("Second Take"), r->trackTitle(1));
+    EXPECT_EQ(wxS(""), r->trackArtist(1));
+    EXPECT_EQ(wxS("02:30"), r->trackDuration(0));
+    EXPECT_EQ(2, r->trackNumber(1));
+    EXPECT_EQ(0, r->coverCount());
+    EXPECT_EQ(wxS(""), r->releaseId());
+
+    // Once: the stub's identifier is no release to ask for.
+    EXPECT_FALSE(c->read(q->discId(0), q->genre(0)));
+    EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
+    EXPECT_EQ(1u, m_mb.requests().size());
+}
+
+TEST_F(MusicBrainzClientTest, TheMediumThatHoldsTheDisc)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20);
+    scriptRelease();
+    scriptDiscogs({"/image/R-1.png"}, png);
+    auto c = client();
+    const std::unique_ptr<ReadResponse> r = c->read(wxString::FromUTF8(ReleaseId), wxS("ignored"));
+    ASSERT_TRUE(r) << c->lastError();
+    EXPECT_EQ(releasePath(), m_mb.requests().back().target());
+
+    // The second medium carries the disc.
+    ASSERT_EQ(2, r->trackCount());
+    EXPECT_EQ(wxS("Static Bloom"), r->trackTitle(0));
+    EXPECT_EQ(wxS("Orbit Garden, Harbour Band"), r->trackArtist(0));
+    EXPECT_EQ(wxS("03:57"), r->trackDuration(0));
+    EXPECT_EQ(wxS("f1e2d3c4-b5a6-4978-8899-aabbccddeeff"), r->trackUniqueId(0));
+    // A track without a recording: its own title, length and credit.
+    EXPECT_EQ(wxS("Slow Satellite"), r->trackTitle(1));
+    EXPECT_EQ(wxS("06:02"), r->trackDuration(1));
+    EXPECT_EQ(wxS("Orbit Garden"), r->trackArtist(1));
+    EXPECT_EQ(wxS(""), r->trackUniqueId(1));
+    EXPECT_EQ(2, r->trackNumber(1));
+    EXPECT_EQ(wxS(""), r->trackPuid(0));
+
+    EXPECT_EQ(wxS("Signals"), r->album());
+    EXPECT_EQ(wxS("Orbit Garden"), r->artist());
+    EXPECT_EQ(wxS("2004"), r->year());
+    EXPECT_EQ(wxS(""), r->genre());
+    EXPECT_EQ(wxS("A / B"), r->publisher());
+    EXPECT_EQ(wxString::FromUTF8(Asin), r->asin());
+    EXPECT_EQ(wxString::FromUTF8(ReleaseId), r->releaseId());
+    EXPECT_EQ(wxS("https://www.discogs.com/release/123456"), r->audioFileWebPage());
+    EXPECT_EQ(wxS("https://www.amazon.co.uk/gp/product/B0001XAMPL"), r->commercialWebPage());
+
+    // Without the disc on any medium: the first medium of the table's track count.
+    CDToc three;
+    three.fromDurations({180000, 180000, 180000});
+    c->setTable(three);
+    const std::unique_ptr<ReadResponse> bonus = c->read(wxString::FromUTF8(ReleaseId), wxString());
+    ASSERT_TRUE(bonus);
+    EXPECT_EQ(wxS("Bonus Disc"), bonus->album());
+    EXPECT_EQ(wxS("Bonus Three"), bonus->trackTitle(2));
+    // No medium of four tracks.
+    CDToc four;
+    four.fromDurations({1000, 1000, 1000, 1000});
+    c->setTable(four);
+    EXPECT_FALSE(c->read(wxString::FromUTF8(ReleaseId), wxString()));
+    EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
+}
+
+TEST_F(MusicBrainzClientTest, RequestsOnlyForWhatAReplyMayName)
+{
+    // libdiscid gives no identifier for over 99 tracks: the table alone.
+    CDToc many;
+    many.fromDurations(std::vector<int32_t>(100, 1000));
+    ASSERT_TRUE(many.musicBrainzDiscId().empty());
+    auto c = client();
+    c->setTable(many);
+    EXPECT_EQ(wxS("/ws/2/discid/-?toc=") + many.musicBrainzToc() + wxS("&inc=artists&cdstubs=no"), c->discIdPath());
+    c->query();
+    ASSERT_EQ(1u, m_mb.requests().size());
+    EXPECT_EQ(std::string(c->discIdPath().utf8_str()), m_mb.requests()[0].target());
+
+    // A release identifier that is not a UUID goes nowhere.
+    for (const wxChar* id : {wxS(""), wxS("../../discid/x"), wxS("0f3a6c53-8d2e-4b8a-9b61-3c1f0e7d2a4"),
+                             wxS("0f3a6c53-8d2e-4b8a-9b61-3c1f0e7d2a41?inc=x"), wxS("0f3a6c53x8d2e-4b8a-9b61-3c1f0e7d2a41")})
+    {
+        EXPECT_FALSE(c->read(id, wxString())) << id;
+        EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
+    }
+    EXPECT_EQ(1u, m_mb.requests().size());
+}
+
+TEST_F(MusicBrainzClientTest, CoversFromDiscogsElseFromTheStore)
+{
+    const std::string discogsPng = EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 0, 0, 255);
+    const std::string storePng = EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 0, 255, 0);
+    scriptRelease();
+    scriptStore(storePng);
+    struct Case
+    {
+        const char* name;
+        std::string stat;
+        size_t images;
+        std::vector<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"Discogs gives two covers", "ok", 2, {discogsPng, discogsPng}},
+        {"Discogs gives none", "ok", 0, {storePng}},
+        {"Discogs fails", "fail", 1, {storePng}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < k.images; ++i)
+            paths.push_back("/image/R-" + std::to_string(i) + ".png");
+        scriptDiscogs(paths, discogsPng, k.stat);
+        const size_t storeAsked = m_store.requests().size();
+        auto c = client();
+        const std::unique_ptr<ReadResponse> r = c->read(wxString::FromUTF8(ReleaseId), wxString());
+        ASSERT_TRUE(r) << c->lastError();
+        ASSERT_EQ(int(k.bytes.size()), r->coverCount());
+        for (int i = 0; i < r->coverCount(); ++i)
+        {
+            EXPECT_EQ(k.bytes[size_t(i)], r->cover(i).bytes());
+            EXPECT_EQ(i == 0 ? 3 : 0, r->cover(i).pictureType());
+        }
+        EXPECT_EQ(k.bytes[0] == storePng ? storeAsked + 2 : storeAsked, m_store.requests().size());
+    }
+    EXPECT_TRUE(m_prompter.asked.empty());
+}
+
+TEST_F(MusicBrainzClientTest, ServicesNotSetUpAreSkippedAndNamedOnce)
+{
+    scriptRelease();
+    m_settings.discogsServer.clear();
+    m_settings.storeSecretKey.clear();
+    auto c = client();
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::unique_ptr<ReadResponse> r = c->read(wxString::FromUTF8(ReleaseId), wxString());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(0, r->coverCount());
+    }
+    ASSERT_EQ(2u, m_prompter.asked.size());
+    EXPECT_EQ(wxString(MusicBrainzClient::DiscogsOffNotice), m_prompter.asked[0].text);
+    EXPECT_EQ(wxString(MusicBrainzClient::StoreOffNotice), m_prompter.asked[1].text);
+    for (const ScriptedPrompter::Asked& a : m_prompter.asked)
+        EXPECT_EQ(Prompter::Icon::Information, a.icon);
+    EXPECT_TRUE(m_discogs.requests().empty());
+    EXPECT_TRUE(m_store.requests().empty());
+
+    // The store alone: only its notice, when Discogs gave nothing.
+    m_settings.discogsServer = Address(m_discogs);
+    scriptDiscogs({}, std::string());
+    m_prompter.asked.clear();
+    EXPECT_TRUE(client()->read(wxString::FromUTF8(ReleaseId), wxString()));
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxString(MusicBrainzClient::StoreOffNotice), m_prompter.asked[0].text);
+    EXPECT_TRUE(m_store.requests().empty());
+}
+
+TEST_F(MusicBrainzClientTest, StopEndsTheCoverDownloads)
+{
+    scriptRelease();
+    // The first picture never comes.
+    m_discogs.script("/image/R-0.png", Server::Script{Server::Send("HTTP/1.1 200 OK\r\n"), Server::Stall()});
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20);
+    std::string images;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string path = "/image/R-" + std::to_string(i) + ".png";
+        if (i > 0)
+            m_discogs.script(path, PngReply(png));
+        images += "<image type=\"primary\" height=\"10\" width=\"10\" uri=\"http://x" + path + "\" uri150=\"\"/>";
+    }
+    m_discogs.script("/release/123456", XmlReply("<resp stat=\"ok\"><release><images>" + images + "</images></release></resp>"));
+    scriptStore(png);
+
+    MusicBrainzClient* running = nullptr;
+    HttpOptions options = LocalOptions();
+    options.waitHook = [&] {
+        if (running && m_discogs.requests().size() >= 2)
+            running->stop();
+    };
+    auto c = client(options);
+    running = c.get();
+    const auto start = Clock::now();
+    EXPECT_FALSE(c->read(wxString::FromUTF8(ReleaseId), wxString()));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
+    EXPECT_EQ((std::vector<std::string>{"/release/123456", "/image/R-0.png"}), Targets(m_discogs));
+    EXPECT_TRUE(m_store.requests().empty());
+}

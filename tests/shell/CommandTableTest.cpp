@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "CommandIds.h"
+#include "shell/CommandTable.h"
+#include "shell/PaneNames.h"
+#include "shell/WaitingItems.h"
+
+namespace
+{
+// Every item entry of a layout, submenus included.
+void ForEachItem(const std::vector<MenuEntry>& entries, const std::function<void(const MenuEntry&)>& visit)
+{
+    for (const MenuEntry& entry : entries)
+    {
+        if (entry.kind == MenuEntry::Item || entry.kind == MenuEntry::Check || entry.kind == MenuEntry::Radio)
+            visit(entry);
+        ForEachItem(entry.entries, visit);
+    }
+}
+} // namespace
+
+TEST(CommandTableTest, OneRecordPerIdAndEveryPlacedItemHasOne)
+{
+    std::set<int> ids;
+    for (const CommandRecord& record : CommandRecords())
+    {
+        EXPECT_TRUE(ids.insert(record.id).second) << record.id;
+        EXPECT_EQ(&record, FindCommand(record.id));
+    }
+
+    std::vector<const std::vector<MenuEntry>*> layouts = {&MainToolBarLayout(), &GridCellMenuLayout(),
+                                                           &GridRowMenuLayout()};
+    for (const MenuBarMenu& menu : MenuBarLayout())
+        layouts.push_back(&menu.entries);
+    for (const std::vector<MenuEntry>* layout : layouts)
+        ForEachItem(*layout, [](const MenuEntry& entry) {
+            const CommandRecord* record = FindCommand(entry.id);
+            ASSERT_NE(record, nullptr) << entry.id;
+            EXPECT_TRUE(!record->menu.label.empty() || !record->tool.label.empty()) << entry.id;
+        });
+    // The tool bar's tools have their tool's label, image and tooltip.
+    ForEachItem(MainToolBarLayout(), [](const MenuEntry& entry) {
+        const CommandRecord* record = FindCommand(entry.id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_FALSE(record->tool.label.empty()) << entry.id;
+        EXPECT_FALSE(record->tool.image.empty()) << entry.id;
+    });
+}
+
+TEST(CommandTableTest, ItemsAreOnWhenTheWindowMeetsTheirNeeds)
+{
+    struct Case
+    {
+        int id;
+        unsigned met;
+        bool on;
+    };
+    const unsigned files = kNeedsFiles | kNeedsColumns;
+    const Case cases[] = {
+        {ID_Menu_OpenFolder, kNeedsNothing, true},
+        {ID_Menu_Save, files, false},
+        {ID_Menu_Save, files | kNeedsModified, true},
+        {ID_Menu_SaveAll, kNeedsModified, true},
+        {ID_Menu_Play, kNeedsNothing, false},
+        {ID_Menu_Play, files, true},
+        {ID_Menu_Undo, kNeedsUndo, false},
+        {ID_Menu_Undo, kNeedsUndo | kNeedsColumns, true},
+        {ID_Menu_Redo, kNeedsUndo | kNeedsColumns, false},
+        {ID_Menu_Redo, kNeedsRedo | kNeedsColumns, true},
+        {ID_Menu_Freedb, files, true},
+        // Its dialog comes later: off whatever the window meets.
+        {ID_Menu_ArtAddBatch, kAllNeeds, false},
+        // No record (a view encoding): needs nothing.
+        {ID_Menu_Enc_Min, kNeedsNothing, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.on, CommandEnabled(c.id, c.met)) << c.id << " " << c.met;
+
+    std::set<int> following;
+    ForEachCommandState(kNeedsModified, kNeedsModified, [&following](int id, bool on) {
+        EXPECT_TRUE(on) << id;
+        following.insert(id);
+    });
+    EXPECT_EQ(following, (std::set<int>{ID_Menu_Save, ID_Menu_SaveAll}));
+}
+
+TEST(CommandTableTest, ThePaneCommandsWaitWhileTheirPaneIsEmpty)
+{
+    ASSERT_FALSE(IsPaneFilled(PaneName::Processor));
+    for (int id : {ID_Menu_TagWindow, ID_Menu_EditorWindow, ID_Menu_Apply})
+        EXPECT_TRUE(IsWaitingItem(id)) << id;
+    EXPECT_FALSE(CommandEnabled(ID_Menu_TagWindow, kAllNeeds));
+
+    SetPaneFilled(PaneName::Processor, true);
+    for (int id : {ID_Menu_TagWindow, ID_Menu_EditorWindow, ID_Menu_Apply})
+        EXPECT_FALSE(IsWaitingItem(id)) << id;
+    // Another pane's commands still wait.
+    EXPECT_TRUE(IsWaitingItem(ID_Menu_TagWindow2));
+    SetPaneFilled(PaneName::Processor, false);
+    EXPECT_TRUE(IsWaitingItem(ID_Menu_TagWindow));
+    // Commands of no pane and without a dialog to wait for never wait.
+    EXPECT_FALSE(IsWaitingItem(ID_Menu_Save));
+    EXPECT_FALSE(IsWaitingItem(ID_Menu_Freedb));
+}
