@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <wx/aui/auibar.h>
 #include <wx/frame.h>
-#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
-#include "../../grid/TempSettings.h"
+#include "ScriptedPrompter.h"
+#include "TempSettings.h"
 #include "Mp3Maker.h"
 #include "Screenshot.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "CommandIds.h"
 #include "core/CoreSession.h"
@@ -30,17 +31,6 @@
 
 namespace
 {
-std::string Encoded(wxBitmapType type, int w, int h, unsigned char shade)
-{
-    wxImage img(w, h);
-    img.SetRGB(wxRect(0, 0, w, h), shade, static_cast<unsigned char>(255 - shade), 40);
-    wxMemoryOutputStream os;
-    EXPECT_TRUE(img.SaveFile(os, type));
-    std::string out(static_cast<size_t>(os.GetLength()), '\0');
-    os.CopyTo(&out[0], out.size());
-    return out;
-}
-
 // The cover pane in a test frame over a private folder of two songs; the first song is
 // current. The prompter is scripted.
 class CoverListCtrlTest : public ::testing::Test
@@ -140,8 +130,8 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     for (int id = ID_Tool_ArtAdd; id <= ID_Tool_ArtEmbed; ++id)
         EXPECT_FALSE(toolEnabled(id)) << id;
 
-    const std::string big = Encoded(wxBITMAP_TYPE_JPEG, 1000, 800, 30);
-    const std::string small = Encoded(wxBITMAP_TYPE_PNG, 150, 100, 90);
+    const std::string big = EncodedPicture(wxBITMAP_TYPE_JPEG, 1000, 800, 30);
+    const std::string small = EncodedPicture(wxBITMAP_TYPE_PNG, 150, 100, 90);
     addEmbedded(0, big, wxS("image/jpeg"));
     addEmbedded(0, small, wxS("image/png"), 4);
     ASSERT_TRUE(WriteAll(m_dir.file(wxS("front.png")), small));
@@ -199,10 +189,10 @@ TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
     ASSERT_EQ(0, ::mkfifo(m_dir.file(wxS("fifo.jpg")).utf8_str(), 0600));
     ASSERT_TRUE(WriteAll(m_dir.file(wxS("big.jpg")), std::string(3 * 1024 * 1024, 'x')));
     ASSERT_TRUE(WriteAll(m_dir.file(wxS("notes.jpg")), std::string("just some text")));
-    ASSERT_TRUE(WriteAll(home.file(wxS("x.jpg")), Encoded(wxBITMAP_TYPE_JPEG, 20, 20, 5)));
+    ASSERT_TRUE(WriteAll(home.file(wxS("x.jpg")), EncodedPicture(wxBITMAP_TYPE_JPEG, 20, 20, 5)));
     wxSetEnv(wxS("HOME"), home.path());
     const wxString absolute = m_dir.file(wxS("abs.png"));
-    ASSERT_TRUE(WriteAll(absolute, Encoded(wxBITMAP_TYPE_PNG, 30, 20, 5)));
+    ASSERT_TRUE(WriteAll(absolute, EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 5)));
     for (const wxChar* link : {wxS("fifo.jpg"), wxS("big.jpg"), wxS("notes.jpg"), wxS("~/x.jpg"), wxS("missing.jpg")})
         addLink(0, link);
     addLink(0, absolute);
@@ -220,8 +210,8 @@ TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
 
 TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableSteps)
 {
-    addEmbedded(0, Encoded(wxBITMAP_TYPE_JPEG, 40, 30, 30), wxS("image/jpeg"));
-    addEmbedded(0, Encoded(wxBITMAP_TYPE_PNG, 20, 20, 60), wxS("image/png"), 4);
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_JPEG, 40, 30, 30), wxS("image/jpeg"));
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 60), wxS("image/png"), 4);
     makeCurrent(0);
     ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
 
@@ -268,7 +258,7 @@ TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableStep
     EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
 
     // "Add pictures": a PNG file, embedded, type 4, one undo step.
-    const std::string png = Encoded(wxBITMAP_TYPE_PNG, 16, 16, 200);
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 16, 16, 200);
     const wxString pngPath = m_dir.file(wxS("back.png"));
     ASSERT_TRUE(WriteAll(pngPath, png));
     Prompter::PictureFiles files;

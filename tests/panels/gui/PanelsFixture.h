@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "../../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "Mp3Maker.h"
 #include "Screenshot.h"
 #include "TestSupport.h"

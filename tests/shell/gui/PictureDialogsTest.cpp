@@ -12,7 +12,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "Screenshot.h"
 #include "TestSupport.h"
 #include "shell/ArtFileDialog.h"
