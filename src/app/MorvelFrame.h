@@ -55,6 +55,8 @@ public:
     void openFolderArgument(const wxString& path);
 
     DirTreeCtrl& dirTree() { return *m_dirTree; }
+    // The tag pane of "Tag window 2" to "Tag window 4" (n = 2 to 4); null otherwise.
+    TagCtrl* tagPane(int n) const { return n == 2 ? m_tag2.get() : n == 3 ? m_tag3.get() : n == 4 ? m_tag4.get() : nullptr; }
 
     MainMenu& mainMenu() { return *m_mainMenu; }
     wxToolBar* toolBar() const { return m_toolBar; }
