@@ -22,8 +22,24 @@ SAMPLES = [
 ]
 
 
+# A file from an older Russian-language player: only an ID3v1 tag, its text stored in
+# windows-1251 bytes (read it with the view encoding windows-1251).
+CYRILLIC = ("07 - Privet.mp3", "Привет", "Белые ночи", "Город")
+
+
+def id3v1(title, artist, album, codec):
+    def field(text, size):
+        return text.encode(codec)[:size].ljust(size, b"\0")
+    return b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + b"2003" + b"\0" * 28 + b"\0\x01\xff"
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    name, title, artist, album = CYRILLIC
+    path = os.path.join(OUT, name)
+    shutil.copyfile(AUDIO, path)
+    with open(path, "ab") as f:
+        f.write(id3v1(title, artist, album, "cp1251"))
     for name, artist, album, title, track, year, genre in SAMPLES:
         path = os.path.join(OUT, name)
         shutil.copyfile(AUDIO, path)

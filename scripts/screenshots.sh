@@ -6,7 +6,8 @@
 # docs/screenshots/album-lookup-musicbrainz.png (the same at a local MusicBrainz
 # server, the first release read with its cover from a local Discogs server) and
 # docs/screenshots/rename-panel.png (the "Rename files" page with a pattern, its
-# preview and the prompt).
+# preview and the prompt) and docs/screenshots/tag-panes.png (the "Tag" page and "Tag
+# window 2", one on "Current tag", one on "ID3v1 tag" under windows-1251).
 # Builds the GUI tests first.
 #
 # The samples are copied into Music/Samples of a temporary home folder that this script
@@ -42,10 +43,11 @@ capture() {
       LV_EDIT_MENU_OUT="$project/docs/screenshots/edit-menu.png" \
       LV_ALBUM_LOOKUP_OUT="$project/docs/screenshots/album-lookup.png" \
       LV_RENAME_PANEL_OUT="$project/docs/screenshots/rename-panel.png" \
+      LV_TAG_PANES_OUT="$project/docs/screenshots/tag-panes.png" \
       LV_ALBUM_LOOKUP_MB_OUT="$project/docs/screenshots/album-lookup-musicbrainz.png" \
       xvfb-run -a -s "-screen 0 1280x800x24" \
       "$project/build/tests/app/gui/app_gui_tests" \
-      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
+      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:*TagPanesScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
   )
 }
 

@@ -189,7 +189,7 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
 
     frame->dirTree().selectAndAnnounce(m_music.path());
     RunPendingEvents(200);
-    ASSERT_EQ(6, grid->GetNumberRows());
+    ASSERT_EQ(7, grid->GetNumberRows());
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_Freedb));
     const wxString before[] = {row(3), row(4), row(5)};
     EXPECT_EQ(wxString::FromUTF8("Café Pequeño|Marta Quílez|Canciones de Invierno|2015|7|Latin"), before[2]);
@@ -409,7 +409,7 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     frame->dirTree().selectAndAnnounce(m_music.path());
     RunPendingEvents(200);
-    ASSERT_EQ(6, grid->GetNumberRows());
+    ASSERT_EQ(7, grid->GetNumberRows());
     const wxString files[] = {m_music.file(wxS("04 - Static Bloom.mp3")), m_music.file(wxS("05 - Slow Satellite.mp3")),
                               m_music.file(wxString::FromUTF8("06 - Café Pequeño.mp3"))};
     std::string before[3];

@@ -1,5 +1,6 @@
 #include "MainFrameFixture.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/uiaction.h>
 
 #include "CommandIds.h"
@@ -10,6 +11,8 @@
 #include "panels/FileProcessorCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
+#include "panels/TagCtrl.h"
+#include "tag/CurrentEncoding.h"
 #include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 
@@ -111,4 +114,27 @@ TEST_F(MainFrameFixture, RenamePanelScreenshot)
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());
     EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("rename-panel"), "LV_RENAME_PANEL_OUT"));
+}
+
+// The tag panes for the README: the "Tag" page on "Current tag" and "Tag window 2" on
+// "ID3v1 tag" under the view encoding windows-1251, over the sample whose ID3v1 tag
+// holds windows-1251 text; also written to LV_TAG_PANES_OUT when set.
+TEST_F(MainFrameFixture, TagPanesScreenshot)
+{
+    MorvelFrame* frame = openOverSamples();
+    Choose(frame, ID_Menu_TagWindow);
+    Choose(frame, ID_Menu_TagWindow2);
+    // The tool as a click leaves it.
+    frame->tagPane(2)->toolBar()->ToggleTool(ID_Menu_ViewId3v1Tag, true);
+    wxCommandEvent v1(wxEVT_MENU, ID_Menu_ViewId3v1Tag);
+    frame->tagPane(2)->onViewTool(v1);
+    Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    ASSERT_EQ(7, grid->GetNumberRows());
+    grid->SetGridCursor(6, 0);
+    RunPendingEvents(300);
+
+    const wxImage image = CaptureScreenOf(frame);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("tag-panes"), "LV_TAG_PANES_OUT"));
 }
