@@ -6,6 +6,12 @@
 // (best of three rounds, wall clock and CPU) and the preview's recomputations in it
 // are counted. Goals on one core: the shown page adds at most 5% to each step; the
 // preview recomputes at most twice per step whatever the number of files.
+// Then the tag panes: the cursor moved down 1,000 rows (one current-file change each)
+// with the "Tag" page and "Tag window 2" to "4" shown on property views, and with them
+// hidden, at 1,000 files and at the given number; and the rename step again with the
+// three tag windows shown. Goals on one core: at most 20 ms per move with the panes
+// shown, the same within 10% at both sizes; the rename step within 5% of its figure
+// without the panes.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files]
 #include "app/MorvelApp.h"
@@ -84,6 +90,56 @@ void Round(MorvelFrame* frame, RenameCtrl& page, Step steps[3])
     UndoHistory::Instance().clear();
 }
 
+void ShowTagPanes(MorvelFrame* frame, bool shown)
+{
+    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
+        frame->auiManager().showPane(id, shown);
+    frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+    // The tool notebook on the "Tag" page, or on another page.
+    Command(frame, shown ? ID_Menu_TagWindow : ID_Menu_RenameWindow);
+    wxTheApp->Yield(true);
+}
+
+// Milliseconds per cursor move over `moves` rows from the top.
+double CursorMoves(FTGrid* grid, int moves)
+{
+    grid->SetGridCursor(0, 0);
+    wxTheApp->Yield(true);
+    const double cpu = CpuSeconds([&] {
+        for (int row = 1; row <= moves; ++row)
+        {
+            grid->SetGridCursor(row, 0);
+            wxTheApp->Yield(true);
+        }
+    });
+    return cpu * 1000 / moves;
+}
+
+void BenchTagPanes(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    if (dir.empty())
+        return;
+    frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
+    wxTheApp->Yield(true);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const int moves = std::min(1000, grid->GetNumberRows() - 1);
+    double shown = 1e9;
+    double hidden = 1e9;
+    for (int round = 0; round < 3; ++round)
+    {
+        ShowTagPanes(frame, true);
+        shown = std::min(shown, CursorMoves(grid, moves));
+        ShowTagPanes(frame, false);
+        hidden = std::min(hidden, CursorMoves(grid, moves));
+    }
+    std::printf("panels: cursor moved %d rows over %d files: tag panes shown %.2f ms per move (goal: at most 20), "
+                "hidden %.2f ms per move (CPU)\n",
+                moves, grid->GetNumberRows(), shown, hidden);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 void BenchRename(MorvelFrame* frame, int files)
 {
     const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
@@ -150,6 +206,16 @@ int main(int argc, char** argv)
     wxTheApp->Yield(true);
 
     BenchRename(frame, files);
+    // The rename step again with the three tag windows shown beside the page.
+    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
+        frame->auiManager().showPane(id, true);
+    std::printf("panels: with Tag window 2 to 4 shown:\n");
+    BenchRename(frame, files);
+    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
+        frame->auiManager().showPane(id, false);
+    BenchTagPanes(frame, std::min(files, 1000));
+    if (files > 1000)
+        BenchTagPanes(frame, files);
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -191,7 +191,14 @@ void TagPropertiesCtrl::showCurrent()
     m_behind = false;
     CurrentFile* current = CurrentFile::Instance();
     m_shownFnum = current->file() ? current->fnum() : -1;
-    m_activeGrid->disableAll(m_shownFnum < 0);
+    // Enabling a row draws the grid at once: only when the state changes.
+    const std::vector<wxPGProperty*> rows = m_activeGrid->propertyRows();
+    if (!rows.empty() && rows.front()->IsEnabled() != (m_shownFnum >= 0))
+    {
+        m_activeGrid->Freeze();
+        m_activeGrid->disableAll(m_shownFnum < 0);
+        m_activeGrid->Thaw();
+    }
     m_activeGrid->showFile(FilesChanger::Instance(), m_shownFnum);
 }
 

@@ -36,19 +36,12 @@ void TagPropertyGrid::addGenreProperty(const FieldTableRow& row)
     SetPropertyEditor(property, PGComboBoxEditorEx::Shared());
 }
 
-void TagPropertyGrid::refreshRow(wxPGProperty* row)
-{
-    if (IsShownOnScreen())
-        RefreshProperty(row);
-}
-
 void TagPropertyGrid::clearValues()
 {
     for (wxPGProperty* row : propertyRows())
-    {
         row->SetValue(wxVariant(wxString()));
-        refreshRow(row);
-    }
+    if (IsShownOnScreen())
+        Refresh();
 }
 
 void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGProperty* row)
@@ -61,10 +54,11 @@ void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGPropert
         row->SetValue(wxVariant(wxString()));
     row->SetValue(wxVariant(DisplayText(changer, fnum, code, m_mode)));
     if (code == MP3FieldCode::Filename)
-        SetPropertyHelpString(row, wxFileName(changer.filePath(file)).GetFullName());
-    refreshRow(row);
+        row->SetHelpString(wxFileName(changer.filePath(file)).GetFullName());
 }
 
+// One repaint when the event loop next draws: refreshing each row would draw the
+// window at once for every row.
 void TagPropertyGrid::finishUpdate()
 {
     if (GetSelection())

@@ -27,7 +27,6 @@ public:
 
 private:
     void showRow(const FilesChanger& changer, int fnum, wxPGProperty* row);
-    void refreshRow(wxPGProperty* row);
     void finishUpdate();
 
     TagMode m_mode;
