@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 
 // A new private folder for a benchmark's files under $TMPDIR (else /tmp), which
 // chooses the disk: on a tmpfs the writes cost little and the rest shows. Empty
@@ -40,6 +41,20 @@ inline double Seconds(const std::function<void()>& work)
     const auto t0 = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The process's CPU seconds (user and system) that `work` takes: on a busy machine
+// a steadier figure than the wall clock.
+inline double CpuSeconds(const std::function<void()>& work)
+{
+    const auto cpu = [] {
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpu();
+    work();
+    return cpu() - before;
 }
 
 // The first run (cold caches) and the best of three after it, in seconds.

@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/confbase.h>
@@ -56,20 +55,6 @@ void Command(wxWindow* target, int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(event);
-}
-
-// The process's CPU seconds (user and system) that `work` takes: on a busy machine
-// a steadier figure than the wall clock.
-double CpuSeconds(const std::function<void()>& work)
-{
-    const auto cpu = [] {
-        rusage r{};
-        ::getrusage(RUSAGE_SELF, &r);
-        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-    };
-    const double before = cpu();
-    work();
-    return cpu() - before;
 }
 
 int ModifiedFiles(const FilesCollection& fc)

@@ -3,8 +3,10 @@
 # main-window.png (the main window over the samples), docs/screenshots/edit-menu.png
 # (the same with the Edit menu opened by Alt+E), docs/screenshots/album-lookup.png
 # (the album lookup dialog over three samples, after Get, with the second match read)
-# and docs/screenshots/album-lookup-musicbrainz.png (the same at a local MusicBrainz
-# server, the first release read with its cover from a local Discogs server).
+# docs/screenshots/album-lookup-musicbrainz.png (the same at a local MusicBrainz
+# server, the first release read with its cover from a local Discogs server) and
+# docs/screenshots/rename-panel.png (the "Rename files" page with a pattern, its
+# preview and the prompt).
 # Builds the GUI tests first.
 #
 # The samples are copied into Music/Samples of a temporary home folder that this script
@@ -39,10 +41,11 @@ capture() {
       LV_SCREENSHOT_OUT="$project/docs/screenshots/main-window.png" \
       LV_EDIT_MENU_OUT="$project/docs/screenshots/edit-menu.png" \
       LV_ALBUM_LOOKUP_OUT="$project/docs/screenshots/album-lookup.png" \
+      LV_RENAME_PANEL_OUT="$project/docs/screenshots/rename-panel.png" \
       LV_ALBUM_LOOKUP_MB_OUT="$project/docs/screenshots/album-lookup-musicbrainz.png" \
       xvfb-run -a -s "-screen 0 1280x800x24" \
       "$project/build/tests/app/gui/app_gui_tests" \
-      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
+      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
   )
 }
 
@@ -96,4 +99,4 @@ else
   echo "screenshots.sh: no private mount namespace here: the folder tree shows this machine's folders" >&2
   bash "$ROOT/$SCRIPT" --capture "$ROOT"
 fi
-echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png and album-lookup-musicbrainz.png"
+echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png and rename-panel.png"

@@ -51,7 +51,33 @@ bool ValidAndTransformed(MP3FieldCode code, wxString& text)
     text = TransformField(code)(valid);
     return true;
 }
+
+// The pattern expanded against the source for the field ("%#" the row, nothing
+// when negative), then validated and transformed for it; empty when the pattern
+// or its expansion is empty. False when validation rejects the expanded text.
+bool PatternValue(const PatternSource& source, int row, MP3FieldCode code, const wxString& pattern, wxString& value)
+{
+    value = pattern.empty() ? wxString() : ExpandPattern(pattern, source, row);
+    return ValidAndTransformed(code, value);
+}
 } // namespace
+
+wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row)
+{
+    if (task.count() != 1)
+        return wxString();
+    const TaskSource source(changer, fnum, task.m_tagMode);
+    for (MP3FieldCode code : task.m_requiredFields)
+        if (source.getField(code).empty())
+            return wxString();
+    wxString name;
+    if (!PatternValue(source, row, MP3FieldCode::Filename, task.text(0), name) || name.empty())
+        return wxString();
+    name = ApplyReplacePair(name, task.m_replace);
+    if (task.m_maxLength != 0)
+        name = TruncateFileName(name, task.m_maxLength);
+    return ChangeCase(name, task.m_case);
+}
 
 // CommandTask
 
@@ -101,8 +127,7 @@ FileState CommandTask::emptySnapshot(int fnum) const
 bool CommandTask::taskValue(int fnum, const PatternSource& source, MP3FieldCode code, const wxString& pattern,
                             wxString& value) const
 {
-    value = pattern.empty() ? wxString() : ExpandPattern(pattern, source, fnum + 1);
-    return ValidAndTransformed(code, value);
+    return PatternValue(source, fnum + 1, code, pattern, value);
 }
 
 // CommandTaskEditor
@@ -146,27 +171,10 @@ CommandTaskRename::CommandTaskRename(FilesChanger& changer, std::unique_ptr<Task
     wxASSERT_MSG(m_rename.count() == 1, wxS("m_task->count() == 1"));
 }
 
-wxString CommandTaskRename::newName(int fnum) const
-{
-    if (m_rename.count() != 1)
-        return wxString();
-    const TaskSource source(m_changer, fnum, m_rename.m_tagMode);
-    for (MP3FieldCode code : m_rename.m_requiredFields)
-        if (source.getField(code).empty())
-            return wxString();
-    wxString name;
-    if (!taskValue(fnum, source, MP3FieldCode::Filename, m_rename.text(0), name) || name.empty())
-        return wxString();
-    name = ApplyReplacePair(name, m_rename.m_replace);
-    if (m_rename.m_maxLength != 0)
-        name = TruncateFileName(name, m_rename.m_maxLength);
-    return ChangeCase(name, m_rename.m_case);
-}
-
 void CommandTaskRename::saveState(int fnum)
 {
     m_pendingFnum = fnum;
-    m_pendingName = newName(fnum);
+    m_pendingName = RenamedName(m_changer, fnum, m_rename, fnum + 1);
     if (m_pendingName.empty())
         return;
     FileState s(fnum, 1);
@@ -176,7 +184,7 @@ void CommandTaskRename::saveState(int fnum)
 
 bool CommandTaskRename::applyTaskToRow(int fnum)
 {
-    const wxString name = m_pendingFnum == fnum ? m_pendingName : newName(fnum);
+    const wxString name = m_pendingFnum == fnum ? m_pendingName : RenamedName(m_changer, fnum, m_rename, fnum + 1);
     m_pendingFnum = -1;
     m_pendingName.clear();
     // An empty name would be written as an empty Filename field, which no save

@@ -92,14 +92,17 @@ protected:
     bool applyTaskToRow(int fnum) override;
 
 private:
-    // The new name; empty when the file keeps its name.
-    wxString newName(int fnum) const;
-
     const TaskRename& m_rename;
     // The name computed while recording a file, used by the change that follows.
     int m_pendingFnum = -1;
     wxString m_pendingName;
 };
+
+// The name a rename task gives a file, computed from the file as it is in the
+// task's tag mode ("%#" stands for `row`, nothing when negative); empty when the
+// file keeps its name (a required field is empty, or the pattern expands to
+// nothing). The rename command writes it; the rename preview shows it.
+wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row);
 
 // Fills tag fields from the file name (without ".mp3") matched against the
 // pattern. A name that does not match is recorded without fields and left alone.

@@ -1,20 +1,23 @@
 #pragma once
 
+#include <utility>
 #include <wx/debug.h>
 
 class wxWindow;
 
 // The single instance of a window object that needs a parent: createInstance makes it
-// once (later calls do nothing), Instance returns it (assertion "m_instance" before),
+// once from the parent and any further arguments (later calls do nothing), Instance returns it (assertion "m_instance" before),
 // Destroy deletes it (the main frame's shutdown).
 template <class T>
 class CtrlSingleton
 {
 public:
-    static void createInstance(wxWindow* parent)
+    // The object's constructor takes the parent and then `args`.
+    template <class... Args>
+    static void createInstance(wxWindow* parent, Args&&... args)
     {
         if (!m_instance)
-            m_instance = new T(parent);
+            m_instance = new T(parent, std::forward<Args>(args)...);
     }
     static T* Instance()
     {

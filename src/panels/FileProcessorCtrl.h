@@ -1,0 +1,66 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "core/ToolNotebook.h"
+
+class RenameCtrl;
+class SelFnumsFactory;
+class wxAuiNotebook;
+class wxCommandEvent;
+class wxWindow;
+
+// The tool notebook of the main window's "Processor" pane: the pages "Tag", "Editor",
+// "Rename files" and "Tags by filenames" (ToolNotebook's page numbers 0 to 3, whatever
+// order the user drags the tabs into). Each page comes from its own factory below; a
+// page whose panel the program does not have yet is an empty window with its caption.
+// The selected page is kept in "/Main/fp/active".
+//
+// One instance, held by CtrlSingleton<FileProcessorCtrl> and made by the frame, which
+// hands in the files grid as the apply commands' file source. The notebook window
+// (named "Processor") belongs to the frame; the page objects belong to this object
+// and are deleted, each saving its settings, while their windows still exist.
+class FileProcessorCtrl final : public ToolNotebook
+{
+public:
+    FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files);
+    ~FileProcessorCtrl();
+    FileProcessorCtrl(const FileProcessorCtrl&) = delete;
+    FileProcessorCtrl& operator=(const FileProcessorCtrl&) = delete;
+
+    int selectedPage() const override;
+    // 6015 to 6018: the page of the command.
+    void showPage(int commandId) override;
+    bool applyEditor() override;
+    bool applyRename() override;
+    bool applyFillTag() override;
+
+    // An Edit command of the frame for the page that holds the focus: the tag pane and
+    // the batch editor take it once they exist; nothing else does.
+    void processEditEvent(wxCommandEvent& event);
+
+    wxAuiNotebook* notebook() const { return m_notebook; }
+    // The window of a page (ToolNotebook::Page).
+    wxWindow* page(int number) const;
+    RenameCtrl* renameCtrl() const { return m_renameCtrl.get(); }
+
+    wxAuiNotebook* m_notebook;
+
+private:
+    static constexpr int kPages = 4;
+
+    // The page factories: each makes its page object and returns the page's window.
+    wxWindow* makeTagPage();
+    wxWindow* makeEditorPage();
+    wxWindow* makeRenamePage();
+    wxWindow* makeFillTagPage();
+
+    SelFnumsFactory& m_files;
+    // The page objects, deleted in this order. The tag pane, the batch editor and the
+    // fill page join them with their issues.
+    std::unique_ptr<RenameCtrl> m_renameCtrl;
+    wxWindow* m_pages[kPages] = {};
+    // Command id to page number: 6015 + n to n.
+    std::map<int, int> m_pagePos;
+};
