@@ -4,9 +4,10 @@
 # (the same with the Edit menu opened by Alt+E), docs/screenshots/album-lookup.png
 # (the album lookup dialog over three samples, after Get, with the second match read)
 # docs/screenshots/album-lookup-musicbrainz.png (the same at a local MusicBrainz
-# server, the first release read with its cover from a local Discogs server) and
+# server, the first release read with its cover from a local Discogs server),
 # docs/screenshots/rename-panel.png (the "Rename files" page with a pattern, its
-# preview and the prompt).
+# preview and the prompt) and docs/screenshots/batch-editor.png (the "Editor" page
+# with a typed Title and Comment to be emptied).
 # Builds the GUI tests first.
 #
 # The samples are copied into Music/Samples of a temporary home folder that this script
@@ -42,10 +43,11 @@ capture() {
       LV_EDIT_MENU_OUT="$project/docs/screenshots/edit-menu.png" \
       LV_ALBUM_LOOKUP_OUT="$project/docs/screenshots/album-lookup.png" \
       LV_RENAME_PANEL_OUT="$project/docs/screenshots/rename-panel.png" \
+      LV_BATCH_EDITOR_OUT="$project/docs/screenshots/batch-editor.png" \
       LV_ALBUM_LOOKUP_MB_OUT="$project/docs/screenshots/album-lookup-musicbrainz.png" \
       xvfb-run -a -s "-screen 0 1280x800x24" \
       "$project/build/tests/app/gui/app_gui_tests" \
-      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
+      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:*BatchEditorScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
   )
 }
 
@@ -99,4 +101,4 @@ else
   echo "screenshots.sh: no private mount namespace here: the folder tree shows this machine's folders" >&2
   bash "$ROOT/$SCRIPT" --capture "$ROOT"
 fi
-echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png and rename-panel.png"
+echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png, rename-panel.png and batch-editor.png"

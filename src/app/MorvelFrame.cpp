@@ -508,6 +508,12 @@ void MorvelFrame::onEdit(wxCommandEvent& event)
         m_filesTable->runCommand(event);
         return;
     }
+    // An in-place editor of the batch editor's grid: the tool notebook routes it.
+    if (m_fileProcessor && m_fileProcessor->editorHasFocus())
+    {
+        m_fileProcessor->processEditEvent(event);
+        return;
+    }
     forwardToFocused(event);
 }
 

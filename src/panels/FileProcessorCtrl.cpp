@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
 #include "panels/RenameCtrl.h"
+#include "panels/TagEditorCtrl.h"
 #include "shell/PaneNames.h"
 
 namespace
@@ -53,6 +54,7 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
 FileProcessorCtrl::~FileProcessorCtrl()
 {
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
+    m_editorCtrl.reset();
     m_renameCtrl.reset();
 }
 
@@ -63,7 +65,8 @@ wxWindow* FileProcessorCtrl::makeTagPage()
 
 wxWindow* FileProcessorCtrl::makeEditorPage()
 {
-    return EmptyPage(m_notebook, kCaptions[Editor]);
+    m_editorCtrl = std::make_unique<TagEditorCtrl>(m_notebook, m_files);
+    return m_editorCtrl->window();
 }
 
 wxWindow* FileProcessorCtrl::makeRenamePage()
@@ -103,7 +106,7 @@ void FileProcessorCtrl::showPage(int commandId)
 
 bool FileProcessorCtrl::applyEditor()
 {
-    return false;
+    return m_editorCtrl && m_editorCtrl->apply();
 }
 
 bool FileProcessorCtrl::applyRename()
@@ -116,6 +119,13 @@ bool FileProcessorCtrl::applyFillTag()
     return false;
 }
 
-void FileProcessorCtrl::processEditEvent(wxCommandEvent&)
+bool FileProcessorCtrl::editorHasFocus() const
 {
+    return m_editorCtrl && m_editorCtrl->editorHasFocus();
+}
+
+void FileProcessorCtrl::processEditEvent(wxCommandEvent& event)
+{
+    if (editorHasFocus())
+        m_editorCtrl->processEditEvent(event);
 }

@@ -7,6 +7,7 @@
 
 class RenameCtrl;
 class SelFnumsFactory;
+class TagEditorCtrl;
 class wxAuiNotebook;
 class wxCommandEvent;
 class wxWindow;
@@ -44,6 +45,9 @@ public:
     // The window of a page (ToolNotebook::Page).
     wxWindow* page(int number) const;
     RenameCtrl* renameCtrl() const { return m_renameCtrl.get(); }
+    TagEditorCtrl* editorCtrl() const { return m_editorCtrl.get(); }
+    // Whether an in-place editor of the batch editor's grid in use has the focus.
+    bool editorHasFocus() const;
 
     wxAuiNotebook* m_notebook;
 
@@ -57,8 +61,9 @@ private:
     wxWindow* makeFillTagPage();
 
     SelFnumsFactory& m_files;
-    // The page objects, deleted in this order. The tag pane, the batch editor and the
-    // fill page join them with their issues.
+    // The page objects, deleted in this order. The tag pane and the fill page join
+    // them with their issues.
+    std::unique_ptr<TagEditorCtrl> m_editorCtrl;
     std::unique_ptr<RenameCtrl> m_renameCtrl;
     wxWindow* m_pages[kPages] = {};
     // Command id to page number: 6015 + n to n.

@@ -80,7 +80,7 @@ std::vector<CommandRecord> MakeRecords()
             .tool(L"Processor window", L"processor_24.png", L"Processor window"),
         // The tag pane and the batch editor come with their pages.
         Cmd(ID_Menu_TagWindow, L"&Tag window", L"tag_16.png").onPane(PaneName::Processor).waits(),
-        Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png").onPane(PaneName::Processor).waits(),
+        Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png").onPane(PaneName::Processor),
         Cmd(ID_Menu_RenameWindow, L"&Rename files window", L"filenamebytag_16.png").onPane(PaneName::Processor),
         Cmd(ID_Menu_FillTagWindow, L"Tags by file&names window", L"tagbyfilename_16.png")
             .onPane(PaneName::Processor)

@@ -153,7 +153,7 @@ const char* const kMenuBarAtStart = R"(&File
   6014|&Processor window\tF6|check+|on|-
   ---
   6015|&Tag window|normal|off|img|waiting
-  6016|&Editor window|normal|off|img|waiting
+  6016|&Editor window|normal|on|img
   6017|&Rename files window|normal|on|img
   6018|Tags by file&names window|normal|off|img|waiting
   ---

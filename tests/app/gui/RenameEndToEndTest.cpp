@@ -239,7 +239,7 @@ TEST_F(RenameEndToEnd, RowLabelApplyReachesThePageInAnyTabOrder)
     m_grid->GetEventHandler()->ProcessEvent(right);
     EXPECT_TRUE(enabled[ID_Menu_Apply]);
     EXPECT_TRUE(enabled[ID_Menu_RenameWindow]);
-    EXPECT_FALSE(enabled[ID_Menu_EditorWindow]);
+    EXPECT_TRUE(enabled[ID_Menu_EditorWindow]);
     m_grid->ClearSelection();
     wxCommandEvent apply(wxEVT_MENU, ID_Menu_Apply);
     apply.SetEventObject(m_grid);
