@@ -6,6 +6,9 @@
 // (best of three rounds, wall clock and CPU) and the preview's recomputations in it
 // are counted. Goals on one core: the shown page adds at most 5% to each step; the
 // preview recomputes at most twice per step whatever the number of files.
+// The same for the "Editor" page: Title "%A (live)" and an emptied Comment through
+// its "&Apply", counting how often the page followed the application (goal: never
+// during a step; it follows the tag mode and the current file only).
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files]
 #include "app/MorvelApp.h"
@@ -22,6 +25,7 @@
 #include "panels/FileProcessorCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
+#include "panels/TagEditorCtrl.h"
 #include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
 
@@ -31,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/confbase.h>
@@ -55,19 +60,19 @@ struct Step
     long recomputed = 0;
 };
 
-// One round: Apply, Undo, Redo, each timed with its recomputations; an Undo after it
-// (not timed) leaves the names as they were.
-void Round(MorvelFrame* frame, RenameCtrl& page, Step steps[3])
+// One round: Apply, Undo, Redo, each timed with what `count` counts in it; an Undo
+// after it (not timed) leaves the files as they were.
+void Round(MorvelFrame* frame, const std::function<void()>& apply, const std::function<long()>& count,
+           Step steps[3])
 {
-    const RenameResultExampleCtrl& preview = page.preview();
     const std::function<void()> work[3] = {
-        [&] { page.apply(); },
+        apply,
         [&] { Command(frame, ID_Menu_Undo); },
         [&] { Command(frame, ID_Menu_Redo); },
     };
     for (int i = 0; i < 3; ++i)
     {
-        const long before = preview.recomputations();
+        const long before = count();
         double wall = 0;
         const double cpu = CpuSeconds([&] {
             wall = Seconds([&] {
@@ -77,11 +82,49 @@ void Round(MorvelFrame* frame, RenameCtrl& page, Step steps[3])
         });
         steps[i].wall = std::min(steps[i].wall, wall);
         steps[i].cpu = std::min(steps[i].cpu, cpu);
-        steps[i].recomputed = std::max(steps[i].recomputed, preview.recomputations() - before);
+        steps[i].recomputed = std::max(steps[i].recomputed, count() - before);
     }
     Command(frame, ID_Menu_Undo);
     wxTheApp->Yield(true);
     UndoHistory::Instance().clear();
+}
+
+// The "Editor" page over the loaded files: Title "%A (live)" and Comment emptied.
+void BenchEditor(MorvelFrame* frame, int files)
+{
+    TagEditorCtrl& editor = *CtrlSingleton<FileProcessorCtrl>::Instance()->editorCtrl();
+    Command(frame, ID_Menu_EditorWindow);
+    FilesTableCtrl::Instance().grid()->ClearSelection();
+    EditorPropertyGrid& grid = *editor.activeGrid();
+    grid.clearValues();
+    grid.changeValue(grid.GetPropertyByName(wxS("Title")), wxS("%A (live)"));
+    grid.SelectProperty(grid.GetPropertyByName(wxS("Comment")), false);
+    grid.pressButton();
+    wxTheApp->Yield(true);
+
+    wxButton* button = editor.window()->m_apply;
+    const std::function<void()> apply = [button] {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    };
+    const std::function<long()> updates = [&] { return editor.updates(); };
+    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    for (int round = 0; round < 3; ++round)
+    {
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+        wxTheApp->Yield(true);
+        Round(frame, apply, updates, shown);
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
+        wxTheApp->Yield(true);
+        Round(frame, apply, updates, hidden);
+    }
+    for (int i = 0; i < 3; ++i)
+        std::printf("editor: %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
+                    "%+.1f%% CPU (goal: at most +5%%); page updated %ld and %ld times (goal: 0)\n",
+                    shown[i].name, files, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
+                    (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed);
 }
 
 void BenchRename(MorvelFrame* frame, int files)
@@ -105,22 +148,25 @@ void BenchRename(MorvelFrame* frame, int files)
     page.lengthSpin()->SetValue(40);
     wxTheApp->Yield(true);
 
+    const std::function<void()> apply = [&] { page.apply(); };
+    const std::function<long()> recomputations = [&] { return page.preview().recomputations(); };
     Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
     Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
     for (int round = 0; round < 3; ++round)
     {
         frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
         wxTheApp->Yield(true);
-        Round(frame, page, shown);
+        Round(frame, apply, recomputations, shown);
         frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
         wxTheApp->Yield(true);
-        Round(frame, page, hidden);
+        Round(frame, apply, recomputations, hidden);
     }
     for (int i = 0; i < 3; ++i)
         std::printf("panels: %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
                     "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most 2)\n",
                     shown[i].name, fc.count(), shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
                     (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed);
+    BenchEditor(frame, fc.count());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
