@@ -8,6 +8,7 @@
 #include "lookup/MusicBrainzClient.h"
 #include "lookup/MusicBrainzResponses.h"
 #include "core/Prompter.h"
+#include "ScriptedPrompter.h"
 
 #include <chrono>
 
