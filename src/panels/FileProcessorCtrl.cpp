@@ -6,6 +6,7 @@
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
+#include "panels/FillTagCtrl.h"
 #include "panels/RenameCtrl.h"
 
 namespace
@@ -47,6 +48,7 @@ FileProcessorCtrl::~FileProcessorCtrl()
 {
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
     m_renameCtrl.reset();
+    m_fillTagCtrl.reset();
 }
 
 wxWindow* FileProcessorCtrl::makeTagPage()
@@ -67,7 +69,8 @@ wxWindow* FileProcessorCtrl::makeRenamePage()
 
 wxWindow* FileProcessorCtrl::makeFillTagPage()
 {
-    return EmptyPage(m_notebook, kCaptions[FillTag]);
+    m_fillTagCtrl = std::make_unique<FillTagCtrl>(m_notebook, m_files);
+    return m_fillTagCtrl->panel();
 }
 
 wxWindow* FileProcessorCtrl::page(int number) const
@@ -106,7 +109,7 @@ bool FileProcessorCtrl::applyRename()
 
 bool FileProcessorCtrl::applyFillTag()
 {
-    return false;
+    return m_fillTagCtrl && m_fillTagCtrl->apply();
 }
 
 void FileProcessorCtrl::processEditEvent(wxCommandEvent&)

@@ -5,6 +5,7 @@
 
 #include "core/ToolNotebook.h"
 
+class FillTagCtrl;
 class RenameCtrl;
 class SelFnumsFactory;
 class wxAuiNotebook;
@@ -44,6 +45,7 @@ public:
     // The window of a page (ToolNotebook::Page).
     wxWindow* page(int number) const;
     RenameCtrl* renameCtrl() const { return m_renameCtrl.get(); }
+    FillTagCtrl* fillTagCtrl() const { return m_fillTagCtrl.get(); }
 
     wxAuiNotebook* m_notebook;
 
@@ -57,9 +59,10 @@ private:
     wxWindow* makeFillTagPage();
 
     SelFnumsFactory& m_files;
-    // The page objects, deleted in this order. The tag pane, the batch editor and the
-    // fill page join them with their issues.
+    // The page objects, deleted in this order. The tag pane and the batch editor join
+    // them with their issues.
     std::unique_ptr<RenameCtrl> m_renameCtrl;
+    std::unique_ptr<FillTagCtrl> m_fillTagCtrl;
     wxWindow* m_pages[kPages] = {};
     // Command id to page number: 6015 + n to n.
     std::map<int, int> m_pagePos;

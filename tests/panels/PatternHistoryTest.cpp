@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "core/ConfigEx.h"
 #include "panels/PatternHistory.h"
 

@@ -10,7 +10,7 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
-#include "../../grid/TempSettings.h"
+#include "TempSettings.h"
 #include "Screenshot.h"
 #include "core/ConfigEx.h"
 #include "panels/PromptCtrl.h"
