@@ -4,9 +4,12 @@
 #include "app/TagSyncDialog.h"
 #include "grid/FilesGridLookupSelection.h"
 #include "lookupui/FreedbDialog.h"
+#include "panels/FileProcessorCtrl.h"
+#include "panels/PromptPane.h"
 
 #include "CommandIds.h"
 #include "Singleton.h"
+#include "core/CommandApply.h"
 #include "core/CommandFillCollection.h"
 #include "core/CommandHelp.h"
 #include "core/CommandSaveFiles.h"
@@ -25,6 +28,7 @@
 #include "shell/CommandAbout.h"
 #include "shell/CommandGuard.h"
 #include "shell/CommandTable.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DialogPlacement.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/Encodings.h"
@@ -39,6 +43,7 @@
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/confbase.h>
 #include <wx/control.h>
 #include <wx/display.h>
@@ -81,6 +86,8 @@ const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
     {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags, true},
     {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onFreedb, true},
     {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2, &MorvelFrame::onTagMode, true},
+    {ID_Menu_TagWindow, ID_Menu_FillTagWindow, &MorvelFrame::onShowToolPage, false},
+    {ID_Menu_Apply, ID_Menu_Apply, &MorvelFrame::onApply, true},
 };
 
 const wxCommandEvent* MorvelFrame::s_forwardedEvent = nullptr;
@@ -107,10 +114,14 @@ MorvelFrame::~MorvelFrame()
     // The panes, then the grid, then the dialogs; the shared state after the windows
     // that use it.
     m_dirTree.reset();
+    // The pages write their settings while their windows still exist.
+    CtrlSingleton<FileProcessorCtrl>::Destroy();
+    m_fileProcessor = nullptr;
     FilesTableCtrl::Destroy();
     m_filesTable = nullptr;
     if (WaitDialog::Exists())
         delete &WaitDialog::Instance();
+    CtrlSingleton<PromptPane>::Destroy();
     if (TagSyncDialog::Exists())
         delete TagSyncDialog::Instance();
     if (FreedbDialog::Exists())
@@ -193,8 +204,8 @@ void MorvelFrame::setIconAndMinSize()
 }
 
 // The frame's panes. A pane without a factory is an empty panel until its pane comes;
-// the commands that work on it wait meanwhile. The files grid is made last, so it
-// comes last in the tab order.
+// the commands that work on it wait meanwhile. The files grid is made first (the tool
+// notebook's apply commands take their files from it) and moved last in the tab order.
 std::vector<PaneRecord> MorvelFrame::panes()
 {
     using P = PaneRecord;
@@ -209,20 +220,23 @@ std::vector<PaneRecord> MorvelFrame::panes()
                 return m_dirTree->getPanel();
             }),
         P::Docked(PaneName::Processor, ID_Menu_ProcessorWindow, P::Right, 3, L"Processor", L"processor_16.png")
-            .emptyAs(L"Processor"),
+            .madeBy([this](wxWindow*) -> wxWindow* {
+                CtrlSingleton<FileProcessorCtrl>::createInstance(this, *m_filesTable);
+                m_fileProcessor = CtrlSingleton<FileProcessorCtrl>::Instance();
+                return m_fileProcessor->m_notebook;
+            }),
         P::Docked(PaneName::PatternsPrompt, ID_Menu_PatternsPrompt, P::Left, 0, L"Patterns prompt", L"help_16.png")
             .floats()
             .hides()
-            .emptyAs(L"Patterns prompt"),
+            .madeBy([this](wxWindow*) -> wxWindow* {
+                CtrlSingleton<PromptPane>::createInstance(this);
+                return CtrlSingleton<PromptPane>::Instance()->m_panel;
+            }),
         // The extra tag panes, from the outside in.
         P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 2, L"Tag 2", L"tag_16.png").hides().emptyAs(L"Tag2"),
         P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 1, L"Tag 3", L"tag_16.png").hides().emptyAs(L"Tag3"),
         P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 0, L"Tag 4", L"tag_16.png").hides().emptyAs(L"Tag4"),
-        P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* {
-            FilesTableCtrl::init(this);
-            m_filesTable = &FilesTableCtrl::Instance();
-            return m_filesTable->grid();
-        }),
+        P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* { return m_filesTable->grid(); }),
     };
 }
 
@@ -234,7 +248,14 @@ void MorvelFrame::createPanes()
     FreedbDialog::createInstance(this);
     FindReplaceDialog::createInstance(this);
 
+    FilesTableCtrl::init(this);
+    m_filesTable = &FilesTableCtrl::Instance();
     m_auiManager.addPanes(panes());
+    m_mainMenu->followPanes();
+    m_tools->followPanes();
+    // Tab goes through the docked panes, then the grid.
+    if (wxWindow* last = m_auiManager.GetPane(PaneName::TagWindow4).window; last && last->GetParent() == this)
+        m_filesTable->grid()->MoveAfterInTabOrder(last);
     m_mainMenu->buildSortMenu(m_filesTable->sortCtrl()->releaseMenu());
     followGrid();
 }
@@ -569,6 +590,18 @@ void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
         event.Check(m_auiManager.isPaneShown(id));
     else
         event.Skip();
+}
+
+void MorvelFrame::onShowToolPage(wxCommandEvent& event)
+{
+    m_fileProcessor->showPage(event.GetId());
+    if (!m_auiManager.isPaneShown(ID_Menu_ProcessorWindow))
+        m_auiManager.showPane(ID_Menu_ProcessorWindow, true);
+}
+
+void MorvelFrame::onApply(wxCommandEvent&)
+{
+    CommandApply(*m_fileProcessor).execute();
 }
 
 void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)

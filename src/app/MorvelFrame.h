@@ -11,6 +11,7 @@
 class CoreSession;
 class DialogPlacement;
 class DirTreeCtrl;
+class FileProcessorCtrl;
 class FilesTableCtrl;
 class MainMenu;
 class MainToolBar;
@@ -23,8 +24,9 @@ class wxUpdateUIEvent;
 
 // The program's main window. Its constructor assembles the application: the shared
 // state (CoreSession), the progress dialog, and the panes its pane table declares
-// (the files grid in the centre, the folder tree, and empty panels for the panes that
-// come later, so their place in a saved layout stays valid); its destructor takes it
+// (the files grid in the centre, the folder tree, the tool notebook, the patterns
+// prompt, and empty panels for the panes that come later, so their place in a saved
+// layout stays valid); its destructor takes it
 // all down again in the reverse order, each object writing its settings on the way,
 // and writes the layout last. Unsaved changes are dropped, never written.
 //
@@ -129,6 +131,10 @@ private:
     void onSyncTags(wxCommandEvent& event);
     // The album lookup over the selected rows.
     void onFreedb(wxCommandEvent& event);
+    // A page of the tool notebook to the front, its pane shown.
+    void onShowToolPage(wxCommandEvent& event);
+    // The apply of the tool notebook's page in front.
+    void onApply(wxCommandEvent& event);
     // Row numbers, row moves, the tag clipboard, delete tag, change encoding, the Art
     // and Lyrics batches, sorting: the grid's own commands.
     void forwardToGrid(wxCommandEvent& event);
@@ -161,6 +167,8 @@ private:
     // Deleted before the windows go, so it saves its folder, box and history.
     std::unique_ptr<DirTreeCtrl> m_dirTree;
     FilesTableCtrl* m_filesTable = nullptr;
+    // The tool notebook (CtrlSingleton<FileProcessorCtrl>).
+    FileProcessorCtrl* m_fileProcessor = nullptr;
     wxString m_folder;
 
     boost::signals2::scoped_connection m_folderConn;

@@ -8,6 +8,7 @@
 #include "core/ConfigEx.h"
 #include "panels/FillTagCtrl.h"
 #include "panels/RenameCtrl.h"
+#include "shell/PaneNames.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     m_notebook = new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400),
                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     // The progress dialog finds the pane by this name.
-    m_notebook->SetName(wxS("Processor"));
+    m_notebook->SetName(PaneName::Processor);
 
     m_pages[TagPane] = makeTagPage();
     m_pages[Editor] = makeEditorPage();

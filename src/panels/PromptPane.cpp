@@ -4,12 +4,13 @@
 #include <wx/sizer.h>
 
 #include "panels/PromptCtrl.h"
+#include "shell/PaneNames.h"
 
 PromptPane::PromptPane(wxWindow* parent)
 {
     // Named after its pane, as the panes of the main window are.
     m_panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
-                          wxS("Patterns prompt"));
+                          PaneName::PatternsPrompt);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, m_panel, wxString());
     m_prompt = std::make_unique<PromptCtrl>(m_panel, wxS("PromptPane"), false, true);
     box->Add(m_prompt->sizer(), 1, wxEXPAND);

@@ -76,6 +76,11 @@ void MainMenu::applyStates(unsigned needs)
     });
 }
 
+void MainMenu::followPanes()
+{
+    applyStates(kAllNeeds);
+}
+
 void MainMenu::setCondition(unsigned need, bool met)
 {
     m_met = WithNeed(m_met, need, met);

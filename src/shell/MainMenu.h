@@ -31,6 +31,8 @@ public:
 
     // The window now meets (or no longer meets) a need: the items that need it follow.
     void setCondition(unsigned need, bool met);
+    // The panes got their windows: the items of the commands that waited for them follow.
+    void followPanes();
     // Save selected files and Save all files (some file is modified).
     void enableSaveItems(bool enable);
     // Every item that needs loaded files, the change-encoding groups and the sort menu.

@@ -35,6 +35,11 @@ void MainToolBar::applyStates(unsigned needs)
     });
 }
 
+void MainToolBar::followPanes()
+{
+    applyStates(kAllNeeds);
+}
+
 void MainToolBar::setCondition(unsigned need, bool met)
 {
     m_met = WithNeed(m_met, need, met);

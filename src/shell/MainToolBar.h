@@ -17,6 +17,8 @@ public:
     wxToolBar* bar() const { return m_bar; }
     // The window now meets (or no longer meets) a need: the tools that need it follow.
     void setCondition(unsigned need, bool met);
+    // The panes got their windows: the items of the commands that waited for them follow.
+    void followPanes();
 
 private:
     void applyStates(unsigned needs);

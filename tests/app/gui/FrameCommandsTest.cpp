@@ -15,6 +15,8 @@
 #include "grid/FTColumnHeaderBase.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "panels/FileProcessorCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/MainMenu.h"
 #include "shell/WaitingItems.h"
@@ -40,21 +42,6 @@
 
 namespace
 {
-bool Choose(wxWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->GetEventHandler()->ProcessEvent(event);
-}
-
-int ColumnTitled(FTGrid* grid, const wxString& label)
-{
-    for (int c = 0; c < grid->GetNumberCols(); ++c)
-        if (grid->GetColLabelValue(c) == label)
-            return c;
-    return -1;
-}
-
 // Ends every modal dialog a command opens, so the command returns.
 class ModalCloser
 {
@@ -103,14 +90,6 @@ protected:
         Settle();
         m_grid = FilesTableCtrl::Instance().grid();
         return frame;
-    }
-
-    // Real input needs the pointer in the window: without a window manager the
-    // focus follows it.
-    void pointInto(wxWindow* window)
-    {
-        wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
-        Settle();
     }
 
     void key(int keycode, int modifiers = wxMOD_NONE)
@@ -287,7 +266,8 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     EXPECT_FALSE(m_grid->IsCellEditControlShown());
 
     // The folder tree's path box: Ctrl+V pastes there, the grid stays as it was.
-    wxWindow* empty = frame->auiManager().GetPane(wxS("Processor")).window;
+    // The tool notebook's empty "Tag" page: a plain window, no control.
+    wxWindow* plain = CtrlSingleton<FileProcessorCtrl>::Instance()->page(ToolNotebook::TagPane);
     wxComboBox* box = frame->dirTree().pathBox();
     box->ChangeValue(wxString());
     pointInto(box);
@@ -299,8 +279,9 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     EXPECT_EQ(cells, m_grid->GetCellValue(0, title) + m_grid->GetCellValue(1, title));
 
     // A window that is not a control: Ctrl+U does nothing, and nothing loops.
-    pointInto(empty);
-    empty->SetFocus();
+    ASSERT_FALSE(wxDynamicCast(plain, wxControl));
+    pointInto(plain);
+    plain->SetFocus();
     Settle();
     const size_t entries = UndoHistory::Instance().count();
     Choose(frame, ID_Menu_Upper);
@@ -618,15 +599,7 @@ protected:
     // Types the folder into the path box and presses the go button.
     void typeFolder(MorvelFrame* frame, const wxString& path)
     {
-        DirTreeCtrl& tree = frame->dirTree();
-        pointInto(tree.pathBox());
-        tree.pathBox()->SetFocus();
-        tree.pathBox()->ChangeValue(wxString());
-        Settle();
-        wxUIActionSimulator().Text(path.utf8_str());
-        Settle();
-        ASSERT_EQ(path, tree.pathBox()->GetValue());
-        click(tree.goButton());
+        MainFrameFixture::typeFolder(frame, path);
         m_grid = FilesTableCtrl::Instance().grid();
     }
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <wx/app.h>
 #include <wx/confbase.h>
+#include <wx/bmpbuttn.h>
+#include <wx/combobox.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "Screenshot.h"
@@ -13,6 +16,25 @@
 #include "app/MorvelFrame.h"
 #include "core/ConfigEx.h"
 #include "core/SettingsStore.h"
+#include "grid/FTGrid.h"
+#include "shell/DirTreeCtrl.h"
+
+// A menu item chosen: its command event sent to the window; whether a handler took it.
+inline bool Choose(wxWindow* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+// The grid's column with this label; -1 for none.
+inline int ColumnTitled(FTGrid* grid, const wxString& label)
+{
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        if (grid->GetColLabelValue(c) == label)
+            return c;
+    return -1;
+}
 
 // The main frame built as the program builds it, with the per-user settings in a
 // private folder (XDG_CONFIG_HOME) that lives as long as the fixture.
@@ -65,6 +87,28 @@ protected:
     }
 
     wxString settingsFile() const { return SettingsFilePath(wxS("Lumivox")); }
+
+    // Real input needs the pointer in the window: without a window manager the
+    // focus follows it.
+    static void pointInto(wxWindow* window)
+    {
+        wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
+        Settle();
+    }
+
+    // Types the folder into the folder tree's path box and presses the go button.
+    void typeFolder(MorvelFrame* frame, const wxString& path)
+    {
+        DirTreeCtrl& tree = frame->dirTree();
+        pointInto(tree.pathBox());
+        tree.pathBox()->SetFocus();
+        tree.pathBox()->ChangeValue(wxString());
+        Settle();
+        wxUIActionSimulator().Text(path.utf8_str());
+        Settle();
+        ASSERT_EQ(path, tree.pathBox()->GetValue());
+        ClickCentre(tree.goButton());
+    }
 
     TempDir m_config;
     std::string m_oldConfig;

@@ -134,12 +134,6 @@ wxString EncodingTop(const wxMenu* menu)
     return out;
 }
 
-void Choose(wxWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->GetEventHandler()->ProcessEvent(event);
-}
-
 const char* const kMenuBarAtStart = R"(&File
   6002|&Open folder...\tCtrl+O|normal|on|img
   ---
@@ -160,7 +154,7 @@ const char* const kMenuBarAtStart = R"(&File
   ---
   6015|&Tag window|normal|off|img|waiting
   6016|&Editor window|normal|off|img|waiting
-  6017|&Rename files window|normal|off|img|waiting
+  6017|&Rename files window|normal|on|img
   6018|Tags by file&names window|normal|off|img|waiting
   ---
   6019|Tag window &2|normal|off|img|waiting
@@ -213,7 +207,7 @@ Tag &mode
   6033|ID3v&2\tF4|radio|on|-
 &Help
   6046|&Help...\tF1|normal|on|img
-  6045|&Patterns prompt...\tShift+F1|check|off|-|waiting
+  6045|&Patterns prompt...\tShift+F1|check|on|-
   ---
   5014|&About...|normal|on|img
 )";
@@ -531,6 +525,18 @@ TEST_F(MainFrameFixture, PaneItemsFollowThePanes)
     EXPECT_TRUE(bar->IsChecked(ID_Menu_FoldersWindow));
     EXPECT_TRUE(frame->toolBar()->GetToolState(ID_Menu_FoldersWindow));
     // Waiting items stay off whatever an update handler says.
-    EXPECT_FALSE(bar->IsEnabled(ID_Menu_PatternsPrompt));
     EXPECT_FALSE(bar->IsEnabled(ID_Menu_TagWindow));
+
+    // The patterns prompt floats, hidden at the first start; its item shows and hides it.
+    EXPECT_TRUE(bar->IsEnabled(ID_Menu_PatternsPrompt));
+    EXPECT_FALSE(bar->IsChecked(ID_Menu_PatternsPrompt));
+    Choose(frame, ID_Menu_PatternsPrompt);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(frame->auiManager().GetPane(wxS("Patterns prompt")).IsShown());
+    EXPECT_TRUE(frame->auiManager().GetPane(wxS("Patterns prompt")).IsFloating());
+    EXPECT_TRUE(bar->IsChecked(ID_Menu_PatternsPrompt));
+    Choose(frame, ID_Menu_PatternsPrompt);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(frame->auiManager().GetPane(wxS("Patterns prompt")).IsShown());
+    EXPECT_FALSE(bar->IsChecked(ID_Menu_PatternsPrompt));
 }
