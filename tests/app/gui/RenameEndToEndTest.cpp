@@ -248,7 +248,7 @@ TEST_F(RenameEndToEnd, RowLabelApplyReachesThePageInAnyTabOrder)
     EXPECT_EQ(Names({"First_Song.mp3", "Second.mp3", "Third.mp3"}), names());
 
     // On a page without its panel Apply does nothing.
-    tools().showPage(ID_Menu_FillTagWindow);
+    tools().showPage(ID_Menu_EditorWindow);
     Choose(frame, ID_Menu_Apply);
     EXPECT_EQ(1u, UndoHistory::Instance().count());
 }
