@@ -326,3 +326,40 @@ TEST_F(FillTagEndToEnd, TheSettingsComeBackWithTheFrame)
     EXPECT_EQ(Texts({"%A - %T", "%T - %A", "%A - %T - %Y"}), tools().renameCtrl()->history());
 }
 
+
+// The picture of the fill page for the README: the frame at 1200x720 over the sample
+// folder (LV_SAMPLES_DIR, else samples/) with "%R - %T" previewed on the first file;
+// also written to LV_FILL_PANEL_OUT when that is set (scripts/screenshots.sh).
+TEST_F(MainFrameFixture, FillPanelScreenshot)
+{
+    const char* samples = std::getenv("LV_SAMPLES_DIR");
+    const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
+    MorvelFrame* frame = buildFrame();
+    frame->SetSize(1200, 720);
+    frame->Move(0, 0);
+    RunPendingEvents(150);
+    frame->dirTree().selectAndAnnounce(folder);
+    RunPendingEvents(300);
+    Choose(frame, ID_Menu_FillTagWindow);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    ASSERT_GT(grid->GetNumberRows(), 0);
+    grid->SetGridCursor(0, 0);
+    RunPendingEvents(100);
+
+    FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
+    wxComboBox* box = page.patternBox();
+    pointInto(box);
+    box->SetFocus();
+    box->SelectAll();
+    Settle();
+    wxUIActionSimulator().Text("%R - %T");
+    Settle();
+    wxUIActionSimulator().Char(WXK_TAB);
+    RunPendingEvents(300);
+    EXPECT_EQ(wxS("Track:"), page.preview().title(0));
+    EXPECT_EQ(wxS("Title:"), page.preview().title(1));
+
+    const wxImage image = CaptureScreenOf(frame);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("fill-panel"), "LV_FILL_PANEL_OUT"));
+}
