@@ -56,6 +56,9 @@ FTGrid::FTGrid(wxWindow* parent, FTRowHeader* rowHeader, FTColumnHeader* colHead
     Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &FTGrid::OnCellLeftDClick, this);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, CommandGuard::Wrap(this, &FTGrid::OnCellRightClick));
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &FTGrid::OnLabelLeftClick, this);
+    // GTK turns the second of two quick clicks into a double click alone: it sorts
+    // again like any click.
+    Bind(wxEVT_GRID_LABEL_LEFT_DCLICK, &FTGrid::OnLabelLeftClick, this);
     Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, CommandGuard::Wrap(this, &FTGrid::OnLabelRightClick));
     GetGridColLabelWindow()->Bind(wxEVT_LEFT_UP, &FTGrid::OnColLabelLeftUp, this);
     Bind(wxEVT_GRID_CELL_CHANGING, &FTGrid::OnCellChanging, this);

@@ -25,7 +25,7 @@ wxWindow* EmptyPage(wxWindow* notebook, const wxString& caption)
 
 FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) : m_files(files)
 {
-    m_notebook = new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400),
+    m_notebook = new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
     // The progress dialog finds the pane by this name.
     m_notebook->SetName(PaneName::Processor);
@@ -39,6 +39,12 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
         m_pagePos[ID_Menu_TagWindow + n] = n;
         m_notebook->AddPage(m_pages[n], kCaptions[n], n == 0);
     }
+
+    // The pane takes this size at the first start: 300x400, wider where a page needs
+    // it (the toolkit's controls are larger than the pages were drawn for).
+    wxSize size(300, 400);
+    size.IncTo(wxSize(m_renameCtrl->naturalWidth(), 0));
+    m_notebook->SetSize(size);
 
     long active = 0;
     if (ConfigEx::Get().readLong(kActiveKey, active) && active >= 0 && active < kPages)

@@ -152,6 +152,11 @@ void PatternPanel::disconnectSlots()
     m_slots.clear();
 }
 
+int PatternPanel::naturalWidth() const
+{
+    return m_scrolled->GetSizer()->GetMinSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_scrolled);
+}
+
 int PatternPanel::caseMode() const
 {
     if (m_caseUpper->GetValue())

@@ -44,6 +44,8 @@ public:
 
     // The page window.
     wxPanel* panel() const { return m_panel; }
+    // The page's width without a horizontal scroll bar.
+    int naturalWidth() const;
     // The case mode of the checked radio (CaseMode, StringUtils.h).
     int caseMode() const;
     // Builds the page's task and runs it over the selected files, or over all files

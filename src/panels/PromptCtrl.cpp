@@ -41,7 +41,7 @@ PromptCtrl::PromptCtrl(wxWindow* parent, const wxString& name, bool forFilenames
         if (!PromptHasTable(table, m_forFilenames))
             continue;
         auto* button = new wxToggleButton(m_parent, wxID_ANY, kPromptTables[table].tab, wxDefaultPosition,
-                                          wxDefaultSize, 0, wxDefaultValidator, wxS("check"));
+                                          wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, wxS("check"));
         const wxSize best = button->GetBestSize();
         button->SetMinSize(wxSize(std::max(best.x, kTabMinSize.x), std::max(best.y, kTabMinSize.y)));
         button->Bind(wxEVT_TOGGLEBUTTON, &PromptCtrl::onTabEvent, this);

@@ -32,6 +32,18 @@ void Settle(int rounds, int pauseMs)
     }
 }
 
+bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
+        Settle(1);
+    }
+    return true;
+}
+
 void RunPendingEvents(int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -1,6 +1,7 @@
 #pragma once
 
 // Pictures of what a GUI test shows, saved as PNG under <build folder>/screenshots.
+#include <functional>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -17,6 +18,10 @@ void RunPendingEvents(int ms = 100);
 // Lets the toolkit run what is pending, `rounds` times, `pauseMs` apart: the settle
 // step of the display tests after each input.
 void Settle(int rounds = 5, int pauseMs = 10);
+
+// Runs the pending events until `done` answers true or `timeoutMs` has passed (a busy
+// machine may deliver simulated input late); answers `done`'s last answer.
+bool SettleUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 
 // A left click in the middle of a shown window through the input simulator, with
 // the pending events run after the move and after the click.

@@ -150,7 +150,7 @@ TEST_F(FailureMessages, DesktopThatOpensNothingIsToldForHelpAndPlay)
     EXPECT_NE(std::string::npos, opened.find(".m3u8\n" + fio::PathBytes(currentPath) + "\n")) << opened;
 }
 
-// "&Patterns prompt..." waits for its pane: off and not checked. Menu help never
+// "&Patterns prompt..." is on and not checked: its pane starts hidden. Menu help never
 // blanks the folder field of the status line, also when a highlight comes after
 // the menu closed. A line break in a file name shows as one sign in its cell.
 TEST_F(FailureMessages, SmallThingsOfTheWindow)
@@ -161,7 +161,7 @@ TEST_F(FailureMessages, SmallThingsOfTheWindow)
     RunPendingEvents(100);
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     wxMenuBar* bar = frame->GetMenuBar();
-    EXPECT_FALSE(bar->IsEnabled(ID_Menu_PatternsPrompt));
+    EXPECT_TRUE(bar->IsEnabled(ID_Menu_PatternsPrompt));
     EXPECT_FALSE(bar->IsChecked(ID_Menu_PatternsPrompt));
 
     const wxString folder = m_music.path();

@@ -71,6 +71,21 @@ protected:
         return m_frame;
     }
 
+    // The frame at 1200x720 in the screen's corner over the sample folder
+    // (LV_SAMPLES_DIR, else samples/): the README's pictures.
+    MorvelFrame* openOverSamples()
+    {
+        const char* samples = std::getenv("LV_SAMPLES_DIR");
+        const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
+        MorvelFrame* frame = buildFrame();
+        frame->SetSize(1200, 720);
+        frame->Move(0, 0);
+        RunPendingEvents(150);
+        frame->dirTree().selectAndAnnounce(folder);
+        RunPendingEvents(300);
+        return frame;
+    }
+
     void destroyFrame()
     {
         if (!m_frame)

@@ -2,10 +2,15 @@
 
 #include <wx/uiaction.h>
 
+#include "CommandIds.h"
 #include "Singleton.h"
 #include "core/FilesCollection.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "panels/FileProcessorCtrl.h"
+#include "panels/RenameCtrl.h"
+#include "panels/RenameResultExampleCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 
 namespace
@@ -29,14 +34,7 @@ long ChangedPixels(const wxImage& a, const wxImage& b)
 // LV_SCREENSHOT_OUT when that is set (scripts/screenshots.sh).
 TEST_F(MainFrameFixture, MainWindowScreenshot)
 {
-    const char* samples = std::getenv("LV_SAMPLES_DIR");
-    const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
-    MorvelFrame* frame = buildFrame();
-    frame->SetSize(1200, 720);
-    frame->Move(0, 0);
-    RunPendingEvents(150);
-    frame->dirTree().selectAndAnnounce(folder);
-    RunPendingEvents(300);
+    MorvelFrame* frame = openOverSamples();
 
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());
@@ -47,14 +45,7 @@ TEST_F(MainFrameFixture, MainWindowScreenshot)
 // folder, tool bar and status line in view; also written to LV_EDIT_MENU_OUT when set.
 TEST_F(MainFrameFixture, EditMenuScreenshot)
 {
-    const char* samples = std::getenv("LV_SAMPLES_DIR");
-    const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
-    MorvelFrame* frame = buildFrame();
-    frame->SetSize(1200, 720);
-    frame->Move(0, 0);
-    RunPendingEvents(150);
-    frame->dirTree().selectAndAnnounce(folder);
-    RunPendingEvents(300);
+    MorvelFrame* frame = openOverSamples();
 
     int opened = 0;
     frame->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& event) {
@@ -91,4 +82,33 @@ TEST_F(MainFrameFixture, EditMenuScreenshot)
     ASSERT_GE(changed, 20000) << "the drop-down is not on the screen";
     ASSERT_TRUE(image.IsOk());
     EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("edit-menu"), "LV_EDIT_MENU_OUT"));
+}
+
+// The rename page for the README: the frame over the sample folder with the second row
+// current, a pattern typed into the page and the preview and prompt open; also written
+// to LV_RENAME_PANEL_OUT when set.
+TEST_F(MainFrameFixture, RenamePanelScreenshot)
+{
+    MorvelFrame* frame = openOverSamples();
+    Choose(frame, ID_Menu_RenameWindow);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    grid->SetGridCursor(1, 0);
+    RunPendingEvents(100);
+
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
+    wxComboBox* box = page.patternBox();
+    pointInto(box);
+    box->SetFocus();
+    box->SelectAll();
+    Settle();
+    wxUIActionSimulator sim;
+    sim.Text("%A - %L - %T");
+    Settle();
+    sim.Char(WXK_TAB);
+    RunPendingEvents(300);
+    ASSERT_FALSE(page.preview().result().empty());
+
+    const wxImage image = CaptureScreenOf(frame);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("rename-panel"), "LV_RENAME_PANEL_OUT"));
 }

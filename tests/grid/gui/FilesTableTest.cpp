@@ -756,6 +756,7 @@ TEST_F(FilesTableTest, ALabelClickSortsAndCtrlClickSelectsTheColumn)
     ASSERT_NE(ascending.front().Lower(), ascending.back().Lower());
 
     pressAndRelease(labelCentre(kTitleCol), labelCentre(kTitleCol));
+    SettleUntil([&] { return sort->m_code == kTitle; });
     EXPECT_EQ(sort->m_code, kTitle);
     EXPECT_TRUE(sort->m_ascending);
     EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
@@ -765,6 +766,7 @@ TEST_F(FilesTableTest, ALabelClickSortsAndCtrlClickSelectsTheColumn)
     EXPECT_TRUE(m_grid->GetSelectedCols().IsEmpty());
 
     pressAndRelease(labelCentre(kTitleCol), labelCentre(kTitleCol));
+    SettleUntil([&] { return !sort->m_ascending; });
     EXPECT_FALSE(sort->m_ascending);
     EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
     EXPECT_FALSE(m_grid->IsSortOrderAscending());
@@ -777,7 +779,7 @@ TEST_F(FilesTableTest, ALabelClickSortsAndCtrlClickSelectsTheColumn)
     settle();
     pressAndRelease(labelCentre(0), labelCentre(0));
     sim.KeyUp(WXK_CONTROL);
-    settle();
+    SettleUntil([&] { return m_grid->GetSelectedCols().size() == 1u; });
     EXPECT_EQ(m_grid->GetSelectedCols().size(), 1u);
     EXPECT_TRUE(m_grid->IsInSelection(3, 0));
     EXPECT_EQ(sort->m_code, kTitle);
