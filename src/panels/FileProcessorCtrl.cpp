@@ -1,5 +1,6 @@
 #include "panels/FileProcessorCtrl.h"
 
+#include <algorithm>
 #include <wx/aui/auibook.h>
 #include <wx/debug.h>
 #include <wx/panel.h>
@@ -43,7 +44,7 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     // The pane takes this size at the first start: 300x400, wider where a page needs
     // it (the toolkit's controls are larger than the pages were drawn for).
     wxSize size(300, 400);
-    size.IncTo(wxSize(m_renameCtrl->naturalWidth(), 0));
+    size.IncTo(wxSize(std::max(m_renameCtrl->naturalWidth(), m_fillTagCtrl->naturalWidth()), 0));
     m_notebook->SetSize(size);
 
     long active = 0;
