@@ -12,6 +12,7 @@
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "TagItems.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "core/CommandCover.h"
 #include "core/Prompter.h"
@@ -20,17 +21,6 @@
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
 
-// Encoded pictures made in memory: one colour, so each shade gives other bytes.
-inline std::string EncodedPicture(wxBitmapType type, int w, int h, unsigned char shade)
-{
-    wxImage img(w, h);
-    img.SetRGB(wxRect(0, 0, w, h), shade, static_cast<unsigned char>(255 - shade), 40);
-    wxMemoryOutputStream os;
-    EXPECT_TRUE(img.SaveFile(os, type));
-    std::string out(static_cast<size_t>(os.GetLength()), '\0');
-    os.CopyTo(&out[0], out.size());
-    return out;
-}
 inline std::string Jpeg(unsigned char shade = 10) { return EncodedPicture(wxBITMAP_TYPE_JPEG, 8, 8, shade); }
 inline std::string Png(unsigned char shade = 10) { return EncodedPicture(wxBITMAP_TYPE_PNG, 8, 8, shade); }
 

@@ -1,43 +1,69 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
+#include "TempSettings.h"
 #include "Screenshot.h"
+#include "TestSupport.h"
+#include "shell/ArtFileDialog.h"
+#include "shell/ArtParamsCtrl.h"
 #include "shell/DialogPrompter.h"
+#include "shell/EditArtParamsDialog.h"
 
 namespace
 {
-// The modal dialog that is showing, once it shows.
-wxDialog* ShownDialog()
+// The modal dialog that is showing, as the modal hook saw it: native dialogs (the
+// GTK file chooser) are not among the top-level windows.
+class ShownDialogHook : public wxModalDialogHook
 {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal())
-            return d;
-    return nullptr;
+public:
+    ShownDialogHook() { Register(); }
+    ~ShownDialogHook() override { Unregister(); }
+    wxDialog* shown = nullptr;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        shown = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (shown == dialog)
+            shown = nullptr;
+    }
+};
+
+ShownDialogHook& Hook()
+{
+    static ShownDialogHook* hook = new ShownDialogHook;   // lives as long as the program
+    return *hook;
 }
 
-template <class T>
-T* FindChild(wxWindow* parent)
+wxDialog* ShownDialog()
 {
-    for (wxWindow* child : parent->GetChildren())
-    {
-        if (auto* t = dynamic_cast<T*>(child))
-            return t;
-        if (T* t = FindChild<T>(child))
-            return t;
-    }
-    return nullptr;
+    return Hook().shown;
 }
 
 // Runs `act` on the modal dialog as soon as it shows.
 class DialogDriver : public wxTimer
 {
 public:
-    explicit DialogDriver(std::function<void(wxDialog&)> act) : m_act(std::move(act)) { Start(50); }
+    explicit DialogDriver(std::function<void(wxDialog&)> act) : m_act(std::move(act))
+    {
+        Hook();
+        Start(50);
+    }
     void Notify() override
     {
         wxDialog* dlg = ShownDialog();
@@ -51,33 +77,211 @@ private:
     std::function<void(wxDialog&)> m_act;
     int m_ticks = 0;
 };
+
+// Types into the focused window and empties it again with Ctrl+A and Backspace.
+void TypeThenClear(wxTextCtrl* text, const char* typed)
+{
+    text->SetFocus();
+    RunPendingEvents(50);
+    wxUIActionSimulator sim;
+    sim.Text(typed);
+    RunPendingEvents(50);
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Char(WXK_BACK);
+    RunPendingEvents(50);
+}
+
+void ChooseEntry(wxChoice* choice, int entry)
+{
+    choice->SetSelection(entry);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetInt(entry);
+    event.SetEventObject(choice);
+    choice->ProcessWindowEvent(event);
+}
 } // namespace
 
-TEST(PictureDialogs, PropertiesDialogShowsDescriptionAndTypeAndReturnsWhatTheUserTyped)
+TEST(PictureDialogs, WildcardOffersUpperCaseNamesAndNoEmptyPattern)
 {
-    DialogPrompter prompter;
-    bool typeEnabled = true;
+    const wxString wildcard = PictureWildcard();
+    EXPECT_TRUE(wildcard.StartsWith(wxS("All picture files|*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG;")));
+    EXPECT_NE(wxNOT_FOUND, wildcard.Find(wxS("JPEG (*.jpg;*.jpeg)|*.jpg;*.JPG;*.jpeg;*.JPEG|PNG")));
+    EXPECT_NE(wxNOT_FOUND, wildcard.Find(wxS("*.GIF")));
+    EXPECT_EQ(wxNOT_FOUND, wildcard.Find(wxS(";|")));
+    EXPECT_EQ(wxNOT_FOUND, wildcard.Find(wxS(";;")));
+    EXPECT_FALSE(wildcard.EndsWith(wxS(";")));
+    // Five filters, each a name and its patterns.
+    EXPECT_EQ(9u, wildcard.Freq(wxUniChar('|')));
+}
+
+TEST(PictureDialogs, ArtParamsVariantsAndWhatTheUserTypes)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Params"));
+    auto* links = new ArtParamsCtrl(frame, 1);
+    EXPECT_EQ(1, links->embedOrLinkCtrl()->GetSelection());
+    EXPECT_FALSE(links->embedOrLinkCtrl()->IsEnabled());
+    EXPECT_FALSE(links->typeCtrl()->IsEnabled());
+    EXPECT_TRUE(links->isLinkSelected());
+    links->Destroy();
+
+    auto* params = new ArtParamsCtrl(frame, 2);
+    frame->SetClientSize(params->GetBestSize());
+    frame->Show();
+    RunPendingEvents(150);
+    EXPECT_EQ(0, params->embedOrLinkCtrl()->GetSelection());
+    EXPECT_TRUE(params->embedOrLinkCtrl()->IsEnabled());
+    EXPECT_TRUE(params->typeCtrl()->IsEnabled());
+    EXPECT_FALSE(params->isLinkSelected());
+    // Twenty types: type 20 is not offered.
+    EXPECT_EQ(20u, params->typeCtrl()->GetCount());
+    EXPECT_EQ(0, params->getPictureType());
+
+    params->descriptionCtrl()->SetFocus();
+    RunPendingEvents(50);
+    wxUIActionSimulator().Text("Front");
+    RunPendingEvents(50);
+    EXPECT_EQ(wxS("Front"), params->getDescription());
+    TypeThenClear(params->descriptionCtrl(), "x");
+    EXPECT_EQ(wxString(), params->getDescription());
+    ChooseEntry(params->typeCtrl(), 4);
+    EXPECT_EQ(4, params->getPictureType());
+    SaveScreenshot(frame, wxS("art-params"));
+    frame->Destroy();
+    RunPendingEvents(50);
+}
+
+TEST(PictureDialogs, EditPropertiesKeepsAnUntouchedTypeAndEndsWithItsButtons)
+{
+    // Type 20 has no entry: left untouched it stays 20. "&Ok" ends the run with 5100.
+    int result = 0;
+    {
+        EditArtParamsDialog dlg(nullptr, wxS("Front"), 20, 0);
+        EXPECT_EQ(wxS("Edit picture properties"), dlg.GetTitle());
+        EXPECT_EQ(wxS("Front"), dlg.descriptionCtrl()->GetValue());
+        EXPECT_TRUE(dlg.typeCtrl()->IsEnabled());
+        DialogDriver driver([](wxDialog& d) {
+            SaveScreenshot(&d, wxS("edit-picture-properties"));
+            auto* ok = dynamic_cast<wxButton*>(d.FindWindow(wxID_OK));
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(wxS("&Ok"), ok->GetLabel());
+            ClickCentre(ok);
+        });
+        result = dlg.ShowModal();
+        EXPECT_EQ(5100, result);
+        EXPECT_EQ(20, dlg.getPictureType());
+        EXPECT_EQ(wxS("Front"), dlg.getDescription());
+    }
+    // Flag 1: the type is off, the typed description comes back; "&Cancel" gives 5101.
+    {
+        EditArtParamsDialog dlg(nullptr, wxS("Front"), 3, 1);
+        EXPECT_FALSE(dlg.typeCtrl()->IsEnabled());
+        EXPECT_EQ(3, dlg.typeCtrl()->GetSelection());
+        DialogDriver driver([&dlg](wxDialog& d) {
+            dlg.descriptionCtrl()->SetFocus();
+            RunPendingEvents(30);
+            wxUIActionSimulator sim;
+            sim.Char('a', wxMOD_CONTROL);
+            sim.Text("Back");
+            RunPendingEvents(50);
+            auto* cancel = dynamic_cast<wxButton*>(d.FindWindow(wxID_CANCEL));
+            ASSERT_TRUE(cancel);
+            EXPECT_EQ(wxS("&Cancel"), cancel->GetLabel());
+            ClickCentre(cancel);
+        });
+        EXPECT_EQ(5101, dlg.ShowModal());
+        EXPECT_EQ(wxS("Back"), dlg.getDescription());
+        EXPECT_EQ(3, dlg.getPictureType());
+    }
+}
+
+TEST(PictureDialogs, PrompterAsksThePropertiesWithTheMainWindowAsParent)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"));
+    frame->Show();
+    DialogPrompter prompter(frame);
+    wxWindow* parent = nullptr;
     DialogDriver driver([&](wxDialog& dlg) {
-        SaveScreenshot(&dlg, wxS("picture-properties"));
-        wxTextCtrl* text = FindChild<wxTextCtrl>(&dlg);
-        wxChoice* type = FindChild<wxChoice>(&dlg);
-        ASSERT_TRUE(text && type);
-        EXPECT_EQ(wxS("Front"), text->GetValue());
-        EXPECT_EQ(3, type->GetSelection());
-        typeEnabled = type->IsEnabled();
-        text->SetValue(wxS("Back"));
+        parent = dlg.GetParent();
+        auto* edit = dynamic_cast<EditArtParamsDialog*>(&dlg);
+        ASSERT_TRUE(edit);
+        edit->descriptionCtrl()->SetValue(wxS("Back"));
+        ChooseEntry(edit->typeCtrl(), 4);
         dlg.EndModal(wxID_OK);
     });
     const auto edited = prompter.editPictureProperties({wxS("Front"), 3}, true);
     ASSERT_TRUE(edited.has_value());
     EXPECT_EQ(wxS("Back"), edited->description);
-    EXPECT_EQ(3, edited->pictureType);
-    EXPECT_TRUE(typeEnabled);
+    EXPECT_EQ(4, edited->pictureType);
+    EXPECT_EQ(frame, parent);
 
+    bool typeEnabled = true;
     DialogDriver cancel([&](wxDialog& dlg) {
-        typeEnabled = FindChild<wxChoice>(&dlg)->IsEnabled();
+        typeEnabled = dynamic_cast<EditArtParamsDialog&>(dlg).typeCtrl()->IsEnabled();
         dlg.EndModal(wxID_CANCEL);
     });
     EXPECT_FALSE(prompter.editPictureProperties({wxS("Front"), 3}, false).has_value());
     EXPECT_FALSE(typeEnabled);
+    frame->Destroy();
+    RunPendingEvents(50);
+}
+
+TEST(PictureDialogs, OpenDialogStartsInTheDefaultFolderUntilOneWasSaved)
+{
+    TempSettings settings;
+    TempDir start, other;
+    {
+        ArtFileDialog dlg(nullptr, start.path(), Id3v2Tag);
+        EXPECT_EQ(wxS("Choose picture files"), dlg.GetMessage());
+        EXPECT_EQ(start.path(), dlg.GetDirectory());
+        EXPECT_EQ(wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, dlg.GetWindowStyleFlag() & (wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE));
+        dlg.SetDirectory(other.path());
+        dlg.saveDirectory();
+    }
+    settings.reopen();
+    ArtFileDialog again(nullptr, start.path(), Id3v2Tag);
+    EXPECT_EQ(other.path(), again.GetDirectory());
+}
+
+TEST(PictureDialogs, OpenDialogShowsThePictureSettingsOfTheTagMode)
+{
+    TempSettings settings;
+    TempDir start;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"));
+    frame->Show();
+    DialogPrompter prompter(frame);
+    for (TagMode mode : {Id3v1Tag, Id3v2Tag})
+    {
+        int link = -1;
+        bool typeEnabled = false;
+        wxWindow* parent = nullptr;
+        DialogDriver driver([&](wxDialog& dlg) {
+            parent = dlg.GetParent();
+            auto* open = dynamic_cast<ArtFileDialog*>(&dlg);
+            ASSERT_TRUE(open && open->params());
+            link = open->params()->embedOrLinkCtrl()->GetSelection();
+            typeEnabled = open->params()->typeCtrl()->IsEnabled();
+            dlg.EndModal(wxID_CANCEL);
+        });
+        EXPECT_FALSE(prompter.choosePictureFiles(start.path(), mode).has_value());
+        EXPECT_EQ(mode == Id3v1Tag ? 1 : 0, link);
+        EXPECT_EQ(mode != Id3v1Tag, typeEnabled);
+        EXPECT_EQ(frame, parent);
+    }
+    // A cancelled dialog stores no folder.
+    wxString stored;
+    EXPECT_FALSE(ConfigEx::Get().readString(wxS("/ArtDialog/fst/"), stored));
+    frame->Destroy();
+    RunPendingEvents(50);
+}
+
+TEST(PictureDialogs, SaveDialogStartsWithTheFileNameAndAsksBeforeReplacing)
+{
+    TempDir dir;
+    ArtFileSaveDialog dlg(nullptr, dir.path(), wxS("Song"));
+    EXPECT_EQ(wxS("Save pictures to files"), dlg.GetMessage());
+    EXPECT_EQ(dir.path(), dlg.GetDirectory());
+    EXPECT_EQ(wxS("Song"), dlg.GetFilename());
+    EXPECT_TRUE(dlg.HasFlag(wxFD_SAVE));
+    EXPECT_TRUE(dlg.HasFlag(wxFD_OVERWRITE_PROMPT));
+    EXPECT_EQ(PictureWildcard(), dlg.GetWildcard());
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <boost/signals2/connection.hpp>
+#include <wx/panel.h>
+
+#include "core/CommandCover.h"
+#include "tag/MP3FieldCode.h"
+
+class Command;
+class MP3File;
+class ThumbnailCtrl;
+class wxAuiToolBar;
+
+// The "Art" view of a tag pane: a tool bar over a thumbnail control with one
+// ArtThumbnailItem per picture of the current file (in the tag the tag mode chooses).
+// The tools run the cover commands on that file, most of them on the selected
+// thumbnails, and hand the undoable ones to the undo history; the pane rebuilds on
+// the signals their changes raise. Tools and the double click do nothing while a long
+// operation runs. The commands reach the thumbnails through CoverThumbs.
+class CoverListCtrl : public wxPanel, public CoverThumbs
+{
+public:
+    CoverListCtrl(wxWindow* parent, const wxString& name);
+    ~CoverListCtrl() override;
+
+    ThumbnailCtrl* thumbnails() const { return m_thumbs; }
+    wxAuiToolBar* toolBar() const { return m_toolBar; }
+    MP3File* file() const { return m_file; }
+
+    // CoverThumbs
+    std::vector<int> selectedItems() const override;
+    void select(int idx) override;
+    int count() const override;
+    int shownFnum() const override;
+
+    // Whether a selected ID3v2 picture is a link (embed) or embedded (link).
+    bool canEmbed() const;
+    bool canLink() const;
+
+    // Slots of CurrentFile and CurrentTagMode.
+    void onFileChanged(MP3File* file);
+    void rebuild();
+    void onFieldChanged(MP3FieldCode code);
+    void onTagModeChanged(TagMode mode);
+
+private:
+    void onTool(wxCommandEvent& event);
+    void onUpdateTool(wxUpdateUIEvent& event);
+    void editProperties();
+    void run(std::unique_ptr<Command> command);
+    bool canChange(bool embed) const;
+
+    wxAuiToolBar* m_toolBar = nullptr;
+    ThumbnailCtrl* m_thumbs = nullptr;
+    wxString m_name;
+    MP3File* m_file = nullptr;
+    int m_fnum = -1;
+    boost::signals2::scoped_connection m_fileChanged, m_fileRefreshed, m_fieldChanged, m_modeChanged;
+};

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+#include <wx/aui/auibar.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+#include "ScriptedPrompter.h"
+#include "TempSettings.h"
+#include "Mp3Maker.h"
+#include "Screenshot.h"
+#include "TestPictures.h"
+#include "TestSupport.h"
+#include "CommandIds.h"
+#include "core/CoreSession.h"
+#include "core/CurrentFile.h"
+#include "core/FilesChanger.h"
+#include "core/FilesCollection.h"
+#include "core/ProgressUi.h"
+#include "core/Prompter.h"
+#include "core/UndoHistory.h"
+#include "panels/ArtThumbnailItem.h"
+#include "panels/CoverListCtrl.h"
+#include "panels/ThumbnailCtrl.h"
+#include "tag/CurrentTagMode.h"
+#include "tag/FileIO.h"
+#include "tag/MP3File.h"
+#include "tag/MP3Tag.h"
+
+namespace
+{
+// The cover pane in a test frame over a private folder of two songs; the first song is
+// current. The prompter is scripted.
+class CoverListCtrlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_settings = std::make_unique<TempSettings>();
+        ProgressUi::Install(&m_progress);
+        m_core = std::make_unique<CoreSession>();
+        for (const wxChar* name : {wxS("01.mp3"), wxS("02.mp3")})
+            ASSERT_TRUE(WriteAll(m_dir.file(name), mp3maker::TaggedFile(1)));
+        ASSERT_TRUE(m_core->collection().fill(m_dir.path(), false));
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Art"), wxPoint(10, 10), wxSize(480, 560));
+        m_pane = new CoverListCtrl(m_frame, wxS("Tag2/Cover"));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_pane, 1, wxEXPAND);
+        m_frame->SetSizer(sizer);
+        m_frame->Show();
+        settle();
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        settle();
+        UndoHistory::Instance().clear();
+        m_core.reset();
+        TagClipboard::Destroy();
+        ProgressUi::Uninstall(&m_progress);
+        m_settings.reset();
+    }
+
+    void settle(int ms = 80) { RunPendingEvents(ms); }
+    MP3File* file(int fnum) { return m_core->changer().file(fnum); }
+    void makeCurrent(int fnum)
+    {
+        m_core->changer().setCurrentFile(fnum);
+        settle();
+    }
+    // Pictures put into a file's ID3v2 tag as a loaded tag would hold them.
+    void addEmbedded(int fnum, const std::string& bytes, const wxString& mime, int type = 3)
+    {
+        Cover c = Cover::fromBytes(bytes, mime);
+        c.setPictureType(type);
+        file(fnum)->id3v2().addCover(c);
+    }
+    void addLink(int fnum, const wxString& url)
+    {
+        Cover c;
+        c.setUrl(url);
+        c.setMimeType(Cover::LinkMime);
+        file(fnum)->id3v2().addCover(c);
+    }
+    ArtThumbnailItem* item(int n) { return dynamic_cast<ArtThumbnailItem*>(m_pane->thumbnails()->GetItem(n)); }
+    bool toolEnabled(int id)
+    {
+        m_pane->toolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(m_pane->toolBar());
+        m_pane->toolBar()->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    }
+    void tool(int id)
+    {
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(m_pane->toolBar());
+        m_pane->toolBar()->ProcessWindowEvent(event);
+        settle();
+    }
+
+    TempDir m_dir;
+    HeadlessProgress m_progress;
+    std::unique_ptr<TempSettings> m_settings;
+    std::unique_ptr<CoreSession> m_core;
+    ScriptedPrompter m_prompter;
+    PrompterScope m_scope{m_prompter};
+    wxFrame* m_frame = nullptr;
+    CoverListCtrl* m_pane = nullptr;
+};
+} // namespace
+
+TEST(ArtThumbnailTexts, SizesAndFormats)
+{
+    EXPECT_EQ(wxS("999 bytes"), ArtThumbnailItem::SizeText(999));
+    EXPECT_EQ(wxS("1.00 KB"), ArtThumbnailItem::SizeText(1000));
+    EXPECT_EQ(wxS("1.54 KB"), ArtThumbnailItem::SizeText(1536));
+    EXPECT_EQ(wxS("2.50 KB"), ArtThumbnailItem::SizeText(2500));
+    EXPECT_EQ(wxS("JPEG"), ArtThumbnailItem::FormatName(wxS("image/jpeg")));
+    EXPECT_EQ(wxS("PNG"), ArtThumbnailItem::FormatName(wxS("Image/png")));
+    EXPECT_EQ(wxS("-->"), ArtThumbnailItem::FormatName(wxS("-->")));
+}
+
+TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaptions)
+{
+    // Without a file: empty, every tool off.
+    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    for (int id = ID_Tool_ArtAdd; id <= ID_Tool_ArtEmbed; ++id)
+        EXPECT_FALSE(toolEnabled(id)) << id;
+
+    const std::string big = EncodedPicture(wxBITMAP_TYPE_JPEG, 1000, 800, 30);
+    const std::string small = EncodedPicture(wxBITMAP_TYPE_PNG, 150, 100, 90);
+    addEmbedded(0, big, wxS("image/jpeg"));
+    addEmbedded(0, small, wxS("image/png"), 4);
+    ASSERT_TRUE(WriteAll(m_dir.file(wxS("front.png")), small));
+    addLink(0, wxS("front.png"));
+    const long long decodedBefore = Cover::DecodeCount();
+    makeCurrent(0);
+    ASSERT_EQ(3, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(ArtThumbnailItem::SizeText(big.size()) + wxS("   1000x800   JPEG"), item(0)->m_upperCaption1);
+    EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
+    EXPECT_EQ(wxS("Cover Back"), item(1)->m_lowerCaption1);
+    EXPECT_EQ(wxS("URL: front.png"), item(2)->m_upperCaption2);
+    EXPECT_EQ(ArtThumbnailItem::SizeText(small.size()) + wxS("   150x100   PNG"), item(2)->m_upperCaption1);
+    EXPECT_EQ(wxSize(200, 160), item(0)->bitmap(wxSize(200, 200)).GetSize());
+    EXPECT_EQ(wxSize(150, 100), item(1)->bitmap(wxSize(200, 200)).GetSize());
+    // Painted once: each picture decoded once, however often it is drawn.
+    m_pane->thumbnails()->Refresh();
+    settle();
+    EXPECT_EQ(3, Cover::DecodeCount() - decodedBefore);
+
+    const wxImage shot = CaptureWindow(m_pane);
+    ASSERT_TRUE(shot.IsOk());
+    SaveScreenshot(shot, wxS("cover-pane-test"));
+    // The small picture is centred unscaled: its colour fills the image area's middle.
+    wxRect area;
+    m_pane->thumbnails()->GetItemRectImage(area, 1);
+    const wxPoint at =
+        m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(100, 100)) - m_pane->GetScreenPosition();
+    EXPECT_NEAR(90, shot.GetRed(at.x, at.y), 3);
+    EXPECT_NEAR(165, shot.GetGreen(at.x, at.y), 3);
+
+    EXPECT_TRUE(toolEnabled(ID_Tool_ArtAdd));
+    EXPECT_TRUE(toolEnabled(ID_Tool_ArtDeleteAll));
+    EXPECT_FALSE(toolEnabled(ID_Tool_ArtDelete));
+    m_pane->thumbnails()->Select(2, true);
+    EXPECT_TRUE(toolEnabled(ID_Tool_ArtDelete));
+    EXPECT_TRUE(toolEnabled(ID_Tool_ArtEmbed));
+    EXPECT_FALSE(toolEnabled(ID_Tool_ArtLink));
+    m_pane->thumbnails()->Select(0, true);
+    EXPECT_TRUE(toolEnabled(ID_Tool_ArtLink));
+    CurrentTagMode::Instance()->set(Id3v1Tag);
+    settle();
+    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    EXPECT_FALSE(toolEnabled(ID_Tool_ArtEmbed));
+    CurrentTagMode::Instance()->set(CommonTag);
+    settle();
+
+    // Another file without pictures: empty again.
+    makeCurrent(1);
+    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+}
+
+TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
+{
+    TempDir home;
+    ASSERT_EQ(0, ::mkfifo(m_dir.file(wxS("fifo.jpg")).utf8_str(), 0600));
+    ASSERT_TRUE(WriteAll(m_dir.file(wxS("big.jpg")), std::string(3 * 1024 * 1024, 'x')));
+    ASSERT_TRUE(WriteAll(m_dir.file(wxS("notes.jpg")), std::string("just some text")));
+    ASSERT_TRUE(WriteAll(home.file(wxS("x.jpg")), EncodedPicture(wxBITMAP_TYPE_JPEG, 20, 20, 5)));
+    wxSetEnv(wxS("HOME"), home.path());
+    const wxString absolute = m_dir.file(wxS("abs.png"));
+    ASSERT_TRUE(WriteAll(absolute, EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 5)));
+    for (const wxChar* link : {wxS("fifo.jpg"), wxS("big.jpg"), wxS("notes.jpg"), wxS("~/x.jpg"), wxS("missing.jpg")})
+        addLink(0, link);
+    addLink(0, absolute);
+    makeCurrent(0);
+    ASSERT_EQ(6, m_pane->thumbnails()->GetItemCount());
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(wxString(), item(i)->m_upperCaption1) << i;
+        EXPECT_FALSE(item(i)->bitmap(wxSize(200, 200)).IsOk()) << i;
+        EXPECT_TRUE(item(i)->m_upperCaption2.StartsWith(wxS("URL: "))) << i;
+    }
+    EXPECT_EQ(wxSize(30, 20), item(5)->bitmap(wxSize(200, 200)).GetSize());
+    settle();
+}
+
+TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableSteps)
+{
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_JPEG, 40, 30, 30), wxS("image/jpeg"));
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 60), wxS("image/png"), 4);
+    makeCurrent(0);
+    ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
+
+    // Delete the selected first picture; undo puts it back at its place.
+    m_pane->thumbnails()->Select(0, true);
+    tool(ID_Tool_ArtDelete);
+    ASSERT_EQ(1, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(wxS("Cover Back"), item(0)->m_lowerCaption1);
+    UndoHistory::Instance().undo();
+    settle();
+    ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
+
+    // A double click edits the properties of the picture clicked; it stays selected.
+    m_prompter.pictureProperties.push_back(Prompter::PictureProperties{wxS("Inlay"), 5});
+    wxRect area;
+    m_pane->thumbnails()->GetItemRectImage(area, 1);
+    wxUIActionSimulator sim;
+    sim.MouseMove(m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(100, 100)));
+    settle(30);
+    sim.MouseDblClick();
+    settle(150);
+    ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(wxS("Inlay"), item(1)->m_lowerCaption2);
+    EXPECT_EQ(std::vector<int>{1}, m_pane->thumbnails()->GetSelections());
+    EXPECT_EQ(5, file(0)->id3v2().getCover(1).pictureType());
+
+    // Changing the title rebuilds nothing: the items stay the same objects.
+    ThumbnailItem* before = m_pane->thumbnails()->GetItem(0);
+    CurrentFile::Instance()->fieldChanged(MP3FieldCode::Title);
+    settle();
+    EXPECT_EQ(before, m_pane->thumbnails()->GetItem(0));
+
+    // With a long operation alive the tools do nothing.
+    {
+        LongOperation busy;
+        tool(ID_Tool_ArtDeleteAll);
+        EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    }
+    tool(ID_Tool_ArtDeleteAll);
+    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    UndoHistory::Instance().undo();
+    settle();
+    EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
+
+    // "Add pictures": a PNG file, embedded, type 4, one undo step.
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 16, 16, 200);
+    const wxString pngPath = m_dir.file(wxS("back.png"));
+    ASSERT_TRUE(WriteAll(pngPath, png));
+    Prompter::PictureFiles files;
+    files.paths = {pngPath};
+    files.description = wxS("Back");
+    files.pictureType = 4;
+    m_prompter.pictureFiles.push_back(files);
+    tool(ID_Tool_ArtAdd);
+    ASSERT_EQ(3, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(wxS("Back"), item(2)->m_lowerCaption2);
+    EXPECT_EQ(png, file(0)->id3v2().getCover(2).bytes());
+    UndoHistory::Instance().undo();
+    settle();
+    EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
+}
