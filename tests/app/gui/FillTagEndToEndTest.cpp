@@ -41,16 +41,6 @@ if title:
 tags.save(path, v1=0, v2_version=3)
 )";
 
-// Every file of the folder with its title and artist as mutagen reads them.
-const char* const kListTags = R"(
-import os, sys
-from mutagen.id3 import ID3
-folder = sys.argv[1]
-for name in sorted(os.listdir(folder)):
-    tags = ID3(os.path.join(folder, name))
-    print(name, '|', tags.get('TIT2'), '|', tags.get('TPE1'))
-)";
-
 // The main window over a folder of "Ann_Lee - First_Song.mp3" (no artist, no title),
 // "Bob - Second.mp3" (the title "Keep") and "Cleo - Third Song.MP3" (no tag).
 class FillTagEndToEnd : public MainFrameFixture
@@ -143,12 +133,7 @@ protected:
         m_grid->GetEventHandler()->ProcessEvent(event);
         Settle();
     }
-    std::string folderTags()
-    {
-        std::string out;
-        EXPECT_EQ(0, RunPython(kListTags, {m_music.path().utf8_string()}, out));
-        return out;
-    }
+    std::string folderTags() { return FolderTitlesAndArtists(m_music.path()); }
     bool paneShown() { return m_frame->auiManager().GetPane(wxS("Processor")).IsShown(); }
 
     TempDir m_music;
@@ -332,14 +317,7 @@ TEST_F(FillTagEndToEnd, TheSettingsComeBackWithTheFrame)
 // also written to LV_FILL_PANEL_OUT when that is set (scripts/screenshots.sh).
 TEST_F(MainFrameFixture, FillPanelScreenshot)
 {
-    const char* samples = std::getenv("LV_SAMPLES_DIR");
-    const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
-    MorvelFrame* frame = buildFrame();
-    frame->SetSize(1200, 720);
-    frame->Move(0, 0);
-    RunPendingEvents(150);
-    frame->dirTree().selectAndAnnounce(folder);
-    RunPendingEvents(300);
+    MorvelFrame* frame = openOverSamples();
     Choose(frame, ID_Menu_FillTagWindow);
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     ASSERT_GT(grid->GetNumberRows(), 0);
