@@ -1,11 +1,14 @@
 // Drives the tool panels in a built main frame as the program runs it: loads a
 // generated folder (50,000 small tagged files by default) through the frame, puts
-// the "Processor" pane on "Rename files" with the first row current, and runs
-// "%A - %T" with a maximum length through the page's Apply over all rows, then Undo
-// and Redo from the menu; then the same with the pane hidden. Each step is timed
-// (best of three rounds, wall clock and CPU) and the preview's recomputations in it
-// are counted. Goals on one core: the shown page adds at most 5% to each step; the
-// preview recomputes at most twice per step whatever the number of files.
+// the "Processor" pane on a page with the first row current, and runs the page's
+// Apply over all rows, then Undo and Redo from the menu; then the same with the pane
+// hidden. The rename page runs "%A - %T" with a maximum length over tagged files; the
+// fill page runs "%A - %T" over files named "Artist n - Title n.mp3" whose artist and
+// title are blank. Each step is timed (best of three rounds, wall clock and CPU) and
+// the preview's recomputations in it are counted; the preview's own refresh on the
+// shown page is timed apart. Goals on one core: the shown page adds at most 5% to
+// each step; the rename preview recomputes at most twice per step, the fill preview
+// at most once, whatever the number of files.
 // The same for the "Editor" page: Title "%A (live)" and an emptied Comment through
 // its "&Apply", counting how often the page followed the application (goal: never
 // during a step; it follows the tag mode and the current file only).
@@ -23,6 +26,8 @@
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "panels/FileProcessorCtrl.h"
+#include "panels/FillTagCtrl.h"
+#include "panels/FillTagResultExampleCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
 #include "panels/TagEditorCtrl.h"
@@ -60,8 +65,20 @@ struct Step
     long recomputed = 0;
 };
 
-// One round: Apply, Undo, Redo, each timed with what `count` counts in it; an Undo
-// after it (not timed) leaves the files as they were.
+// Lets a pane just shown or hidden be laid out and painted, so that the next step
+// does not pay for it.
+void Settle()
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(20);
+    }
+}
+
+// One round: Apply, Undo, Redo, each timed with what `count` counts in it; an Undo after it
+// (not timed) leaves the files as they were.
 void Round(MorvelFrame* frame, const std::function<void()>& apply, const std::function<long()>& count,
            Step steps[3])
 {
@@ -89,9 +106,110 @@ void Round(MorvelFrame* frame, const std::function<void()>& apply, const std::fu
     UndoHistory::Instance().clear();
 }
 
-// The "Editor" page over the loaded files: Title "%A (live)" and Comment emptied.
+// Loads the folder through the frame; false when it could not be made.
+bool Load(MorvelFrame* frame, const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    const double tLoad = Seconds([&] {
+        frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
+        wxTheApp->Yield(true);
+    });
+    std::printf("panels: load of %d files %.2f s\n", Singleton<FilesCollection>::Instance().count(), tLoad);
+    return true;
+}
+
+// Three rounds with the pane shown and hidden, on the page of `pageId` with the first
+// row current, and the figures.
+void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& page,
+             const std::function<long()>& recomputations, const std::function<void()>& refreshPreview, long goal)
+{
+    Command(frame, pageId);
+    // The first row current and the focus in the grid, as a click on the row leaves them.
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    grid->SetGridCursor(0, 0);
+    grid->SetFocus();
+    wxTheApp->Yield(true);
+    const std::function<void()> apply = [&] { page.apply(); };
+    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    for (int round = 0; round < 3; ++round)
+    {
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+        Settle();
+        Round(frame, apply, recomputations, shown);
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
+        Settle();
+        Round(frame, apply, recomputations, hidden);
+    }
+    // The preview's own share of a step: a refresh of the shown page, painted.
+    frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+    Settle();
+    const std::function<void()> refresh = [&] {
+        for (int k = 0; k < 100; ++k)
+        {
+            refreshPreview();
+            wxTheApp->Yield(true);
+        }
+    };
+    const double idle = CpuSeconds([] {
+        for (int k = 0; k < 100; ++k)
+            wxTheApp->Yield(true);
+    });
+    std::printf("panels: %s preview refresh with the page shown: %.2f ms CPU\n", what,
+                std::max(0.0, CpuSeconds(refresh) - idle) * 10);
+    const int count = Singleton<FilesCollection>::Instance().count();
+    for (int i = 0; i < 3; ++i)
+        std::printf("panels: %s %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
+                    "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most %ld)\n",
+                    what, shown[i].name, count, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
+                    (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed, goal);
+}
+
+void BenchRename(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    if (!Load(frame, dir))
+        return;
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
+    page.patternBox()->ChangeValue(wxS("%A - %T"));
+    page.lengthCheck()->SetValue(true);
+    page.lengthSpin()->SetValue(40);
+    Measure(
+        frame, "rename", ID_Menu_RenameWindow, page, [&] { return page.preview().recomputations(); },
+        [&] { page.preview().refresh(); }, 2);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+void BenchFill(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(
+        files, [](int) { return mp3maker::Id3v23({{"TALB", "An Album Name"}}, 256) + mp3maker::MpegFrames(3); },
+        [](int i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Artist %06d - Title %06d.mp3", i, i);
+            return std::string(name);
+        });
+    if (!Load(frame, dir))
+        return;
+    FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
+    page.patternBox()->ChangeValue(wxS("%A - %T"));
+    Measure(
+        frame, "fill", ID_Menu_FillTagWindow, page, [&] { return page.preview().recomputations(); },
+        [&] { page.preview().refresh(); }, 1);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// The "Editor" page over tagged files: Title "%A (live)" and Comment emptied through
+// its "&Apply", counting how often the page followed the application (goal: never
+// during a step; it follows the tag mode and the current file only).
 void BenchEditor(MorvelFrame* frame, int files)
 {
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    if (!Load(frame, dir))
+        return;
     TagEditorCtrl& editor = *CtrlSingleton<FileProcessorCtrl>::Instance()->editorCtrl();
     Command(frame, ID_Menu_EditorWindow);
     FilesTableCtrl::Instance().grid()->ClearSelection();
@@ -114,10 +232,10 @@ void BenchEditor(MorvelFrame* frame, int files)
     for (int round = 0; round < 3; ++round)
     {
         frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
-        wxTheApp->Yield(true);
+        Settle();
         Round(frame, apply, updates, shown);
         frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
-        wxTheApp->Yield(true);
+        Settle();
         Round(frame, apply, updates, hidden);
     }
     for (int i = 0; i < 3; ++i)
@@ -125,48 +243,6 @@ void BenchEditor(MorvelFrame* frame, int files)
                     "%+.1f%% CPU (goal: at most +5%%); page updated %ld and %ld times (goal: 0)\n",
                     shown[i].name, files, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
                     (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed);
-}
-
-void BenchRename(MorvelFrame* frame, int files)
-{
-    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
-    if (dir.empty())
-        return;
-    const double tLoad = Seconds([&] {
-        frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
-        wxTheApp->Yield(true);
-    });
-    FilesCollection& fc = Singleton<FilesCollection>::Instance();
-    std::printf("panels: load of %d files %.2f s\n", fc.count(), tLoad);
-
-    FileProcessorCtrl& tools = *CtrlSingleton<FileProcessorCtrl>::Instance();
-    RenameCtrl& page = *tools.renameCtrl();
-    Command(frame, ID_Menu_RenameWindow);
-    FilesTableCtrl::Instance().grid()->SetGridCursor(0, 0);
-    page.patternBox()->ChangeValue(wxS("%A - %T"));
-    page.lengthCheck()->SetValue(true);
-    page.lengthSpin()->SetValue(40);
-    wxTheApp->Yield(true);
-
-    const std::function<void()> apply = [&] { page.apply(); };
-    const std::function<long()> recomputations = [&] { return page.preview().recomputations(); };
-    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    for (int round = 0; round < 3; ++round)
-    {
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
-        wxTheApp->Yield(true);
-        Round(frame, apply, recomputations, shown);
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
-        wxTheApp->Yield(true);
-        Round(frame, apply, recomputations, hidden);
-    }
-    for (int i = 0; i < 3; ++i)
-        std::printf("panels: %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
-                    "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most 2)\n",
-                    shown[i].name, fc.count(), shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
-                    (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed);
-    BenchEditor(frame, fc.count());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
@@ -196,6 +272,8 @@ int main(int argc, char** argv)
     wxTheApp->Yield(true);
 
     BenchRename(frame, files);
+    BenchFill(frame, files);
+    BenchEditor(frame, files);
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

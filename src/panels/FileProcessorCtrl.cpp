@@ -1,11 +1,13 @@
 #include "panels/FileProcessorCtrl.h"
 
+#include <algorithm>
 #include <wx/aui/auibook.h>
 #include <wx/debug.h>
 #include <wx/panel.h>
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
+#include "panels/FillTagCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/TagEditorCtrl.h"
 #include "shell/PaneNames.h"
@@ -43,7 +45,7 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     // The pane takes this size at the first start: 300x400, wider where a page needs
     // it (the toolkit's controls are larger than the pages were drawn for).
     wxSize size(300, 400);
-    size.IncTo(wxSize(m_renameCtrl->naturalWidth(), 0));
+    size.IncTo(wxSize(std::max(m_renameCtrl->naturalWidth(), m_fillTagCtrl->naturalWidth()), 0));
     m_notebook->SetSize(size);
 
     long active = 0;
@@ -56,6 +58,7 @@ FileProcessorCtrl::~FileProcessorCtrl()
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
     m_editorCtrl.reset();
     m_renameCtrl.reset();
+    m_fillTagCtrl.reset();
 }
 
 wxWindow* FileProcessorCtrl::makeTagPage()
@@ -77,7 +80,8 @@ wxWindow* FileProcessorCtrl::makeRenamePage()
 
 wxWindow* FileProcessorCtrl::makeFillTagPage()
 {
-    return EmptyPage(m_notebook, kCaptions[FillTag]);
+    m_fillTagCtrl = std::make_unique<FillTagCtrl>(m_notebook, m_files);
+    return m_fillTagCtrl->panel();
 }
 
 wxWindow* FileProcessorCtrl::page(int number) const
@@ -116,7 +120,7 @@ bool FileProcessorCtrl::applyRename()
 
 bool FileProcessorCtrl::applyFillTag()
 {
-    return false;
+    return m_fillTagCtrl && m_fillTagCtrl->apply();
 }
 
 bool FileProcessorCtrl::editorHasFocus() const

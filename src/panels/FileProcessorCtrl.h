@@ -5,6 +5,7 @@
 
 #include "core/ToolNotebook.h"
 
+class FillTagCtrl;
 class RenameCtrl;
 class SelFnumsFactory;
 class TagEditorCtrl;
@@ -48,6 +49,7 @@ public:
     TagEditorCtrl* editorCtrl() const { return m_editorCtrl.get(); }
     // Whether an in-place editor of the batch editor's grid in use has the focus.
     bool editorHasFocus() const;
+    FillTagCtrl* fillTagCtrl() const { return m_fillTagCtrl.get(); }
 
     wxAuiNotebook* m_notebook;
 
@@ -61,10 +63,10 @@ private:
     wxWindow* makeFillTagPage();
 
     SelFnumsFactory& m_files;
-    // The page objects, deleted in this order. The tag pane and the fill page join
-    // them with their issues.
+    // The page objects, deleted in this order. The tag pane joins them with its issue.
     std::unique_ptr<TagEditorCtrl> m_editorCtrl;
     std::unique_ptr<RenameCtrl> m_renameCtrl;
+    std::unique_ptr<FillTagCtrl> m_fillTagCtrl;
     wxWindow* m_pages[kPages] = {};
     // Command id to page number: 6015 + n to n.
     std::map<int, int> m_pagePos;

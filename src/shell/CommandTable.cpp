@@ -83,8 +83,7 @@ std::vector<CommandRecord> MakeRecords()
         Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png").onPane(PaneName::Processor),
         Cmd(ID_Menu_RenameWindow, L"&Rename files window", L"filenamebytag_16.png").onPane(PaneName::Processor),
         Cmd(ID_Menu_FillTagWindow, L"Tags by file&names window", L"tagbyfilename_16.png")
-            .onPane(PaneName::Processor)
-            .waits(),
+            .onPane(PaneName::Processor),
         Cmd(ID_Menu_CustomizeColumns, L"&Customize columns...", L"columns16.png"),
         // Edit
         Cmd(ID_Menu_Upper, L"&UPPER\tCtrl+U").needs(kNeedsFiles).followsFocus(),

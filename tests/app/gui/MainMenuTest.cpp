@@ -155,7 +155,7 @@ const char* const kMenuBarAtStart = R"(&File
   6015|&Tag window|normal|off|img|waiting
   6016|&Editor window|normal|on|img
   6017|&Rename files window|normal|on|img
-  6018|Tags by file&names window|normal|off|img|waiting
+  6018|Tags by file&names window|normal|on|img
   ---
   6019|Tag window &2|normal|off|img|waiting
   6020|Tag window &3|normal|off|img|waiting
