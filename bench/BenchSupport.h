@@ -19,16 +19,17 @@ inline std::string MakeBenchFolder()
     return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 
-// A new bench folder holding `files` files "000000.mp3", ... with the bytes
-// `bytesOf(i)`; empty when none could be made.
-inline std::string MakeFilesFolder(int files, const std::function<std::string(int)>& bytesOf)
+// A new bench folder holding `files` files named `nameOf(i)` ("000000.mp3", ...
+// by default) with the bytes `bytesOf(i)`; empty when none could be made.
+inline std::string MakeFilesFolder(int files, const std::function<std::string(int)>& bytesOf,
+                                   const std::function<std::string(int)>& nameOf = {})
 {
     const std::string dir = MakeBenchFolder();
     for (int i = 0; i < files && !dir.empty(); ++i)
     {
-        char name[64];
-        std::snprintf(name, sizeof name, "/%06d.mp3", i);
-        std::ofstream out(dir + name, std::ios::binary);
+        char number[64];
+        std::snprintf(number, sizeof number, "%06d.mp3", i);
+        std::ofstream out(dir + "/" + (nameOf ? nameOf(i) : std::string(number)), std::ios::binary);
         const std::string bytes = bytesOf(i);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }

@@ -1,11 +1,17 @@
 // Drives the tool panels in a built main frame as the program runs it: loads a
 // generated folder (50,000 small tagged files by default) through the frame, puts
-// the "Processor" pane on "Rename files" with the first row current, and runs
-// "%A - %T" with a maximum length through the page's Apply over all rows, then Undo
-// and Redo from the menu; then the same with the pane hidden. Each step is timed
-// (best of three rounds, wall clock and CPU) and the preview's recomputations in it
-// are counted. Goals on one core: the shown page adds at most 5% to each step; the
-// preview recomputes at most twice per step whatever the number of files.
+// the "Processor" pane on a page with the first row current, and runs the page's
+// Apply over all rows, then Undo and Redo from the menu; then the same with the pane
+// hidden. The rename page runs "%A - %T" with a maximum length over tagged files; the
+// fill page runs "%A - %T" over files named "Artist n - Title n.mp3" whose artist and
+// title are blank. Each step is timed (best of three rounds, wall clock and CPU) and
+// the preview's recomputations in it are counted; the preview's own refresh on the
+// shown page is timed apart. Goals on one core: the shown page adds at most 5% to
+// each step; the rename preview recomputes at most twice per step, the fill preview
+// at most once, whatever the number of files.
+// The same for the "Editor" page: Title "%A (live)" and an emptied Comment through
+// its "&Apply", counting how often the page followed the application (goal: never
+// during a step; it follows the tag mode and the current file only).
 // Then the tag panes: the cursor moved down 1,000 rows (one current-file change each)
 // with the "Tag" page and "Tag window 2" to "4" shown on property views, and with them
 // hidden, at 1,000 files and at the given number; and the rename step again with the
@@ -26,8 +32,11 @@
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "panels/FileProcessorCtrl.h"
+#include "panels/FillTagCtrl.h"
+#include "panels/FillTagResultExampleCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
+#include "panels/TagEditorCtrl.h"
 #include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
 
@@ -37,6 +46,7 @@
 #include <filesystem>
 #include <functional>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/confbase.h>
@@ -61,19 +71,31 @@ struct Step
     long recomputed = 0;
 };
 
-// One round: Apply, Undo, Redo, each timed with its recomputations; an Undo after it
-// (not timed) leaves the names as they were.
-void Round(MorvelFrame* frame, RenameCtrl& page, Step steps[3])
+// Lets a pane just shown or hidden be laid out and painted, so that the next step
+// does not pay for it.
+void Settle()
 {
-    const RenameResultExampleCtrl& preview = page.preview();
+    for (int i = 0; i < 10; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(20);
+    }
+}
+
+// One round: Apply, Undo, Redo, each timed with what `count` counts in it; an Undo after it
+// (not timed) leaves the files as they were.
+void Round(MorvelFrame* frame, const std::function<void()>& apply, const std::function<long()>& count,
+           Step steps[3])
+{
     const std::function<void()> work[3] = {
-        [&] { page.apply(); },
+        apply,
         [&] { Command(frame, ID_Menu_Undo); },
         [&] { Command(frame, ID_Menu_Redo); },
     };
     for (int i = 0; i < 3; ++i)
     {
-        const long before = preview.recomputations();
+        const long before = count();
         double wall = 0;
         const double cpu = CpuSeconds([&] {
             wall = Seconds([&] {
@@ -83,13 +105,153 @@ void Round(MorvelFrame* frame, RenameCtrl& page, Step steps[3])
         });
         steps[i].wall = std::min(steps[i].wall, wall);
         steps[i].cpu = std::min(steps[i].cpu, cpu);
-        steps[i].recomputed = std::max(steps[i].recomputed, preview.recomputations() - before);
+        steps[i].recomputed = std::max(steps[i].recomputed, count() - before);
     }
     Command(frame, ID_Menu_Undo);
     wxTheApp->Yield(true);
     UndoHistory::Instance().clear();
 }
 
+// Loads the folder through the frame; false when it could not be made.
+bool Load(MorvelFrame* frame, const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    const double tLoad = Seconds([&] {
+        frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
+        wxTheApp->Yield(true);
+    });
+    std::printf("panels: load of %d files %.2f s\n", Singleton<FilesCollection>::Instance().count(), tLoad);
+    return true;
+}
+
+// Three rounds with the pane shown and hidden, on the page of `pageId` with the first
+// row current, and the figures.
+void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& page,
+             const std::function<long()>& recomputations, const std::function<void()>& refreshPreview, long goal)
+{
+    Command(frame, pageId);
+    // The first row current and the focus in the grid, as a click on the row leaves them.
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    grid->SetGridCursor(0, 0);
+    grid->SetFocus();
+    wxTheApp->Yield(true);
+    const std::function<void()> apply = [&] { page.apply(); };
+    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    for (int round = 0; round < 3; ++round)
+    {
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+        Settle();
+        Round(frame, apply, recomputations, shown);
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
+        Settle();
+        Round(frame, apply, recomputations, hidden);
+    }
+    // The preview's own share of a step: a refresh of the shown page, painted.
+    frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+    Settle();
+    const std::function<void()> refresh = [&] {
+        for (int k = 0; k < 100; ++k)
+        {
+            refreshPreview();
+            wxTheApp->Yield(true);
+        }
+    };
+    const double idle = CpuSeconds([] {
+        for (int k = 0; k < 100; ++k)
+            wxTheApp->Yield(true);
+    });
+    std::printf("panels: %s preview refresh with the page shown: %.2f ms CPU\n", what,
+                std::max(0.0, CpuSeconds(refresh) - idle) * 10);
+    const int count = Singleton<FilesCollection>::Instance().count();
+    for (int i = 0; i < 3; ++i)
+        std::printf("panels: %s %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
+                    "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most %ld)\n",
+                    what, shown[i].name, count, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
+                    (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed, goal);
+}
+
+void BenchRename(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    if (!Load(frame, dir))
+        return;
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
+    page.patternBox()->ChangeValue(wxS("%A - %T"));
+    page.lengthCheck()->SetValue(true);
+    page.lengthSpin()->SetValue(40);
+    Measure(
+        frame, "rename", ID_Menu_RenameWindow, page, [&] { return page.preview().recomputations(); },
+        [&] { page.preview().refresh(); }, 2);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+void BenchFill(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(
+        files, [](int) { return mp3maker::Id3v23({{"TALB", "An Album Name"}}, 256) + mp3maker::MpegFrames(3); },
+        [](int i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Artist %06d - Title %06d.mp3", i, i);
+            return std::string(name);
+        });
+    if (!Load(frame, dir))
+        return;
+    FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
+    page.patternBox()->ChangeValue(wxS("%A - %T"));
+    Measure(
+        frame, "fill", ID_Menu_FillTagWindow, page, [&] { return page.preview().recomputations(); },
+        [&] { page.preview().refresh(); }, 1);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// The "Editor" page over tagged files: Title "%A (live)" and Comment emptied through
+// its "&Apply", counting how often the page followed the application (goal: never
+// during a step; it follows the tag mode and the current file only).
+void BenchEditor(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    if (!Load(frame, dir))
+        return;
+    TagEditorCtrl& editor = *CtrlSingleton<FileProcessorCtrl>::Instance()->editorCtrl();
+    Command(frame, ID_Menu_EditorWindow);
+    FilesTableCtrl::Instance().grid()->ClearSelection();
+    EditorPropertyGrid& grid = *editor.activeGrid();
+    grid.clearValues();
+    grid.changeValue(grid.GetPropertyByName(wxS("Title")), wxS("%A (live)"));
+    grid.SelectProperty(grid.GetPropertyByName(wxS("Comment")), false);
+    grid.pressButton();
+    wxTheApp->Yield(true);
+
+    wxButton* button = editor.window()->m_apply;
+    const std::function<void()> apply = [button] {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    };
+    const std::function<long()> updates = [&] { return editor.updates(); };
+    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    for (int round = 0; round < 3; ++round)
+    {
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+        Settle();
+        Round(frame, apply, updates, shown);
+        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
+        Settle();
+        Round(frame, apply, updates, hidden);
+    }
+    for (int i = 0; i < 3; ++i)
+        std::printf("editor: %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
+                    "%+.1f%% CPU (goal: at most +5%%); page updated %ld and %ld times (goal: 0)\n",
+                    shown[i].name, files, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
+                    (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
 void ShowTagPanes(MorvelFrame* frame, bool shown)
 {
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
@@ -118,10 +280,8 @@ double CursorMoves(FTGrid* grid, int moves)
 void BenchTagPanes(MorvelFrame* frame, int files)
 {
     const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
-    if (dir.empty())
+    if (!Load(frame, dir))
         return;
-    frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
-    wxTheApp->Yield(true);
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     const int moves = std::min(1000, grid->GetNumberRows() - 1);
     double shown = 1e9;
@@ -140,46 +300,6 @@ void BenchTagPanes(MorvelFrame* frame, int files)
     std::filesystem::remove_all(dir, ec);
 }
 
-void BenchRename(MorvelFrame* frame, int files)
-{
-    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
-    if (dir.empty())
-        return;
-    const double tLoad = Seconds([&] {
-        frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
-        wxTheApp->Yield(true);
-    });
-    FilesCollection& fc = Singleton<FilesCollection>::Instance();
-    std::printf("panels: load of %d files %.2f s\n", fc.count(), tLoad);
-
-    FileProcessorCtrl& tools = *CtrlSingleton<FileProcessorCtrl>::Instance();
-    RenameCtrl& page = *tools.renameCtrl();
-    Command(frame, ID_Menu_RenameWindow);
-    FilesTableCtrl::Instance().grid()->SetGridCursor(0, 0);
-    page.patternBox()->ChangeValue(wxS("%A - %T"));
-    page.lengthCheck()->SetValue(true);
-    page.lengthSpin()->SetValue(40);
-    wxTheApp->Yield(true);
-
-    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    for (int round = 0; round < 3; ++round)
-    {
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
-        wxTheApp->Yield(true);
-        Round(frame, page, shown);
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
-        wxTheApp->Yield(true);
-        Round(frame, page, hidden);
-    }
-    for (int i = 0; i < 3; ++i)
-        std::printf("panels: %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
-                    "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most 2)\n",
-                    shown[i].name, fc.count(), shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
-                    (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,6 +326,8 @@ int main(int argc, char** argv)
     wxTheApp->Yield(true);
 
     BenchRename(frame, files);
+    BenchFill(frame, files);
+    BenchEditor(frame, files);
     // The rename step again with the three tag windows shown beside the page.
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
         frame->auiManager().showPane(id, true);

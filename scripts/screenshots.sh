@@ -4,10 +4,13 @@
 # (the same with the Edit menu opened by Alt+E), docs/screenshots/album-lookup.png
 # (the album lookup dialog over three samples, after Get, with the second match read)
 # docs/screenshots/album-lookup-musicbrainz.png (the same at a local MusicBrainz
-# server, the first release read with its cover from a local Discogs server) and
+# server, the first release read with its cover from a local Discogs server),
 # docs/screenshots/rename-panel.png (the "Rename files" page with a pattern, its
-# preview and the prompt) and docs/screenshots/tag-panes.png (the "Tag" page and "Tag
-# window 2", one on "Current tag", one on "ID3v1 tag" under windows-1251).
+# preview and the prompt), docs/screenshots/batch-editor.png (the "Editor" page
+# with a typed Title and Comment to be emptied), docs/screenshots/fill-panel.png
+# (the "Tags by filenames" page over the samples with the preview of the first
+# file's name) and docs/screenshots/tag-panes.png (the "Tag" page and "Tag window
+# 2", one on "Current tag", one on "ID3v1 tag" under windows-1251).
 # Builds the GUI tests first.
 #
 # The samples are copied into Music/Samples of a temporary home folder that this script
@@ -44,10 +47,12 @@ capture() {
       LV_ALBUM_LOOKUP_OUT="$project/docs/screenshots/album-lookup.png" \
       LV_RENAME_PANEL_OUT="$project/docs/screenshots/rename-panel.png" \
       LV_TAG_PANES_OUT="$project/docs/screenshots/tag-panes.png" \
+      LV_BATCH_EDITOR_OUT="$project/docs/screenshots/batch-editor.png" \
       LV_ALBUM_LOOKUP_MB_OUT="$project/docs/screenshots/album-lookup-musicbrainz.png" \
+      LV_FILL_PANEL_OUT="$project/docs/screenshots/fill-panel.png" \
       xvfb-run -a -s "-screen 0 1280x800x24" \
       "$project/build/tests/app/gui/app_gui_tests" \
-      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:*TagPanesScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*'
+      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:*BatchEditorScreenshot*:*TagPanesScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*:*FillPanelScreenshot*'
   )
 }
 
@@ -101,4 +106,4 @@ else
   echo "screenshots.sh: no private mount namespace here: the folder tree shows this machine's folders" >&2
   bash "$ROOT/$SCRIPT" --capture "$ROOT"
 fi
-echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png and rename-panel.png"
+echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png, rename-panel.png, batch-editor.png, fill-panel.png and tag-panes.png"

@@ -524,8 +524,9 @@ void MorvelFrame::onEdit(wxCommandEvent& event)
         m_filesTable->runCommand(event);
         return;
     }
-    // An in-place editor of the "Tag" page's pane.
-    if (m_fileProcessor && m_fileProcessor->tagPaneHasFocus())
+    // An in-place editor of the batch editor's grid, or the "Tag" page's pane: the
+    // tool notebook routes it.
+    if (m_fileProcessor && (m_fileProcessor->editorHasFocus() || m_fileProcessor->tagPaneHasFocus()))
     {
         m_fileProcessor->processEditEvent(event);
         return;

@@ -79,6 +79,31 @@ wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& ta
     return ChangeCase(name, task.m_case);
 }
 
+std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, const TaskFillTag& task,
+                                     const PatternMatcher& matcher, bool onlyBlank)
+{
+    std::vector<TaskChange> out;
+    if (task.count() != 1)
+        return out;
+    const TaskSource source(changer, fnum, task.m_tagMode);
+    wxArrayString values;
+    if (!matcher.match(StripMp3Extension(source.getField(MP3FieldCode::Filename)), values))
+        return out;
+    std::vector<TaskChange> matched;
+    BuildFillTagItems(matcher.codes(), values, matched);
+    for (TaskChange& item : matched)
+    {
+        if (onlyBlank && !source.getField(item.code).empty())
+            continue;
+        if (!ValidAndTransformed(item.code, item.text))
+            continue;
+        item.text = ApplyReplacePair(item.text, task.m_replace);
+        item.text = ChangeCase(item.text, task.m_case);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
 // CommandTask
 
 CommandTask::CommandTask(FilesChanger& changer, std::shared_ptr<TaskEditor> task, SelFnums* sel)
@@ -209,26 +234,7 @@ CommandTaskFillTag::~CommandTaskFillTag() = default;
 
 std::vector<TaskChange> CommandTaskFillTag::items(int fnum) const
 {
-    std::vector<TaskChange> out;
-    if (m_fill.count() != 1)
-        return out;
-    const TaskSource source(m_changer, fnum, m_fill.m_tagMode);
-    wxArrayString values;
-    if (!m_matcher->match(StripMp3Extension(source.getField(MP3FieldCode::Filename)), values))
-        return out;
-    std::vector<TaskChange> matched;
-    BuildFillTagItems(m_matcher->codes(), values, matched);
-    for (TaskChange& item : matched)
-    {
-        if (m_fill.m_onlyBlank && !source.getField(item.code).empty())
-            continue;
-        if (!ValidAndTransformed(item.code, item.text))
-            continue;
-        item.text = ApplyReplacePair(item.text, m_fill.m_replace);
-        item.text = ChangeCase(item.text, m_fill.m_case);
-        out.push_back(std::move(item));
-    }
-    return out;
+    return FillTagItems(m_changer, fnum, m_fill, *m_matcher, m_fill.m_onlyBlank);
 }
 
 void CommandTaskFillTag::saveState(int fnum)

@@ -104,6 +104,15 @@ private:
 // nothing). The rename command writes it; the rename preview shows it.
 wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row);
 
+// The fields a fill task writes into a file and their final values, in pattern
+// order: the file name (without ".mp3") matched with `matcher`, each matched
+// value validated and transformed for its field, then the task's replace pair and
+// case applied. With `onlyBlank` a field that has a value in the task's tag mode
+// is left out; a value validation rejects is left out too. Nothing for a name that
+// does not match. The fill command writes these; the fill preview shows them.
+std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, const TaskFillTag& task,
+                                     const PatternMatcher& matcher, bool onlyBlank);
+
 // Fills tag fields from the file name (without ".mp3") matched against the
 // pattern. A name that does not match is recorded without fields and left alone.
 class CommandTaskFillTag final : public CommandTask
@@ -117,7 +126,6 @@ protected:
     bool applyTaskToRow(int fnum) override;
 
 private:
-    // The fields to write and their final values, in pattern order.
     std::vector<TaskChange> items(int fnum) const;
 
     const TaskFillTag& m_fill;

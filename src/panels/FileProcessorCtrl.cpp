@@ -1,13 +1,16 @@
 #include "panels/FileProcessorCtrl.h"
 
+#include <algorithm>
 #include <wx/aui/auibook.h>
 #include <wx/debug.h>
 #include <wx/panel.h>
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
+#include "panels/FillTagCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/TagCtrl.h"
+#include "panels/TagEditorCtrl.h"
 #include "shell/PaneNames.h"
 
 namespace
@@ -43,7 +46,7 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     // The pane takes this size at the first start: 300x400, wider where a page needs
     // it (the toolkit's controls are larger than the pages were drawn for).
     wxSize size(300, 400);
-    size.IncTo(wxSize(m_renameCtrl->naturalWidth(), 0));
+    size.IncTo(wxSize(std::max(m_renameCtrl->naturalWidth(), m_fillTagCtrl->naturalWidth()), 0));
     m_notebook->SetSize(size);
 
     long active = 0;
@@ -55,7 +58,9 @@ FileProcessorCtrl::~FileProcessorCtrl()
 {
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
     m_tagCtrl.reset();
+    m_editorCtrl.reset();
     m_renameCtrl.reset();
+    m_fillTagCtrl.reset();
 }
 
 wxWindow* FileProcessorCtrl::makeTagPage()
@@ -66,7 +71,8 @@ wxWindow* FileProcessorCtrl::makeTagPage()
 
 wxWindow* FileProcessorCtrl::makeEditorPage()
 {
-    return EmptyPage(m_notebook, kCaptions[Editor]);
+    m_editorCtrl = std::make_unique<TagEditorCtrl>(m_notebook, m_files);
+    return m_editorCtrl->window();
 }
 
 wxWindow* FileProcessorCtrl::makeRenamePage()
@@ -77,7 +83,8 @@ wxWindow* FileProcessorCtrl::makeRenamePage()
 
 wxWindow* FileProcessorCtrl::makeFillTagPage()
 {
-    return EmptyPage(m_notebook, kCaptions[FillTag]);
+    m_fillTagCtrl = std::make_unique<FillTagCtrl>(m_notebook, m_files);
+    return m_fillTagCtrl->panel();
 }
 
 wxWindow* FileProcessorCtrl::page(int number) const
@@ -106,7 +113,7 @@ void FileProcessorCtrl::showPage(int commandId)
 
 bool FileProcessorCtrl::applyEditor()
 {
-    return false;
+    return m_editorCtrl && m_editorCtrl->apply();
 }
 
 bool FileProcessorCtrl::applyRename()
@@ -116,7 +123,7 @@ bool FileProcessorCtrl::applyRename()
 
 bool FileProcessorCtrl::applyFillTag()
 {
-    return false;
+    return m_fillTagCtrl && m_fillTagCtrl->apply();
 }
 
 bool FileProcessorCtrl::tagPaneHasFocus() const
@@ -124,8 +131,15 @@ bool FileProcessorCtrl::tagPaneHasFocus() const
     return m_tagCtrl && m_tagCtrl->hasFocus();
 }
 
+bool FileProcessorCtrl::editorHasFocus() const
+{
+    return m_editorCtrl && m_editorCtrl->editorHasFocus();
+}
+
 void FileProcessorCtrl::processEditEvent(wxCommandEvent& event)
 {
-    if (tagPaneHasFocus())
+    if (editorHasFocus())
+        m_editorCtrl->processEditEvent(event);
+    else if (tagPaneHasFocus())
         m_tagCtrl->processEditEvent(event);
 }

@@ -5,9 +5,11 @@
 
 #include "core/ToolNotebook.h"
 
+class FillTagCtrl;
 class RenameCtrl;
 class TagCtrl;
 class SelFnumsFactory;
+class TagEditorCtrl;
 class wxAuiNotebook;
 class wxCommandEvent;
 class wxWindow;
@@ -48,6 +50,10 @@ public:
     wxWindow* page(int number) const;
     RenameCtrl* renameCtrl() const { return m_renameCtrl.get(); }
     TagCtrl* tagCtrl() const { return m_tagCtrl.get(); }
+    TagEditorCtrl* editorCtrl() const { return m_editorCtrl.get(); }
+    // Whether an in-place editor of the batch editor's grid in use has the focus.
+    bool editorHasFocus() const;
+    FillTagCtrl* fillTagCtrl() const { return m_fillTagCtrl.get(); }
 
     wxAuiNotebook* m_notebook;
 
@@ -61,10 +67,11 @@ private:
     wxWindow* makeFillTagPage();
 
     SelFnumsFactory& m_files;
-    // The page objects, deleted in this order. The batch editor and the fill page
-    // join them with their issues.
+    // The page objects, deleted in this order.
     std::unique_ptr<TagCtrl> m_tagCtrl;
+    std::unique_ptr<TagEditorCtrl> m_editorCtrl;
     std::unique_ptr<RenameCtrl> m_renameCtrl;
+    std::unique_ptr<FillTagCtrl> m_fillTagCtrl;
     wxWindow* m_pages[kPages] = {};
     // Command id to page number: 6015 + n to n.
     std::map<int, int> m_pagePos;

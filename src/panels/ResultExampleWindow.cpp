@@ -101,7 +101,8 @@ wxString ResultExampleWindow::value(int index) const
 
 void ResultExampleWindow::setResult(const wxString& text)
 {
-    m_result->ChangeValue(text);
+    if (text != m_result->GetValue())
+        m_result->ChangeValue(text);
 }
 
 wxString ResultExampleWindow::result() const
@@ -111,14 +112,24 @@ wxString ResultExampleWindow::result() const
 
 void ResultExampleWindow::showRows(const std::vector<std::pair<wxString, wxString>>& rows)
 {
+    // Only what changed is set: a shown page lays itself out again for each new text.
+    bool titlesChanged = false;
     for (int i = 0; i < kRows; ++i)
     {
         const bool filled = static_cast<size_t>(i) < rows.size();
-        setTitle(i, filled ? rows[size_t(i)].first : wxString());
-        setValue(i, filled ? rows[size_t(i)].second : wxString());
+        const wxString title = filled ? rows[size_t(i)].first : wxString();
+        const wxString value = filled ? rows[size_t(i)].second : wxString();
+        if (title != m_titles[i]->GetLabelText())
+        {
+            setTitle(i, title);
+            titlesChanged = true;
+        }
+        if (value != m_values[i]->GetLabelText())
+            setValue(i, value);
     }
     // Titles take the width of their text.
-    m_parent->Layout();
+    if (titlesChanged)
+        m_parent->Layout();
 }
 
 void ResultExampleWindow::clear()

@@ -314,12 +314,14 @@ TagEditorCtrl::~TagEditorCtrl()
 void TagEditorCtrl::setMode(TagMode mode)
 {
     wxASSERT_MSG(m_v1pg && m_v2pg, wxS("m_v1pg && m_v2pg"));
+    ++m_updates;
     m_window->setMode(mode);
     m_activeGrid = mode == Id3v1Tag ? m_v1pg : m_v2pg;
 }
 
 void TagEditorCtrl::onCurrentFile(MP3File* file)
 {
+    ++m_updates;
     m_window->m_apply->Enable(file != nullptr);
     m_window->m_fill->Enable(file != nullptr);
 }

@@ -102,6 +102,9 @@ public:
 
     void setMode(TagMode mode);
     void onCurrentFile(MP3File* file);
+    // How often the page followed a tag mode or a current file (the benchmark's count:
+    // nothing else updates the grids).
+    long updates() const { return m_updates; }
 
     TagEditorWindow* window() const { return m_window; }
     EditorPropertyGrid* activeGrid() const { return m_activeGrid; }
@@ -118,6 +121,7 @@ private:
     void onEditCommand(wxCommandEvent& event);
 
     SelFnumsFactory& m_files;
+    long m_updates = 0;
     wxMenu* m_menu = nullptr;
     TagEditorWindow* m_window = nullptr;
     boost::signals2::scoped_connection m_appliedConn;

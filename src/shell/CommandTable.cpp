@@ -79,12 +79,10 @@ std::vector<CommandRecord> MakeRecords()
         Cmd(ID_Menu_ProcessorWindow, L"&Processor window\tF6")
             .tool(L"Processor window", L"processor_24.png", L"Processor window"),
         Cmd(ID_Menu_TagWindow, L"&Tag window", L"tag_16.png").onPane(PaneName::Processor),
-        // The batch editor comes with its page.
-        Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png").onPane(PaneName::Processor).waits(),
+        Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png").onPane(PaneName::Processor),
         Cmd(ID_Menu_RenameWindow, L"&Rename files window", L"filenamebytag_16.png").onPane(PaneName::Processor),
         Cmd(ID_Menu_FillTagWindow, L"Tags by file&names window", L"tagbyfilename_16.png")
-            .onPane(PaneName::Processor)
-            .waits(),
+            .onPane(PaneName::Processor),
         Cmd(ID_Menu_CustomizeColumns, L"&Customize columns...", L"columns16.png"),
         // Edit
         Cmd(ID_Menu_Upper, L"&UPPER\tCtrl+U").needs(kNeedsFiles).followsFocus(),

@@ -91,16 +91,15 @@ TEST(CommandTableTest, ItemsAreOnWhenTheWindowMeetsTheirNeeds)
 TEST(CommandTableTest, ThePaneCommandsWaitWhileTheirPaneIsEmpty)
 {
     ASSERT_FALSE(IsPaneFilled(PaneName::Processor));
-    for (int id : {ID_Menu_RenameWindow, ID_Menu_Apply})
+    for (int id : {ID_Menu_RenameWindow, ID_Menu_FillTagWindow, ID_Menu_Apply})
         EXPECT_TRUE(IsWaitingItem(id)) << id;
     EXPECT_FALSE(CommandEnabled(ID_Menu_RenameWindow, kAllNeeds));
 
     SetPaneFilled(PaneName::Processor, true);
-    for (int id : {ID_Menu_TagWindow, ID_Menu_RenameWindow, ID_Menu_Apply})
+    for (int id : {ID_Menu_TagWindow, ID_Menu_EditorWindow, ID_Menu_RenameWindow, ID_Menu_FillTagWindow, ID_Menu_Apply})
         EXPECT_FALSE(IsWaitingItem(id)) << id;
-    // The pages still to come keep theirs waiting; so does another pane.
-    for (int id : {ID_Menu_EditorWindow, ID_Menu_FillTagWindow, ID_Menu_TagWindow2})
-        EXPECT_TRUE(IsWaitingItem(id)) << id;
+    // Another pane keeps its item waiting.
+    EXPECT_TRUE(IsWaitingItem(ID_Menu_TagWindow2));
     SetPaneFilled(PaneName::Processor, false);
     EXPECT_TRUE(IsWaitingItem(ID_Menu_RenameWindow));
     // Commands of no pane and without a dialog to wait for never wait.

@@ -27,6 +27,23 @@ inline bool Choose(wxWindow* frame, int id)
     return frame->GetEventHandler()->ProcessEvent(event);
 }
 
+// Every file of the folder with its title and artist as mutagen reads them, a line each:
+// "name | title | artist".
+inline std::string FolderTitlesAndArtists(const wxString& folder)
+{
+    static const char* const script = R"(
+import os, sys
+from mutagen.id3 import ID3
+folder = sys.argv[1]
+for name in sorted(os.listdir(folder)):
+    tags = ID3(os.path.join(folder, name))
+    print(name, '|', tags.get('TIT2'), '|', tags.get('TPE1'))
+)";
+    std::string out;
+    EXPECT_EQ(0, RunPython(script, {folder.utf8_string()}, out));
+    return out;
+}
+
 // The grid's column with this label; -1 for none.
 inline int ColumnTitled(FTGrid* grid, const wxString& label)
 {

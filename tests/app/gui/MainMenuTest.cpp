@@ -153,9 +153,9 @@ const char* const kMenuBarAtStart = R"(&File
   6014|&Processor window\tF6|check+|on|-
   ---
   6015|&Tag window|normal|on|img
-  6016|&Editor window|normal|off|img|waiting
+  6016|&Editor window|normal|on|img
   6017|&Rename files window|normal|on|img
-  6018|Tags by file&names window|normal|off|img|waiting
+  6018|Tags by file&names window|normal|on|img
   ---
   6019|Tag window &2|normal|on|img
   6020|Tag window &3|normal|on|img
@@ -524,8 +524,6 @@ TEST_F(MainFrameFixture, PaneItemsFollowThePanes)
     EXPECT_TRUE(frame->auiManager().GetPane(wxS("Folders")).IsShown());
     EXPECT_TRUE(bar->IsChecked(ID_Menu_FoldersWindow));
     EXPECT_TRUE(frame->toolBar()->GetToolState(ID_Menu_FoldersWindow));
-    // Waiting items stay off whatever an update handler says.
-    EXPECT_FALSE(bar->IsEnabled(ID_Menu_EditorWindow));
 
     // The patterns prompt floats, hidden at the first start; its item shows and hides it.
     EXPECT_TRUE(bar->IsEnabled(ID_Menu_PatternsPrompt));

@@ -45,16 +45,6 @@ if artist:
 tags.save(path, v1=0, v2_version=3)
 )";
 
-// Every file of the folder with its title and artist as mutagen reads them.
-const char* const kListTags = R"(
-import os, sys
-from mutagen.id3 import ID3
-folder = sys.argv[1]
-for name in sorted(os.listdir(folder)):
-    tags = ID3(os.path.join(folder, name))
-    print(name, '|', tags.get('TIT2'), '|', tags.get('TPE1'))
-)";
-
 // The main window over a folder of three fixture copies: Ann Lee's "First Song" and
 // "Second", and "Third" without an artist.
 class RenameEndToEnd : public MainFrameFixture
@@ -120,12 +110,7 @@ protected:
             out.push_back(m_grid->GetCellValue(row, col));
         return out;
     }
-    std::string folderTags()
-    {
-        std::string out;
-        EXPECT_EQ(0, RunPython(kListTags, {m_music.path().utf8_string()}, out));
-        return out;
-    }
+    std::string folderTags() { return FolderTitlesAndArtists(m_music.path()); }
     bool paneShown(const wxChar* name) { return m_frame->auiManager().GetPane(name).IsShown(); }
     void updateUi() { m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE); }
 
@@ -239,7 +224,7 @@ TEST_F(RenameEndToEnd, RowLabelApplyReachesThePageInAnyTabOrder)
     m_grid->GetEventHandler()->ProcessEvent(right);
     EXPECT_TRUE(enabled[ID_Menu_Apply]);
     EXPECT_TRUE(enabled[ID_Menu_RenameWindow]);
-    EXPECT_FALSE(enabled[ID_Menu_EditorWindow]);
+    EXPECT_TRUE(enabled[ID_Menu_EditorWindow]);
     m_grid->ClearSelection();
     wxCommandEvent apply(wxEVT_MENU, ID_Menu_Apply);
     apply.SetEventObject(m_grid);
@@ -248,7 +233,7 @@ TEST_F(RenameEndToEnd, RowLabelApplyReachesThePageInAnyTabOrder)
     EXPECT_EQ(Names({"First_Song.mp3", "Second.mp3", "Third.mp3"}), names());
 
     // On a page without its panel Apply does nothing.
-    tools().showPage(ID_Menu_FillTagWindow);
+    tools().showPage(ID_Menu_EditorWindow);
     Choose(frame, ID_Menu_Apply);
     EXPECT_EQ(1u, UndoHistory::Instance().count());
 }

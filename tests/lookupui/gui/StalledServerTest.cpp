@@ -36,10 +36,16 @@ protected:
         settle();
     }
 
-    // Runs `act` once, `ms` after now, from the toolkit's timer (inside the request's wait).
-    void later(int ms, std::function<void()> act)
+    // Runs `act` once the request runs with the dialog on screen, looking every 100 ms
+    // after the first `ms` (a busy machine maps the modal dialog late).
+    void laterWhileWaiting(int ms, FreedbDialog* dlg, std::function<void()> act)
     {
-        m_timer.Bind(wxEVT_TIMER, [act](wxTimerEvent&) { act(); });
+        m_timer.Bind(wxEVT_TIMER, [this, dlg, act](wxTimerEvent&) {
+            if (dlg->controller().requestRunning() && dlg->IsShownOnScreen())
+                act();
+            else
+                m_timer.StartOnce(100);
+        });
         m_timer.StartOnce(ms);
     }
 
@@ -57,7 +63,7 @@ protected:
 TEST_F(StalledServerTest, StopEndsTheWaitAndTheDialogStaysUsable)
 {
     Clock::time_point stopped;
-    later(300, [&] {
+    laterWhileWaiting(300, m_dlg, [&] {
         stopped = Clock::now();
         ClickCentre(m_dlg->getButton());
     });
@@ -89,7 +95,7 @@ TEST_F(StalledServerTest, CancelGivesTheMainWindowBackAtOnce)
     FreedbDialog* dlg = m_dlg;
     wxTheApp->CallAfter([&, dlg] {
         RunPendingEvents(100);
-        later(300, [&, dlg] {
+        laterWhileWaiting(300, dlg, [&, dlg] {
             cancelled = Clock::now();
             ClickCentre(dlg->cancelButton());
         });

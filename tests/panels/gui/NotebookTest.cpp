@@ -71,7 +71,9 @@ TEST_F(Notebook, PagesKeepTheirNumbersInAnyTabOrder)
     EXPECT_TRUE(m_tools->applyRename());
     EXPECT_EQ(wxS("First Song.mp3"), name(0));
     EXPECT_FALSE(m_tools->applyEditor());
-    EXPECT_FALSE(m_tools->applyFillTag());
+    // "%A - %T" over names without " - ": the fill runs and changes nothing.
+    EXPECT_TRUE(m_tools->applyFillTag());
+    EXPECT_EQ(wxS("First Song"), m_core->changer().file(0)->getField(MP3FieldCode::Title));
 }
 
 TEST_F(Notebook, EditCommandWithoutFocusDoesNothing)

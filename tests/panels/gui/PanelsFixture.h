@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -27,6 +28,8 @@
 #include "core/SelFnumsFactory.h"
 #include "core/UndoHistory.h"
 #include "panels/FileProcessorCtrl.h"
+#include "panels/FillTagCtrl.h"
+#include "panels/FillTagResultExampleCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
 #include "shell/CollapsiblePane.h"
@@ -43,12 +46,13 @@ protected:
         m_settings = std::make_unique<TempSettings>();
         ProgressUi::Install(&m_progress);
         m_core = std::make_unique<CoreSession>();
-        ASSERT_TRUE(WriteAll(m_dir.file(wxS("01.mp3")), Song("First Song", "Ann Lee")));
-        ASSERT_TRUE(WriteAll(m_dir.file(wxS("02.mp3")), Song("Second", "Ann Lee")));
-        ASSERT_TRUE(WriteAll(m_dir.file(wxS("03.mp3")), Song("Third", "")));
+        const std::vector<std::pair<wxString, std::string>> files = songs();
+        for (const auto& f : files)
+            ASSERT_TRUE(WriteAll(m_dir.file(f.first), f.second));
         ASSERT_TRUE(m_core->collection().fill(m_dir.path(), false));
-        ASSERT_EQ(3, m_core->collection().count());
-        m_files.m_rows = {0, 1, 2};
+        ASSERT_EQ(int(files.size()), m_core->collection().count());
+        for (int i = 0; i < int(files.size()); ++i)
+            m_files.m_rows.push_back(i);
         build();
     }
 
@@ -60,6 +64,14 @@ protected:
         TagClipboard::Destroy();
         ProgressUi::Uninstall(&m_progress);
         m_settings.reset();
+    }
+
+    // The folder's files (name, bytes), in walk order.
+    virtual std::vector<std::pair<wxString, std::string>> songs()
+    {
+        return {{wxS("01.mp3"), Song("First Song", "Ann Lee")},
+                {wxS("02.mp3"), Song("Second", "Ann Lee")},
+                {wxS("03.mp3"), Song("Third", "")}};
     }
 
     static std::string Song(const std::string& title, const std::string& artist)
@@ -108,6 +120,7 @@ protected:
     }
     RenameCtrl& rename() { return *m_tools->renameCtrl(); }
     RenameResultExampleCtrl& preview() { return rename().preview(); }
+    FillTagCtrl& fillTag() { return *m_tools->fillTagCtrl(); }
     void showRename()
     {
         m_tools->showPage(6017);
@@ -115,9 +128,9 @@ protected:
     }
     // Types into the pattern box as a user would (its text chosen first, so replaced),
     // then leaves it with Tab.
-    void typePattern(const char* text)
+    void typePattern(const char* text) { typeInto(rename().patternBox(), text); }
+    void typeInto(wxComboBox* box, const char* text)
     {
-        wxComboBox* box = rename().patternBox();
         box->SetFocus();
         settle();
         box->SelectAll();
@@ -126,6 +139,29 @@ protected:
         settle();
         sim.Char(WXK_TAB);
         settle(120);
+    }
+    // The radio of a case label on a page.
+    static wxRadioButton* radioOn(wxWindow* page, const wxString& label)
+    {
+        for (wxWindow* child : page->GetChildren())
+        {
+            if (auto* r = wxDynamicCast(child, wxRadioButton); r && r->GetLabel() == label)
+                return r;
+            if (wxRadioButton* found = radioOn(child, label))
+                return found;
+        }
+        return nullptr;
+    }
+    // A user's click on a check box or radio: its state, then its event.
+    template <class Control>
+    void toggle(Control* control, bool value, wxEventType type)
+    {
+        control->SetValue(value);
+        wxCommandEvent e(type, control->GetId());
+        e.SetEventObject(control);
+        e.SetInt(value);
+        control->GetEventHandler()->ProcessEvent(e);
+        settle();
     }
     void click(wxWindow* window)
     {

@@ -17,35 +17,7 @@ protected:
         PanelsFixture::SetUp();
         showRename();
     }
-    // The radio of a case label on the page.
-    wxRadioButton* radio(const wxString& label)
-    {
-        wxWindowList all;
-        collect(rename().panel(), all);
-        for (wxWindow* child : all)
-            if (auto* r = wxDynamicCast(child, wxRadioButton); r && r->GetLabel() == label)
-                return r;
-        return nullptr;
-    }
-    static void collect(wxWindow* window, wxWindowList& out)
-    {
-        for (wxWindow* child : window->GetChildren())
-        {
-            out.push_back(child);
-            collect(child, out);
-        }
-    }
-    // A user's click on a check box or radio: its state, then its event.
-    template <class Control>
-    void toggle(Control* control, bool value, wxEventType type)
-    {
-        control->SetValue(value);
-        wxCommandEvent e(type, control->GetId());
-        e.SetEventObject(control);
-        e.SetInt(value);
-        control->GetEventHandler()->ProcessEvent(e);
-        settle();
-    }
+    wxRadioButton* radio(const wxString& label) { return radioOn(rename().panel(), label); }
 };
 } // namespace
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "panels/RenamePreview.h"
+
+class FilesChanger;
+class TaskFillTag;
+
+// What the fill preview shows for one file, without windows: the first three fields
+// the task's pattern reads out of the file name, each with the value Apply writes
+// into the field when it is blank (the only-blank option is Apply's business). A
+// field the tag of the task's mode keeps as 8-bit text shows the value as stored in
+// the view encoding and read back: a character the encoding lacks shows as "?".
+// No rows for a name that does not match.
+std::vector<PreviewRow> FillPreviewRows(const FilesChanger& changer, int fnum, const TaskFillTag& task);

@@ -1,0 +1,343 @@
+#include "MainFrameFixture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "CommandIds.h"
+#include "core/FilesChanger.h"
+#include "core/ProgressUi.h"
+#include "core/UndoHistory.h"
+#include "grid/FilesTableCtrl.h"
+#include "panels/FileProcessorCtrl.h"
+#include "panels/FillTagCtrl.h"
+#include "panels/FillTagResultExampleCtrl.h"
+#include "panels/RenameCtrl.h"
+#include "shell/CollapsiblePane.h"
+#include "shell/CtrlSingleton.h"
+#include "shell/MainMenu.h"
+
+namespace
+{
+// Gives a copy the title (none when empty) as another program writes it, without an
+// ID3v1 tag; "-" takes every tag away.
+const char* const kSetTitle = R"(
+import sys
+from mutagen.id3 import ID3, TIT2
+path, title = sys.argv[1:3]
+tags = ID3(path)
+if title == '-':
+    tags.delete(path)
+    sys.exit(0)
+tags.clear()
+if title:
+    tags.add(TIT2(encoding=3, text=[title]))
+tags.save(path, v1=0, v2_version=3)
+)";
+
+// The main window over a folder of "Ann_Lee - First_Song.mp3" (no artist, no title),
+// "Bob - Second.mp3" (the title "Keep") and "Cleo - Third Song.MP3" (no tag).
+class FillTagEndToEnd : public MainFrameFixture
+{
+protected:
+    void makeFolder()
+    {
+        const struct
+        {
+            const char* name;
+            const char* title;
+        } files[] = {{"Ann_Lee - First_Song.mp3", ""}, {"Bob - Second.mp3", "Keep"}, {"Cleo - Third Song.MP3", "-"}};
+        for (const auto& f : files)
+        {
+            const wxString path = m_music.file(wxString::FromUTF8(f.name));
+            ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("id3v23.mp3")))));
+            std::string out;
+            ASSERT_EQ(0, RunPython(kSetTitle, {path.utf8_string(), f.title}, out)) << out;
+        }
+    }
+
+    MorvelFrame* open()
+    {
+        MorvelFrame* frame = buildFrame();
+        typeFolder(frame, m_music.path());
+        m_grid = FilesTableCtrl::Instance().grid();
+        return frame;
+    }
+
+    FileProcessorCtrl& tools() { return *CtrlSingleton<FileProcessorCtrl>::Instance(); }
+    FillTagCtrl& page() { return *tools().fillTagCtrl(); }
+    FillTagResultExampleCtrl& preview() { return page().preview(); }
+
+    void key(int keycode, int modifiers = wxMOD_NONE)
+    {
+        wxUIActionSimulator().Char(keycode, modifiers);
+        Settle();
+    }
+    void click(wxWindow* window)
+    {
+        pointInto(window);
+        ClickCentre(window);
+        Settle();
+    }
+    wxRadioButton* radio(const wxString& label)
+    {
+        return wxDynamicCast(wxWindow::FindWindowByLabel(label, page().panel()), wxRadioButton);
+    }
+    // The column's texts, top to bottom.
+    std::vector<wxString> column(const wxChar* label)
+    {
+        const int col = ColumnTitled(m_grid, label);
+        std::vector<wxString> out;
+        for (int row = 0; col >= 0 && row < m_grid->GetNumberRows(); ++row)
+            out.push_back(m_grid->GetCellValue(row, col));
+        return out;
+    }
+    // Types a new text into a cell's editor and presses Enter.
+    void editCell(int row, const wxChar* label, const wxString& text)
+    {
+        m_grid->SetGridCursor(row, ColumnTitled(m_grid, label));
+        pointInto(m_grid);
+        m_grid->SetFocus();
+        m_grid->EnableCellEditControl();
+        Settle();
+        ASSERT_TRUE(m_grid->IsCellEditControlShown());
+        auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+        ASSERT_TRUE(editor);
+        editor->SetValue(text);
+        key(WXK_RETURN);
+        ASSERT_FALSE(m_grid->IsCellEditControlShown());
+    }
+    // The row-label menu of a row as it would pop up: its items' states.
+    std::map<int, bool> rowMenu(int row)
+    {
+        std::map<int, bool> enabled;
+        m_grid->setMenuPopper([&](wxMenu* menu, const wxPoint&) {
+            for (const wxMenuItem* item : menu->GetMenuItems())
+                enabled[item->GetId()] = item->IsEnabled();
+        });
+        wxGridEvent right(m_grid->GetId(), wxEVT_GRID_LABEL_RIGHT_CLICK, m_grid, row, -1);
+        m_grid->GetEventHandler()->ProcessEvent(right);
+        return enabled;
+    }
+    // An item of the row-label menu chosen.
+    void chooseOnGrid(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_grid);
+        m_grid->GetEventHandler()->ProcessEvent(event);
+        Settle();
+    }
+    std::string folderTags() { return FolderTitlesAndArtists(m_music.path()); }
+    bool paneShown() { return m_frame->auiManager().GetPane(wxS("Processor")).IsShown(); }
+
+    TempDir m_music;
+    FTGrid* m_grid = nullptr;
+};
+
+std::vector<wxString> Texts(std::initializer_list<const char*> items)
+{
+    std::vector<wxString> out;
+    for (const char* item : items)
+        out.push_back(wxString::FromUTF8(item));
+    return out;
+}
+} // namespace
+
+TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
+{
+    makeFolder();
+    MorvelFrame* frame = open();
+    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ(Texts({"Ann_Lee - First_Song.mp3", "Bob - Second.mp3", "Cleo - Third Song.MP3"}),
+              column(wxS("Filename")));
+
+    // View ▸ "Tags by file&names window" with the pane hidden shows the page.
+    Choose(frame, ID_Menu_ProcessorWindow);
+    ASSERT_FALSE(paneShown());
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_FillTagWindow));
+    Choose(frame, ID_Menu_FillTagWindow);
+    EXPECT_TRUE(paneShown());
+    EXPECT_EQ(ToolNotebook::FillTag, tools().selectedPage());
+    EXPECT_EQ(wxS("%A - %T"), page().patternBox()->GetValue());
+    EXPECT_TRUE(page().onlyBlankCheck()->GetValue());
+    EXPECT_TRUE(page().underscoresCheck()->GetValue());
+
+    // The first row current: its name and what it gives.
+    m_grid->SetGridCursor(0, 0);
+    Settle();
+    EXPECT_TRUE(page().applyButton()->IsEnabled());
+    EXPECT_EQ(wxS("Ann_Lee - First_Song.mp3"), preview().result());
+    EXPECT_EQ(wxS("Artist:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
+    EXPECT_EQ(wxS("Title:"), preview().title(1));
+    EXPECT_EQ(wxS("First Song"), preview().value(1));
+    SaveScreenshot(frame, wxS("fill-end-to-end"));
+
+    // Apply with no row selected: every file, blank fields only.
+    m_grid->ClearSelection();
+    click(page().applyButton());
+    EXPECT_EQ(Texts({"Ann Lee", "Bob", "Cleo"}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"First Song", "Keep", "Third Song"}), column(wxS("Title")));
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    EXPECT_EQ(1u, UndoHistory::Instance().count());
+    Choose(frame, ID_Menu_Undo);
+    EXPECT_EQ(Texts({"", "", ""}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"", "Keep", ""}), column(wxS("Title")));
+    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+
+    // Every field now, in capitals.
+    click(page().onlyBlankCheck());
+    ASSERT_FALSE(page().onlyBlankCheck()->GetValue());
+    click(radio(wxS("&UPPER")));
+    ASSERT_EQ(1, page().caseMode());
+    EXPECT_EQ(wxS("ANN LEE"), preview().value(0));
+    click(page().applyButton());
+    EXPECT_EQ(Texts({"ANN LEE", "BOB", "CLEO"}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"FIRST SONG", "SECOND", "THIRD SONG"}), column(wxS("Title")));
+
+    Choose(frame, ID_Menu_SaveAll);
+    Settle();
+    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+    EXPECT_EQ("Ann_Lee - First_Song.mp3 | FIRST SONG | ANN LEE\n"
+              "Bob - Second.mp3 | SECOND | BOB\n"
+              "Cleo - Third Song.MP3 | THIRD SONG | CLEO\n",
+              folderTags());
+}
+
+TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
+{
+    makeFolder();
+    MorvelFrame* frame = open();
+    Choose(frame, ID_Menu_RenameWindow);
+    Choose(frame, ID_Menu_ProcessorWindow);
+    ASSERT_FALSE(paneShown());
+    m_grid->SetGridCursor(1, 0);
+    Settle();
+
+    // The row-label menu offers the page and Apply; the page's item does what the View
+    // item does.
+    std::map<int, bool> enabled = rowMenu(1);
+    EXPECT_TRUE(enabled[ID_Menu_FillTagWindow]);
+    EXPECT_TRUE(enabled[ID_Menu_Apply]);
+    chooseOnGrid(ID_Menu_FillTagWindow);
+    EXPECT_TRUE(paneShown());
+    EXPECT_EQ(ToolNotebook::FillTag, tools().selectedPage());
+    EXPECT_EQ(wxS("%A - %T"), page().patternBox()->GetValue());
+    EXPECT_TRUE(page().onlyBlankCheck()->GetValue());
+    EXPECT_TRUE(page().underscoresCheck()->GetValue());
+    EXPECT_EQ(wxS("Bob - Second.mp3"), preview().result());
+    EXPECT_EQ(wxS("Bob"), preview().value(0));
+
+    // A title typed into the grid leaves the preview; a new name and a view encoding
+    // refresh it. (The focus goes to the grid first: leaving the pattern box counts as
+    // a new pattern.)
+    pointInto(m_grid);
+    m_grid->SetFocus();
+    Settle();
+    const long start = preview().recomputations();
+    editCell(1, wxS("Title"), wxS("Other"));
+    EXPECT_EQ(Texts({"", "Other", ""}), column(wxS("Title")));
+    EXPECT_EQ(start, preview().recomputations());
+    editCell(1, wxS("Filename"), wxS("Dan - Fourth.mp3"));
+    EXPECT_EQ(wxS("Dan - Fourth.mp3"), column(wxS("Filename"))[1]);
+    EXPECT_EQ(start + 1, preview().recomputations());
+    EXPECT_EQ(wxS("Dan - Fourth.mp3"), preview().result());
+    EXPECT_EQ(wxS("Dan"), preview().value(0));
+    const int cyrillic = frame->mainMenu().viewEncodingMenu()->FindItem(wxS("Cyrillic (Windows-1251)"));
+    ASSERT_NE(wxNOT_FOUND, cyrillic);
+    Choose(frame, cyrillic);
+    Settle();
+    EXPECT_EQ(start + 2, preview().recomputations());
+
+    // A pattern without "%": history only, no file changed, no undo step.
+    const size_t steps = UndoHistory::Instance().count();
+    page().patternBox()->ChangeValue(wxS("Dan - Fourth"));
+    chooseOnGrid(ID_Menu_Apply);
+    EXPECT_EQ(wxS("Dan - Fourth"), page().history().front());
+    EXPECT_EQ(steps, UndoHistory::Instance().count());
+    EXPECT_EQ(Texts({"", "", ""}), column(wxS("Artist")));
+
+    // No current file: the button is off, the row-label Apply still runs the page;
+    // while a long operation is alive nothing runs.
+    page().patternBox()->ChangeValue(wxS("%A - %T"));
+    FilesChanger::Instance().setCurrentFile(-1);
+    Settle();
+    EXPECT_FALSE(page().applyButton()->IsEnabled());
+    EXPECT_EQ(wxString(), preview().result());
+    {
+        LongOperation busy;
+        chooseOnGrid(ID_Menu_Apply);
+    }
+    EXPECT_EQ(steps, UndoHistory::Instance().count());
+    m_grid->ClearSelection();
+    chooseOnGrid(ID_Menu_Apply);
+    EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
+    EXPECT_EQ(Texts({"Ann Lee", "Dan", "Cleo"}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"First Song", "Other", "Third Song"}), column(wxS("Title")));
+}
+
+TEST_F(FillTagEndToEnd, TheSettingsComeBackWithTheFrame)
+{
+    makeFolder();
+    MorvelFrame* frame = open();
+    Choose(frame, ID_Menu_FillTagWindow);
+    m_grid->SetGridCursor(0, 0);
+    Settle();
+    page().patternBox()->ChangeValue(wxS("%A - %_"));
+    click(page().applyButton());
+    page().patternBox()->ChangeValue(wxS("%T"));
+    click(page().underscoresCheck());
+    click(page().onlyBlankCheck());
+    click(radio(wxS("lo&wer")));
+    page().promptPane()->Collapse(true);
+    destroyFrame();
+
+    buildFrame();
+    EXPECT_EQ(ToolNotebook::FillTag, tools().selectedPage());
+    EXPECT_EQ(Texts({"%A - %_", "%A - %T", "%T - %A", "%A - %T - %Y"}), page().history());
+    EXPECT_EQ(wxS("%T"), page().patternBox()->GetValue());
+    EXPECT_FALSE(page().underscoresCheck()->GetValue());
+    EXPECT_FALSE(page().onlyBlankCheck()->GetValue());
+    EXPECT_EQ(2, page().caseMode());
+    EXPECT_FALSE(page().resultPane()->IsCollapsed());
+    EXPECT_TRUE(page().promptPane()->IsCollapsed());
+    // The rename page's history is its own.
+    EXPECT_EQ(Texts({"%A - %T", "%T - %A", "%A - %T - %Y"}), tools().renameCtrl()->history());
+}
+
+
+// The picture of the fill page for the README: the frame at 1200x720 over the sample
+// folder (LV_SAMPLES_DIR, else samples/) with "%R - %T" previewed on the first file;
+// also written to LV_FILL_PANEL_OUT when that is set (scripts/screenshots.sh).
+TEST_F(MainFrameFixture, FillPanelScreenshot)
+{
+    MorvelFrame* frame = openOverSamples();
+    Choose(frame, ID_Menu_FillTagWindow);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    ASSERT_GT(grid->GetNumberRows(), 0);
+    grid->SetGridCursor(0, 0);
+    RunPendingEvents(100);
+
+    FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
+    wxComboBox* box = page.patternBox();
+    pointInto(box);
+    box->SetFocus();
+    box->SelectAll();
+    Settle();
+    wxUIActionSimulator().Text("%R - %T");
+    Settle();
+    wxUIActionSimulator().Char(WXK_TAB);
+    RunPendingEvents(300);
+    EXPECT_EQ(wxS("Track:"), page.preview().title(0));
+    EXPECT_EQ(wxS("Title:"), page.preview().title(1));
+
+    const wxImage image = CaptureScreenOf(frame);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("fill-panel"), "LV_FILL_PANEL_OUT"));
+}
