@@ -18,8 +18,8 @@
 // three tag windows shown. Goals on one core: at most 20 ms per move with the panes
 // shown, the same within 10% at both sizes; the rename step within 5% of its figure
 // without the panes.
-// Run under Xvfb:
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files]
+// Run under Xvfb (with "tag", only the tag panes' part):
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [tag]
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -325,9 +325,15 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    BenchRename(frame, files);
-    BenchFill(frame, files);
-    BenchEditor(frame, files);
+    const bool tagOnly = argc > 2 && std::string(argv[2]) == "tag";
+    if (tagOnly)
+        BenchRename(frame, files);
+    else
+    {
+        BenchRename(frame, files);
+        BenchFill(frame, files);
+        BenchEditor(frame, files);
+    }
     // The rename step again with the three tag windows shown beside the page.
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
         frame->auiManager().showPane(id, true);

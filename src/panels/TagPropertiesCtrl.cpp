@@ -237,8 +237,10 @@ void TagPropertiesCtrl::setMode(TagMode mode)
 
 void TagPropertiesCtrl::onFileChanged(MP3File* file)
 {
-    // Text typed into a row of the file shown goes into that file.
-    if (file && m_shownFnum >= 0 && m_activeGrid->GetSelection() && m_activeGrid->IsEditorFocused())
+    // Text typed into a row of the file shown goes into that file, also when a click
+    // on another row of the files grid took the focus from the editor first.
+    if (file && m_shownFnum >= 0 && m_activeGrid->GetSelection() && m_activeGrid->GetEditorControl() &&
+        m_activeGrid->IsEditorsValueModified())
         m_activeGrid->CommitChangesFromEditor();
     m_behind = true;
     if (onScreen())

@@ -12,6 +12,13 @@ namespace
 {
 // The tool notebook's size: the labels are fitted before the grid is laid out.
 const wxSize kStartSize(300, 400);
+
+// A value set without the grid drawing the row at once (the toolkit's default
+// draws and flushes the display for every row); finishUpdate draws them together.
+void SetQuietly(wxPGProperty* row, const wxString& text)
+{
+    row->SetValue(wxVariant(text), nullptr, 0);
+}
 } // namespace
 
 TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
@@ -39,9 +46,8 @@ void TagPropertyGrid::addGenreProperty(const FieldTableRow& row)
 void TagPropertyGrid::clearValues()
 {
     for (wxPGProperty* row : propertyRows())
-        row->SetValue(wxVariant(wxString()));
-    if (IsShownOnScreen())
-        Refresh();
+        SetQuietly(row, wxString());
+    finishUpdate();
 }
 
 void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGProperty* row)
@@ -49,10 +55,12 @@ void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGPropert
     const MP3FieldCode code(getMP3Code(row));
     const MP3File* file = changer.file(fnum);
     const bool unicode = code.isFileCode() || !IsEightBitCell(*file, code, m_mode);
-    setUnicode(row, unicode);
+    // Setting an attribute draws the row too: only when it changes.
+    if (isUnicode(row) != unicode)
+        setUnicode(row, unicode);
     if (code == MP3FieldCode::Genre)
-        row->SetValue(wxVariant(wxString()));
-    row->SetValue(wxVariant(DisplayText(changer, fnum, code, m_mode)));
+        SetQuietly(row, wxString());
+    SetQuietly(row, DisplayText(changer, fnum, code, m_mode));
     if (code == MP3FieldCode::Filename)
         row->SetHelpString(wxFileName(changer.filePath(file)).GetFullName());
 }
@@ -70,10 +78,12 @@ void TagPropertyGrid::finishUpdate()
 void TagPropertyGrid::showFile(const FilesChanger& changer, int fnum)
 {
     if (fnum < 0 || !changer.file(fnum))
+    {
         clearValues();
-    else
-        for (wxPGProperty* row : propertyRows())
-            showRow(changer, fnum, row);
+        return;
+    }
+    for (wxPGProperty* row : propertyRows())
+        showRow(changer, fnum, row);
     finishUpdate();
 }
 

@@ -431,7 +431,6 @@ TEST_F(TagPaneGuiTest, TypedTextGoesToTheFileItWasTypedFor)
 TEST_F(TagPaneGuiTest, EachPaneKeepsItsViewUntilDestroyed)
 {
     showView(3);
-    EXPECT_TRUE(m_pane->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag) || true);
     wxString key = wxS("/TC/TagT/st");
     long stored = -1;
     EXPECT_FALSE(ConfigEx::Get().readLong(key, stored));   // written at destruction only
