@@ -294,17 +294,33 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
 TEST_F(TagPanesEndToEnd, EachPaneKeepsItsView)
 {
     MorvelFrame* frame = buildFrame();
+    // A first run: every pane on "Current tag", its tool down.
     EXPECT_EQ(0, tag1().viewIndex());
+    EXPECT_TRUE(tag1().toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
+    for (int n : {2, 3, 4})
+    {
+        EXPECT_EQ(0, frame->tagPane(n)->viewIndex()) << n;
+        EXPECT_TRUE(frame->tagPane(n)->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag)) << n;
+    }
     for (int n : {2, 3})
     {
         wxCommandEvent click(wxEVT_MENU, n == 2 ? ID_Menu_ViewId3v2Tag : ID_Menu_ViewCommonTag);
         frame->tagPane(n)->onViewTool(click);
     }
+    // Written when the frame goes, not before.
+    long stored = -1;
+    EXPECT_FALSE(ConfigEx::Get().readLong(wxS("/TC/Tag2/st"), stored));
     destroyFrame();
+    ASSERT_TRUE(ConfigEx::Get().readLong(wxS("/TC/Tag2/st"), stored));
+    EXPECT_EQ(3, stored);
+    // A stored index without a view shows view 0.
+    ConfigEx::Get().writeLong(wxS("/TC/Tag4/st"), 7);
     frame = buildFrame();
     EXPECT_EQ(3, frame->tagPane(2)->viewIndex());
+    EXPECT_TRUE(frame->tagPane(2)->toolBar()->GetToolToggled(ID_Menu_ViewId3v2Tag));
     EXPECT_EQ(1, frame->tagPane(3)->viewIndex());
     EXPECT_EQ(0, frame->tagPane(4)->viewIndex());
+    EXPECT_TRUE(frame->tagPane(4)->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
     EXPECT_EQ(0, tag1().viewIndex());
 }
 
