@@ -127,8 +127,10 @@ bool Load(MorvelFrame* frame, const std::string& dir)
 
 // Three rounds with the pane shown and hidden, on the page of `pageId` with the first
 // row current, and the figures.
+// `figures`, when given, receives the steps with the page shown (0-2) and hidden (3-5).
 void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& page,
-             const std::function<long()>& recomputations, const std::function<void()>& refreshPreview, long goal)
+             const std::function<long()>& recomputations, const std::function<void()>& refreshPreview, long goal,
+             Step* figures = nullptr)
 {
     Command(frame, pageId);
     // The first row current and the focus in the grid, as a click on the row leaves them.
@@ -170,9 +172,15 @@ void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& pag
                     "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most %ld)\n",
                     what, shown[i].name, count, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
                     (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed, goal);
+    if (figures)
+        for (int i = 0; i < 3; ++i)
+        {
+            figures[i] = shown[i];
+            figures[3 + i] = hidden[i];
+        }
 }
 
-void BenchRename(MorvelFrame* frame, int files)
+void BenchRename(MorvelFrame* frame, int files, Step* figures = nullptr)
 {
     const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
     if (!Load(frame, dir))
@@ -183,7 +191,7 @@ void BenchRename(MorvelFrame* frame, int files)
     page.lengthSpin()->SetValue(40);
     Measure(
         frame, "rename", ID_Menu_RenameWindow, page, [&] { return page.preview().recomputations(); },
-        [&] { page.preview().refresh(); }, 2);
+        [&] { page.preview().refresh(); }, 2, figures);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
@@ -325,12 +333,10 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    const bool tagOnly = argc > 2 && std::string(argv[2]) == "tag";
-    if (tagOnly)
-        BenchRename(frame, files);
-    else
+    Step without[6]{}, with[6]{};
+    BenchRename(frame, files, without);
+    if (argc <= 2 || std::string(argv[2]) != "tag")
     {
-        BenchRename(frame, files);
         BenchFill(frame, files);
         BenchEditor(frame, files);
     }
@@ -338,9 +344,14 @@ int main(int argc, char** argv)
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
         frame->auiManager().showPane(id, true);
     std::printf("panels: with Tag window 2 to 4 shown:\n");
-    BenchRename(frame, files);
+    BenchRename(frame, files, with);
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
         frame->auiManager().showPane(id, false);
+    for (int i = 0; i < 6 && with[i].name && without[i].name; ++i)
+        std::printf("panels: rename %-5s over %d files, page %s: Tag window 2 to 4 shown %.2f s (CPU %.2f s), "
+                    "hidden %.2f s (CPU %.2f s): %+.1f%% CPU (goal: at most +5%%)\n",
+                    with[i].name, files, i < 3 ? "shown" : "hidden", with[i].wall, with[i].cpu, without[i].wall,
+                    without[i].cpu, (with[i].cpu / without[i].cpu - 1) * 100);
     BenchTagPanes(frame, std::min(files, 1000));
     if (files > 1000)
         BenchTagPanes(frame, files);

@@ -186,6 +186,13 @@ bool TagPropertiesCtrl::onScreen() const
     return m_window->IsShownOnScreen();
 }
 
+bool TagPropertiesCtrl::showsNow() const
+{
+    // A long operation changes the current file many times: the rows follow once
+    // it has ended, at the next idle time.
+    return !LongOperation::IsRunning() && onScreen();
+}
+
 void TagPropertiesCtrl::showCurrent()
 {
     m_behind = false;
@@ -211,7 +218,7 @@ void TagPropertiesCtrl::catchUp()
 void TagPropertiesCtrl::onIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_behind && onScreen())
+    if (m_behind && showsNow())
         showCurrent();
 }
 
@@ -231,7 +238,7 @@ void TagPropertiesCtrl::setMode(TagMode mode)
     updateEncodingItem();
     if (!m_updating)
         m_behind = true;
-    if (m_behind && onScreen())
+    if (m_behind && showsNow())
         showCurrent();
 }
 
@@ -243,7 +250,7 @@ void TagPropertiesCtrl::onFileChanged(MP3File* file)
         m_activeGrid->IsEditorsValueModified())
         m_activeGrid->CommitChangesFromEditor();
     m_behind = true;
-    if (onScreen())
+    if (showsNow())
         showCurrent();
 }
 
@@ -252,7 +259,7 @@ void TagPropertiesCtrl::onFileRefreshed()
     if (m_updating)
         return;
     m_behind = true;
-    if (onScreen())
+    if (showsNow())
         showCurrent();
 }
 
@@ -260,7 +267,7 @@ void TagPropertiesCtrl::onFieldChanged(MP3FieldCode code)
 {
     if (m_updating || m_behind)
         return;
-    if (!onScreen())
+    if (!showsNow())
     {
         m_behind = true;
         return;

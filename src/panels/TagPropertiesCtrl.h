@@ -40,8 +40,9 @@ wxString GenreListSpelling(const wxString& text);
 // holds it. A context menu runs the grid's cell and tag commands on the row and
 // the file. While a long operation runs, edits and commands are refused.
 //
-// A pane that is not on screen only notes that the file changed and shows the
-// current file once it is shown again.
+// A pane that is not on screen, or while a long operation runs, only notes that
+// the file changed and shows the current file once it is shown again or the
+// operation has ended.
 class TagPropertiesCtrl : public wxEvtHandler
 {
 public:
@@ -81,6 +82,8 @@ private:
     void updateEncodingItem();
     void showCurrent();
     bool onScreen() const;
+    // On screen, and no long operation running.
+    bool showsNow() const;
 
     void onPropertyChanging(wxPropertyGridEvent& event);
     void onPropertyChanged(wxPropertyGridEvent& event);

@@ -206,6 +206,28 @@ TEST_F(TagPaneGuiTest, GridsFollowTheCurrentFile)
     EXPECT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
 }
 
+// While a long operation runs the rows wait; once it has ended they show the
+// current file as it is then.
+TEST_F(TagPaneGuiTest, RowsFollowOnceALongOperationHasEnded)
+{
+    makeCurrent(wxS("a.mp3"));
+    {
+        LongOperation busy;
+        FilesChanger::Instance().setRaw(fnumOf(wxS("a.mp3")), wxS("During"), kTitle, Id3v2Tag);
+        makeCurrent(wxS("b.mp3"));
+        makeCurrent(wxS("a.mp3"));
+        EXPECT_EQ(wxS("First"), shown(wxS("Title")));
+    }
+    Settle();
+    EXPECT_EQ(wxS("During"), shown(wxS("Title")));
+    {
+        LongOperation busy;
+        makeCurrent(wxS("b.mp3"));
+    }
+    Settle();
+    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+}
+
 TEST_F(TagPaneGuiTest, TypedEditIsOneUndoStepReadBackFromTheFile)
 {
     makeCurrent(wxS("a.mp3"));
