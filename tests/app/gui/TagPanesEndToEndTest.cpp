@@ -261,9 +261,11 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
         EXPECT_EQ(wxS("Typed"), m_grid->GetCellValue(1, titleCol));
     }
 
-    // Edit ▸ Paste with the Title editor open goes into that row as one step.
+    // The pane's grid focused without an editor: the Edit commands are not the pane's.
     grid1()->SetFocus();
     Settle();
+    EXPECT_FALSE(tag1().hasFocus());
+    // Edit ▸ Paste with the Title editor open goes into that row as one step.
     wxUIActionSimulator().Char(WXK_TAB);
     Settle();
     ASSERT_TRUE(tag1().hasFocus());
