@@ -14,10 +14,10 @@
 // during a step; it follows the tag mode and the current file only).
 // Then the tag panes: the cursor moved down 1,000 rows (one current-file change each)
 // with the "Tag" page and "Tag window 2" to "4" shown on property views, and with them
-// hidden, at 1,000 files and at the given number; and the rename step again with the
-// three tag windows shown. Goals on one core: at most 20 ms per move with the panes
-// shown, the same within 10% at both sizes; the rename step within 5% of its figure
-// without the panes.
+// hidden, at 1,000 files and at the given number; and the rename step with the three
+// tag windows shown and hidden in turn over one loaded folder. Goals on one core: at
+// most 20 ms per move with the panes shown, the same within 10% at both sizes; the
+// rename step within 5% of its figure without the panes.
 // Run under Xvfb (with "tag", only the tag panes' part):
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [tag]
 #include "app/MorvelApp.h"
@@ -127,10 +127,8 @@ bool Load(MorvelFrame* frame, const std::string& dir)
 
 // Three rounds with the pane shown and hidden, on the page of `pageId` with the first
 // row current, and the figures.
-// `figures`, when given, receives the steps with the page shown (0-2) and hidden (3-5).
 void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& page,
-             const std::function<long()>& recomputations, const std::function<void()>& refreshPreview, long goal,
-             Step* figures = nullptr)
+             const std::function<long()>& recomputations, const std::function<void()>& refreshPreview, long goal)
 {
     Command(frame, pageId);
     // The first row current and the focus in the grid, as a click on the row leaves them.
@@ -172,15 +170,9 @@ void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& pag
                     "%+.1f%% CPU (goal: at most +5%%); preview recomputed %ld and %ld times (goal: at most %ld)\n",
                     what, shown[i].name, count, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
                     (shown[i].cpu / hidden[i].cpu - 1) * 100, shown[i].recomputed, hidden[i].recomputed, goal);
-    if (figures)
-        for (int i = 0; i < 3; ++i)
-        {
-            figures[i] = shown[i];
-            figures[3 + i] = hidden[i];
-        }
 }
 
-void BenchRename(MorvelFrame* frame, int files, Step* figures = nullptr)
+void BenchRename(MorvelFrame* frame, int files)
 {
     const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
     if (!Load(frame, dir))
@@ -191,7 +183,7 @@ void BenchRename(MorvelFrame* frame, int files, Step* figures = nullptr)
     page.lengthSpin()->SetValue(40);
     Measure(
         frame, "rename", ID_Menu_RenameWindow, page, [&] { return page.preview().recomputations(); },
-        [&] { page.preview().refresh(); }, 2, figures);
+        [&] { page.preview().refresh(); }, 2);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
@@ -260,6 +252,50 @@ void BenchEditor(MorvelFrame* frame, int files)
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+void ShowTagWindows(MorvelFrame* frame, bool shown)
+{
+    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
+        frame->auiManager().showPane(id, shown);
+    Settle();
+}
+
+// The rename step of BenchRename with "Tag window 2" to "4" shown and hidden in turn,
+// over one loaded folder, the page shown.
+void BenchRenameTagWindows(MorvelFrame* frame, int files)
+{
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    if (!Load(frame, dir))
+        return;
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
+    page.patternBox()->ChangeValue(wxS("%A - %T"));
+    page.lengthCheck()->SetValue(true);
+    page.lengthSpin()->SetValue(40);
+    Command(frame, ID_Menu_RenameWindow);
+    frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    grid->SetGridCursor(0, 0);
+    grid->SetFocus();
+    wxTheApp->Yield(true);
+    const std::function<void()> apply = [&] { page.apply(); };
+    const std::function<long()> recomputations = [&] { return page.preview().recomputations(); };
+    Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
+    for (int round = 0; round < 3; ++round)
+    {
+        ShowTagWindows(frame, true);
+        Round(frame, apply, recomputations, shown);
+        ShowTagWindows(frame, false);
+        Round(frame, apply, recomputations, hidden);
+    }
+    for (int i = 0; i < 3; ++i)
+        std::printf("panels: rename %-5s over %d files: Tag window 2 to 4 shown %.2f s (CPU %.2f s), hidden %.2f s "
+                    "(CPU %.2f s): %+.1f%% CPU (goal: at most +5%%)\n",
+                    shown[i].name, files, shown[i].wall, shown[i].cpu, hidden[i].wall, hidden[i].cpu,
+                    (shown[i].cpu / hidden[i].cpu - 1) * 100);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 void ShowTagPanes(MorvelFrame* frame, bool shown)
 {
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
@@ -333,25 +369,13 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    Step without[6]{}, with[6]{};
-    BenchRename(frame, files, without);
     if (argc <= 2 || std::string(argv[2]) != "tag")
     {
+        BenchRename(frame, files);
         BenchFill(frame, files);
         BenchEditor(frame, files);
     }
-    // The rename step again with the three tag windows shown beside the page.
-    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
-        frame->auiManager().showPane(id, true);
-    std::printf("panels: with Tag window 2 to 4 shown:\n");
-    BenchRename(frame, files, with);
-    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
-        frame->auiManager().showPane(id, false);
-    for (int i = 0; i < 6 && with[i].name && without[i].name; ++i)
-        std::printf("panels: rename %-5s over %d files, page %s: Tag window 2 to 4 shown %.2f s (CPU %.2f s), "
-                    "hidden %.2f s (CPU %.2f s): %+.1f%% CPU (goal: at most +5%%)\n",
-                    with[i].name, files, i < 3 ? "shown" : "hidden", with[i].wall, with[i].cpu, without[i].wall,
-                    without[i].cpu, (with[i].cpu / without[i].cpu - 1) * 100);
+    BenchRenameTagWindows(frame, files);
     BenchTagPanes(frame, std::min(files, 1000));
     if (files > 1000)
         BenchTagPanes(frame, files);
