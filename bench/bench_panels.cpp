@@ -18,8 +18,9 @@
 // three tag windows shown. Goals on one core: at most 20 ms per move with the panes
 // shown, the same within 10% at both sizes; the rename step within 5% of its figure
 // without the panes.
+// Then the cover panes (BenchCoverPanes).
 // Run under Xvfb:
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files]
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [covers]
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -36,7 +37,11 @@
 #include "panels/FillTagResultExampleCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
+#include "panels/CoverListCtrl.h"
+#include "panels/TagCtrl.h"
 #include "panels/TagEditorCtrl.h"
+#include "panels/ThumbnailCtrl.h"
+#include "tag/Cover.h"
 #include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
 
@@ -51,7 +56,9 @@
 #include <wx/combobox.h>
 #include <wx/confbase.h>
 #include <wx/init.h>
+#include <wx/mstream.h>
 #include <wx/spinctrl.h>
+#include <unistd.h>
 #include "BenchSupport.h"
 
 namespace
@@ -300,6 +307,140 @@ void BenchTagPanes(MorvelFrame* frame, int files)
     std::filesystem::remove_all(dir, ec);
 }
 
+// The four tag panes on "Art": "Tag" and "Tag window 2" to "4" shown, or all hidden.
+void ShowArtViews(MorvelFrame* frame, bool shown)
+{
+    ShowTagPanes(frame, shown);
+    std::vector<TagCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()};
+    for (int n = 2; n <= 4; ++n)
+        panes.push_back(frame->tagPane(n));
+    for (TagCtrl* pane : panes)
+    {
+        wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewArt);
+        pane->onViewTool(click);
+    }
+    Settle();
+}
+
+std::vector<CoverListCtrl*> CoverPanes(MorvelFrame* frame)
+{
+    std::vector<CoverListCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()->coverView()};
+    for (int n = 2; n <= 4; ++n)
+        panes.push_back(frame->tagPane(n)->coverView());
+    return panes;
+}
+
+// Resident memory in MiB.
+double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A 1200x1200 JPEG of its own pattern for each n.
+std::string BigJpeg(int n)
+{
+    wxImage image(1200, 1200);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x, p += 3)
+        {
+            p[0] = static_cast<unsigned char>((x + n * 25) & 0xFF);
+            p[1] = static_cast<unsigned char>((y * (n + 1)) & 0xFF);
+            p[2] = static_cast<unsigned char>(((x ^ y) + n * 40) & 0xFF);
+        }
+    wxMemoryOutputStream os;
+    image.SaveFile(os, wxBITMAP_TYPE_JPEG);
+    std::string out(static_cast<size_t>(os.GetLength()), '\0');
+    os.CopyTo(&out[0], out.size());
+    return out;
+}
+
+// The cover panes: a file with 10 embedded 1200x1200 JPEG pictures made current with the
+// four panes on "Art" (time until the thumbnails are painted, pictures decoded, resident
+// memory added); then the remove-pictures batch over `files` files with the four "Art"
+// views shown and hidden (pictures decoded meanwhile).
+void BenchCoverPanes(MorvelFrame* frame, int files)
+{
+    std::string frames;
+    for (int n = 0; n < 10; ++n)
+        frames += mp3maker::Frame("APIC", std::string(1, '\0') + "image/jpeg" + std::string(1, '\0') + char(3) + "p" +
+                                              std::to_string(n) + std::string(1, '\0') + BigJpeg(n));
+    const std::string pictured = mp3maker::Id3v23({{"TIT2", "Pictures"}}, 0, frames) + mp3maker::MpegFrames(3);
+    const std::string small =
+        MakeFilesFolder(2, [&](int i) { return i == 0 ? mp3maker::TaggedFile(0) : pictured; });
+    if (!Load(frame, small))
+        return;
+    ShowArtViews(frame, true);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const std::vector<CoverListCtrl*> panes = CoverPanes(frame);
+    double best = 1e9;
+    long long decodes = 0;
+    double added = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        grid->SetGridCursor(0, 0);
+        Settle();
+        const long long before = Cover::DecodeCount();
+        const double resident = ResidentMiB();
+        const double t = Seconds([&] {
+            grid->SetGridCursor(1, 0);
+            wxTheApp->Yield(true);
+            for (CoverListCtrl* pane : panes)
+                pane->thumbnails()->Update();
+        });
+        best = std::min(best, t);
+        decodes = std::max(decodes, Cover::DecodeCount() - before);
+        Settle();
+        added = std::max(added, ResidentMiB() - resident);
+    }
+    int shown = 0;
+    for (CoverListCtrl* pane : panes)
+        shown += pane->thumbnails()->GetItemCount();
+    std::printf("covers: 10 pictures of 1200x1200 made current with 4 panes on \"Art\" (%d thumbnails): painted in "
+                "%.3f s (goal: under 0.5), %lld pictures decoded (goal: 10), %.1f MiB resident added (goal: under "
+                "10)\n",
+                shown, best, decodes, added);
+    std::error_code ec;
+    std::filesystem::remove_all(small, ec);
+
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i, std::string(), 3, 4096); });
+    if (!Load(frame, dir))
+        return;
+    double cpu[2] = {1e9, 1e9};
+    long long decoded[2] = {0, 0};
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool viewsShown = k == 0;
+            ShowArtViews(frame, viewsShown);
+            grid->SetGridCursor(0, 0);
+            grid->SelectAll();
+            Settle();
+            const long long before = Cover::DecodeCount();
+            cpu[k] = std::min(cpu[k], CpuSeconds([&] {
+                Command(frame, ID_Menu_ArtRemoveBatch);
+                wxTheApp->Yield(true);
+                for (CoverListCtrl* pane : panes)
+                    pane->thumbnails()->Update();
+            }));
+            decoded[k] = std::max(decoded[k], Cover::DecodeCount() - before);
+            Command(frame, ID_Menu_Undo);
+            Settle();
+            UndoHistory::Instance().clear();
+        }
+    std::printf("covers: remove batch over %d files: \"Art\" views shown %.2f s CPU, hidden %.2f s CPU: %+.1f%% "
+                "(goal: at most +5%%); pictures decoded %lld and %lld (the current file's at most)\n",
+                grid->GetNumberRows(), cpu[0], cpu[1], (cpu[0] / cpu[1] - 1) * 100, decoded[0], decoded[1]);
+    std::filesystem::remove_all(dir, ec);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -325,19 +466,26 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    BenchRename(frame, files);
-    BenchFill(frame, files);
-    BenchEditor(frame, files);
-    // The rename step again with the three tag windows shown beside the page.
-    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
-        frame->auiManager().showPane(id, true);
-    std::printf("panels: with Tag window 2 to 4 shown:\n");
-    BenchRename(frame, files);
-    for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
-        frame->auiManager().showPane(id, false);
-    BenchTagPanes(frame, std::min(files, 1000));
-    if (files > 1000)
-        BenchTagPanes(frame, files);
+    // "bench_panels <files> covers": the cover panes only.
+    if (argc > 2 && std::string(argv[2]) == "covers")
+        BenchCoverPanes(frame, files);
+    else
+    {
+        BenchRename(frame, files);
+        BenchFill(frame, files);
+        BenchEditor(frame, files);
+        // The rename step again with the three tag windows shown beside the page.
+        for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
+            frame->auiManager().showPane(id, true);
+        std::printf("panels: with Tag window 2 to 4 shown:\n");
+        BenchRename(frame, files);
+        for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
+            frame->auiManager().showPane(id, false);
+        BenchTagPanes(frame, std::min(files, 1000));
+        if (files > 1000)
+            BenchTagPanes(frame, files);
+        BenchCoverPanes(frame, files);
+    }
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
+#include "panels/CoverListCtrl.h"
 #include "panels/TagPropertiesCtrl.h"
 #include "shell/ToolItemInfo.h"
 
@@ -42,6 +43,8 @@ TagCtrl::TagCtrl(const wxString& name, wxWindow* parent) : m_name(name)
 TagCtrl::~TagCtrl()
 {
     saveState();
+    if (m_cover)
+        m_cover->Destroy();
     m_views.clear();
     m_toolBar->Unbind(wxEVT_MENU, &TagCtrl::onViewTool, this);
 }
@@ -52,7 +55,7 @@ void TagCtrl::loadState()
     if (!ConfigEx::Get().readLong(StateKey(m_name), index))
         index = 0;
     // A view without its pane yet, or an index from elsewhere, shows view 0.
-    m_index = index >= 0 && index < kPropertyViewCount ? static_cast<int>(index) : 0;
+    m_index = (index >= 0 && index < kPropertyViewCount) || index == kArtView ? static_cast<int>(index) : 0;
 }
 
 void TagCtrl::saveState()
@@ -87,8 +90,7 @@ void TagCtrl::createToolbar()
     wxASSERT_MSG(idx >= ID_Menu_ViewCurrentTag && idx <= ID_Menu_ViewLyrics,
                  wxS("idx >= ID_Menu_ViewCurrentTag && idx <= ID_Menu_ViewLyrics"));
     m_toolBar->ToggleTool(idx, true);
-    // The cover and lyrics views come later.
-    m_toolBar->EnableTool(ID_Menu_ViewArt, false);
+    // The lyrics view comes later.
     m_toolBar->EnableTool(ID_Menu_ViewLyrics, false);
     m_toolBar->Bind(wxEVT_MENU, &TagCtrl::onViewTool, this);
     m_toolBar->Realize();
@@ -101,10 +103,11 @@ void TagCtrl::createViews()
         m_views.push_back(std::make_unique<TagPropertiesCtrl>(m_panel, view.mode, m_name + view.suffix));
         m_windows.push_back(m_views.back()->window());
     }
-    // One slot per view still to come: the cover pane, then the lyrics pane.
-    for (const wxChar* suffix : {wxS("/Cover"), wxS("/Lyrics")})
-        m_windows.push_back(new wxPanel(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                        m_name + suffix));
+    m_cover = new CoverListCtrl(m_panel, m_name + wxS("/Cover"));
+    m_windows.push_back(m_cover);
+    // The slot of the lyrics pane, still to come.
+    m_windows.push_back(new wxPanel(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                                    m_name + wxS("/Lyrics")));
 }
 
 TagPropertiesCtrl* TagCtrl::propertyView(int index) const
@@ -129,6 +132,8 @@ void TagCtrl::onViewTool(wxCommandEvent& event)
     m_index = i;
     if (TagPropertiesCtrl* view = propertyView(i))
         view->catchUp();
+    if (i == kArtView)
+        m_cover->catchUp();
 }
 
 bool TagCtrl::hasFocus() const
