@@ -42,6 +42,8 @@
 #include "panels/TagEditorCtrl.h"
 #include "panels/ThumbnailCtrl.h"
 #include "tag/Cover.h"
+#include "tag/MP3File.h"
+#include "tag/MP3Tag.h"
 #include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
 
@@ -380,8 +382,9 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
     ShowArtViews(frame, true);
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     const std::vector<CoverListCtrl*> panes = CoverPanes(frame);
-    double best = 1e9;
-    long long decodes = 0;
+    // The panes paint the thumbnails in view; then each is scrolled through all ten.
+    double best = 1e9, bestAll = 1e9;
+    long long decodes = 0, decodesAll = 0;
     double added = 0;
     for (int round = 0; round < 3; ++round)
     {
@@ -395,18 +398,28 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
             for (CoverListCtrl* pane : panes)
                 pane->thumbnails()->Update();
         });
-        best = std::min(best, t);
         decodes = std::max(decodes, Cover::DecodeCount() - before);
+        const double all = Seconds([&] {
+            for (int n = 0; n < 10; ++n)
+                for (CoverListCtrl* pane : panes)
+                {
+                    pane->thumbnails()->MakeItemVisible(n);
+                    pane->thumbnails()->Update();
+                }
+        });
+        best = std::min(best, t);
+        bestAll = std::min(bestAll, t + all);
+        decodesAll = std::max(decodesAll, Cover::DecodeCount() - before);
         Settle();
         added = std::max(added, ResidentMiB() - resident);
     }
     int shown = 0;
     for (CoverListCtrl* pane : panes)
         shown += pane->thumbnails()->GetItemCount();
-    std::printf("covers: 10 pictures of 1200x1200 made current with 4 panes on \"Art\" (%d thumbnails): painted in "
-                "%.3f s (goal: under 0.5), %lld pictures decoded (goal: 10), %.1f MiB resident added (goal: under "
-                "10)\n",
-                shown, best, decodes, added);
+    std::printf("covers: 10 pictures of 1200x1200 made current with 4 panes on \"Art\" (%d thumbnails): those in "
+                "view painted in %.3f s (%lld pictures decoded); every pane scrolled through all ten: %.3f s in all "
+                "(goal: under 0.5), %lld pictures decoded (goal: 10); %.1f MiB resident added (goal: under 10)\n",
+                shown, best, decodes, bestAll, decodesAll, added);
     std::error_code ec;
     std::filesystem::remove_all(small, ec);
 
@@ -431,6 +444,13 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
                     pane->thumbnails()->Update();
             }));
             decoded[k] = std::max(decoded[k], Cover::DecodeCount() - before);
+            if (round == 0 && k == 0)
+            {
+                int left = 0;
+                for (int i = 0; i < Singleton<FilesCollection>::Instance().count(); ++i)
+                    left += Singleton<FilesCollection>::Instance().file(i)->id3v2().coversCount();
+                std::printf("covers: pictures left after the batch: %d\n", left);
+            }
             Command(frame, ID_Menu_Undo);
             Settle();
             UndoHistory::Instance().clear();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
 
 #include "CommandIds.h"
 #include "ScriptedPrompter.h"
@@ -265,6 +266,18 @@ TEST_F(MainFrameFixture, CoverPaneScreenshot)
     Choose(frame, ID_Menu_TagWindow2);
     TagCtrl* pane = frame->tagPane(2);
     ASSERT_TRUE(pane);
+    // The pane's dock widened as a user drags its sash, so that two thumbnails fit side by side.
+    const wxAuiPaneInfo& info = frame->auiManager().GetPane(pane->getWindow());
+    ASSERT_TRUE(info.IsOk());
+    const wxString dock = wxString::Format(wxS("dock_size(%d,%d,%d)="), info.dock_direction, info.dock_layer,
+                                           info.dock_row);
+    wxString perspective = frame->auiManager().SavePerspective();
+    const int at = perspective.Find(dock);
+    ASSERT_NE(wxNOT_FOUND, at);
+    const size_t end = perspective.find(wxS('|'), size_t(at));
+    perspective.replace(size_t(at), end - size_t(at), dock + wxS("450"));
+    frame->auiManager().LoadPerspective(perspective, true);
+    RunPendingEvents(200);
     // The tool as a click leaves it.
     pane->toolBar()->ToggleTool(ID_Menu_ViewArt, true);
     wxCommandEvent art(wxEVT_MENU, ID_Menu_ViewArt);
