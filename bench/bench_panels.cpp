@@ -309,10 +309,17 @@ void BenchTagPanes(MorvelFrame* frame, int files)
     std::filesystem::remove_all(dir, ec);
 }
 
-// The four tag panes on "Art": "Tag" and "Tag window 2" to "4" shown, or all hidden.
+// The four tag panes on "Art": "Tag" and "Tag window 2" to "4" shown, or all hidden
+// (the "Processor" pane too, so that no other page works meanwhile).
 void ShowArtViews(MorvelFrame* frame, bool shown)
 {
-    ShowTagPanes(frame, shown);
+    ShowTagPanes(frame, true);
+    if (!shown)
+    {
+        for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4, ID_Menu_ProcessorWindow})
+            frame->auiManager().showPane(id, false);
+        wxTheApp->Yield(true);
+    }
     std::vector<TagCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()};
     for (int n = 2; n <= 4; ++n)
         panes.push_back(frame->tagPane(n));
@@ -427,8 +434,9 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
     if (!Load(frame, dir))
         return;
     double cpu[2] = {1e9, 1e9};
+    double wall[2] = {1e9, 1e9};
     long long decoded[2] = {0, 0};
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 5; ++round)
         for (int k = 0; k < 2; ++k)
         {
             const bool viewsShown = k == 0;
@@ -437,12 +445,16 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
             grid->SelectAll();
             Settle();
             const long long before = Cover::DecodeCount();
+            double w = 0;
             cpu[k] = std::min(cpu[k], CpuSeconds([&] {
-                Command(frame, ID_Menu_ArtRemoveBatch);
-                wxTheApp->Yield(true);
-                for (CoverListCtrl* pane : panes)
-                    pane->thumbnails()->Update();
+                w = Seconds([&] {
+                    Command(frame, ID_Menu_ArtRemoveBatch);
+                    wxTheApp->Yield(true);
+                    for (CoverListCtrl* pane : panes)
+                        pane->thumbnails()->Update();
+                });
             }));
+            wall[k] = std::min(wall[k], w);
             decoded[k] = std::max(decoded[k], Cover::DecodeCount() - before);
             if (round == 0 && k == 0)
             {
@@ -455,9 +467,11 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
             Settle();
             UndoHistory::Instance().clear();
         }
-    std::printf("covers: remove batch over %d files: \"Art\" views shown %.2f s CPU, hidden %.2f s CPU: %+.1f%% "
-                "(goal: at most +5%%); pictures decoded %lld and %lld (the current file's at most)\n",
-                grid->GetNumberRows(), cpu[0], cpu[1], (cpu[0] / cpu[1] - 1) * 100, decoded[0], decoded[1]);
+    std::printf("covers: remove batch over %d files: \"Art\" views shown %.2f s (CPU %.2f s), hidden %.2f s (CPU "
+                "%.2f s): %+.1f%% CPU (goal: at most +5%%); pictures decoded %lld and %lld (the current file's at "
+                "most)\n",
+                grid->GetNumberRows(), wall[0], cpu[0], wall[1], cpu[1], (cpu[0] / cpu[1] - 1) * 100, decoded[0],
+                decoded[1]);
     std::filesystem::remove_all(dir, ec);
 }
 
