@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
+#include "panels/LyricsCtrl.h"
 #include "panels/TagPropertiesCtrl.h"
 #include "shell/ToolItemInfo.h"
 
@@ -24,6 +25,7 @@ const PropertyView kPropertyViews[] = {
     {Id3v2Tag, wxS("/id3v2")},
 };
 constexpr int kPropertyViewCount = 4;
+constexpr int kLyricsView = 5;
 
 wxString StateKey(const wxString& name)
 {
@@ -42,6 +44,7 @@ TagCtrl::TagCtrl(const wxString& name, wxWindow* parent) : m_name(name)
 TagCtrl::~TagCtrl()
 {
     saveState();
+    delete m_lyrics;
     m_views.clear();
     m_toolBar->Unbind(wxEVT_MENU, &TagCtrl::onViewTool, this);
 }
@@ -52,7 +55,7 @@ void TagCtrl::loadState()
     if (!ConfigEx::Get().readLong(StateKey(m_name), index))
         index = 0;
     // A view without its pane yet, or an index from elsewhere, shows view 0.
-    m_index = index >= 0 && index < kPropertyViewCount ? static_cast<int>(index) : 0;
+    m_index = (index >= 0 && index < kPropertyViewCount) || index == kLyricsView ? static_cast<int>(index) : 0;
 }
 
 void TagCtrl::saveState()
@@ -87,9 +90,8 @@ void TagCtrl::createToolbar()
     wxASSERT_MSG(idx >= ID_Menu_ViewCurrentTag && idx <= ID_Menu_ViewLyrics,
                  wxS("idx >= ID_Menu_ViewCurrentTag && idx <= ID_Menu_ViewLyrics"));
     m_toolBar->ToggleTool(idx, true);
-    // The cover and lyrics views come later.
+    // The cover view comes later.
     m_toolBar->EnableTool(ID_Menu_ViewArt, false);
-    m_toolBar->EnableTool(ID_Menu_ViewLyrics, false);
     m_toolBar->Bind(wxEVT_MENU, &TagCtrl::onViewTool, this);
     m_toolBar->Realize();
 }
@@ -101,10 +103,11 @@ void TagCtrl::createViews()
         m_views.push_back(std::make_unique<TagPropertiesCtrl>(m_panel, view.mode, m_name + view.suffix));
         m_windows.push_back(m_views.back()->window());
     }
-    // One slot per view still to come: the cover pane, then the lyrics pane.
-    for (const wxChar* suffix : {wxS("/Cover"), wxS("/Lyrics")})
-        m_windows.push_back(new wxPanel(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                        m_name + suffix));
+    // The slot of the cover pane still to come.
+    m_windows.push_back(
+        new wxPanel(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, m_name + wxS("/Cover")));
+    m_lyrics = new LyricsCtrl(m_panel, m_name + wxS("/Lyrics"));
+    m_windows.push_back(m_lyrics);
 }
 
 TagPropertiesCtrl* TagCtrl::propertyView(int index) const
@@ -136,11 +139,16 @@ bool TagCtrl::hasFocus() const
     for (const auto& view : m_views)
         if (view->editorHasFocus())
             return true;
-    return false;
+    return m_lyrics->textHasFocus();
 }
 
 bool TagCtrl::processEditEvent(wxCommandEvent& event)
 {
+    if (m_lyrics->textHasFocus())
+    {
+        m_lyrics->processEditEvent(event);
+        return true;
+    }
     for (const auto& view : m_views)
         if (view->editorHasFocus())
             return view->processEditEvent(event);

@@ -6,6 +6,7 @@
 
 #include "tag/MP3FieldCode.h"
 
+class LyricsCtrl;
 class TagPropertiesCtrl;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -15,8 +16,8 @@ class wxWindow;
 
 // A tag view pane: a radio tool bar over six views of the current file, one
 // shown. Views 0-3 are tag properties panes ("Current tag", "General tag",
-// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") and 5 ("Lyrics") are empty places whose
-// tools stay disabled until their views exist. The view shown is kept under
+// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") is an empty place whose tool stays disabled
+// until its view exists; 5 ("Lyrics") is the lyrics pane. The view shown is kept under
 // "/TC/<name>/st", read at construction and written at destruction only.
 class TagCtrl
 {
@@ -35,8 +36,10 @@ public:
     // The property view at 0-3.
     TagPropertiesCtrl* propertyView(int index) const;
     wxWindow* viewWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
+    LyricsCtrl* lyricsView() const { return m_lyrics; }
 
-    // Whether the keyboard focus is in an in-place editor of a property view.
+    // Whether the keyboard focus is in an in-place editor of a property view or in
+    // the lyrics text.
     bool hasFocus() const;
     // Hands an Edit command to the view holding the focus; false when none took it.
     bool processEditEvent(wxCommandEvent& event);
@@ -57,6 +60,7 @@ private:
     wxString m_name;
     int m_index = 0;
     std::vector<std::unique_ptr<TagPropertiesCtrl>> m_views;
-    // Views 4 and 5 (cover, lyrics): empty windows until their panes exist.
+    // View 4 (cover): an empty window until its pane exists.
     std::vector<wxWindow*> m_windows;
+    LyricsCtrl* m_lyrics = nullptr;
 };
