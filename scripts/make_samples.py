@@ -5,7 +5,7 @@ tags: Debian's python3-mutagen. Run from anywhere: /usr/bin/python3 scripts/make
 import os
 import shutil
 
-from mutagen.id3 import ID3, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER
+from mutagen.id3 import ID3, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER, USLT
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 AUDIO = os.path.join(ROOT, "tests", "fixtures", "audio", "cbr128.mp3")
@@ -20,6 +20,17 @@ SAMPLES = [
     ("05 - Slow Satellite.mp3", "Orbit Garden", "Signals", "Slow Satellite", "2", "2021", "Electronic"),
     ("06 - Café Pequeño.mp3", "Marta Quílez", "Canciones de Invierno", "Café Pequeño", "7", "2015", "Latin"),
 ]
+
+# Invented lyrics for the first sample (a USLT frame), for the lyrics view.
+LYRICS = {
+    "01 - Harbour Lights.mp3": "Harbour lights along the water,\n"
+                               "one for every boat gone out;\n"
+                               "I count them from the window\n"
+                               "till the tide turns them about.\n"
+                               "\n"
+                               "Low tide, low tide,\n"
+                               "bring the sailors home.",
+}
 
 
 # A file from an older Russian-language player: only an ID3v1 tag, its text stored in
@@ -51,6 +62,8 @@ def main():
         tag.add(TYER(encoding=0, text=year))
         tag.add(TCON(encoding=0, text=genre))
         tag.add(COMM(encoding=0, lang="eng", desc="", text="Sample for Lumivox"))
+        if name in LYRICS:
+            tag.add(USLT(encoding=1, lang="eng", desc="", text=LYRICS[name]))
         tag.save(path, v2_version=3, v1=2)
 
 

@@ -69,6 +69,9 @@ void LyricsCtrl::createControls()
     m_sizer = new wxBoxSizer(wxVERTICAL);
     m_toolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_NO_AUTORESIZE);
+    // Eight tools: packed a little closer, they fit the width a tag pane opens with.
+    m_toolBar->SetToolBorderPadding(2);
+    m_toolBar->SetToolPacking(1);
     for (int id : {ID_Tool_LyricsLoad, ID_Tool_LyricsSave, ID_Tool_LyricsDelete})
         AddSmallTool(m_toolBar, id);
     m_toolBar->AddSeparator();
