@@ -420,6 +420,11 @@ TEST_F(LyricsPaneEndToEnd, AlignmentIsOneSettingKeptAtExit)
     EXPECT_TRUE(ConfigEx::Get().readLong(LyricsCtrl::AlignKey, stored));
     EXPECT_EQ(1, stored);
     MorvelFrame* frame = buildFrame();
+    // The panes left on "Lyrics" start on it again.
+    EXPECT_EQ(5, frame->tagPane(2)->viewIndex());
+    EXPECT_TRUE(frame->tagPane(2)->toolBar()->GetToolToggled(ID_Menu_ViewLyrics));
+    EXPECT_TRUE(frame->tagPane(2)->lyricsView()->IsShown());
+    EXPECT_EQ(0, frame->tagPane(3)->viewIndex());
     EXPECT_EQ(1, frame->tagPane(3)->lyricsView()->alignment());
     EXPECT_TRUE(frame->tagPane(3)->lyricsView()->toolBar()->GetToolToggled(ID_Tool_LyricsAlignLeft));
 }
