@@ -360,6 +360,16 @@ TEST_F(LyricsPaneEndToEnd, LoadsDeletesAndSavesLyricsFiles)
     EXPECT_EQ(steps + 2, UndoHistory::Instance().count());
     EXPECT_EQ(wxString(), m_grid->GetCellValue(0, col));
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsSave));
+    // Typed into the empty view and stored: the cell follows.
+    typeAtEnd(lyrics().text(), "New words");
+    clickTool(ID_Tool_LyricsApply);
+    EXPECT_EQ(steps + 3, UndoHistory::Instance().count());
+    EXPECT_EQ(wxS("New words"), shown());
+    EXPECT_FALSE(m_grid->GetCellValue(0, col).empty());
+    Choose(frame, ID_Menu_Undo);
+    Settle();
+    EXPECT_EQ(wxString(), shown());
+    EXPECT_EQ(wxString(), m_grid->GetCellValue(0, col));
     Choose(frame, ID_Menu_Undo);
     Settle();
     EXPECT_EQ(afterLoad, shown());
@@ -371,7 +381,7 @@ TEST_F(LyricsPaneEndToEnd, LoadsDeletesAndSavesLyricsFiles)
     clickTool(ID_Tool_LyricsSave);
     EXPECT_EQ(wxS("Save lyrics to file"), m_prompter.asked.back().text);
     EXPECT_EQ("Caf\xC3\xA9 au lait\r\nZweite Zeile\r\n", ReadAll(target));
-    EXPECT_EQ(steps + 2, UndoHistory::Instance().count());
+    EXPECT_EQ(steps + 3, UndoHistory::Instance().count());
 
     // Over an existing file only when the question is answered Yes.
     ASSERT_TRUE(WriteAll(target, "old"));
