@@ -215,7 +215,7 @@ void LyricsCtrl::onTool(wxCommandEvent& event)
     case ID_Tool_LyricsRedo: onRedo(); break;
     case ID_Tool_LyricsAlignLeft:
     case ID_Tool_LyricsAlignCenter: onAlign(id); break;
-    default: break;
+    default: event.Skip(); break;
     }
 }
 
