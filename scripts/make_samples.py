@@ -7,7 +7,7 @@ import io
 import os
 import shutil
 
-from mutagen.id3 import ID3, APIC, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER
+from mutagen.id3 import ID3, APIC, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER, USLT
 from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -23,6 +23,17 @@ SAMPLES = [
     ("05 - Slow Satellite.mp3", "Orbit Garden", "Signals", "Slow Satellite", "2", "2021", "Electronic"),
     ("06 - Café Pequeño.mp3", "Marta Quílez", "Canciones de Invierno", "Café Pequeño", "7", "2015", "Latin"),
 ]
+
+# Invented lyrics for the first sample (a USLT frame), for the lyrics view.
+LYRICS = {
+    "01 - Harbour Lights.mp3": "Harbour lights along the water,\n"
+                               "one for every boat gone out;\n"
+                               "I count them from the window\n"
+                               "till the tide turns them about.\n"
+                               "\n"
+                               "Low tide, low tide,\n"
+                               "bring the sailors home.",
+}
 
 
 # A file from an older Russian-language player: only an ID3v1 tag, its text stored in
@@ -91,6 +102,8 @@ def main():
         if name.startswith("01 "):
             tag.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="Harbour at dusk", data=front_cover()))
             tag.add(APIC(encoding=0, mime="image/png", type=4, desc="Track list", data=back_cover()))
+        if name in LYRICS:
+            tag.add(USLT(encoding=1, lang="eng", desc="", text=LYRICS[name]))
         tag.save(path, v2_version=3, v1=2)
 
 

@@ -7,6 +7,7 @@
 #include "tag/MP3FieldCode.h"
 
 class CoverListCtrl;
+class LyricsCtrl;
 class TagPropertiesCtrl;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -16,8 +17,8 @@ class wxWindow;
 
 // A tag view pane: a radio tool bar over six views of the current file, one
 // shown. Views 0-3 are tag properties panes ("Current tag", "General tag",
-// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") is the cover pane; 5 ("Lyrics") is an empty
-// place whose tool stays disabled until its view exists. The view shown is kept under
+// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") is the cover pane; 5 ("Lyrics") is the
+// lyrics pane. The view shown is kept under
 // "/TC/<name>/st", read at construction and written at destruction only.
 class TagCtrl
 {
@@ -39,8 +40,10 @@ public:
     // View 4, "Art".
     CoverListCtrl* coverView() const { return m_cover; }
     wxWindow* viewWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
+    LyricsCtrl* lyricsView() const { return m_lyrics; }
 
-    // Whether the keyboard focus is in an in-place editor of a property view.
+    // Whether the keyboard focus is in an in-place editor of a property view or in
+    // the lyrics text.
     bool hasFocus() const;
     // Hands an Edit command to the view holding the focus; false when none took it.
     bool processEditEvent(wxCommandEvent& event);
@@ -62,7 +65,7 @@ private:
     int m_index = 0;
     std::vector<std::unique_ptr<TagPropertiesCtrl>> m_views;
     CoverListCtrl* m_cover = nullptr;
-    // Every view's window in view order; view 5 (lyrics) is an empty window until
-    // its pane exists.
+    // Every view's window in view order.
     std::vector<wxWindow*> m_windows;
+    LyricsCtrl* m_lyrics = nullptr;
 };

@@ -172,7 +172,7 @@ TEST_F(TagPaneGuiTest, GridsFollowTheCurrentFile)
     ASSERT_EQ(0, m_pane->viewIndex());
     EXPECT_TRUE(m_pane->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
     EXPECT_TRUE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewArt));
-    EXPECT_FALSE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewLyrics));
+    EXPECT_TRUE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewLyrics));
     ASSERT_EQ(40u, grid()->propertyRows().size());
     for (wxPGProperty* r : grid()->propertyRows())
     {
@@ -453,7 +453,7 @@ TEST_F(TagPaneGuiTest, EachPaneKeepsItsViewUntilDestroyed)
     EXPECT_EQ(TagCtrl::kArtView, m_pane->viewIndex());
     EXPECT_TRUE(m_pane->viewWindow(TagCtrl::kArtView)->IsShown());
     EXPECT_TRUE(m_pane->toolBar()->GetToolToggled(ID_Menu_ViewArt));
-    for (long bad : {7L, 5L, -1L})
+    for (long bad : {7L, 6L, -1L})
     {
         destroy();
         ConfigEx::Get().writeLong(key, bad);
