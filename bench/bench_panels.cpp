@@ -18,8 +18,10 @@
 // tag windows shown and hidden in turn over one loaded folder. Goals on one core: at
 // most 20 ms per move with the panes shown, the same within 10% at both sizes; the
 // rename step within 5% of its figure without the panes.
-// Run under Xvfb (with "tag", only the tag panes' part):
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [tag]
+// Then the cover panes (BenchCoverPanes).
+// Run under Xvfb (with "tag", only the tag panes' part; with "covers", only the cover
+// panes'):
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [tag|covers]
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -36,7 +38,13 @@
 #include "panels/FillTagResultExampleCtrl.h"
 #include "panels/RenameCtrl.h"
 #include "panels/RenameResultExampleCtrl.h"
+#include "panels/CoverListCtrl.h"
+#include "panels/TagCtrl.h"
 #include "panels/TagEditorCtrl.h"
+#include "panels/ThumbnailCtrl.h"
+#include "tag/Cover.h"
+#include "tag/MP3File.h"
+#include "tag/MP3Tag.h"
 #include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
 
@@ -45,13 +53,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/confbase.h>
 #include <wx/init.h>
+#include <wx/mstream.h>
 #include <wx/spinctrl.h>
+#include <unistd.h>
 #include "BenchSupport.h"
 
 namespace
@@ -344,6 +355,172 @@ void BenchTagPanes(MorvelFrame* frame, int files)
     std::filesystem::remove_all(dir, ec);
 }
 
+// The four tag panes on "Art": "Tag" and "Tag window 2" to "4" shown, or all hidden
+// (the "Processor" pane too, so that no other page works meanwhile).
+void ShowArtViews(MorvelFrame* frame, bool shown)
+{
+    ShowTagPanes(frame, true);
+    if (!shown)
+    {
+        for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4, ID_Menu_ProcessorWindow})
+            frame->auiManager().showPane(id, false);
+        wxTheApp->Yield(true);
+    }
+    std::vector<TagCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()};
+    for (int n = 2; n <= 4; ++n)
+        panes.push_back(frame->tagPane(n));
+    for (TagCtrl* pane : panes)
+    {
+        wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewArt);
+        pane->onViewTool(click);
+    }
+    Settle();
+}
+
+std::vector<CoverListCtrl*> CoverPanes(MorvelFrame* frame)
+{
+    std::vector<CoverListCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()->coverView()};
+    for (int n = 2; n <= 4; ++n)
+        panes.push_back(frame->tagPane(n)->coverView());
+    return panes;
+}
+
+// Resident memory in MiB.
+double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A 1200x1200 JPEG of its own pattern for each n.
+std::string BigJpeg(int n)
+{
+    wxImage image(1200, 1200);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x, p += 3)
+        {
+            p[0] = static_cast<unsigned char>((x + n * 25) & 0xFF);
+            p[1] = static_cast<unsigned char>((y * (n + 1)) & 0xFF);
+            p[2] = static_cast<unsigned char>(((x ^ y) + n * 40) & 0xFF);
+        }
+    wxMemoryOutputStream os;
+    image.SaveFile(os, wxBITMAP_TYPE_JPEG);
+    std::string out(static_cast<size_t>(os.GetLength()), '\0');
+    os.CopyTo(&out[0], out.size());
+    return out;
+}
+
+// The cover panes: a file with 10 embedded 1200x1200 JPEG pictures made current with the
+// four panes on "Art" (time until the thumbnails are painted, pictures decoded, resident
+// memory added); then the remove-pictures batch over `files` files with the four "Art"
+// views shown and hidden (pictures decoded meanwhile).
+void BenchCoverPanes(MorvelFrame* frame, int files)
+{
+    std::string frames;
+    for (int n = 0; n < 10; ++n)
+        frames += mp3maker::Frame("APIC", std::string(1, '\0') + "image/jpeg" + std::string(1, '\0') + char(3) + "p" +
+                                              std::to_string(n) + std::string(1, '\0') + BigJpeg(n));
+    const std::string pictured = mp3maker::Id3v23({{"TIT2", "Pictures"}}, 0, frames) + mp3maker::MpegFrames(3);
+    const std::string small =
+        MakeFilesFolder(2, [&](int i) { return i == 0 ? mp3maker::TaggedFile(0) : pictured; });
+    if (!Load(frame, small))
+        return;
+    ShowArtViews(frame, true);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const std::vector<CoverListCtrl*> panes = CoverPanes(frame);
+    // The panes paint the thumbnails in view; then each is scrolled through all ten.
+    double best = 1e9, bestAll = 1e9;
+    long long decodes = 0, decodesAll = 0;
+    double added = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        grid->SetGridCursor(0, 0);
+        Settle();
+        const long long before = Cover::DecodeCount();
+        const double resident = ResidentMiB();
+        const double t = Seconds([&] {
+            grid->SetGridCursor(1, 0);
+            wxTheApp->Yield(true);
+            for (CoverListCtrl* pane : panes)
+                pane->thumbnails()->Update();
+        });
+        decodes = std::max(decodes, Cover::DecodeCount() - before);
+        const double all = Seconds([&] {
+            for (int n = 0; n < 10; ++n)
+                for (CoverListCtrl* pane : panes)
+                {
+                    pane->thumbnails()->MakeItemVisible(n);
+                    pane->thumbnails()->Update();
+                }
+        });
+        best = std::min(best, t);
+        bestAll = std::min(bestAll, t + all);
+        decodesAll = std::max(decodesAll, Cover::DecodeCount() - before);
+        Settle();
+        added = std::max(added, ResidentMiB() - resident);
+    }
+    int shown = 0;
+    for (CoverListCtrl* pane : panes)
+        shown += pane->thumbnails()->GetItemCount();
+    std::printf("covers: 10 pictures of 1200x1200 made current with 4 panes on \"Art\" (%d thumbnails): those in "
+                "view painted in %.3f s (%lld pictures decoded); every pane scrolled through all ten: %.3f s in all "
+                "(goal: under 0.5), %lld pictures decoded (goal: 10); %.1f MiB resident added (goal: under 10)\n",
+                shown, best, decodes, bestAll, decodesAll, added);
+    std::error_code ec;
+    std::filesystem::remove_all(small, ec);
+
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i, std::string(), 3, 4096); });
+    if (!Load(frame, dir))
+        return;
+    double cpu[2] = {1e9, 1e9};
+    double wall[2] = {1e9, 1e9};
+    long long decoded[2] = {0, 0};
+    for (int round = 0; round < 5; ++round)
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool viewsShown = k == 0;
+            ShowArtViews(frame, viewsShown);
+            grid->SetGridCursor(0, 0);
+            grid->SelectAll();
+            Settle();
+            const long long before = Cover::DecodeCount();
+            double w = 0;
+            cpu[k] = std::min(cpu[k], CpuSeconds([&] {
+                w = Seconds([&] {
+                    Command(frame, ID_Menu_ArtRemoveBatch);
+                    wxTheApp->Yield(true);
+                    for (CoverListCtrl* pane : panes)
+                        pane->thumbnails()->Update();
+                });
+            }));
+            wall[k] = std::min(wall[k], w);
+            decoded[k] = std::max(decoded[k], Cover::DecodeCount() - before);
+            if (round == 0 && k == 0)
+            {
+                int left = 0;
+                for (int i = 0; i < Singleton<FilesCollection>::Instance().count(); ++i)
+                    left += Singleton<FilesCollection>::Instance().file(i)->id3v2().coversCount();
+                std::printf("covers: pictures left after the batch: %d\n", left);
+            }
+            Command(frame, ID_Menu_Undo);
+            Settle();
+            UndoHistory::Instance().clear();
+        }
+    std::printf("covers: remove batch over %d files: \"Art\" views shown %.2f s (CPU %.2f s), hidden %.2f s (CPU "
+                "%.2f s): %+.1f%% CPU (goal: at most +5%%); pictures decoded %lld and %lld (the current file's at "
+                "most)\n",
+                grid->GetNumberRows(), wall[0], cpu[0], wall[1], cpu[1], (cpu[0] / cpu[1] - 1) * 100, decoded[0],
+                decoded[1]);
+    std::filesystem::remove_all(dir, ec);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -369,16 +546,22 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    if (argc <= 2 || std::string(argv[2]) != "tag")
+    const std::string part = argc > 2 ? argv[2] : "";
+    if (part.empty())
     {
         BenchRename(frame, files);
         BenchFill(frame, files);
         BenchEditor(frame, files);
     }
-    BenchRenameTagWindows(frame, files);
-    BenchTagPanes(frame, std::min(files, 1000));
-    if (files > 1000)
-        BenchTagPanes(frame, files);
+    if (part.empty() || part == "tag")
+    {
+        BenchRenameTagWindows(frame, files);
+        BenchTagPanes(frame, std::min(files, 1000));
+        if (files > 1000)
+            BenchTagPanes(frame, files);
+    }
+    if (part.empty() || part == "covers")
+        BenchCoverPanes(frame, files);
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Writes samples/: a few small MP3 files with invented tags for trying the program
 and for the README's screenshot. Audio: copies of tests/fixtures/audio/cbr128.mp3;
-tags: Debian's python3-mutagen. Run from anywhere: /usr/bin/python3 scripts/make_samples.py"""
+tags: Debian's python3-mutagen; the first sample's two pictures are drawn here with
+python3-pil. Run from anywhere: /usr/bin/python3 scripts/make_samples.py"""
+import io
 import os
 import shutil
 
-from mutagen.id3 import ID3, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER
+from mutagen.id3 import ID3, APIC, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER, USLT
+from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 AUDIO = os.path.join(ROOT, "tests", "fixtures", "audio", "cbr128.mp3")
@@ -21,6 +24,17 @@ SAMPLES = [
     ("06 - Café Pequeño.mp3", "Marta Quílez", "Canciones de Invierno", "Café Pequeño", "7", "2015", "Latin"),
 ]
 
+# Invented lyrics for the first sample (a USLT frame), for the lyrics view.
+LYRICS = {
+    "01 - Harbour Lights.mp3": "Harbour lights along the water,\n"
+                               "one for every boat gone out;\n"
+                               "I count them from the window\n"
+                               "till the tide turns them about.\n"
+                               "\n"
+                               "Low tide, low tide,\n"
+                               "bring the sailors home.",
+}
+
 
 # A file from an older Russian-language player: only an ID3v1 tag, its text stored in
 # windows-1251 bytes (read it with the view encoding windows-1251).
@@ -31,6 +45,40 @@ def id3v1(title, artist, album, codec):
     def field(text, size):
         return text.encode(codec)[:size].ljust(size, b"\0")
     return b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + b"2003" + b"\0" * 28 + b"\0\x01\xff"
+
+
+def front_cover():
+    """A JPEG of 240x240: harbour lights over a dark sea at dusk."""
+    img = Image.new("RGB", (240, 240))
+    draw = ImageDraw.Draw(img)
+    for y in range(150):
+        t = y / 150
+        draw.line([(0, y), (239, y)], fill=(int(40 + 200 * t), int(50 + 90 * t), int(110 - 30 * t)))
+    for y in range(150, 240):
+        t = (y - 150) / 90
+        draw.line([(0, y), (239, y)], fill=(int(20 - 10 * t), int(40 - 20 * t), int(70 - 30 * t)))
+    draw.ellipse([150, 110, 210, 170], fill=(250, 200, 120))
+    for i, x in enumerate(range(18, 240, 34)):
+        h = 12 + (i * 7) % 20
+        draw.rectangle([x, 150 - h, x + 14, 150], fill=(30, 30, 50))
+        draw.ellipse([x + 4, 150 - h - 6, x + 10, 150 - h], fill=(255, 230, 140))
+        draw.line([(x + 7, 156), (x + 7, 156 + 30 + (i * 5) % 25)], fill=(230, 190, 110), width=2)
+    out = io.BytesIO()
+    img.save(out, "JPEG", quality=85)
+    return out.getvalue()
+
+
+def back_cover():
+    """A PNG of 200x200: the track list's stripes on sand."""
+    img = Image.new("RGB", (200, 200), (232, 220, 196))
+    draw = ImageDraw.Draw(img)
+    for i in range(6):
+        y = 30 + i * 26
+        draw.rectangle([24, y, 24 + 150 - (i * 17) % 60, y + 10], fill=(70, 90, 120))
+        draw.ellipse([178 - 4, y, 178 + 6, y + 10], fill=(190, 120, 70))
+    out = io.BytesIO()
+    img.save(out, "PNG")
+    return out.getvalue()
 
 
 def main():
@@ -51,6 +99,11 @@ def main():
         tag.add(TYER(encoding=0, text=year))
         tag.add(TCON(encoding=0, text=genre))
         tag.add(COMM(encoding=0, lang="eng", desc="", text="Sample for Lumivox"))
+        if name.startswith("01 "):
+            tag.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="Harbour at dusk", data=front_cover()))
+            tag.add(APIC(encoding=0, mime="image/png", type=4, desc="Track list", data=back_cover()))
+        if name in LYRICS:
+            tag.add(USLT(encoding=1, lang="eng", desc="", text=LYRICS[name]))
         tag.save(path, v2_version=3, v1=2)
 
 

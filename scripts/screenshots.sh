@@ -10,7 +10,10 @@
 # with a typed Title and Comment to be emptied), docs/screenshots/fill-panel.png
 # (the "Tags by filenames" page over the samples with the preview of the first
 # file's name) and docs/screenshots/tag-panes.png (the "Tag" page and "Tag window
-# 2", one on "Current tag", one on "ID3v1 tag" under windows-1251).
+# 2", one on "Current tag", one on "ID3v1 tag" under windows-1251),
+# docs/screenshots/lyrics-pane.png ("Tag window 2" on "Lyrics" over the sample with
+# lyrics) and docs/screenshots/cover-pane.png ("Tag window 2" on "Art" with the first
+# sample's two pictures, one selected).
 # Builds the GUI tests first.
 #
 # The samples are copied into Music/Samples of a temporary home folder that this script
@@ -50,9 +53,11 @@ capture() {
       LV_BATCH_EDITOR_OUT="$project/docs/screenshots/batch-editor.png" \
       LV_ALBUM_LOOKUP_MB_OUT="$project/docs/screenshots/album-lookup-musicbrainz.png" \
       LV_FILL_PANEL_OUT="$project/docs/screenshots/fill-panel.png" \
+      LV_LYRICS_PANE_OUT="$project/docs/screenshots/lyrics-pane.png" \
+      LV_COVER_PANE_OUT="$project/docs/screenshots/cover-pane.png" \
       xvfb-run -a -s "-screen 0 1280x800x24" \
       "$project/build/tests/app/gui/app_gui_tests" \
-      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:*BatchEditorScreenshot*:*TagPanesScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*:*FillPanelScreenshot*'
+      --gtest_filter='*MainWindowScreenshot*:*EditMenuScreenshot*:*RenamePanelScreenshot*:*BatchEditorScreenshot*:*TagPanesScreenshot*:AlbumLookupEndToEnd.*:MusicBrainzLookupEndToEnd.*:*FillPanelScreenshot*:*LyricsPaneScreenshot*:*CoverPaneScreenshot*'
   )
 }
 
@@ -106,4 +111,4 @@ else
   echo "screenshots.sh: no private mount namespace here: the folder tree shows this machine's folders" >&2
   bash "$ROOT/$SCRIPT" --capture "$ROOT"
 fi
-echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png, rename-panel.png, batch-editor.png, fill-panel.png and tag-panes.png"
+echo "wrote $ROOT/docs/screenshots/main-window.png, edit-menu.png, album-lookup.png, album-lookup-musicbrainz.png, rename-panel.png, batch-editor.png, fill-panel.png, tag-panes.png, lyrics-pane.png and cover-pane.png"

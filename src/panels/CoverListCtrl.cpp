@@ -52,6 +52,7 @@ CoverListCtrl::CoverListCtrl(wxWindow* parent, const wxString& name)
 
     m_toolBar->Bind(wxEVT_TOOL, &CoverListCtrl::onTool, this, ID_Tool_ArtAdd, ID_Tool_ArtEmbed);
     Bind(wxEVT_UPDATE_UI, &CoverListCtrl::onUpdateTool, this, ID_Tool_ArtAdd, ID_Tool_ArtEmbed);
+    Bind(wxEVT_IDLE, &CoverListCtrl::onIdle, this);
 
     CurrentFile* current = CurrentFile::Instance();
     m_fileChanged = current->fileChanged.connect([this](MP3File* f) { onFileChanged(f); });
@@ -106,6 +107,15 @@ void CoverListCtrl::rebuild()
 {
     if (!m_file)
         return;
+    if (!IsShownOnScreen())
+    {
+        m_behind = true;
+        if (m_thumbs->GetItemCount() > 0)
+            m_thumbs->RemoveAllItems();
+        return;
+    }
+    m_behind = false;
+    ++m_rebuilds;
     const TagMode mode = CoverCommandMode();
     const MP3Tag* tag = m_file->chooseTag(mode);
     const wxString path = FilesChanger::Instance().filePath(m_file);
@@ -118,6 +128,19 @@ void CoverListCtrl::rebuild()
     for (const Cover& cover : covers)
         m_thumbs->AddItem(new ArtThumbnailItem(cover, path));
     m_thumbs->ResumeUpdates();
+}
+
+void CoverListCtrl::catchUp()
+{
+    if (m_behind)
+        rebuild();
+}
+
+void CoverListCtrl::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_behind && IsShownOnScreen())
+        rebuild();
 }
 
 void CoverListCtrl::onFieldChanged(MP3FieldCode code)

@@ -17,6 +17,8 @@ class wxAuiToolBar;
 // thumbnails, and hand the undoable ones to the undo history; the pane rebuilds on
 // the signals their changes raise. Tools and the double click do nothing while a long
 // operation runs. The commands reach the thumbnails through CoverThumbs.
+// A pane not on screen only notes that it is behind and empties its list; it rebuilds
+// when it is shown (catchUp, or the next idle time), so hidden panes read no pictures.
 class CoverListCtrl : public wxPanel, public CoverThumbs
 {
 public:
@@ -42,6 +44,10 @@ public:
     void rebuild();
     void onFieldChanged(MP3FieldCode code);
     void onTagModeChanged(TagMode mode);
+    // Rebuilds a pane that fell behind while hidden.
+    void catchUp();
+    // Times the thumbnails were built from the file (tests, benchmarks).
+    long rebuilds() const { return m_rebuilds; }
 
 private:
     void onTool(wxCommandEvent& event);
@@ -49,11 +55,14 @@ private:
     void editProperties();
     void run(std::unique_ptr<Command> command);
     bool canChange(bool embed) const;
+    void onIdle(wxIdleEvent& event);
 
     wxAuiToolBar* m_toolBar = nullptr;
     ThumbnailCtrl* m_thumbs = nullptr;
     wxString m_name;
     MP3File* m_file = nullptr;
     int m_fnum = -1;
+    bool m_behind = false;
+    long m_rebuilds = 0;
     boost::signals2::scoped_connection m_fileChanged, m_fileRefreshed, m_fieldChanged, m_modeChanged;
 };

@@ -18,12 +18,6 @@ namespace
 const wxChar* const kActiveKey = wxS("/Main/fp/active");
 
 const wchar_t* const kCaptions[] = {L"Tag", L"Editor", L"Rename files", L"Tags by filenames"};
-
-// The place of a page whose panel is still to come.
-wxWindow* EmptyPage(wxWindow* notebook, const wxString& caption)
-{
-    return new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, caption);
-}
 } // namespace
 
 FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) : m_files(files)

@@ -2,6 +2,8 @@
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
+#include "panels/CoverListCtrl.h"
+#include "panels/LyricsCtrl.h"
 #include "panels/TagPropertiesCtrl.h"
 #include "shell/ToolItemInfo.h"
 
@@ -42,6 +44,9 @@ TagCtrl::TagCtrl(const wxString& name, wxWindow* parent) : m_name(name)
 TagCtrl::~TagCtrl()
 {
     saveState();
+    if (m_cover)
+        m_cover->Destroy();
+    delete m_lyrics;
     m_views.clear();
     m_toolBar->Unbind(wxEVT_MENU, &TagCtrl::onViewTool, this);
 }
@@ -51,8 +56,8 @@ void TagCtrl::loadState()
     long index = 0;
     if (!ConfigEx::Get().readLong(StateKey(m_name), index))
         index = 0;
-    // A view without its pane yet, or an index from elsewhere, shows view 0.
-    m_index = index >= 0 && index < kPropertyViewCount ? static_cast<int>(index) : 0;
+    // An index from elsewhere shows view 0.
+    m_index = index >= 0 && index < kViewCount ? static_cast<int>(index) : 0;
 }
 
 void TagCtrl::saveState()
@@ -87,9 +92,6 @@ void TagCtrl::createToolbar()
     wxASSERT_MSG(idx >= ID_Menu_ViewCurrentTag && idx <= ID_Menu_ViewLyrics,
                  wxS("idx >= ID_Menu_ViewCurrentTag && idx <= ID_Menu_ViewLyrics"));
     m_toolBar->ToggleTool(idx, true);
-    // The cover and lyrics views come later.
-    m_toolBar->EnableTool(ID_Menu_ViewArt, false);
-    m_toolBar->EnableTool(ID_Menu_ViewLyrics, false);
     m_toolBar->Bind(wxEVT_MENU, &TagCtrl::onViewTool, this);
     m_toolBar->Realize();
 }
@@ -101,10 +103,10 @@ void TagCtrl::createViews()
         m_views.push_back(std::make_unique<TagPropertiesCtrl>(m_panel, view.mode, m_name + view.suffix));
         m_windows.push_back(m_views.back()->window());
     }
-    // One slot per view still to come: the cover pane, then the lyrics pane.
-    for (const wxChar* suffix : {wxS("/Cover"), wxS("/Lyrics")})
-        m_windows.push_back(new wxPanel(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                                        m_name + suffix));
+    m_cover = new CoverListCtrl(m_panel, m_name + wxS("/Cover"));
+    m_windows.push_back(m_cover);
+    m_lyrics = new LyricsCtrl(m_panel, m_name + wxS("/Lyrics"));
+    m_windows.push_back(m_lyrics);
 }
 
 TagPropertiesCtrl* TagCtrl::propertyView(int index) const
@@ -129,6 +131,8 @@ void TagCtrl::onViewTool(wxCommandEvent& event)
     m_index = i;
     if (TagPropertiesCtrl* view = propertyView(i))
         view->catchUp();
+    if (i == kArtView)
+        m_cover->catchUp();
 }
 
 bool TagCtrl::hasFocus() const
@@ -136,11 +140,16 @@ bool TagCtrl::hasFocus() const
     for (const auto& view : m_views)
         if (view->editorHasFocus())
             return true;
-    return false;
+    return m_lyrics->textHasFocus();
 }
 
 bool TagCtrl::processEditEvent(wxCommandEvent& event)
 {
+    if (m_lyrics->textHasFocus())
+    {
+        m_lyrics->processEditEvent(event);
+        return true;
+    }
     for (const auto& view : m_views)
         if (view->editorHasFocus())
             return view->processEditEvent(event);

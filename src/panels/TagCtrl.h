@@ -6,6 +6,8 @@
 
 #include "tag/MP3FieldCode.h"
 
+class CoverListCtrl;
+class LyricsCtrl;
 class TagPropertiesCtrl;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -15,13 +17,14 @@ class wxWindow;
 
 // A tag view pane: a radio tool bar over six views of the current file, one
 // shown. Views 0-3 are tag properties panes ("Current tag", "General tag",
-// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") and 5 ("Lyrics") are empty places whose
-// tools stay disabled until their views exist. The view shown is kept under
+// "ID3v1 tag", "ID3v2 tag"); 4 ("Art") is the cover pane; 5 ("Lyrics") is the
+// lyrics pane. The view shown is kept under
 // "/TC/<name>/st", read at construction and written at destruction only.
 class TagCtrl
 {
 public:
     static constexpr int kViewCount = 6;
+    static constexpr int kArtView = 4;
 
     TagCtrl(const wxString& name, wxWindow* parent);
     ~TagCtrl();
@@ -34,9 +37,13 @@ public:
     int viewIndex() const { return m_index; }
     // The property view at 0-3.
     TagPropertiesCtrl* propertyView(int index) const;
+    // View 4, "Art".
+    CoverListCtrl* coverView() const { return m_cover; }
     wxWindow* viewWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
+    LyricsCtrl* lyricsView() const { return m_lyrics; }
 
-    // Whether the keyboard focus is in an in-place editor of a property view.
+    // Whether the keyboard focus is in an in-place editor of a property view or in
+    // the lyrics text.
     bool hasFocus() const;
     // Hands an Edit command to the view holding the focus; false when none took it.
     bool processEditEvent(wxCommandEvent& event);
@@ -57,6 +64,8 @@ private:
     wxString m_name;
     int m_index = 0;
     std::vector<std::unique_ptr<TagPropertiesCtrl>> m_views;
-    // Views 4 and 5 (cover, lyrics): empty windows until their panes exist.
+    CoverListCtrl* m_cover = nullptr;
+    // Every view's window in view order.
     std::vector<wxWindow*> m_windows;
+    LyricsCtrl* m_lyrics = nullptr;
 };

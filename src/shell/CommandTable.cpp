@@ -156,7 +156,7 @@ std::vector<CommandRecord> MakeRecords()
         Cmd(ID_Menu_TagWindow3, L"Tag window &3", L"tag_16.png").onPane(PaneName::TagWindow3),
         Cmd(ID_Menu_TagWindow4, L"Tag window &4", L"tag_16.png").onPane(PaneName::TagWindow4),
         // Art: the picture-file dialog of adding comes with the cover pane.
-        Cmd(ID_Menu_ArtAddBatch, L"&Add pictures", L"art_add_all_16.png").needs(kNeedsFiles).waits(),
+        Cmd(ID_Menu_ArtAddBatch, L"&Add pictures", L"art_add_all_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_ArtRemoveBatch, L"&Delete all pictures", L"art_delete_all_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_ArtLinkBatch, L"&Link all pictures", L"art_link_all_16.png")
             .needs(kNeedsFiles | kNeedsNotId3v1),

@@ -72,8 +72,8 @@ TEST(CommandTableTest, ItemsAreOnWhenTheWindowMeetsTheirNeeds)
         {ID_Menu_Redo, kNeedsUndo | kNeedsColumns, false},
         {ID_Menu_Redo, kNeedsRedo | kNeedsColumns, true},
         {ID_Menu_Freedb, files, true},
-        // Its dialog comes later: off whatever the window meets.
-        {ID_Menu_ArtAddBatch, kAllNeeds, false},
+        {ID_Menu_ArtAddBatch, kNeedsNothing, false},
+        {ID_Menu_ArtAddBatch, files, true},
         // No record (a view encoding): needs nothing.
         {ID_Menu_Enc_Min, kNeedsNothing, true},
     };

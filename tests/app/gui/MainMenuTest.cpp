@@ -241,7 +241,7 @@ const char* const kSubmenusAtStart = R"(> &Encoding
   6043|ID3v&1 tag|normal|off|img
   6044|ID3v&2 tag|normal|off|img
 > A&rt
-  6172|&Add pictures|normal|off|img|waiting
+  6172|&Add pictures|normal|off|img
   6175|&Save all pictures|normal|off|img
   6173|&Delete all pictures|normal|off|img
   6176|&Embed all pictures|normal|off|img
@@ -299,7 +299,7 @@ TEST_F(MainFrameFixture, FileItemsAndTagModes)
         wxS("Edit &tag/6010"), wxS("Edit &tag/6011"), wxS("Edit &tag/6012"),
         wxS("Edit &tag/&Delete tag/6042"), wxS("Edit &tag/&Delete tag/6043"), wxS("Edit &tag/&Delete tag/6044"),
         wxS("Edit &tag/A&rt/6175"), wxS("Edit &tag/A&rt/6173"), wxS("Edit &tag/A&rt/6176"),
-        wxS("Edit &tag/A&rt/6174"),
+        wxS("Edit &tag/A&rt/6174"), wxS("Edit &tag/A&rt/6172"),
         wxS("Edit &tag/&Lyrics/6180"), wxS("Edit &tag/&Lyrics/6181"), wxS("Edit &tag/&Lyrics/6182"),
         wxS("&Edit/C&hange case/6034"), wxS("&Edit/C&hange case/6035"), wxS("&Edit/C&hange case/6036"),
         wxS("&Edit/C&hange case/6037"),

@@ -43,8 +43,12 @@ TEST_F(FilesTableFixture, LoadLyricsFromTheMenuChangesTheCursorRowsFileOnly)
     settle();
     EXPECT_EQ(0, lyrics(1));
     EXPECT_FALSE(m_grid->GetRowLabelValue(1).EndsWith(wxS("*")));
-    // Adding pictures waits for its dialog: it asks nothing.
+    // Adding pictures asks for the files in the loaded folder; cancelled, it adds nothing.
     const size_t asked = prompter.asked.size();
-    EXPECT_FALSE(RunGridCommand(*m_ctrl, ID_Menu_ArtAddBatch));
-    EXPECT_EQ(asked, prompter.asked.size());
+    RunGridCommand(*m_ctrl, ID_Menu_ArtAddBatch);
+    ASSERT_EQ(asked + 1, prompter.asked.size());
+    EXPECT_EQ(ScriptedPrompter::Asked::PictureAdd, prompter.asked.back().kind);
+    EXPECT_EQ(Singleton<FilesCollection>::Instance().folder(), prompter.asked.back().text);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(0, Singleton<FilesCollection>::Instance().file(fnumAt(row))->id3v2().coversCount()) << row;
 }

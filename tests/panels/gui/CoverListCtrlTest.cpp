@@ -274,3 +274,17 @@ TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableStep
     settle();
     EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
 }
+
+TEST_F(CoverListCtrlTest, HiddenPaneReadsNothingUntilShown)
+{
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 60), wxS("image/png"));
+    m_pane->Hide();
+    const long rebuilds = m_pane->rebuilds();
+    makeCurrent(0);
+    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(rebuilds, m_pane->rebuilds());
+    m_pane->Show();
+    settle();
+    EXPECT_EQ(1, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(rebuilds + 1, m_pane->rebuilds());
+}

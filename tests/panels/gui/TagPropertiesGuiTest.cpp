@@ -171,8 +171,8 @@ TEST_F(TagPaneGuiTest, GridsFollowTheCurrentFile)
     // No current file: every row disabled and empty.
     ASSERT_EQ(0, m_pane->viewIndex());
     EXPECT_TRUE(m_pane->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
-    EXPECT_FALSE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewArt));
-    EXPECT_FALSE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewLyrics));
+    EXPECT_TRUE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewArt));
+    EXPECT_TRUE(m_pane->toolBar()->GetToolEnabled(ID_Menu_ViewLyrics));
     ASSERT_EQ(40u, grid()->propertyRows().size());
     for (wxPGProperty* r : grid()->propertyRows())
     {
@@ -467,7 +467,14 @@ TEST_F(TagPaneGuiTest, EachPaneKeepsItsViewUntilDestroyed)
     EXPECT_EQ(3, m_pane->viewIndex());
     EXPECT_TRUE(m_pane->viewWindow(3)->IsShown());
     EXPECT_FALSE(m_pane->viewWindow(0)->IsShown());
-    for (long bad : {7L, 4L, -1L})
+    // "Art" comes back as it was left.
+    destroy();
+    ConfigEx::Get().writeLong(key, TagCtrl::kArtView);
+    build();
+    EXPECT_EQ(TagCtrl::kArtView, m_pane->viewIndex());
+    EXPECT_TRUE(m_pane->viewWindow(TagCtrl::kArtView)->IsShown());
+    EXPECT_TRUE(m_pane->toolBar()->GetToolToggled(ID_Menu_ViewArt));
+    for (long bad : {7L, 6L, -1L})
     {
         destroy();
         ConfigEx::Get().writeLong(key, bad);

@@ -1,0 +1,535 @@
+#include "MainFrameFixture.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/clipbrd.h>
+#include <wx/textctrl.h>
+
+#include "CommandIds.h"
+#include "Mp3Maker.h"
+#include "ScriptedPrompter.h"
+#include "Singleton.h"
+#include "core/CurrentFile.h"
+#include "core/ProgressUi.h"
+#include "core/UndoHistory.h"
+#include "grid/FTColumnHeader.h"
+#include "grid/FTColumnHeaderBase.h"
+#include "grid/FilesTableCtrl.h"
+#include "panels/FileProcessorCtrl.h"
+#include "panels/LyricsCtrl.h"
+#include "panels/TagCtrl.h"
+#include "shell/CtrlSingleton.h"
+#include "tag/CurrentTagMode.h"
+
+namespace
+{
+// Gives a copy one lyrics frame, or two ("two"), as another program writes them.
+const char* const kWriteLyrics = R"(
+import sys
+from mutagen.id3 import ID3, USLT
+path, how = sys.argv[1:3]
+tags = ID3(path)
+if how == 'two':
+    tags.add(USLT(encoding=1, lang='eng', desc='a', text='One of two'))
+    tags.add(USLT(encoding=1, lang='eng', desc='b', text='Two of two'))
+else:
+    tags.add(USLT(encoding=1, lang='eng', desc='', text='First line\nSecond line'))
+tags.save(path, v1=0, v2_version=3)
+)";
+
+// The lyrics frames of a file as mutagen reads them, line breaks as "\n", one a line.
+const char* const kReadLyrics = R"(
+import sys
+from mutagen.id3 import ID3
+for f in ID3(sys.argv[1]).getall('USLT'):
+    print(f.text.replace('\n', '\\n'))
+)";
+
+// A Lyrics3 version 2 block holding only lyrics.
+std::string Lyrics3(const std::string& text)
+{
+    char size[8];
+    std::snprintf(size, sizeof size, "%05zu", text.size());
+    std::string body = "LYRICSBEGIN" + std::string("LYR") + size + text;
+    std::snprintf(size, sizeof size, "%06zu", body.size());
+    return body + size + "LYRICS200";
+}
+
+const wxString kFirst = wxS("First line\nSecond line");
+
+// The main window over three fixture copies typed into the path box: "1.mp3" with a
+// lyrics frame, "2.mp3" with two, "3.mp3" with a Lyrics3 block and no ID3v2 tag;
+// "Tag window 2" shown on "Lyrics". The prompter is scripted.
+class LyricsPaneEndToEnd : public MainFrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        m_prompts = std::make_unique<PrompterScope>(m_prompter);
+        std::string out;
+        for (const char* how : {"1", "two"})
+        {
+            const wxString path = m_music.file(how == std::string("1") ? wxS("1.mp3") : wxS("2.mp3"));
+            ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("id3v23.mp3")))));
+            ASSERT_EQ(0, RunPython(kWriteLyrics, {path.utf8_string(), how}, out));
+        }
+        ASSERT_TRUE(WriteAll(m_music.file(wxS("3.mp3")), ReadAll(FixturePath(wxS("cbr128.mp3"))) +
+                                                             Lyrics3("Lyrics three\r\nfrom the block") +
+                                                             mp3maker::Id3v1("Three", "C", "")));
+    }
+    void TearDown() override
+    {
+        MainFrameFixture::TearDown();
+        m_prompts.reset();
+    }
+
+    MorvelFrame* open()
+    {
+        MorvelFrame* frame = buildFrame();
+        showLyricsIn(*frame->tagPane(2));
+        Choose(frame, ID_Menu_TagWindow2);
+        RunPendingEvents(100);
+        typeFolder(frame, m_music.path());
+        RunPendingEvents(200);
+        m_grid = FilesTableCtrl::Instance().grid();
+        EXPECT_EQ(3, m_grid->GetNumberRows());
+        return frame;
+    }
+    // The "Lyrics" tool of a tag pane clicked.
+    static void showLyricsIn(TagCtrl& pane)
+    {
+        pane.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
+        wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewLyrics);
+        pane.onViewTool(click);
+        RunPendingEvents(50);
+    }
+    void cursorTo(int row)
+    {
+        pointInto(m_grid);
+        m_grid->SetFocus();
+        m_grid->SetGridCursor(row, 0);
+        Settle();
+    }
+    LyricsCtrl& lyrics() { return *m_frame->tagPane(2)->lyricsView(); }
+    TagCtrl& tag1() { return *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl(); }
+    wxString shown() { return lyrics().text()->GetValue(); }
+
+    bool toolEnabled(int id, LyricsCtrl* pane = nullptr)
+    {
+        wxAuiToolBar* bar = (pane ? pane : &lyrics())->toolBar();
+        bar->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+        return bar->GetToolEnabled(id);
+    }
+    // A click on a tool of the pane, with the pointer, as a user makes it.
+    void clickTool(int id)
+    {
+        wxAuiToolBar* bar = lyrics().toolBar();
+        bar->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+        bar->Refresh();
+        Settle();
+        const wxRect r = bar->GetToolRect(id);
+        wxUIActionSimulator sim;
+        sim.MouseMove(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
+        RunPendingEvents(30);
+        sim.MouseClick();
+        RunPendingEvents(80);
+    }
+    // Text typed at the end of the lyrics text.
+    void typeAtEnd(wxTextCtrl* text, const char* typed)
+    {
+        pointInto(text);
+        text->SetFocus();
+        text->SetInsertionPointEnd();
+        Settle();
+        wxUIActionSimulator().Text(typed);
+        Settle();
+    }
+    // Where the first line's text starts on screen, from the control's left edge
+    // (the toolkit does not report the alignment back): -1 when nothing is drawn.
+    static int InkLeft(wxTextCtrl* text)
+    {
+        text->Refresh();
+        RunPendingEvents(100);
+        const wxImage image = CaptureScreen(text->GetScreenRect());
+        int left = -1;
+        for (int y = 2; y < 22 && y < image.GetHeight(); ++y)
+            for (int x = 2; x < image.GetWidth() - 2; ++x)
+                if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 300 && (left < 0 || x < left))
+                    left = x;
+        return left;
+    }
+    static bool Centred(wxTextCtrl* text)
+    {
+        return InkLeft(text) > 40;
+    }
+    static bool LeftAligned(wxTextCtrl* text)
+    {
+        const int left = InkLeft(text);
+        return left >= 0 && left < 15;
+    }
+    static wxString Clipboard()
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->GetData(data);
+            wxTheClipboard->Close();
+        }
+        return data.GetText();
+    }
+    static void SetClipboard(const wxString& text)
+    {
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+            wxTheClipboard->Close();
+        }
+    }
+    std::string mutagenLyrics(const wxChar* name)
+    {
+        std::string out;
+        EXPECT_EQ(0, RunPython(kReadLyrics, {m_music.file(name).utf8_string()}, out));
+        return out;
+    }
+    // The grid's Lyrics column, shown as the columns dialog shows it.
+    int lyricsCol()
+    {
+        if (ColumnTitled(m_grid, wxS("Lyrics")) < 0)
+        {
+            FilesTableCtrl::Instance().colHeader()->m_active->onDialogToggle(wxS("Lyrics"), true);
+            Settle();
+        }
+        return ColumnTitled(m_grid, wxS("Lyrics"));
+    }
+
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<PrompterScope> m_prompts;
+    TempDir m_music;
+    TempDir m_texts;
+    FTGrid* m_grid = nullptr;
+};
+} // namespace
+
+TEST_F(LyricsPaneEndToEnd, ShowsTheFirstLyricsOfTheCurrentFileCentred)
+{
+    MorvelFrame* frame = buildFrame();
+    showLyricsIn(*frame->tagPane(2));
+    Choose(frame, ID_Menu_TagWindow2);
+    RunPendingEvents(100);
+    // No file yet: an empty text, only the alignment tools.
+    EXPECT_EQ(wxString(), shown());
+    for (int id : {ID_Tool_LyricsLoad, ID_Tool_LyricsSave, ID_Tool_LyricsDelete, ID_Tool_LyricsApply,
+                   ID_Tool_LyricsUndo, ID_Tool_LyricsRedo})
+        EXPECT_FALSE(toolEnabled(id)) << id;
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsAlignLeft));
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsAlignCenter));
+    EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignCenter));
+
+    typeFolder(frame, m_music.path());
+    RunPendingEvents(200);
+    m_grid = FilesTableCtrl::Instance().grid();
+    ASSERT_EQ(3, m_grid->GetNumberRows());
+    cursorTo(0);
+    EXPECT_EQ(kFirst, shown());
+    EXPECT_TRUE(Centred(lyrics().text())) << InkLeft(lyrics().text());
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsLoad));
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsSave));
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsDelete));
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsApply));
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
+
+    cursorTo(1);
+    EXPECT_EQ("One of two\nTwo of two\n", mutagenLyrics(wxS("2.mp3")));
+    EXPECT_EQ(wxS("One of two"), shown());
+
+    // The Lyrics3 block is the ID3v1 tag's: shown in ID3v1 mode (F3) only.
+    cursorTo(2);
+    wxUIActionSimulator().KeyDown(WXK_F3);
+    wxUIActionSimulator().KeyUp(WXK_F3);
+    Settle();
+    ASSERT_EQ(Id3v1Tag, CurrentTagMode::Instance()->mode());
+    EXPECT_EQ(wxS("Lyrics three\r\nfrom the block"), shown());
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsDelete));
+    cursorTo(0);
+    EXPECT_EQ(wxString(), shown());
+    SaveScreenshot(frame, wxS("lyrics-pane-test"));
+}
+
+TEST_F(LyricsPaneEndToEnd, TypedTextIsUndoneRedoneAndStoredAsOneStep)
+{
+    MorvelFrame* frame = open();
+    cursorTo(0);
+    ASSERT_EQ(kFirst, shown());
+    const size_t steps = UndoHistory::Instance().count();
+    typeAtEnd(lyrics().text(), "!x");
+    EXPECT_EQ(kFirst + wxS("!x"), shown());
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsApply));
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsUndo));
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsRedo));
+
+    clickTool(ID_Tool_LyricsUndo);
+    EXPECT_EQ(kFirst + wxS("!"), shown());
+    clickTool(ID_Tool_LyricsUndo);
+    EXPECT_EQ(kFirst, shown());
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsRedo));
+    // Back at the tag's text there is nothing to store.
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsApply));
+    clickTool(ID_Tool_LyricsRedo);
+    clickTool(ID_Tool_LyricsRedo);
+    EXPECT_EQ(kFirst + wxS("!x"), shown());
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsRedo));
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsApply));
+    EXPECT_EQ(steps, UndoHistory::Instance().count());
+
+    // The pane's shortcut steps back too.
+    typeAtEnd(lyrics().text(), "y");
+    wxUIActionSimulator().Char('Z', wxMOD_CONTROL | wxMOD_SHIFT);
+    Settle();
+    EXPECT_EQ(kFirst + wxS("!x"), shown());
+    wxUIActionSimulator().Char('Y', wxMOD_CONTROL | wxMOD_SHIFT);
+    Settle();
+    EXPECT_EQ(kFirst + wxS("!xy"), shown());
+
+    EXPECT_FALSE(frame->GetTitle().EndsWith(wxS(" *")));
+    clickTool(ID_Tool_LyricsApply);
+    EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
+    EXPECT_EQ(kFirst + wxS("!xy"), shown());
+    // Set from the tag again: nothing to undo or store.
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsApply));
+    EXPECT_TRUE(frame->GetTitle().EndsWith(wxS(" *")));
+    ASSERT_GE(lyricsCol(), 0);
+    EXPECT_FALSE(m_grid->GetCellValue(0, lyricsCol()).empty());
+
+    // The frame's Undo and Redo take the step back and forth.
+    Choose(frame, ID_Menu_Undo);
+    Settle();
+    EXPECT_EQ(kFirst, shown());
+    Choose(frame, ID_Menu_Redo);
+    Settle();
+    EXPECT_EQ(kFirst + wxS("!xy"), shown());
+
+    Choose(frame, ID_Menu_SaveAll);
+    Settle();
+    EXPECT_FALSE(frame->GetTitle().EndsWith(wxS(" *")));
+    EXPECT_EQ("First line\\nSecond line!xy\n", mutagenLyrics(wxS("1.mp3")));
+}
+
+TEST_F(LyricsPaneEndToEnd, AnotherFileThrowsUnsavedEditsAway)
+{
+    open();
+    cursorTo(0);
+    const size_t steps = UndoHistory::Instance().count();
+    typeAtEnd(lyrics().text(), "lost");
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsUndo));
+    cursorTo(1);
+    EXPECT_EQ(wxS("One of two"), shown());
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsApply));
+    cursorTo(0);
+    EXPECT_EQ(kFirst, shown());
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
+    EXPECT_EQ(steps, UndoHistory::Instance().count());
+}
+
+TEST_F(LyricsPaneEndToEnd, LoadsDeletesAndSavesLyricsFiles)
+{
+    MorvelFrame* frame = open();
+    cursorTo(0);
+    const int col = lyricsCol();
+    ASSERT_GE(col, 0);
+    const size_t steps = UndoHistory::Instance().count();
+
+    // Load: a UTF-8 text file, one step.
+    const wxString loaded = m_texts.file(wxS("song.txt"));
+    ASSERT_TRUE(WriteAll(loaded, "Caf\xC3\xA9 au lait\nZweite Zeile\n"));
+    m_prompter.paths.push_back(loaded);
+    clickTool(ID_Tool_LyricsLoad);
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Choose lyrics file"), m_prompter.asked[0].text);
+    EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
+    wxString plain = shown();
+    plain.Replace(wxS("\r"), wxString());
+    EXPECT_EQ(wxString::FromUTF8("Café au lait\nZweite Zeile\n"), plain);
+    const wxString afterLoad = shown();
+
+    // Delete: empty, the grid's cell too; Undo brings the text back.
+    clickTool(ID_Tool_LyricsDelete);
+    EXPECT_EQ(wxString(), shown());
+    EXPECT_EQ(steps + 2, UndoHistory::Instance().count());
+    EXPECT_EQ(wxString(), m_grid->GetCellValue(0, col));
+    EXPECT_FALSE(toolEnabled(ID_Tool_LyricsSave));
+    // Typed into the empty view and stored: the cell follows.
+    typeAtEnd(lyrics().text(), "New words");
+    clickTool(ID_Tool_LyricsApply);
+    EXPECT_EQ(steps + 3, UndoHistory::Instance().count());
+    EXPECT_EQ(wxS("New words"), shown());
+    EXPECT_FALSE(m_grid->GetCellValue(0, col).empty());
+    Choose(frame, ID_Menu_Undo);
+    Settle();
+    EXPECT_EQ(wxString(), shown());
+    EXPECT_EQ(wxString(), m_grid->GetCellValue(0, col));
+    Choose(frame, ID_Menu_Undo);
+    Settle();
+    EXPECT_EQ(afterLoad, shown());
+    EXPECT_FALSE(m_grid->GetCellValue(0, col).empty());
+
+    // Save to a new file: the text, nothing recorded.
+    const wxString target = m_texts.file(wxS("out.txt"));
+    m_prompter.paths.push_back(target);
+    clickTool(ID_Tool_LyricsSave);
+    EXPECT_EQ(wxS("Save lyrics to file"), m_prompter.asked.back().text);
+    EXPECT_EQ("Caf\xC3\xA9 au lait\r\nZweite Zeile\r\n", ReadAll(target));
+    EXPECT_EQ(steps + 3, UndoHistory::Instance().count());
+
+    // Over an existing file only when the question is answered Yes.
+    ASSERT_TRUE(WriteAll(target, "old"));
+    m_prompter.paths.push_back(target);
+    m_prompter.answers.push_back(Prompter::Answer::No);
+    clickTool(ID_Tool_LyricsSave);
+    EXPECT_EQ(ScriptedPrompter::Asked::Question, m_prompter.asked.back().kind);
+    EXPECT_EQ("old", ReadAll(target));
+    m_prompter.paths.push_back(target);
+    m_prompter.answers.push_back(Prompter::Answer::Yes);
+    clickTool(ID_Tool_LyricsSave);
+    EXPECT_EQ(ScriptedPrompter::Asked::Question, m_prompter.asked.back().kind);
+    EXPECT_EQ("Caf\xC3\xA9 au lait\r\n", ReadAll(target).substr(0, 15));
+
+    Choose(frame, ID_Menu_SaveAll);
+    Settle();
+    EXPECT_EQ("Caf\xC3\xA9 au lait\r\\nZweite Zeile\r\\n\n", mutagenLyrics(wxS("1.mp3")));
+}
+
+TEST_F(LyricsPaneEndToEnd, AlignmentIsOneSettingKeptAtExit)
+{
+    // A stored 3 is not an alignment: the pane starts centred.
+    ConfigEx::Get().writeLong(LyricsCtrl::AlignKey, 3);
+    open();
+    EXPECT_EQ(2, lyrics().alignment());
+    EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignCenter));
+    cursorTo(0);
+    EXPECT_TRUE(Centred(lyrics().text())) << InkLeft(lyrics().text());
+
+    clickTool(ID_Tool_LyricsAlignLeft);
+    EXPECT_EQ(1, lyrics().alignment());
+    // Every pane writes its own at exit; the "Tag" page's goes last.
+    EXPECT_EQ(2, tag1().lyricsView()->alignment());
+    EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignLeft));
+    EXPECT_TRUE(LeftAligned(lyrics().text())) << InkLeft(lyrics().text());
+    // Set from the tag again, the text keeps it.
+    cursorTo(1);
+    EXPECT_TRUE(LeftAligned(lyrics().text())) << InkLeft(lyrics().text());
+
+    showLyricsIn(tag1());
+    wxCommandEvent left(wxEVT_TOOL, ID_Tool_LyricsAlignLeft);
+    tag1().lyricsView()->toolBar()->ProcessWindowEvent(left);
+    EXPECT_EQ(1, tag1().lyricsView()->alignment());
+    destroyFrame();
+    long stored = 0;
+    EXPECT_TRUE(ConfigEx::Get().readLong(LyricsCtrl::AlignKey, stored));
+    EXPECT_EQ(1, stored);
+    MorvelFrame* frame = buildFrame();
+    // The panes left on "Lyrics" start on it again.
+    EXPECT_EQ(5, frame->tagPane(2)->viewIndex());
+    EXPECT_TRUE(frame->tagPane(2)->toolBar()->GetToolToggled(ID_Menu_ViewLyrics));
+    EXPECT_TRUE(frame->tagPane(2)->lyricsView()->IsShown());
+    EXPECT_EQ(0, frame->tagPane(3)->viewIndex());
+    EXPECT_EQ(1, frame->tagPane(3)->lyricsView()->alignment());
+    EXPECT_TRUE(frame->tagPane(3)->lyricsView()->toolBar()->GetToolToggled(ID_Tool_LyricsAlignLeft));
+}
+
+TEST_F(LyricsPaneEndToEnd, EditMenuActsOnTheLyricsTextWithTheFocus)
+{
+    MorvelFrame* frame = open();
+    Choose(frame, ID_Menu_TagWindow);
+    showLyricsIn(tag1());
+    cursorTo(0);
+
+    // The "Tag" page: routed through the notebook.
+    wxTextCtrl* text = tag1().lyricsView()->text();
+    pointInto(text);
+    text->SetFocus();
+    Settle();
+    ASSERT_TRUE(tag1().hasFocus());
+    text->SetSelection(0, 5);
+    Choose(frame, ID_Menu_Copy);
+    Settle();
+    EXPECT_EQ(wxS("First"), Clipboard());
+    text->SetSelection(0, 6);
+    Choose(frame, ID_Menu_Cut);
+    Settle();
+    EXPECT_EQ(wxS("First "), Clipboard());
+    EXPECT_EQ(wxS("line\nSecond line"), text->GetValue());
+    SetClipboard(wxS("Pasted "));
+    text->SetInsertionPoint(0);
+    Choose(frame, ID_Menu_Paste);
+    SettleUntil([&] { return text->GetValue().StartsWith(wxS("Pasted ")); });
+    EXPECT_EQ(wxS("Pasted line\nSecond line"), text->GetValue());
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsUndo, tag1().lyricsView()));
+
+    // "Tag window 2": through the frame's forwarding to the focused text.
+    text = lyrics().text();
+    pointInto(text);
+    text->SetFocus();
+    Settle();
+    EXPECT_FALSE(tag1().hasFocus());
+    text->SetSelection(0, 5);
+    Choose(frame, ID_Menu_Copy);
+    Settle();
+    EXPECT_EQ(wxS("First"), Clipboard());
+    text->SetSelection(0, 6);
+    Choose(frame, ID_Menu_Cut);
+    Settle();
+    EXPECT_EQ(wxS("line\nSecond line"), text->GetValue());
+    text->SetInsertionPointEnd();
+    Choose(frame, ID_Menu_Paste);
+    SettleUntil([&] { return text->GetValue().EndsWith(wxS("First ")); });
+    EXPECT_EQ(wxS("line\nSecond lineFirst "), text->GetValue());
+    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsApply));
+}
+
+TEST_F(LyricsPaneEndToEnd, ToolsDoNothingDuringALongOperation)
+{
+    open();
+    cursorTo(0);
+    typeAtEnd(lyrics().text(), "z");
+    const size_t steps = UndoHistory::Instance().count();
+    const wxString loaded = m_texts.file(wxS("song.txt"));
+    ASSERT_TRUE(WriteAll(loaded, "Other\n"));
+    m_prompter.paths.push_back(loaded);
+    {
+        LongOperation busy;
+        for (int id : {ID_Tool_LyricsLoad, ID_Tool_LyricsSave, ID_Tool_LyricsDelete, ID_Tool_LyricsApply,
+                       ID_Tool_LyricsUndo, ID_Tool_LyricsAlignLeft})
+            clickTool(id);
+        EXPECT_TRUE(m_prompter.asked.empty());
+        EXPECT_EQ(kFirst + wxS("z"), shown());
+        EXPECT_EQ(steps, UndoHistory::Instance().count());
+        EXPECT_EQ(2, lyrics().alignment());
+        EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignCenter));
+    }
+    clickTool(ID_Tool_LyricsUndo);
+    EXPECT_EQ(kFirst, shown());
+}
+
+// The README's picture of the lyrics view: "Tag window 2" on "Lyrics" over the sample
+// with lyrics; also written to LV_LYRICS_PANE_OUT when that is set (scripts/screenshots.sh).
+TEST_F(MainFrameFixture, LyricsPaneScreenshot)
+{
+    MorvelFrame* frame = openOverSamples();
+    TagCtrl& pane = *frame->tagPane(2);
+    pane.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
+    wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewLyrics);
+    pane.onViewTool(click);
+    Choose(frame, ID_Menu_TagWindow2);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    ASSERT_EQ(7, grid->GetNumberRows());
+    grid->SetGridCursor(0, 0);
+    RunPendingEvents(300);
+    EXPECT_FALSE(pane.lyricsView()->text()->GetValue().empty());
+
+    const wxImage image = CaptureScreenOf(frame);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("lyrics-pane"), "LV_LYRICS_PANE_OUT"));
+}
