@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "FakeDesktop.h"
 #include "CommandIds.h"
 #include "CoreTestEnv.h"
 #include "FakeFilesGrid.h"
@@ -26,33 +27,6 @@
 
 namespace
 {
-// Records the programs started instead of starting them.
-struct Starts
-{
-    std::vector<std::vector<wxString>> calls;
-    bool result = true;
-    Starts()
-    {
-        SetProcessStarter([this](const std::vector<wxString>& argv) {
-            calls.push_back(argv);
-            return result;
-        });
-    }
-    ~Starts() { SetProcessStarter(nullptr); }
-};
-
-struct FakeClipboard : TextClipboard
-{
-    FakeClipboard() { Install(this); }
-    ~FakeClipboard() override { Uninstall(this); }
-    bool setText(const wxString& text) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    std::vector<wxString> texts;
-};
-
 // A folder with an executable "xdg-open" and one without, and PATH pointing at one.
 class DesktopTest : public ::testing::Test
 {
@@ -70,7 +44,7 @@ protected:
     wxString m_bin = m_tmp.file(wxS("bin"));
     wxString m_nobin = m_tmp.file(wxS("nobin"));
     EnvVar m_path{"PATH", m_bin};
-    Starts m_starts;
+    RecordedStarts m_starts;
     ScriptedPrompter m_prompter;
     PrompterScope m_prompterScope{m_prompter};
     FakeClipboard m_clipboard;

@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "MainFrameFixture.h"
 
 #include <sys/stat.h>
@@ -89,18 +90,6 @@ std::string Hex(const std::string& bytes)
 }
 
 const char* const kPrivet = "\xCF\xF0\xE8\xE2\xE5\xF2";   // "Привет" in windows-1251
-
-struct FakeClipboard : TextClipboard
-{
-    FakeClipboard() { Install(this); }
-    ~FakeClipboard() override { Uninstall(this); }
-    bool setText(const wxString& text) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    std::vector<wxString> texts;
-};
 
 // The main window over three fixture copies, with the tag panes as the program has
 // them: 1.mp3 (artist web page, album, two-line comment), 2.mp3 and 3.mp3 (an
@@ -451,15 +440,8 @@ TEST_F(TagPanesEndToEnd, ContextMenuAndWebAddresses)
     ASSERT_TRUE(WriteAll(opener, "#!/bin/sh\n"));
     ASSERT_EQ(0, ::chmod(fio::PathBytes(opener).c_str(), 0755));
     EnvVar path("PATH", bin.path());
-    std::vector<std::vector<wxString>> started;
-    struct StarterReset
-    {
-        ~StarterReset() { SetProcessStarter(nullptr); }
-    } starterReset;
-    SetProcessStarter([&started](const std::vector<wxString>& argv) {
-        started.push_back(argv);
-        return true;
-    });
+    RecordedStarts starts;
+    const std::vector<std::vector<wxString>>& started = starts.calls;
     ScriptedPrompter prompter;
     PrompterScope prompts(prompter);
 

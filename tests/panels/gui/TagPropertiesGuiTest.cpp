@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "PanelsGuiSupport.h"
 
 #include <memory>
@@ -29,32 +30,6 @@ namespace
 using namespace mp3maker;
 
 const MP3FieldCode kTitle(MP3FieldCode::Title);
-
-// Records the programs started instead of starting them.
-struct Starts
-{
-    std::vector<std::vector<wxString>> calls;
-    Starts()
-    {
-        SetProcessStarter([this](const std::vector<wxString>& argv) {
-            calls.push_back(argv);
-            return true;
-        });
-    }
-    ~Starts() { SetProcessStarter(nullptr); }
-};
-
-struct FakeClipboard : TextClipboard
-{
-    FakeClipboard() { Install(this); }
-    ~FakeClipboard() override { Uninstall(this); }
-    bool setText(const wxString& text) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    std::vector<wxString> texts;
-};
 
 // A tag view pane "TagT" in a test frame over three files: a.mp3 (ID3v2, artist
 // web page), b.mp3 (ID3v2), c.mp3 (ID3v1 only, title in windows-1251 bytes).
@@ -327,7 +302,7 @@ TEST_F(TagPaneGuiTest, ContextMenuAndWebAddresses)
 
     // A double click hands the address to the opener; another scheme goes to
     // the clipboard with the message.
-    Starts starts;
+    RecordedStarts starts;
     FakeClipboard clipboard;
     ScriptedPrompter prompter;
     PrompterScope scope(prompter);
