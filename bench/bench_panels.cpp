@@ -123,6 +123,27 @@ void Round(MorvelFrame* frame, const std::function<void()>& apply, const std::fu
     UndoHistory::Instance().clear();
 }
 
+// Three rounds of `Round`, each first with `show(true)` into `shown`, then with
+// `show(false)` into `hidden`.
+void ShownAndHidden(MorvelFrame* frame, const std::function<void(bool)>& show, const std::function<void()>& apply,
+                    const std::function<long()>& count, Step shown[3], Step hidden[3])
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        show(true);
+        Round(frame, apply, count, shown);
+        show(false);
+        Round(frame, apply, count, hidden);
+    }
+}
+
+// The "Processor" pane shown or hidden, settled.
+void ShowProcessor(MorvelFrame* frame, bool shown)
+{
+    frame->auiManager().showPane(ID_Menu_ProcessorWindow, shown);
+    Settle();
+}
+
 // Loads the folder through the frame; false when it could not be made.
 bool Load(MorvelFrame* frame, const std::string& dir)
 {
@@ -150,18 +171,10 @@ void Measure(MorvelFrame* frame, const char* what, int pageId, PatternPanel& pag
     const std::function<void()> apply = [&] { page.apply(); };
     Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
     Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    for (int round = 0; round < 3; ++round)
-    {
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
-        Settle();
-        Round(frame, apply, recomputations, shown);
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
-        Settle();
-        Round(frame, apply, recomputations, hidden);
-    }
+    ShownAndHidden(
+        frame, [frame](bool show) { ShowProcessor(frame, show); }, apply, recomputations, shown, hidden);
     // The preview's own share of a step: a refresh of the shown page, painted.
-    frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
-    Settle();
+    ShowProcessor(frame, true);
     const std::function<void()> refresh = [&] {
         for (int k = 0; k < 100; ++k)
         {
@@ -246,15 +259,7 @@ void BenchEditor(MorvelFrame* frame, int files)
     const std::function<long()> updates = [&] { return editor.updates(); };
     Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
     Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    for (int round = 0; round < 3; ++round)
-    {
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, true);
-        Settle();
-        Round(frame, apply, updates, shown);
-        frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
-        Settle();
-        Round(frame, apply, updates, hidden);
-    }
+    ShownAndHidden(frame, [frame](bool show) { ShowProcessor(frame, show); }, apply, updates, shown, hidden);
     for (int i = 0; i < 3; ++i)
         std::printf("editor: %-5s over %d files: page shown %.2f s (CPU %.2f s), hidden %.2f s (CPU %.2f s): "
                     "%+.1f%% CPU (goal: at most +5%%); page updated %ld and %ld times (goal: 0)\n",
@@ -263,6 +268,7 @@ void BenchEditor(MorvelFrame* frame, int files)
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+
 void ShowTagWindows(MorvelFrame* frame, bool shown)
 {
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
@@ -291,13 +297,8 @@ void BenchRenameTagWindows(MorvelFrame* frame, int files)
     const std::function<long()> recomputations = [&] { return page.preview().recomputations(); };
     Step shown[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
     Step hidden[3] = {{"Apply"}, {"Undo"}, {"Redo"}};
-    for (int round = 0; round < 3; ++round)
-    {
-        ShowTagWindows(frame, true);
-        Round(frame, apply, recomputations, shown);
-        ShowTagWindows(frame, false);
-        Round(frame, apply, recomputations, hidden);
-    }
+    ShownAndHidden(
+        frame, [frame](bool show) { ShowTagWindows(frame, show); }, apply, recomputations, shown, hidden);
     for (int i = 0; i < 3; ++i)
         std::printf("panels: rename %-5s over %d files: Tag window 2 to 4 shown %.2f s (CPU %.2f s), hidden %.2f s "
                     "(CPU %.2f s): %+.1f%% CPU (goal: at most +5%%)\n",
