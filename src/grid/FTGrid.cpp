@@ -130,6 +130,11 @@ void FTGrid::resetTable(wxGridTableBase* table, int row)
 {
     SetTable(table, false, wxGridSelectCells);
     const int rows = GetNumberRows();
+    // The toolkit keeps the cursor of the table before, cut to the new size but one
+    // past its last row or column when the table shrank: a later move would ask for
+    // that cell.
+    if (m_currentCellCoords.GetRow() >= rows || m_currentCellCoords.GetCol() >= GetNumberCols())
+        m_currentCellCoords = wxGridNoCellCoords;
     // The row labels first: autosizing caps the columns by the width left to them.
     if (rows == 0)
         SetRowLabelSize(15);

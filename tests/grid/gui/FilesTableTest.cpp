@@ -4,6 +4,7 @@
 #include <sstream>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 
 #include "CommandIds.h"
@@ -538,6 +539,22 @@ TEST_F(FilesTableTest, TagModeSwitchKeepsTheCursorRowAndHidingEveryColumnClearsT
     showColumn(wxS("Title"), true);
     EXPECT_EQ(noColumns, (std::vector<bool>{true, false}));
     EXPECT_EQ(m_grid->GetGridCursorRow(), 0);
+}
+
+// A folder with fewer rows than the cursor row of the one before: the cursor goes to
+// the first row, with no toolkit assertion on the row that is gone.
+TEST_F(FilesTableTest, ASmallerFolderAfterTheCursorRowStartsAtTheFirstRow)
+{
+    loadFive();
+    m_grid->SetGridCursor(4, 3);
+    settle();
+    for (const wxChar* name : {wxS("c.mp3"), wxS("d.mp3"), wxS("e.mp3")})
+        ASSERT_TRUE(wxRemoveFile(m_dir.file(name)));
+    load({"id3v23.mp3", "id3v1.mp3"});
+    ASSERT_EQ(2, m_grid->GetNumberRows());
+    EXPECT_EQ(0, m_grid->GetGridCursorRow());
+    EXPECT_EQ(0, m_grid->GetGridCursorCol());
+    EXPECT_EQ(fnumAt(0), CurrentFile::Instance()->fnum());
 }
 
 TEST_F(FilesTableTest, SortingEdgeCases)
