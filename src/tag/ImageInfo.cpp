@@ -210,6 +210,18 @@ bool SniffPcx(const Bytes& b, ImageInfo& info)
     return true;
 }
 
+// A decimal number of at most 10 digits at pos (moved past it); false when none.
+bool ReadNumber(const Bytes& b, size_t& pos, uint64_t& value)
+{
+    size_t digits = 0;
+    while (b.at(pos) >= '0' && b.at(pos) <= '9' && digits < 10)
+    {
+        value = value * 10 + (b.at(pos++) - '0');
+        ++digits;
+    }
+    return digits > 0;
+}
+
 bool SniffPnm(const Bytes& b, ImageInfo& info)
 {
     if (!b.has(0, 3) || b.at(0) != 'P' || b.at(1) < '1' || b.at(1) > '6')
@@ -233,13 +245,7 @@ bool SniffPnm(const Bytes& b, ImageInfo& info)
             }
             break;
         }
-        size_t digits = 0;
-        while (pos < b.size() && b.at(pos) >= '0' && b.at(pos) <= '9' && digits < 10)
-        {
-            d = d * 10 + (b.at(pos++) - '0');
-            ++digits;
-        }
-        if (digits == 0)
+        if (!ReadNumber(b, pos, d))
             break;
     }
     info = Make(ImageFormat::Pnm, dims[0], dims[1]);
@@ -327,13 +333,7 @@ bool SniffXpm(const Bytes& b, ImageInfo& info)
     {
         while (pos < b.size() && (b.at(pos) == ' ' || b.at(pos) == '\t'))
             ++pos;
-        size_t digits = 0;
-        while (pos < b.size() && b.at(pos) >= '0' && b.at(pos) <= '9' && digits < 10)
-        {
-            d = d * 10 + (b.at(pos++) - '0');
-            ++digits;
-        }
-        if (digits == 0)
+        if (!ReadNumber(b, pos, d))
             break;
     }
     info = Make(ImageFormat::Xpm, dims[0], dims[1]);

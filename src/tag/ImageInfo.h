@@ -50,8 +50,10 @@ inline constexpr std::array<ImageFormatEntry, 12> kImageFormats = {{
 }};
 
 // Format and dimensions of a picture read from its first bytes, without decoding it.
-// Every format of kImageFormats is recognised; TGA only when its header is plausible
-// (TGA has no signature). Anything else is unknown.
+// Every format of kImageFormats is recognised by its header (TGA only when every field
+// is plausible: TGA has no signature). Bytes that only start as the toolkit's readers
+// check (a header cut short or unusual) get that format and no size, so that whatever
+// a reader would take is known. Anything else is unknown.
 struct ImageInfo
 {
     ImageFormat format = ImageFormat::Unknown;
