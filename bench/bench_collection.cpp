@@ -11,7 +11,6 @@
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
 #include "tag/FileIO.h"
-#include "tag/ImageHandlers.h"
 #include "tag/MP3File.h"
 
 #include <algorithm>
@@ -56,7 +55,6 @@ int main(int argc, char** argv)
     if (!init.IsOk())
         return 2;
     wxLog::EnableLogging(false);
-    RegisterImageHandlers();
 
     const std::string dir = MakeBenchFolder();
     if (dir.empty())

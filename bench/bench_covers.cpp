@@ -14,7 +14,8 @@
 #include "core/ProgressUi.h"
 #include "core/UndoHistory.h"
 #include "tag/Cover.h"
-#include "tag/ImageHandlers.h"
+#include "picture/ImageHandlers.h"
+#include "picture/PictureImage.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
             pictures += fc.file(i)->id3v2().coversCount();
         std::printf("%d files loaded in %.2f s, %d pictures\n", fc.count(), load, pictures);
 
-        const long long decodedBefore = Cover::DecodeCount();
+        const long long decodedBefore = PictureDecodeCount();
         const double before = ResidentMiB();
         bool changed = false;
         const double exec = Seconds([&] {
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
         int back = 0;
         for (int i = 0; i < fc.count(); ++i)
             back += fc.file(i)->id3v2().coversCount();
-        const long long decoded = Cover::DecodeCount() - decodedBefore;
+        const long long decoded = PictureDecodeCount() - decodedBefore;
 
         std::printf("remove batch: %.3f s (changed: %s)\n", exec, changed ? "yes" : "no");
         std::printf("undo:         %.3f s\n", undo);

@@ -24,12 +24,12 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/PictureCodec.h"
 #include "BenchSupport.h"
 
 // Every allocation through operator new is counted.
@@ -53,27 +53,22 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace
 {
-// Counts every attempt to decode a picture: registered as the only image handler.
-class CountingHandler : public wxImageHandler
+// Counts every picture the engine hands out for decoding or conversion.
+class CountingCodec final : public PictureCodec
 {
 public:
-    static long s_loads;
-    explicit CountingHandler(wxBitmapType type, const char* name)
+    mutable long calls = 0;
+    ImageInfo decode(const std::string&, ImageFormat) const override
     {
-        SetName(wxString::FromAscii(name));
-        SetType(type);
+        ++calls;
+        return ImageInfo();
     }
-    bool LoadFile(wxImage*, wxInputStream&, bool, int) override
+    bool convert(const std::string&, ImageFormat, ImageFormat, std::string&) const override
     {
-        ++s_loads;
+        ++calls;
         return false;
     }
-    bool SaveFile(wxImage*, wxOutputStream&, bool) override { return false; }
-
-protected:
-    bool DoCanRead(wxInputStream&) override { return true; }
 };
-long CountingHandler::s_loads = 0;
 
 std::string ReadFile(const std::string& path)
 {
@@ -342,8 +337,8 @@ int main(int argc, char** argv)
     if (!init.IsOk())
         return 1;
     wxLog::EnableLogging(false);
-    wxImage::AddHandler(new CountingHandler(wxBITMAP_TYPE_PNG, "png-counter"));
-    wxImage::AddHandler(new CountingHandler(wxBITMAP_TYPE_JPEG, "jpeg-counter"));
+    static const CountingCodec codec;
+    PictureCodec::Install(&codec);
 
     const long count = argc > 1 ? std::max(1L, std::atol(argv[1])) : 2400;
     const int passes = argc > 2 ? std::max(2, std::atoi(argv[2])) : 5;
@@ -364,7 +359,7 @@ int main(int argc, char** argv)
     covers[12] = 1024;
     bool ok = RunSet("no covers", dir, plain, count, passes) && RunSet("typical mix", dir, mixed, count, passes) &&
               RunSet("a third with covers", dir, covers, count, passes);
-    std::printf("pictures decoded: %ld\n", CountingHandler::s_loads);
+    std::printf("pictures decoded: %ld\n", codec.calls);
     ::rmdir(dir.c_str());
-    return ok && CountingHandler::s_loads == 0 ? 0 : 1;
+    return ok && codec.calls == 0 ? 0 : 1;
 }

@@ -42,6 +42,7 @@
 #include "panels/TagCtrl.h"
 #include "panels/TagEditorCtrl.h"
 #include "panels/ThumbnailCtrl.h"
+#include "picture/PictureImage.h"
 #include "tag/Cover.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
@@ -444,7 +445,7 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
     {
         grid->SetGridCursor(0, 0);
         Settle();
-        const long long before = Cover::DecodeCount();
+        const long long before = PictureDecodeCount();
         const double resident = ResidentMiB();
         const double t = Seconds([&] {
             grid->SetGridCursor(1, 0);
@@ -452,7 +453,7 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
             for (CoverListCtrl* pane : panes)
                 pane->thumbnails()->Update();
         });
-        decodes = std::max(decodes, Cover::DecodeCount() - before);
+        decodes = std::max(decodes, PictureDecodeCount() - before);
         const double all = Seconds([&] {
             for (int n = 0; n < 10; ++n)
                 for (CoverListCtrl* pane : panes)
@@ -463,7 +464,7 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
         });
         best = std::min(best, t);
         bestAll = std::min(bestAll, t + all);
-        decodesAll = std::max(decodesAll, Cover::DecodeCount() - before);
+        decodesAll = std::max(decodesAll, PictureDecodeCount() - before);
         Settle();
         added = std::max(added, ResidentMiB() - resident);
     }
@@ -491,7 +492,7 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
             grid->SetGridCursor(0, 0);
             grid->SelectAll();
             Settle();
-            const long long before = Cover::DecodeCount();
+            const long long before = PictureDecodeCount();
             double w = 0;
             cpu[k] = std::min(cpu[k], CpuSeconds([&] {
                 w = Seconds([&] {
@@ -502,7 +503,7 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
                 });
             }));
             wall[k] = std::min(wall[k], w);
-            decoded[k] = std::max(decoded[k], Cover::DecodeCount() - before);
+            decoded[k] = std::max(decoded[k], PictureDecodeCount() - before);
             if (round == 0 && k == 0)
             {
                 int left = 0;

@@ -3,9 +3,9 @@
 #include "app/MorvelFrame.h"
 #include "core/AppNames.h"
 #include "core/SettingsStore.h"
+#include "picture/ImageHandlers.h"
 #include "shell/DialogPrompter.h"
 #include "shell/ToolkitClipboard.h"
-#include "tag/ImageHandlers.h"
 #include "tag/MP3FieldCode.h"
 
 #include <wx/cmdline.h>

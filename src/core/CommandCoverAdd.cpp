@@ -254,9 +254,8 @@ void CommandCoverAddOnlineBatch::prepareLinks()
             continue;
         }
         Cover link = cover.clone();
-        link.setImage(wxImage());
+        link.setBytes(std::string(), Cover::LinkMime);
         link.setUrl(written);
-        link.setMimeType(Cover::LinkMime);
         link.setPictureType(0);
         cover = link;
     }

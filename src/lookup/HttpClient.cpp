@@ -2,7 +2,7 @@
 
 #include "core/AppNames.h"
 #include "lookup/LookupErrors.h"
-#include "tag/Cover.h"
+#include "picture/PictureImage.h"
 #include "tag/ImageInfo.h"
 
 #include <algorithm>
@@ -523,10 +523,10 @@ bool HttpClient::getImage(const wxString& path, wxString& contentType, std::stri
     if (t.body.size() != t.announced)
         return fail(LookupError::NoData);
     const ImageInfo info = ImageInfo::Sniff(t.body);
-    const wxBitmapType wanted = t.contentType == "image/png" ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG;
-    if (info.type != wanted || !info.hasSize() || !info.fitsWithin(m_options.maxImageSide))
+    const ImageFormat wanted = t.contentType == "image/png" ? ImageFormat::Png : ImageFormat::Jpeg;
+    if (info.format != wanted || !info.hasSize() || !info.fitsWithin(m_options.maxImageSide))
         return fail(LookupError::ImageIncorrect);
-    if (!Cover::fromBytes(t.body, contentType).image().IsOk())
+    if (!DecodePicture(t.body, wanted).IsOk())
         return fail(LookupError::ImageIncorrect);
     bytes = std::move(t.body);
     if (byteCount)

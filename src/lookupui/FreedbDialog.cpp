@@ -17,6 +17,7 @@
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/PresentAlbumGrid.h"
+#include "picture/PictureImage.h"
 #include "shell/Resources.h"
 #include "tag/Cover.h"
 
@@ -329,7 +330,7 @@ void FreedbDialog::clearCover()
 
 void FreedbDialog::showCover(const Cover& cover)
 {
-    wxImage image = cover.image();
+    wxImage image = DecodePicture(cover);
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
     {
         clearCover();

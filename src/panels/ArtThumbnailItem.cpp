@@ -5,6 +5,7 @@
 #include <vector>
 #include <wx/dc.h>
 
+#include "picture/PictureImage.h"
 #include "tag/FileIO.h"
 #include "tag/ImageInfo.h"
 #include "tag/PictureType.h"
@@ -67,8 +68,8 @@ void Read(Entry& e, const wxString& mp3Path)
     if (!info.known() || !info.hasSize())
         return;
     const long long size = static_cast<long long>(bytes.size());
-    e.source = Cover::fromBytes(std::move(bytes), ImageTypeMime(info.type));
-    e.upper = UpperCaption(size, info, ArtThumbnailItem::FormatName(ImageTypeMime(info.type)));
+    e.source = Cover::fromBytes(std::move(bytes), ImageFormatMime(info.format));
+    e.upper = UpperCaption(size, info, ArtThumbnailItem::FormatName(ImageFormatMime(info.format)));
 }
 
 void Decode(Entry& e, const wxSize& box)
@@ -77,7 +78,7 @@ void Decode(Entry& e, const wxSize& box)
     e.scaledFor = box;
     if (!e.source.isOk())
         return;
-    wxImage image = e.source.image();
+    wxImage image = DecodePicture(e.source);
     // A link's bytes are needed no more; an embedded picture's stay with the tag.
     e.source = Cover::none();
     if (!image.IsOk())

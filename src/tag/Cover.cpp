@@ -1,6 +1,5 @@
 #include "tag/Cover.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
@@ -8,10 +7,10 @@
 #include <vector>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
+#include "tag/PictureCodec.h"
 
 struct Cover::Data
 {
@@ -23,11 +22,10 @@ struct Cover::Data
     wxString m_timeStamp;
     int m_dataSize = 0;
 
-    ImageInfo m_info;                              // header of m_bytes
-    mutable wxBitmapType m_bytesType = wxBITMAP_TYPE_INVALID;
-    mutable bool m_typeResolved = true;
+    ImageInfo m_info;                               // header of m_bytes
+    ImageFormat m_format = ImageFormat::Unknown;   // as decoded or from the header
 
-    void setBytes(std::string bytes, wxBitmapType knownType)
+    void setBytes(std::string bytes, ImageFormat knownFormat)
     {
         if (bytes.empty())
         {
@@ -36,19 +34,15 @@ struct Cover::Data
         }
         m_info = ImageInfo::Sniff(bytes);
         m_bytes = std::make_shared<const std::string>(std::move(bytes));
-        m_bytesType = knownType != wxBITMAP_TYPE_INVALID ? knownType : m_info.type;
-        m_typeResolved = m_bytesType != wxBITMAP_TYPE_INVALID;
+        m_format = knownFormat != ImageFormat::Unknown ? knownFormat : m_info.format;
     }
 
     void clearBytes()
     {
         m_bytes.reset();
         m_info = ImageInfo();
-        m_bytesType = wxBITMAP_TYPE_INVALID;
-        m_typeResolved = true;
+        m_format = ImageFormat::Unknown;
     }
-
-    bool setPixels(const wxImage& image);
 };
 
 namespace
@@ -60,82 +54,15 @@ const std::string& NoBytes()
     return none;
 }
 
-std::atomic<long long> g_decodes{0};
-
-// Decodes quietly: a picture that does not decode is reported by the caller.
-wxImage Decode(const std::string& bytes, wxBitmapType type)
-{
-    ++g_decodes;
-    wxLogNull quiet;
-    wxImage img;
-    if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type))
-    {
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        if (img.LoadFile(in, type))
-            return img;
-    }
-    // A header we took for one format may belong to another the toolkit knows.
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    if (img.LoadFile(in, wxBITMAP_TYPE_ANY))
-        return img;
-    return wxImage();
-}
-
-bool Encode(const wxImage& image, wxBitmapType type, std::string& out)
-{
-    out.clear();
-    if (!image.IsOk() || !wxImage::FindHandler(type))
-        return false;
-    wxLogNull quiet;
-    wxImage img = image;
-    if (type == wxBITMAP_TYPE_JPEG && !img.HasOption(wxIMAGE_OPTION_QUALITY))
-        img.SetOption(wxIMAGE_OPTION_QUALITY, 95);
-    wxMemoryOutputStream os;
-    if (!img.SaveFile(os, type))
-        return false;
-    const size_t n = static_cast<size_t>(os.GetLength());
-    if (n == 0)
-        return false;
-    out.resize(n);
-    os.CopyTo(&out[0], n);
-    return true;
-}
-
 } // namespace
 
-bool Cover::Data::setPixels(const wxImage& image)
-{
-    std::string out;
-    wxBitmapType type = image.GetType();
-    if (!Encode(image, type, out))
-    {
-        type = wxBITMAP_TYPE_PNG;
-        if (!Encode(image, type, out))
-        {
-            clearBytes();
-            return false;
-        }
-    }
-    setBytes(std::move(out), type);
-    m_mimeType = ImageTypeMime(type);
-    return true;
-}
-
 Cover::Cover() : m_data(std::make_shared<Data>()) {}
-
-Cover::Cover(wxImage image) : m_data(std::make_shared<Data>())
-{
-    if (!image.IsOk() || image.GetWidth() > MaxSide || image.GetHeight() > MaxSide ||
-        image.GetType() == wxBITMAP_TYPE_INVALID || !wxImage::FindHandler(image.GetType()) ||
-        !m_data->setPixels(image))
-        m_data.reset();
-}
 
 Cover Cover::fromBytes(std::string bytes, const wxString& mime)
 {
     Cover c;
     const size_t n = bytes.size();
-    c.m_data->setBytes(std::move(bytes), wxBITMAP_TYPE_INVALID);
+    c.m_data->setBytes(std::move(bytes), ImageFormat::Unknown);
     c.m_data->m_mimeType = mime;
     c.m_data->m_dataSize = n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
     return c;
@@ -169,36 +96,11 @@ ImageInfo Cover::imageInfo() const
     return m_data ? m_data->m_info : ImageInfo();
 }
 
-wxBitmapType Cover::imageType() const
+ImageFormat Cover::imageFormat() const
 {
     if (!m_data || !m_data->m_bytes)
-        return wxBITMAP_TYPE_INVALID;
-    if (!m_data->m_typeResolved)
-    {
-        // Unknown header: let the toolkit's decoders tell, then the MIME type.
-        wxBitmapType t = wxBITMAP_TYPE_INVALID;
-        if (!m_data->m_info.hasSize() || m_data->m_info.width * int64_t(m_data->m_info.height) <= MaxDecodePixels)
-        {
-            const wxImage img = Decode(*m_data->m_bytes, wxBITMAP_TYPE_INVALID);
-            if (img.IsOk())
-                t = img.GetType();
-        }
-        if (t == wxBITMAP_TYPE_INVALID)
-            t = ImageTypeFromMime(m_data->m_mimeType);
-        m_data->m_bytesType = t;
-        m_data->m_typeResolved = true;
-    }
-    return m_data->m_bytesType;
-}
-
-wxImage Cover::image() const
-{
-    if (!m_data || !m_data->m_bytes)
-        return wxImage();
-    const ImageInfo& info = m_data->m_info;
-    if (info.hasSize() && int64_t(info.width) * info.height > MaxDecodePixels)
-        return wxImage();
-    return Decode(*m_data->m_bytes, m_data->m_typeResolved ? m_data->m_bytesType : info.type);
+        return ImageFormat::Unknown;
+    return m_data->m_format != ImageFormat::Unknown ? m_data->m_format : ImageFormatFromMime(m_data->m_mimeType);
 }
 
 #define COVER_SET(stmt) \
@@ -214,19 +116,10 @@ void Cover::setDataSize(int size) { COVER_SET(m_data->m_dataSize = size); }
 
 #undef COVER_SET
 
-void Cover::setImage(const wxImage& image)
-{
-    wxCHECK_RET(m_data, wxS("empty cover"));
-    if (image.IsOk())
-        m_data->setPixels(image);
-    else
-        m_data->clearBytes();
-}
-
 void Cover::setBytes(std::string bytes, const wxString& mime)
 {
     wxCHECK_RET(m_data, wxS("empty cover"));
-    m_data->setBytes(std::move(bytes), wxBITMAP_TYPE_INVALID);
+    m_data->setBytes(std::move(bytes), ImageFormat::Unknown);
     m_data->m_mimeType = mime;
 }
 
@@ -291,20 +184,18 @@ bool Cover::Load(const wxString& fileName, const wxString& description, int pict
 
     const wxString tooLarge =
         wxS("'%s' : The dimensions of a picture is more then 1200x1200. It can not be used as an art.");
-    const ImageInfo info = ImageInfo::Sniff(bytes);
-    if (info.hasSize() && !info.fitsWithin(MaxSide))
+    const ImageInfo header = ImageInfo::Sniff(bytes);
+    if (header.hasSize() && !header.fitsWithin(MaxSide))
         return fail(tooLarge);
-    const wxImage img = Decode(bytes, info.type);
-    if (!img.IsOk())
+    // The decoder has the last word where there is one; without, the header must tell.
+    const PictureCodec* codec = PictureCodec::Installed();
+    const ImageInfo picture = codec ? codec->decode(bytes, header.format) : header;
+    if (!picture.known() || !picture.hasSize())
         return fail(wxS("'%s' : Impossible to load file."));
-    if (img.GetWidth() > MaxSide || img.GetHeight() > MaxSide)
+    if (!picture.fitsWithin(MaxSide))
         return fail(tooLarge);
-    const wxBitmapType type = img.GetType();
-    const wxString mime = ImageTypeMime(type);
-    if (mime.empty())
-        return fail(wxS("'%s' : Impossible to detect MIME type of file."));
-    m_data->setBytes(std::move(bytes), type);
-    m_data->m_mimeType = mime;
+    m_data->setBytes(std::move(bytes), picture.format);
+    m_data->m_mimeType = ImageFormatMime(picture.format);
     return true;
 }
 
@@ -313,21 +204,26 @@ bool Cover::pictureBytesFor(const wxString& fileName, std::string& out) const
     out.clear();
     if (!m_data || !m_data->m_bytes)
         return false;
-    const wxBitmapType target = ImageTypeFromFileName(fileName);
-    if (target == wxBITMAP_TYPE_INVALID)
+    const ImageFormat target = ImageFormatFromFileName(fileName);
+    if (target == ImageFormat::Unknown)
         return false;
-    if (target == imageType())
+    const ImageFormat own = imageFormat();
+    if (target == own)
     {
         out = *m_data->m_bytes;
         return true;
     }
-    return Encode(image(), target, out);
+    const ImageInfo& info = m_data->m_info;
+    if (info.hasSize() && int64_t(info.width) * info.height > MaxDecodePixels)
+        return false;
+    const PictureCodec* codec = PictureCodec::Installed();
+    return codec && codec->convert(*m_data->m_bytes, own, target, out) && !out.empty();
 }
 
 bool Cover::writePicture(const wxString& fileName) const
 {
-    const wxBitmapType target = ImageTypeFromFileName(fileName);
-    if (m_data && m_data->m_bytes && target != wxBITMAP_TYPE_INVALID && target == imageType())
+    const ImageFormat target = ImageFormatFromFileName(fileName);
+    if (m_data && m_data->m_bytes && target != ImageFormat::Unknown && target == imageFormat())
     {
         const std::string& kept = *m_data->m_bytes;
         return fio::WriteFileAtomic(fileName, kept.data(), kept.size());
@@ -479,18 +375,13 @@ wxString Cover::fileExtension() const
 {
     wxCHECK_MSG(m_data, wxString(), wxS("empty cover"));
     if (m_data->m_bytes)
-        return ImageTypeExtension(imageType());
+        return ImageFormatExtension(imageFormat());
     if (m_data->m_url.empty())
         return wxString();
     wxString last = m_data->m_url;
     last.Replace(wxS("\\"), wxS("/"));
     last = last.AfterLast(wxS('/'));
     return last.Contains(wxS(".")) ? last.AfterLast(wxS('.')) : wxString();
-}
-
-long long Cover::DecodeCount()
-{
-    return g_decodes.load();
 }
 
 int64_t Cover::memSize() const

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <wx/image.h>
 #include <wx/string.h>
 
 #include "MemorySize.h"
@@ -15,26 +14,20 @@
 // A cover may hold no data at all (isOk false): the result of a refused picture.
 //
 // The bytes a picture was loaded or read from are kept as they are and written back
-// unchanged; the picture is decoded only when image() is asked for, and encoded only
-// when it exists as pixels alone (Cover(wxImage), setImage) or is saved in another format.
+// unchanged. The engine reads only their header; decoding them (to show the picture)
+// and encoding pixels into a cover are the picture library's (picture/PictureImage.h),
+// which also converts a picture saved in another format (PictureCodec).
 class Cover final : public MemorySize
 {
 public:
     static constexpr int MaxSide = 1200;                   // larger pictures are refused by Load
     static constexpr size_t MaxFileSize = 2097152;         // larger files are refused by Load
-    static constexpr int64_t MaxDecodePixels = 36000000;   // image() decodes nothing larger
+    static constexpr int64_t MaxDecodePixels = 36000000;   // nothing larger is decoded
     static constexpr const wxChar* LinkMime = wxS("-->");  // the MIME type of a link
 
     Cover();
     Cover(const Cover&) = default;
     Cover& operator=(const Cover&) = default;
-
-    // A picture that exists as pixels alone (album lookup). Refused (empty cover) when the
-    // image is invalid, larger than MaxSide on a side, or of a type no handler knows.
-    // The pixels are encoded once, at once, in the image's own format (so a downloaded
-    // JPEG stays JPEG), in PNG when that handler cannot write; the MIME type follows.
-    // Picture type and data size are 0.
-    explicit Cover(wxImage image);
 
     // An embedded picture from encoded bytes as a tag holds them. The MIME type is kept
     // as given; the format is found from the bytes (ImageInfo), from the MIME type when
@@ -61,20 +54,15 @@ public:
     bool hasPicture() const { return !bytes().empty(); }
     // Format and dimensions of the kept bytes from their header.
     ImageInfo imageInfo() const;
-    // The image handler type of the kept bytes (header first, decoding only when the
-    // header is not recognised; then the MIME type); wxBITMAP_TYPE_INVALID when none.
-    wxBitmapType imageType() const;
-    // Decodes the kept bytes; an invalid image when there are none, when they do not
-    // decode, or when their header announces more than MaxDecodePixels.
-    wxImage image() const;
+    // The format of the kept bytes: the one their decoder found when the picture was
+    // loaded from a file, else their header's, else the MIME type's; Unknown without bytes.
+    ImageFormat imageFormat() const;
 
     void setPictureType(int type);
     void setDescription(const wxString& description);
     void setUrl(const wxString& url);
-    // Replaces the picture by pixels: encoded at once as by Cover(wxImage), the MIME
-    // type following the format; an invalid image removes the picture.
-    void setImage(const wxImage& image);
-    // Replaces the picture by encoded bytes; the MIME type is set to `mime` as given.
+    // Replaces the picture by encoded bytes (none removes it); the MIME type is set to
+    // `mime` as given.
     void setBytes(std::string bytes, const wxString& mime);
     void setMimeType(const wxString& mime);
     void setTimeStamp(const wxString& timeStamp);
@@ -85,12 +73,16 @@ public:
     // Copy-on-write: this cover gets a changed clone; earlier copies keep the old record.
     void setProperties(const wxString& description, int pictureType);
 
+    // Fills this cover from a picture file, a regular file of at most MaxFileSize: as a
+    // link to it, or embedded with the file's bytes when the picture (decoded by the
+    // installed PictureCodec; without one, as its header tells) is at most MaxSide a
+    // side. A failure logs its reason and leaves the empty cover.
     bool Load(const wxString& fileName, const wxString& description, int pictureType, const wxString& folder,
               bool asLink);
     // Writes the picture to the file in the format its extension names: the kept bytes
-    // when their format is that one, otherwise a new encoding. The file is written new
-    // and renamed into place. False for a link, without a picture, for an unknown
-    // extension, and when encoding or writing fails.
+    // when their format is that one, otherwise a new encoding by the installed
+    // PictureCodec. The file is written new and renamed into place. False for a link,
+    // without a picture, for an unknown extension, and when encoding or writing fails.
     bool Save(const wxString& fileName) const;
     // The forms that never replace a file: the picture goes to the first of "Name.ext",
     // "Name (2).ext", "Name (3).ext", ... that is free or already holds exactly the bytes
@@ -107,9 +99,6 @@ public:
     wxString fileExtension() const;
 
     int64_t memSize() const override;
-
-    // Pictures decoded so far by this process (benchmarks).
-    static long long DecodeCount();
 
 private:
     struct Data;

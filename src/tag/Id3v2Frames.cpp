@@ -9,9 +9,6 @@
 #include "tag/ImageInfo.h"
 
 #include <wx/debug.h>
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 
 namespace
 {
@@ -513,15 +510,7 @@ TagId3v2FrameAPIC::TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver) : TagI
 
 bool TagId3v2FrameAPIC::IsReadablePicture(const std::string& bytes)
 {
-    if (bytes.empty())
-        return false;
-    const ImageInfo info = ImageInfo::Sniff(bytes);
-    if (info.known())
-        return wxImage::FindHandler(info.type) != nullptr;
-    // Formats without a header we know: the handlers' own checks read a few bytes.
-    wxLogNull quiet;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    return wxImage::CanRead(in);
+    return ImageInfo::Sniff(bytes).known();
 }
 
 bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
@@ -540,9 +529,9 @@ bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
             m_cover = none;
             return false;
         }
-        const wxBitmapType type = ImageTypeFromMime(format);
-        mime = format == Cover::LinkMime              ? wxString(Cover::LinkMime)
-               : type != wxBITMAP_TYPE_INVALID ? ImageTypeMime(type)
+        const ImageFormat known = ImageFormatFromMime(format);
+        mime = format == Cover::LinkMime         ? wxString(Cover::LinkMime)
+               : known != ImageFormat::Unknown ? ImageFormatMime(known)
                                                : wxS("image/") + format.Lower();
     }
     else
@@ -557,7 +546,7 @@ bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
     if (mime == wxS("image/jpg"))
         mime = wxS("image/jpeg");
     const bool link = mime == Cover::LinkMime;
-    if (!link && ImageTypeFromMime(mime) == wxBITMAP_TYPE_INVALID)
+    if (!link && ImageFormatFromMime(mime) == ImageFormat::Unknown)
     {
         m_cover = none;
         return false;

@@ -302,8 +302,8 @@ public:
     const Cover& cover() const { return m_cover; }
     void setCover(const Cover& cover) { m_cover = cover; }
 
-    // Whether a registered image handler recognises the bytes, from their header
-    // (or the handlers' own signature checks), without decoding the picture.
+    // Whether the bytes are a picture of a format the program reads, by their header
+    // alone (ImageInfo), without decoding it.
     static bool IsReadablePicture(const std::string& bytes);
 
 protected:

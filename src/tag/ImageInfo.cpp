@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <wx/image.h>
 
 namespace
 {
@@ -14,6 +13,7 @@ class Bytes
 public:
     Bytes(const void* data, size_t size) : m_p(static_cast<const unsigned char*>(data)), m_n(data ? size : 0) {}
 
+    const unsigned char* data() const { return m_p; }
     size_t size() const { return m_n; }
     bool has(size_t pos, size_t n) const { return pos <= m_n && n <= m_n - pos; }
     unsigned at(size_t pos) const { return pos < m_n ? m_p[pos] : 0u; }
@@ -34,10 +34,10 @@ int Clamp(uint64_t v)
     return v > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(v);
 }
 
-ImageInfo Make(wxBitmapType type, uint64_t w = 0, uint64_t h = 0)
+ImageInfo Make(ImageFormat format, uint64_t w = 0, uint64_t h = 0)
 {
     ImageInfo info;
-    info.type = type;
+    info.format = format;
     if (w > 0 && h > 0)
     {
         info.width = Clamp(w);
@@ -51,9 +51,9 @@ bool SniffPng(const Bytes& b, ImageInfo& info)
     if (!b.startsWith("\x89PNG\r\n\x1a\n", 8))
         return false;
     if (b.has(12, 12) && b.be32(8) >= 13 && b.at(12) == 'I' && b.at(13) == 'H' && b.at(14) == 'D' && b.at(15) == 'R')
-        info = Make(wxBITMAP_TYPE_PNG, b.be32(16), b.be32(20));
+        info = Make(ImageFormat::Png, b.be32(16), b.be32(20));
     else
-        info = Make(wxBITMAP_TYPE_PNG);
+        info = Make(ImageFormat::Png);
     return true;
 }
 
@@ -66,7 +66,7 @@ bool SniffJpeg(const Bytes& b, ImageInfo& info)
 {
     if (!b.has(0, 3) || b.at(0) != 0xFF || b.at(1) != 0xD8 || b.at(2) != 0xFF)
         return false;
-    info = Make(wxBITMAP_TYPE_JPEG);
+    info = Make(ImageFormat::Jpeg);
     size_t pos = 2;
     while (pos < b.size())
     {
@@ -87,7 +87,7 @@ bool SniffJpeg(const Bytes& b, ImageInfo& info)
         if (IsSof(marker))
         {
             if (len >= 7 && b.has(pos, 7))
-                info = Make(wxBITMAP_TYPE_JPEG, b.be16(pos + 5), b.be16(pos + 3));
+                info = Make(ImageFormat::Jpeg, b.be16(pos + 5), b.be16(pos + 3));
             return true;
         }
         pos += len;
@@ -99,7 +99,7 @@ bool SniffGif(const Bytes& b, ImageInfo& info)
 {
     if (!b.startsWith("GIF87a", 6) && !b.startsWith("GIF89a", 6))
         return false;
-    info = b.has(6, 4) ? Make(wxBITMAP_TYPE_GIF, b.le16(6), b.le16(8)) : Make(wxBITMAP_TYPE_GIF);
+    info = b.has(6, 4) ? Make(ImageFormat::Gif, b.le16(6), b.le16(8)) : Make(ImageFormat::Gif);
     return true;
 }
 
@@ -109,15 +109,15 @@ bool SniffBmp(const Bytes& b, ImageInfo& info)
         return false;
     const uint32_t header = b.le32(14);
     if (header == 12 && b.has(18, 4))
-        info = Make(wxBITMAP_TYPE_BMP, b.le16(18), b.le16(20));
+        info = Make(ImageFormat::Bmp, b.le16(18), b.le16(20));
     else if (header >= 16 && b.has(18, 8))
     {
         const int64_t w = static_cast<int32_t>(b.le32(18));
         const int64_t h = static_cast<int32_t>(b.le32(22));   // negative: stored top-down
-        info = Make(wxBITMAP_TYPE_BMP, static_cast<uint64_t>(w < 0 ? -w : w), static_cast<uint64_t>(h < 0 ? -h : h));
+        info = Make(ImageFormat::Bmp, static_cast<uint64_t>(w < 0 ? -w : w), static_cast<uint64_t>(h < 0 ? -h : h));
     }
     else
-        info = Make(wxBITMAP_TYPE_BMP);
+        info = Make(ImageFormat::Bmp);
     return true;
 }
 
@@ -126,7 +126,7 @@ bool SniffTiff(const Bytes& b, ImageInfo& info)
     const bool le = b.startsWith("II*\0", 4);
     if (!le && !b.startsWith("MM\0*", 4))
         return false;
-    info = Make(wxBITMAP_TYPE_TIFF);
+    info = Make(ImageFormat::Tiff);
     auto u16 = [&](size_t p) { return le ? b.le16(p) : b.be16(p); };
     auto u32 = [&](size_t p) { return le ? b.le32(p) : b.be32(p); };
     const size_t ifd = u32(4);
@@ -152,7 +152,7 @@ bool SniffTiff(const Bytes& b, ImageInfo& info)
         else if (tag == 257)
             h = value;
     }
-    info = Make(wxBITMAP_TYPE_TIFF, w, h);
+    info = Make(ImageFormat::Tiff, w, h);
     return true;
 }
 
@@ -160,7 +160,7 @@ bool SniffIcon(const Bytes& b, ImageInfo& info)
 {
     if (!b.has(0, 6) || b.le16(0) != 0 || (b.le16(2) != 1 && b.le16(2) != 2) || b.le16(4) == 0)
         return false;
-    const wxBitmapType type = b.le16(2) == 1 ? wxBITMAP_TYPE_ICO : wxBITMAP_TYPE_CUR;
+    const ImageFormat type = b.le16(2) == 1 ? ImageFormat::Ico : ImageFormat::Cur;
     const size_t count = b.le16(4);
     uint64_t w = 0, h = 0;
     for (size_t i = 0; i < count && b.has(6 + 16 * i, 16); ++i)
@@ -206,8 +206,20 @@ bool SniffPcx(const Bytes& b, ImageInfo& info)
     if ((version != 0 && (version < 2 || version > 5)) || encoding > 1 || (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8))
         return false;
     const uint32_t x0 = b.le16(4), y0 = b.le16(6), x1 = b.le16(8), y1 = b.le16(10);
-    info = (x1 >= x0 && y1 >= y0) ? Make(wxBITMAP_TYPE_PCX, x1 - x0 + 1, y1 - y0 + 1) : Make(wxBITMAP_TYPE_PCX);
+    info = (x1 >= x0 && y1 >= y0) ? Make(ImageFormat::Pcx, x1 - x0 + 1, y1 - y0 + 1) : Make(ImageFormat::Pcx);
     return true;
+}
+
+// A decimal number of at most 10 digits at pos (moved past it); false when none.
+bool ReadNumber(const Bytes& b, size_t& pos, uint64_t& value)
+{
+    size_t digits = 0;
+    while (b.at(pos) >= '0' && b.at(pos) <= '9' && digits < 10)
+    {
+        value = value * 10 + (b.at(pos++) - '0');
+        ++digits;
+    }
+    return digits > 0;
 }
 
 bool SniffPnm(const Bytes& b, ImageInfo& info)
@@ -233,16 +245,10 @@ bool SniffPnm(const Bytes& b, ImageInfo& info)
             }
             break;
         }
-        size_t digits = 0;
-        while (pos < b.size() && b.at(pos) >= '0' && b.at(pos) <= '9' && digits < 10)
-        {
-            d = d * 10 + (b.at(pos++) - '0');
-            ++digits;
-        }
-        if (digits == 0)
+        if (!ReadNumber(b, pos, d))
             break;
     }
-    info = Make(wxBITMAP_TYPE_PNM, dims[0], dims[1]);
+    info = Make(ImageFormat::Pnm, dims[0], dims[1]);
     return true;
 }
 
@@ -263,13 +269,130 @@ bool SniffTga(const Bytes& b, ImageInfo& info)
         return false;
     if ((descr & 0xC0) != 0 || b.le16(12) == 0 || b.le16(14) == 0)
         return false;
-    info = Make(wxBITMAP_TYPE_TGA, b.le16(12), b.le16(14));
+    info = Make(ImageFormat::Tga, b.le16(12), b.le16(14));
     return true;
 }
 
-wxImageHandler* HandlerOf(wxBitmapType type)
+// Animated cursor: a RIFF form ("ACON") whose frames are icons, or any RIFF form
+// holding an "anih" chunk, as the toolkit's reader takes it. The decoder shows the
+// first icon, so its header gives the size; without one, the "anih" chunk's.
+bool SniffAni(const Bytes& b, ImageInfo& info)
 {
-    return type == wxBITMAP_TYPE_INVALID ? nullptr : wxImage::FindHandler(type);
+    if (!b.startsWith("RIFF", 4) || !b.has(8, 4))
+        return false;
+    auto is = [&b](size_t pos, const char* id) { return b.has(pos, 4) && std::memcmp(b.data() + pos, id, 4) == 0; };
+    bool anih = false;
+    uint64_t w = 0, h = 0;
+    ImageInfo icon;
+    for (size_t pos = 12; b.has(pos, 4);)
+    {
+        const size_t data = pos + 8;
+        const size_t size = b.has(pos + 4, 4) ? b.le32(pos + 4) : 0;
+        if (is(pos, "anih"))
+        {
+            anih = true;
+            if (size >= 20 && b.has(data, 20))
+            {
+                w = b.le32(data + 12);
+                h = b.le32(data + 16);
+            }
+        }
+        else if (is(pos, "icon"))
+        {
+            const size_t start = std::min(data, b.size());
+            SniffIcon(Bytes(b.data() + start, std::min(size, b.size() - start)), icon);
+            break;
+        }
+        if (!b.has(pos + 4, 4))
+            break;
+        if (is(pos, "LIST"))
+            pos += 12;   // into the list: its type, then its chunks
+        else if (b.has(data, size + (size & 1)))
+            pos = data + size + (size & 1);
+        else
+            break;
+    }
+    if (!anih && !is(8, "ACON"))
+        return false;
+    info = icon.hasSize() ? Make(ImageFormat::Ani, uint64_t(icon.width), uint64_t(icon.height))
+                          : Make(ImageFormat::Ani, w, h);
+    return true;
+}
+
+// XPM is C source: the first string holds "<width> <height> <colours> <chars per pixel>".
+bool SniffXpm(const Bytes& b, ImageInfo& info)
+{
+    if (!b.startsWith("/* XPM */", 9))
+        return false;
+    size_t pos = 9;
+    while (pos < b.size() && b.at(pos) != '"')
+        ++pos;
+    ++pos;
+    uint64_t dims[2] = {0, 0};
+    for (uint64_t& d : dims)
+    {
+        while (pos < b.size() && (b.at(pos) == ' ' || b.at(pos) == '\t'))
+            ++pos;
+        if (!ReadNumber(b, pos, d))
+            break;
+    }
+    info = Make(ImageFormat::Xpm, dims[0], dims[1]);
+    return true;
+}
+
+// The first bytes the toolkit's readers take a picture by, where they ask less than
+// the sniffers above: a picture whose header is cut short or unusual keeps its format
+// (and so its tag frame), without a size.
+ImageFormat ReadersSignature(const Bytes& b)
+{
+    if (b.startsWith("BM", 2))
+        return ImageFormat::Bmp;
+    if (b.startsWith("\x89PNG", 4))
+        return ImageFormat::Png;
+    if (b.at(0) == 0xFF && b.at(1) == 0xD8)
+        return ImageFormat::Jpeg;
+    if (b.startsWith("II", 2) || b.startsWith("MM", 2))
+        return ImageFormat::Tiff;
+    if (b.startsWith("GIF", 3))
+        return ImageFormat::Gif;
+    // PNM: "P2", "P3", "P5" or "P6" after lines of comment.
+    size_t pos = 0;
+    while (b.at(pos) == '#')
+    {
+        while (pos < b.size() && b.at(pos) != '\n' && b.at(pos) != '\r')
+            ++pos;
+        if (b.at(pos) == '\r')
+            ++pos;
+        if (b.at(pos) == '\n')
+            ++pos;
+    }
+    const unsigned kind = b.at(pos + 1);
+    if (b.at(pos) == 'P' && (kind == '2' || kind == '3' || kind == '5' || kind == '6'))
+        return ImageFormat::Pnm;
+    if (b.at(0) == 0x0A)
+        return ImageFormat::Pcx;
+    const unsigned imageType = b.at(2), bpp = b.at(16);
+    if (b.has(0, 17) && b.at(1) <= 1 && imageType != 0 && imageType != 32 && imageType != 33 &&
+        (bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))
+        return ImageFormat::Tga;
+    return ImageFormat::Unknown;
+}
+
+const ImageFormatEntry* EntryOf(ImageFormat format)
+{
+    for (const ImageFormatEntry& e : kImageFormats)
+        if (e.format == format)
+            return &e;
+    return nullptr;
+}
+
+ImageFormat FormatOfMime(const wxString& lowerMime)
+{
+    const std::string mime = lowerMime.utf8_string();
+    for (const ImageFormatEntry& e : kImageFormats)
+        if (mime == e.mime)
+            return e.format;
+    return ImageFormat::Unknown;
 }
 
 } // namespace
@@ -279,16 +402,18 @@ ImageInfo ImageInfo::Sniff(const void* data, size_t size)
     const Bytes b(data, size);
     ImageInfo info;
     if (SniffPng(b, info) || SniffJpeg(b, info) || SniffGif(b, info) || SniffBmp(b, info) || SniffTiff(b, info) ||
-        SniffIcon(b, info) || SniffPcx(b, info) || SniffPnm(b, info) || SniffTga(b, info))
+        SniffIcon(b, info) || SniffAni(b, info) || SniffXpm(b, info) || SniffPcx(b, info) || SniffPnm(b, info) ||
+        SniffTga(b, info))
         return info;
-    return ImageInfo();
+    info.format = ReadersSignature(b);
+    return info;
 }
 
-wxBitmapType ImageTypeFromMime(const wxString& mime)
+ImageFormat ImageFormatFromMime(const wxString& mime)
 {
     wxString m = mime.Strip(wxString::both).Lower();
     if (m.empty() || m == wxS("-->"))
-        return wxBITMAP_TYPE_INVALID;
+        return ImageFormat::Unknown;
     if (!m.Contains(wxS("/")))
         m = wxS("image/") + m;   // "JPG", "PNG" as some taggers write them
     if (m == wxS("image/jpg") || m == wxS("image/pjpeg"))
@@ -297,37 +422,41 @@ wxBitmapType ImageTypeFromMime(const wxString& mime)
         m = wxS("image/png");
     else if (m == wxS("image/tif"))
         m = wxS("image/tiff");
-    wxImageHandler* h = wxImage::FindHandlerMime(m);
-    if (!h)
-    {
-        // "image/bmp" against "image/x-bmp" and the like.
-        const wxString sub = m.AfterFirst(wxS('/'));
-        h = sub.StartsWith(wxS("x-")) ? wxImage::FindHandlerMime(wxS("image/") + sub.Mid(2))
-                                      : wxImage::FindHandlerMime(wxS("image/x-") + sub);
-    }
-    return h ? h->GetType() : wxBITMAP_TYPE_INVALID;
+    const ImageFormat format = FormatOfMime(m);
+    if (format != ImageFormat::Unknown)
+        return format;
+    // "image/bmp" against "image/x-bmp" and the like.
+    const wxString sub = m.AfterFirst(wxS('/'));
+    return FormatOfMime(sub.StartsWith(wxS("x-")) ? wxS("image/") + sub.Mid(2) : wxS("image/x-") + sub);
 }
 
-wxBitmapType ImageTypeFromFileName(const wxString& fileName)
+ImageFormat ImageFormatFromFileName(const wxString& fileName)
 {
     const wxString last = fileName.AfterLast(wxS('/'));
     if (!last.Contains(wxS(".")))
-        return wxBITMAP_TYPE_INVALID;
-    const wxString ext = last.AfterLast(wxS('.')).Lower();
+        return ImageFormat::Unknown;
+    const std::string ext = last.AfterLast(wxS('.')).Lower().utf8_string();
     if (ext.empty())
-        return wxBITMAP_TYPE_INVALID;
-    wxImageHandler* h = wxImage::FindHandler(ext, wxBITMAP_TYPE_ANY);
-    return h ? h->GetType() : wxBITMAP_TYPE_INVALID;
+        return ImageFormat::Unknown;
+    for (const ImageFormatEntry& e : kImageFormats)
+    {
+        if (ext == e.extension)
+            return e.format;
+        for (const char* other : e.otherExtensions)
+            if (other && ext == other)
+                return e.format;
+    }
+    return ImageFormat::Unknown;
 }
 
-wxString ImageTypeMime(wxBitmapType type)
+wxString ImageFormatMime(ImageFormat format)
 {
-    wxImageHandler* h = HandlerOf(type);
-    return h ? h->GetMimeType() : wxString();
+    const ImageFormatEntry* e = EntryOf(format);
+    return e ? wxString::FromAscii(e->mime) : wxString();
 }
 
-wxString ImageTypeExtension(wxBitmapType type)
+wxString ImageFormatExtension(ImageFormat format)
 {
-    wxImageHandler* h = HandlerOf(type);
-    return h ? h->GetExtension() : wxString();
+    const ImageFormatEntry* e = EntryOf(format);
+    return e ? wxString::FromAscii(e->extension) : wxString();
 }

@@ -12,7 +12,6 @@
 
 #include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2TagView.h"
-#include "tag/ImageHandlers.h"
 #include "tag/MP3File.h"
 
 namespace
@@ -24,7 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static wxInitializer init;
     wxLog::EnableLogging(false);
-    RegisterImageHandlers();
     char tmpl[] = "/tmp/lvfuzz.XXXXXX";
     const int fd = ::mkstemp(tmpl);
     if (fd >= 0)

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "lookup/HttpClient.h"
 #include "lookup/LookupErrors.h"
-#include "tag/Cover.h"
+#include "picture/PictureImage.h"
 
 #include <chrono>
 #include <sys/socket.h>
@@ -300,7 +300,7 @@ TEST_F(HttpClientTest, ImageReplies)
         wxString type;
         std::string bytes = "kept";
         int count = -1;
-        const long long decodes = Cover::DecodeCount();
+        const long long decodes = PictureDecodeCount();
         const auto start = Clock::now();
         const bool ok = m_client.getImage(wxString::FromUTF8(path.c_str()), type, bytes, &count);
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
@@ -319,7 +319,7 @@ TEST_F(HttpClientTest, ImageReplies)
         }
         // A picture is decoded once, and only after its header was accepted.
         const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode";
-        EXPECT_EQ(headerOk ? 1 : 0, Cover::DecodeCount() - decodes);
+        EXPECT_EQ(headerOk ? 1 : 0, PictureDecodeCount() - decodes);
         EXPECT_LE(m_client.bytesRead(), Limit);
     }
 }

@@ -11,7 +11,7 @@
 #include <wx/log.h>
 
 #include "TestSupport.h"
-#include "tag/ImageHandlers.h"
+#include "picture/ImageHandlers.h"
 
 namespace
 {

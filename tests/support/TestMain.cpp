@@ -5,7 +5,7 @@
 #include <wx/log.h>
 
 #include "TestSupport.h"
-#include "tag/ImageHandlers.h"
+#include "picture/ImageHandlers.h"
 
 int main(int argc, char** argv)
 {

@@ -2,8 +2,10 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "picture/PictureImage.h"
 #include "tag/Cover.h"
 #include "tag/FileIO.h"
+#include "tag/PictureCodec.h"
 
 #include <chrono>
 #include <sys/stat.h>
@@ -31,13 +33,16 @@ std::string Encode(const wxImage& img, wxBitmapType type)
     return out;
 }
 
-wxImage Decode(const std::string& bytes)
+// The installed picture codec is out of use while one of these lives.
+class WithoutCodec
 {
-    wxImage img;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    img.LoadFile(in, wxBITMAP_TYPE_ANY);
-    return img;
-}
+public:
+    WithoutCodec() : m_kept(PictureCodec::Installed()) { PictureCodec::Install(nullptr); }
+    ~WithoutCodec() { PictureCodec::Install(m_kept); }
+
+private:
+    const PictureCodec* m_kept;
+};
 
 bool Exists(const wxString& path)
 {
@@ -68,7 +73,7 @@ TEST(Cover, DefaultCover)
     EXPECT_EQ(0, c.pictureType());
     EXPECT_EQ(0, c.dataSize());
     EXPECT_TRUE(c.mimeType().empty());
-    EXPECT_FALSE(c.image().IsOk());
+    EXPECT_EQ(ImageFormat::Unknown, c.imageFormat());
     EXPECT_TRUE(c.bytes().empty());
     EXPECT_EQ(wxS(""), c.fileExtension());
     EXPECT_EQ(172, c.memSize());
@@ -103,7 +108,7 @@ TEST(Cover, FileSizeLimit)
     EXPECT_EQ(wxS("image/jpeg"), c.mimeType());
     EXPECT_EQ(2097152, c.dataSize());
     EXPECT_EQ(jpeg, c.bytes());
-    EXPECT_EQ(16, c.image().GetWidth());
+    EXPECT_EQ(16, DecodePicture(c).GetWidth());
     EXPECT_TRUE(log.messages().empty());
 
     for (bool asLink : {false, true})
@@ -220,7 +225,7 @@ TEST(Cover, SaveWritesTheKeptBytesOrANewEncoding)
     EXPECT_TRUE(c.Save(jpg));
     const std::string written = ReadAll(jpg);
     const ImageInfo info = ImageInfo::Sniff(written);
-    EXPECT_EQ(wxBITMAP_TYPE_JPEG, info.type);
+    EXPECT_EQ(ImageFormat::Jpeg, info.format);
     EXPECT_EQ(30, info.width);
     EXPECT_EQ(20, info.height);
     EXPECT_EQ(png, c.bytes());   // the cover still holds its own bytes
@@ -241,6 +246,36 @@ TEST(Cover, SaveWritesTheKeptBytesOrANewEncoding)
     EXPECT_FALSE(Cover().Save(dir.file(wxS("nothing.png"))));
 }
 
+// A program on the engine alone installs no codec: a picture file is then taken by
+// its header, and a picture is saved only in the format its bytes are in.
+TEST(Cover, WithoutACodecTheHeaderDecides)
+{
+    TempDir dir;
+    const std::string png = Encode(Picture(30, 20), wxBITMAP_TYPE_PNG);
+    const wxString whole = dir.file(wxS("whole.png")), cut = dir.file(wxS("cut.png"));
+    ASSERT_TRUE(WriteAll(whole, png));
+    ASSERT_TRUE(WriteAll(cut, png.substr(0, 40)));   // the header without the pixels
+
+    LogCapture log;
+    Cover withCodec;
+    EXPECT_FALSE(withCodec.Load(cut, wxString(), 0, dir.path(), false));
+    ExpectOnlyError(log, cut, kNoDecode);
+
+    {
+        const WithoutCodec engineAlone;
+        Cover c, header;
+        EXPECT_TRUE(c.Load(whole, wxString(), 3, dir.path(), false));
+        EXPECT_TRUE(header.Load(cut, wxString(), 3, dir.path(), false));
+        EXPECT_EQ(wxS("image/png"), header.mimeType());
+        EXPECT_TRUE(c.Save(dir.file(wxS("copy.png"))));
+        EXPECT_FALSE(c.Save(dir.file(wxS("copy.jpg"))));
+    }
+
+    EXPECT_EQ(png, ReadAll(dir.file(wxS("copy.png"))));
+    EXPECT_FALSE(Exists(dir.file(wxS("copy.jpg"))));
+    EXPECT_EQ(1u, log.messages().size());
+}
+
 TEST(Cover, PictureFromTagBytes)
 {
     TempDir dir;
@@ -248,16 +283,16 @@ TEST(Cover, PictureFromTagBytes)
     const Cover c = Cover::fromBytes(jpeg, wxS("image/jpg"));
     EXPECT_EQ(wxS("image/jpg"), c.mimeType());
     EXPECT_EQ(static_cast<int>(jpeg.size()), c.dataSize());
-    EXPECT_EQ(wxBITMAP_TYPE_JPEG, c.imageType());
+    EXPECT_EQ(ImageFormat::Jpeg, c.imageFormat());
     EXPECT_EQ(wxS("jpg"), c.fileExtension());
-    EXPECT_EQ(12, c.image().GetWidth());
+    EXPECT_EQ(12, DecodePicture(c).GetWidth());
     EXPECT_TRUE(c.Save(dir.file(wxS("a.jpg"))));
     EXPECT_EQ(jpeg, ReadAll(dir.file(wxS("a.jpg"))));
 
     // Bytes whose header is unknown keep the MIME type's format for a byte copy.
     const Cover odd = Cover::fromBytes("not a picture", wxS("image/png"));
-    EXPECT_EQ(wxBITMAP_TYPE_PNG, odd.imageType());
-    EXPECT_FALSE(odd.image().IsOk());
+    EXPECT_EQ(ImageFormat::Png, odd.imageFormat());
+    EXPECT_FALSE(DecodePicture(odd).IsOk());
     EXPECT_TRUE(odd.Save(dir.file(wxS("odd.png"))));
     EXPECT_EQ("not a picture", ReadAll(dir.file(wxS("odd.png"))));
     EXPECT_FALSE(odd.Save(dir.file(wxS("odd.bmp"))));   // needs decoding, which fails
@@ -267,32 +302,7 @@ TEST(Cover, PictureFromTagBytes)
     huge[16] = 0, huge[17] = 0, huge[18] = 0x75, huge[19] = 0x30;   // 30000 x 2
     const Cover bomb = Cover::fromBytes(huge, wxS("image/png"));
     EXPECT_EQ(30000, bomb.imageInfo().width);
-    EXPECT_FALSE(bomb.image().IsOk());
-}
-
-TEST(Cover, PixelsAreEncodedOnceInTheirOwnFormat)
-{
-    const wxImage jpegImage = Decode(Encode(Picture(40, 30), wxBITMAP_TYPE_JPEG));
-    ASSERT_EQ(wxBITMAP_TYPE_JPEG, jpegImage.GetType());
-    const Cover c(jpegImage);
-    ASSERT_TRUE(c.isOk());
-    EXPECT_EQ(wxS("image/jpeg"), c.mimeType());
-    EXPECT_EQ(wxBITMAP_TYPE_JPEG, ImageInfo::Sniff(c.bytes()).type);
-    EXPECT_EQ(0, c.dataSize());
-    EXPECT_EQ(0, c.pictureType());
-    EXPECT_EQ(40, c.image().GetWidth());
-
-    EXPECT_FALSE(Cover(wxImage()).isOk());
-    EXPECT_FALSE(Cover(Picture(10, 10)).isOk());   // pixels of no format
-    EXPECT_FALSE(Cover(Decode(Encode(Picture(1201, 10), wxBITMAP_TYPE_PNG))).isOk());
-    EXPECT_TRUE(Cover(Decode(Encode(Picture(1200, 1200), wxBITMAP_TYPE_PNG))).isOk());
-
-    Cover edited = Cover::fromBytes(Encode(Picture(5, 5), wxBITMAP_TYPE_JPEG), wxS("image/jpeg"));
-    edited.setImage(Picture(9, 7));   // pixels alone: PNG
-    EXPECT_EQ(wxS("image/png"), edited.mimeType());
-    EXPECT_EQ(9, edited.image().GetWidth());
-    edited.setImage(wxImage());
-    EXPECT_FALSE(edited.hasPicture());
+    EXPECT_FALSE(DecodePicture(bomb).IsOk());
 }
 
 TEST(Cover, CopiesShareClonesDoNot)
@@ -419,5 +429,5 @@ TEST(Cover, EmbedAndMakeLinkMoveBetweenTheForms)
     Cover e = Cover::fromBytes(png, wxS("image/png"));
     ASSERT_TRUE(e.makeLink(dir.file(wxS("music/cover.bmp")), dir.file(wxS("music"))));
     EXPECT_EQ(wxS("cover.bmp"), e.url());
-    EXPECT_EQ(wxBITMAP_TYPE_BMP, ImageInfo::Sniff(ReadAll(dir.file(wxS("music/cover.bmp")))).type);
+    EXPECT_EQ(ImageFormat::Bmp, ImageInfo::Sniff(ReadAll(dir.file(wxS("music/cover.bmp")))).format);
 }

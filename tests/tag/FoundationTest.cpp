@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
-#include <wx/image.h>
 
 TEST(Latin1, EveryByteRoundTrips)
 {
@@ -141,11 +140,4 @@ TEST(FileLayer, ReadRegularFileRefusesOversizeAndFifos)
     ASSERT_EQ(0, ::mkfifo(dir.file(wxS("p")).utf8_str(), 0600));
     EXPECT_FALSE(fio::ReadRegularFile(dir.file(wxS("p")), 100, out));
     EXPECT_FALSE(fio::ReadRegularFile(dir.path(), 100, out));
-}
-
-TEST(ImageHandlers, TheProgramsFormatsAreRegistered)
-{
-    for (const wxChar* mime : {wxS("image/png"), wxS("image/jpeg"), wxS("image/gif"), wxS("image/tiff"),
-                               wxS("image/x-bmp"), wxS("image/tga"), wxS("image/x-ico"), wxS("image/pcx"), wxS("image/xpm")})
-        EXPECT_NE(nullptr, wxImage::FindHandlerMime(mime)) << wxString(mime).utf8_str();
 }

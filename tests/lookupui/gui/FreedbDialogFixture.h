@@ -20,6 +20,7 @@
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/FreedbDialog.h"
 #include "lookupui/PresentAlbumGrid.h"
+#include "picture/PictureImage.h"
 
 // The lookup dialog over a shown main window, asking a scripted client under the two
 // server entries "one.example" and "two.example"; the settings in a private file, the
@@ -130,7 +131,7 @@ protected:
         wxImage image(w, h);
         image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
         image.SetType(wxBITMAP_TYPE_PNG);
-        return Cover(image);
+        return CoverFromImage(image);
     }
 
     // The colour of a pixel of the cover preview.

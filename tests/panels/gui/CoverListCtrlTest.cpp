@@ -24,6 +24,7 @@
 #include "panels/ArtThumbnailItem.h"
 #include "panels/CoverListCtrl.h"
 #include "panels/ThumbnailCtrl.h"
+#include "picture/PictureImage.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
@@ -136,7 +137,7 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     addEmbedded(0, small, wxS("image/png"), 4);
     ASSERT_TRUE(WriteAll(m_dir.file(wxS("front.png")), small));
     addLink(0, wxS("front.png"));
-    const long long decodedBefore = Cover::DecodeCount();
+    const long long decodedBefore = PictureDecodeCount();
     makeCurrent(0);
     ASSERT_EQ(3, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(ArtThumbnailItem::SizeText(big.size()) + wxS("   1000x800   JPEG"), item(0)->m_upperCaption1);
@@ -149,7 +150,7 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     // Painted once: each picture decoded once, however often it is drawn.
     m_pane->thumbnails()->Refresh();
     settle();
-    EXPECT_EQ(3, Cover::DecodeCount() - decodedBefore);
+    EXPECT_EQ(3, PictureDecodeCount() - decodedBefore);
 
     const wxImage shot = CaptureWindow(m_pane);
     ASSERT_TRUE(shot.IsOk());

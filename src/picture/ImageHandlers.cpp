@@ -1,0 +1,73 @@
+#include "picture/ImageHandlers.h"
+
+#include <iterator>
+#include <wx/image.h>
+#include <wx/imagbmp.h>
+#include <wx/imaggif.h>
+#include <wx/imagiff.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpcx.h>
+#include <wx/imagpng.h>
+#include <wx/imagpnm.h>
+#include <wx/imagtga.h>
+#include <wx/imagtiff.h>
+#include <wx/imagxpm.h>
+
+#include "picture/PictureImage.h"
+#include "tag/PictureCodec.h"
+
+namespace
+{
+template <class H>
+wxImageHandler* Make()
+{
+    return new H;
+}
+
+struct Handler
+{
+    ImageFormat format;
+    wxBitmapType type;
+    wxImageHandler* (*make)();
+};
+
+const Handler kHandlers[] = {
+    {ImageFormat::Bmp, wxBITMAP_TYPE_BMP, &Make<wxBMPHandler>},
+    {ImageFormat::Png, wxBITMAP_TYPE_PNG, &Make<wxPNGHandler>},
+    {ImageFormat::Jpeg, wxBITMAP_TYPE_JPEG, &Make<wxJPEGHandler>},
+    {ImageFormat::Tiff, wxBITMAP_TYPE_TIFF, &Make<wxTIFFHandler>},
+    {ImageFormat::Gif, wxBITMAP_TYPE_GIF, &Make<wxGIFHandler>},
+    {ImageFormat::Pnm, wxBITMAP_TYPE_PNM, &Make<wxPNMHandler>},
+    {ImageFormat::Pcx, wxBITMAP_TYPE_PCX, &Make<wxPCXHandler>},
+    {ImageFormat::Ico, wxBITMAP_TYPE_ICO, &Make<wxICOHandler>},
+    {ImageFormat::Cur, wxBITMAP_TYPE_CUR, &Make<wxCURHandler>},
+    {ImageFormat::Ani, wxBITMAP_TYPE_ANI, &Make<wxANIHandler>},
+    {ImageFormat::Tga, wxBITMAP_TYPE_TGA, &Make<wxTGAHandler>},
+    {ImageFormat::Xpm, wxBITMAP_TYPE_XPM, &Make<wxXPMHandler>},
+};
+static_assert(std::size(kHandlers) == kImageFormats.size(), "one handler per format");
+} // namespace
+
+void RegisterImageHandlers()
+{
+    for (const Handler& h : kHandlers)
+        if (!wxImage::FindHandler(h.type))
+            wxImage::AddHandler(h.make());
+    PictureCodec::Install(&ToolkitPictureCodec());
+}
+
+wxBitmapType ToolkitImageType(ImageFormat format)
+{
+    for (const Handler& h : kHandlers)
+        if (h.format == format)
+            return h.type;
+    return wxBITMAP_TYPE_INVALID;
+}
+
+ImageFormat ImageFormatOfToolkitType(wxBitmapType type)
+{
+    for (const Handler& h : kHandlers)
+        if (h.type == type)
+            return h.format;
+    return ImageFormat::Unknown;
+}

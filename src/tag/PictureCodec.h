@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "tag/ImageInfo.h"
+
+// The pixel work the engine needs but does not do itself: the engine reads only
+// headers (ImageInfo). A library above it installs a codec at start-up (the picture
+// library's RegisterImageHandlers). Without one, pictures are still read, kept and
+// written byte for byte; Cover::Load then takes a picture by its header alone, and a
+// picture is saved only in the format its bytes are in.
+class PictureCodec
+{
+public:
+    virtual ~PictureCodec() = default;
+
+    // Decodes the bytes (trying `hint` first): the format the decoder took them as and
+    // the picture's dimensions; Unknown when they do not decode.
+    virtual ImageInfo decode(const std::string& bytes, ImageFormat hint) const = 0;
+    // The picture re-encoded in `to`; false when it does not decode or that format
+    // cannot be written.
+    virtual bool convert(const std::string& bytes, ImageFormat from, ImageFormat to, std::string& out) const = 0;
+
+    // The codec in use (null for none). The installer keeps it alive while installed.
+    static void Install(const PictureCodec* codec);
+    static const PictureCodec* Installed();
+};

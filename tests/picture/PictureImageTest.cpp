@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "PictureBytes.h"
+#include "TestPictures.h"
+#include "picture/ImageHandlers.h"
+#include "picture/PictureImage.h"
+#include "tag/Cover.h"
+#include "tag/PictureCodec.h"
+
+#include <set>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace
+{
+wxString Ascii(const char* s)
+{
+    return wxString::FromAscii(s);
+}
+} // namespace
+
+// The engine's table names each format as the toolkit's handler for it does, and the
+// start-up registers exactly those handlers and installs the codec on them.
+TEST(ImageHandlers, TheTableOfFormatsIsTheRegisteredHandlers)
+{
+    std::set<wxBitmapType> tableTypes;
+    for (const ImageFormatEntry& e : kImageFormats)
+    {
+        SCOPED_TRACE(e.extension);
+        const wxBitmapType type = ToolkitImageType(e.format);
+        tableTypes.insert(type);
+        EXPECT_EQ(e.format, ImageFormatOfToolkitType(type));
+        const wxImageHandler* h = wxImage::FindHandler(type);
+        ASSERT_NE(nullptr, h);
+        EXPECT_EQ(Ascii(e.mime), h->GetMimeType());
+        EXPECT_EQ(Ascii(e.extension), h->GetExtension());
+        wxArrayString others;
+        for (const char* other : e.otherExtensions)
+            if (other)
+                others.push_back(Ascii(other));
+        EXPECT_EQ(h->GetAltExtensions(), others);
+        EXPECT_EQ(e.format, ImageFormatFromMime(h->GetMimeType()));
+        for (const wxString& ext : others)
+            EXPECT_EQ(e.format, ImageFormatFromFileName(wxS("a.") + ext.Upper()));
+    }
+    EXPECT_EQ(kImageFormats.size(), wxImage::GetHandlers().GetCount());
+    EXPECT_EQ(&ToolkitPictureCodec(), PictureCodec::Installed());
+}
+
+// Every format the toolkit writes, and the two it only reads built by hand: the header
+// tells the format the toolkit decodes the bytes as, and the true size.
+TEST(PictureImage, HeadersAgreeWithTheDecoder)
+{
+    std::vector<std::pair<ImageFormat, std::string>> pictures;
+    for (ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Bmp, ImageFormat::Tiff,
+                               ImageFormat::Ico, ImageFormat::Cur, ImageFormat::Pcx, ImageFormat::Pnm,
+                               ImageFormat::Tga, ImageFormat::Xpm})
+        pictures.emplace_back(format, EncodedPicture(ToolkitImageType(format), 37, 23, 90));
+    const std::string icon = EncodedPicture(wxBITMAP_TYPE_ICO, 37, 23, 90);
+    pictures.emplace_back(ImageFormat::Ani, Ani(icon, 0, 0));
+    pictures.emplace_back(ImageFormat::Gif, Gif1x1());
+
+    for (const auto& p : pictures)
+    {
+        const std::string& bytes = p.second;
+        SCOPED_TRACE(ImageFormatExtension(p.first).utf8_string());
+        ASSERT_FALSE(bytes.empty());
+        const ImageInfo info = ImageInfo::Sniff(bytes);
+        EXPECT_EQ(p.first, info.format);
+        const wxImage decoded = DecodePicture(bytes);
+        ASSERT_TRUE(decoded.IsOk());
+        EXPECT_EQ(p.first, ImageFormatOfToolkitType(decoded.GetType()));
+        EXPECT_EQ(decoded.GetWidth(), info.width);
+        EXPECT_EQ(decoded.GetHeight(), info.height);
+
+        // Every cut of the header is read without going past its end; the text formats'
+        // numbers may be cut, the others' size is all or nothing.
+        const bool text = p.first == ImageFormat::Pnm || p.first == ImageFormat::Xpm;
+        for (size_t n = 0; n < bytes.size() && n < 300; ++n)
+        {
+            const ImageInfo cut = ImageInfo::Sniff(std::string(bytes, 0, n));
+            EXPECT_TRUE(!cut.hasSize() || (cut.width == info.width && cut.height == info.height) || text)
+                << "cut at " << n;
+        }
+    }
+}
+
+// A tag's picture is kept when its first bytes are a picture's by the sniffer: that
+// is at least every start the toolkit's readers take for theirs, however short, then
+// with the format and no size.
+TEST(PictureImage, EveryStartTheReadersTakeIsKnown)
+{
+    std::string tga(17, '\0');
+    tga[2] = 2, tga[16] = 24, tga[12] = 9;
+    tga[1] = 1;   // a colour map without a mapped image type: the sniffer's own check refuses it
+    const std::string wave("RIFF\0\0\0\0WAVEfmt \2\0\0\0ab", 22);
+    const struct
+    {
+        std::string bytes;
+        ImageFormat format;
+    } cases[] = {
+        {"BM", ImageFormat::Bmp},
+        {"\x89PNG", ImageFormat::Png},
+        {"\xFF\xD8", ImageFormat::Jpeg},
+        {"II", ImageFormat::Tiff},
+        {"MM", ImageFormat::Tiff},
+        {"GIF", ImageFormat::Gif},
+        {"P5", ImageFormat::Pnm},
+        {"#a comment\r\n#another\nP6", ImageFormat::Pnm},
+        {"\n", ImageFormat::Pcx},
+        {tga, ImageFormat::Tga},
+        {wave + "anih", ImageFormat::Ani},
+        {std::string("RIFF\0\0\0\0WAVELIST\4\0\0\0INFOanih", 28), ImageFormat::Ani},
+        {"\x89PN", ImageFormat::Unknown},
+        {"GI", ImageFormat::Unknown},
+        {"P7", ImageFormat::Unknown},
+        {"#only a comment", ImageFormat::Unknown},
+        {wave, ImageFormat::Unknown},
+        {tga.substr(0, 16), ImageFormat::Unknown},
+        {std::string("\0\0\1\0\0\0", 6), ImageFormat::Unknown},   // an icon directory of no icon
+        {"/* XPM", ImageFormat::Unknown},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        const ImageInfo info = ImageInfo::Sniff(c.bytes);
+        EXPECT_EQ(c.format, info.format);
+        EXPECT_FALSE(info.hasSize());
+        wxMemoryInputStream in(c.bytes.data(), c.bytes.size());
+        wxLogNull quiet;
+        EXPECT_EQ(c.format != ImageFormat::Unknown, wxImage::CanRead(in));
+    }
+}
+
+TEST(PictureImage, DecodingTriesTheHintThenEveryHandler)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    const long long before = PictureDecodeCount();
+    const wxImage wrongHint = DecodePicture(png, ImageFormat::Jpeg);
+    ASSERT_TRUE(wrongHint.IsOk());
+    EXPECT_EQ(wxBITMAP_TYPE_PNG, wrongHint.GetType());
+    EXPECT_FALSE(DecodePicture("not a picture", ImageFormat::Png).IsOk());
+    EXPECT_EQ(before + 2, PictureDecodeCount());
+
+    // Nothing to decode, or a header announcing more than the limit: not even tried.
+    std::string huge = png;
+    huge[16] = 0, huge[17] = 0, huge[18] = 0x75, huge[19] = 0x30;   // 30000 x 30000
+    huge[20] = 0, huge[21] = 0, huge[22] = 0x75, huge[23] = 0x30;
+    EXPECT_FALSE(DecodePicture(huge).IsOk());
+    EXPECT_FALSE(DecodePicture(std::string()).IsOk());
+    Cover link;
+    link.setUrl(wxS("front.png"));
+    link.setMimeType(Cover::LinkMime);
+    EXPECT_FALSE(DecodePicture(link).IsOk());
+    EXPECT_EQ(before + 2, PictureDecodeCount());
+}
+
+TEST(PictureImage, PixelsAreEncodedOnceInTheirOwnFormat)
+{
+    wxImage picture(40, 30);
+    picture.SetRGB(wxRect(0, 0, 40, 30), 10, 120, 200);
+    const wxImage jpegImage = DecodePicture(EncodedPicture(wxBITMAP_TYPE_JPEG, 40, 30, 90));
+    ASSERT_EQ(wxBITMAP_TYPE_JPEG, jpegImage.GetType());
+    const Cover c = CoverFromImage(jpegImage);
+    ASSERT_TRUE(c.isOk());
+    EXPECT_EQ(wxS("image/jpeg"), c.mimeType());
+    EXPECT_EQ(ImageFormat::Jpeg, ImageInfo::Sniff(c.bytes()).format);
+    EXPECT_EQ(0, c.dataSize());
+    EXPECT_EQ(0, c.pictureType());
+    EXPECT_EQ(40, DecodePicture(c).GetWidth());
+
+    EXPECT_FALSE(CoverFromImage(wxImage()).isOk());
+    EXPECT_FALSE(CoverFromImage(picture).isOk());   // pixels of no format
+    EXPECT_FALSE(CoverFromImage(DecodePicture(EncodedPicture(wxBITMAP_TYPE_PNG, 1201, 10, 90))).isOk());
+    EXPECT_TRUE(CoverFromImage(DecodePicture(EncodedPicture(wxBITMAP_TYPE_PNG, 1200, 1200, 90))).isOk());
+    // A format the toolkit reads but does not write: PNG.
+    const Cover cursor = CoverFromImage(DecodePicture(Ani(EncodedPicture(wxBITMAP_TYPE_ICO, 16, 16, 90), 0, 0)));
+    ASSERT_TRUE(cursor.isOk());
+    EXPECT_EQ(wxS("image/png"), cursor.mimeType());
+
+    Cover edited = Cover::fromBytes(EncodedPicture(wxBITMAP_TYPE_JPEG, 5, 5, 90), wxS("image/jpeg"));
+    SetCoverImage(edited, picture);   // pixels alone: PNG
+    EXPECT_EQ(wxS("image/png"), edited.mimeType());
+    EXPECT_EQ(ImageFormat::Png, edited.imageFormat());
+    EXPECT_EQ(40, DecodePicture(edited).GetWidth());
+    SetCoverImage(edited, wxImage());
+    EXPECT_FALSE(edited.hasPicture());
+}
+
+// The codec the engine loads and converts pictures with.
+TEST(PictureImage, TheCodecDecodesAndConverts)
+{
+    const PictureCodec& codec = ToolkitPictureCodec();
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    const ImageInfo decoded = codec.decode(png, ImageFormat::Unknown);
+    EXPECT_EQ(ImageFormat::Png, decoded.format);
+    EXPECT_EQ(30, decoded.width);
+    EXPECT_EQ(20, decoded.height);
+    EXPECT_FALSE(codec.decode(png.substr(0, 40), ImageFormat::Png).known());
+
+    std::string out;
+    ASSERT_TRUE(codec.convert(png, ImageFormat::Png, ImageFormat::Jpeg, out));
+    const ImageInfo jpeg = ImageInfo::Sniff(out);
+    EXPECT_EQ(ImageFormat::Jpeg, jpeg.format);
+    EXPECT_EQ(30, jpeg.width);
+    EXPECT_FALSE(codec.convert(png, ImageFormat::Png, ImageFormat::Ani, out));   // not written by the toolkit
+    EXPECT_FALSE(codec.convert("not a picture", ImageFormat::Png, ImageFormat::Bmp, out));
+}
