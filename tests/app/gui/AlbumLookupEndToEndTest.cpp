@@ -1,8 +1,11 @@
 #include "MainFrameFixture.h"
 
 #include <functional>
+#include <unistd.h>
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -10,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include "../../lookup/FreedbTestRecords.h"
+#include "ChildProcess.h"
 #include "CommandIds.h"
 #include "TestHttpServer.h"
 #include "core/FilesChanger.h"
@@ -23,6 +27,7 @@
 #include "lookupui/FreedbDialog.h"
 #include "lookupui/PresentAlbumGrid.h"
 #include "shell/DirTreeCtrl.h"
+#include "shell/WindowManager.h"
 #include "tag/MP3File.h"
 
 namespace
@@ -550,3 +555,124 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     }
 
 }
+
+namespace
+{
+// The dialog as a user opens it from the main window, on a bare display and under a
+// window manager (openbox on the test's display).
+class AlbumLookupPlacement : public AlbumLookupEndToEnd, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        AlbumLookupEndToEnd::SetUp();
+        if (!GetParam() || WindowManagerRunning())
+            return;
+        m_windowManager = std::make_unique<ChildProcess>([] {
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            return 127;
+        });
+        ASSERT_TRUE(m_windowManager->started());
+        ASSERT_TRUE(SettleUntil([] { return WindowManagerRunning(); }, 20000)) << "openbox did not start";
+    }
+    void TearDown() override
+    {
+        AlbumLookupEndToEnd::TearDown();
+        m_windowManager.reset();
+    }
+
+    // The frame over the samples with rows 0 to 5 selected.
+    MorvelFrame* openWithSixFiles()
+    {
+        MorvelFrame* frame = buildFrame();
+        frame->dirTree().selectAndAnnounce(m_music.path());
+        FTGrid* grid = FilesTableCtrl::Instance().grid();
+        EXPECT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
+        grid->ClearSelection();
+        for (int row = 0; row < 6; ++row)
+            grid->SelectRow(row, true);
+        return frame;
+    }
+
+    // The dialog is centred on the frame (as far as the screen lets it) and lies within
+    // the screen.
+    static bool Placed(const wxDialog& dlg, const wxWindow& frame)
+    {
+        const wxRect screen = wxDisplay(&frame).GetClientArea();
+        const wxRect rect = dlg.GetScreenRect();
+        const wxRect parent = frame.GetScreenRect();
+        const wxRect centred = rect.CentreIn(parent);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+        const int x = std::clamp(centred.x, screen.x, std::max(screen.x, screen.GetRight() - rect.width + 1));
+        const int y = std::clamp(centred.y, screen.y, std::max(screen.y, screen.GetBottom() - rect.height + 1));
+        return screen.Contains(rect) && near(rect.x, x) && near(rect.y, y);
+    }
+
+    // Whole rows the grid's cells area shows.
+    static int RowsShown(wxGrid& grid)
+    {
+        return grid.GetGridWindow()->GetClientSize().y / grid.GetDefaultRowSize();
+    }
+
+    std::unique_ptr<ChildProcess> m_windowManager;
+};
+} // namespace
+
+// At first the dialog opens centred on the window at its default size, five rows in
+// each track grid; the size and sashes it was left with come back after a restart,
+// again centred.
+TEST_P(AlbumLookupPlacement, CentredWithFiveRowsAndTheLastSizeAfterARestart)
+{
+    const std::string suffix = GetParam() ? "_openbox" : "_bare";
+    wxSize left;
+    int upper = -1, lower = -1;
+    {
+        MorvelFrame* frame = openWithSixFiles();
+        LookupDriver lookup([&](FreedbDialog& dlg) {
+            const wxSize opened = dlg.defaultSize();
+            EXPECT_TRUE(SettleUntil([&] { return dlg.GetSize() == opened && Placed(dlg, *frame); }))
+                << dlg.GetScreenRect().x << "," << dlg.GetScreenRect().y << " " << dlg.GetSize().x << "x"
+                << dlg.GetSize().y << " in " << frame->GetScreenRect().x << "," << frame->GetScreenRect().y << " "
+                << frame->GetSize().x << "x" << frame->GetSize().y;
+            EXPECT_EQ(6, dlg.presentGrid().GetNumberRows());
+            EXPECT_GE(RowsShown(dlg.presentGrid()), 5);
+            EXPECT_GE(RowsShown(dlg.foundGrid()), 5);
+            SaveScreenshot(CaptureScreen(wxDisplay(frame).GetGeometry()), wxString::FromUTF8("lookup_opened" + suffix));
+
+            // The user makes it larger and moves both sashes, then cancels.
+            dlg.SetSize(opened.x + 180, opened.y + 60);
+            EXPECT_TRUE(SettleUntil([&] { return dlg.GetSize() == wxSize(opened.x + 180, opened.y + 60); }));
+            dlg.outerSplitter()->SetSashPosition(dlg.outerSplitter()->GetSashPosition() + 40);
+            dlg.innerSplitter()->SetSashPosition(dlg.innerSplitter()->GetSashPosition() - 90);
+            left = dlg.GetSize();
+            upper = dlg.outerSplitter()->GetSashPosition();
+            lower = dlg.innerSplitter()->GetSashPosition();
+            ClickCentre(dlg.cancelButton());
+        });
+        pressLookupKey();
+        ASSERT_TRUE(lookup.ran);
+    }
+    destroyFrame();
+    const std::string settings = ReadAll(settingsFile());
+    EXPECT_NE(std::string::npos,
+              settings.find("[Main/fdbDlg/size]\nx=" + std::to_string(left.x) + "\ny=" + std::to_string(left.y)))
+        << settings;
+
+    MorvelFrame* frame = openWithSixFiles();
+    LookupDriver again([&](FreedbDialog& dlg) {
+        EXPECT_TRUE(SettleUntil([&] {
+            return dlg.GetSize() == left && Placed(dlg, *frame) && dlg.outerSplitter()->GetSashPosition() == upper &&
+                   dlg.innerSplitter()->GetSashPosition() == lower;
+        })) << dlg.GetSize().x << "x" << dlg.GetSize().y << " sashes " << dlg.outerSplitter()->GetSashPosition()
+            << " " << dlg.innerSplitter()->GetSashPosition() << " (" << upper << " " << lower << ")";
+        SaveScreenshot(CaptureScreen(wxDisplay(frame).GetGeometry()), wxString::FromUTF8("lookup_reopened" + suffix));
+        ClickCentre(dlg.cancelButton());
+    });
+    pressLookupKey();
+    ASSERT_TRUE(again.ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, AlbumLookupPlacement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithOpenbox" : "WithoutWindowManager");
+                         });
