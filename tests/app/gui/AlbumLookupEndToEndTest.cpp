@@ -554,6 +554,20 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
             EXPECT_NE(std::string::npos, frames.find(wanted)) << wanted << "\n" << frames;
     }
 
+    // The release has no genre: the saved ID3v1 tags hold genre byte 255, which the
+    // General and the ID3v1 views show as an empty cell, read again from the files.
+    for (const wxString& path : files)
+        EXPECT_EQ('\xff', ReadAll(path).back()) << path;
+    choose(ID_Menu_Rescan);
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
+    for (int mode : {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v1})
+    {
+        SCOPED_TRACE(mode);
+        choose(mode);
+        ASSERT_TRUE(SettleUntil([&] { return column(wxS("Genre")) >= 0; }));
+        for (int r = 3; r < 6; ++r)
+            EXPECT_EQ(wxString(), FilesTableCtrl::Instance().cellText(r, column(wxS("Genre")))) << r;
+    }
 }
 
 namespace
