@@ -259,12 +259,22 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
 
-        // The second match, read when selected; the "Genre" label keeps the genres.
+        // The second match, read when selected; the "Genre" label keeps the genres, a
+        // Ctrl+click the second file's title. The dialog made wide enough for the columns.
         ClickAt(CellPoint(&dlg.albumsGrid(), 1, DiskIdGrid::AlbumCol));
         ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetCellValue(0, 0) == wxS("Pier Lights"); }));
-        ClickAt(ColLabelPoint(&present, present.colHeader().col(MP3FieldCode::Genre)));
+        const int genre = present.colHeader().col(MP3FieldCode::Genre);
+        const int title = present.colHeader().col(MP3FieldCode::Title);
+        int columns = present.GetRowLabelSize() + 30;
+        for (int col = 0; col <= genre; ++col)
+            columns += present.GetColSize(col);
+        dlg.SetSize(360 + columns, dlg.GetSize().y);
+        dlg.innerSplitter()->SetSashPosition(340);
+        ASSERT_TRUE(SettleUntil([&] { const wxRect cell = present.CellToRect(0, genre); return present.GetGridWindow()->GetClientSize().x > cell.GetRight(); }));
+        ClickAt(ColLabelPoint(&present, genre));
+        ClickAt(CellPoint(&present, 1, title), wxMOD_CONTROL);
+        ASSERT_TRUE(SettleUntil([&] { return present.IsInSelection(2, genre) && present.IsInSelection(1, title); }));
         present.Scroll(0, 0);
-        RunPendingEvents(200);
         const wxImage image = CaptureWindow(&dlg);
         ASSERT_TRUE(image.IsOk());
         EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("album-lookup"), "LV_ALBUM_LOOKUP_OUT"));
@@ -282,10 +292,10 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
     EXPECT_NE(std::string::npos, targets[0].find("cmd=cddb+query+" + discId + "+3+"));
     EXPECT_NE(std::string::npos, targets[2].find("cmd=cddb+read+folk+0a0b0c03"));
 
-    // The grid shows the new fields, the genres as they were.
+    // The grid shows the new fields, the genres and the protected title as they were.
     const wxString after[] = {
         wxS("Pier Lights|Harbour Band|Lights and Ferries|2020|1|Electronic"),
-        wxS("Lantern Walk|Harbour Band|Lights and Ferries|2020|2|Electronic"),
+        wxS("Slow Satellite|Harbour Band|Lights and Ferries|2020|2|Electronic"),
         wxS("Last Crossing (Live)|Harbour Band|Lights and Ferries|2020|3|Latin"),
     };
     for (int i = 0; i < 3; ++i)
