@@ -249,6 +249,14 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     const auto rowsShown = [](wxGrid& grid) {
         return grid.GetGridWindow()->GetClientSize().y / grid.GetDefaultRowSize();
     };
+    // Shown at this size with these sashes, centred on the main window.
+    const auto openedAs = [&](const wxSize& size, int upper, int lower) {
+        return SettleUntil([&] {
+            return m_dlg->IsShown() && m_dlg->GetSize() == size && centredOnMain() &&
+                   m_dlg->outerSplitter()->GetSashPosition() == upper &&
+                   m_dlg->innerSplitter()->GetSashPosition() == lower;
+        });
+    };
 
     // The default: 750 wide, five rows in each track grid, centred on the main window.
     const wxSize first = m_dlg->defaultSize();
@@ -256,11 +264,10 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     EXPECT_GE(first.y, 550);
     m_main->Move(60, 20);
     open();
-    EXPECT_EQ(first, m_dlg->GetSize());
-    EXPECT_TRUE(centredOnMain());
+    EXPECT_TRUE(openedAs(first, m_dlg->outerSplitter()->GetWindow1()->GetMinSize().GetHeight(),
+                         m_dlg->innerSplitter()->GetSashPosition()));
     EXPECT_GE(rowsShown(m_dlg->foundGrid()), 5);
     EXPECT_GE(rowsShown(m_dlg->presentGrid()), 5);
-    EXPECT_EQ(m_dlg->outerSplitter()->GetWindow1()->GetMinSize().GetHeight(), m_dlg->outerSplitter()->GetSashPosition());
 
     // The user's size and sashes, kept for the next run in this session: the main
     // window moved meanwhile, the dialog is centred on it again.
@@ -275,11 +282,7 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     m_dlg->Hide();
     m_main->Move(100, 40);
     m_dlg->Show();
-    settle();
-    EXPECT_EQ(wxSize(900, 700), m_dlg->GetSize());
-    EXPECT_TRUE(centredOnMain());
-    EXPECT_EQ(upper, m_dlg->outerSplitter()->GetSashPosition());
-    EXPECT_EQ(lower, m_dlg->innerSplitter()->GetSashPosition());
+    EXPECT_TRUE(openedAs(wxSize(900, 700), upper, lower));
     m_dlg->Hide();
     EXPECT_EQ((std::vector<long>(5, -100)), stored()) << "written before the dialog was destroyed";
     destroy();
@@ -290,10 +293,7 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     build();
     EXPECT_EQ(1, m_dlg->serverIndex());
     open();
-    EXPECT_EQ(wxSize(900, 700), m_dlg->GetSize());
-    EXPECT_TRUE(centredOnMain());
-    EXPECT_EQ(upper, m_dlg->outerSplitter()->GetSashPosition());
-    EXPECT_EQ(lower, m_dlg->innerSplitter()->GetSashPosition());
+    EXPECT_TRUE(openedAs(wxSize(900, 700), upper, lower));
     m_dlg->Hide();
 
     // A main window near the screen's edge and a stored size larger than the screen:
@@ -301,7 +301,7 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     const wxRect screen = wxDisplay(m_main).GetClientArea();
     m_main->Move(screen.GetRight() - 200, screen.GetBottom() - 150);
     open();
-    EXPECT_TRUE(screen.Contains(m_dlg->GetScreenRect()));
+    EXPECT_TRUE(SettleUntil([&] { return screen.Contains(m_dlg->GetScreenRect()); }));
     m_dlg->Hide();
     destroy();
     TempSettings::store().Write(keys[1], 5000L);
@@ -309,7 +309,7 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     build();
     m_main->Move(60, 20);
     open();
-    EXPECT_TRUE(screen.Contains(m_dlg->GetScreenRect()));
+    EXPECT_TRUE(SettleUntil([&] { return screen.Contains(m_dlg->GetScreenRect()); }));
     m_dlg->Hide();
     TempSettings::store().Write(keys[1], 900L);
     TempSettings::store().Write(keys[2], 700L);
