@@ -56,13 +56,6 @@ private:
     int m_ticks = 0;
 };
 
-// Until `done` holds, for at most about two seconds.
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 40 && !done(); ++i)
-        RunPendingEvents(50);
-    return done();
-}
 
 // A simulated click, with the keys held.
 void ClickAt(const wxPoint& screen, int modifiers = wxMOD_NONE)
@@ -193,8 +186,7 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
     }
 
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(200);
-    ASSERT_EQ(7, grid->GetNumberRows());
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_Freedb));
     const wxString before[] = {row(3), row(4), row(5)};
     EXPECT_EQ(wxString::FromUTF8("Café Pequeño|Marta Quílez|Canciones de Invierno|2015|7|Latin"), before[2]);
@@ -255,14 +247,14 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
 
         // Get: two matches, the first one's tracks beside the files.
         ClickCentre(dlg.getButton());
-        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetNumberRows() == 3; }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetNumberRows() == 3; }));
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
 
         // The second match, read when selected; the "Genre" label keeps the genres, a
         // Ctrl+click the second file's title. The dialog made wide enough for the columns.
         ClickAt(CellPoint(&dlg.albumsGrid(), 1, DiskIdGrid::AlbumCol));
-        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetCellValue(0, 0) == wxS("Pier Lights"); }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetCellValue(0, 0) == wxS("Pier Lights"); }));
         const int genre = present.colHeader().col(MP3FieldCode::Genre);
         const int title = present.colHeader().col(MP3FieldCode::Title);
         int columns = present.GetRowLabelSize() + 30;
@@ -270,7 +262,9 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
             columns += present.GetColSize(col);
         dlg.SetSize(360 + columns, dlg.GetSize().y);
         dlg.innerSplitter()->SetSashPosition(340);
-        ASSERT_TRUE(SettleUntil([&] { const wxRect cell = present.CellToRect(0, genre); return present.GetGridWindow()->GetClientSize().x > cell.GetRight(); }));
+        ASSERT_TRUE(SettleUntil([&] {
+            return present.GetGridWindow()->GetClientSize().x > present.CellToRect(0, genre).GetRight();
+        }));
         ClickAt(ColLabelPoint(&present, genre));
         ClickAt(CellPoint(&present, 1, title), wxMOD_CONTROL);
         ASSERT_TRUE(SettleUntil([&] { return present.IsInSelection(2, genre) && present.IsInSelection(1, title); }));
@@ -279,13 +273,12 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
         ASSERT_TRUE(image.IsOk());
         EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("album-lookup"), "LV_ALBUM_LOOKUP_OUT"));
 
-        ASSERT_TRUE(WaitFor([&] { return dlg.applyButton()->IsEnabled(); }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.applyButton()->IsEnabled(); }));
         ClickCentre(dlg.applyButton());
     });
     pressLookupKey();
     ASSERT_TRUE(lookup.ran);
-    RunPendingEvents(100);
-    EXPECT_FALSE(FreedbDialog::Instance()->IsShown());
+    EXPECT_TRUE(SettleUntil([] { return !FreedbDialog::Instance()->IsShown(); }));
     for (const TestHttpServer::Request& r : m_server.requests())
         targets.push_back(r.target());
     ASSERT_EQ(3u, targets.size());
@@ -423,8 +416,7 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     MorvelFrame* frame = buildFrame();
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(200);
-    ASSERT_EQ(7, grid->GetNumberRows());
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
     const wxString files[] = {m_music.file(wxS("04 - Static Bloom.mp3")), m_music.file(wxS("05 - Slow Satellite.mp3")),
                               m_music.file(wxString::FromUTF8("06 - Café Pequeño.mp3"))};
     std::string before[3];
@@ -499,13 +491,16 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         servers->ProcessWindowEvent(chosen);
 
         ClickCentre(dlg.getButton());
-        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"); }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"); }));
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
         EXPECT_EQ(2u, dlg.foundGrid().covers().size());
-        RunPendingEvents(200);
-        const wxImage preview = dlg.coverPreview()->GetBitmap().ConvertToImage();
-        previewCorner = wxColour(preview.GetRed(5, 5), preview.GetGreen(5, 5), preview.GetBlue(5, 5));
+        const auto corner = [&] {
+            const wxImage preview = dlg.coverPreview()->GetBitmap().ConvertToImage();
+            return wxColour(preview.GetRed(5, 5), preview.GetGreen(5, 5), preview.GetBlue(5, 5));
+        };
+        SettleUntil([&] { return corner() == wxColour(220, 30, 30); });
+        previewCorner = corner();
         if (shown++ == 0)
         {
             const wxImage image = CaptureWindow(&dlg);
@@ -520,9 +515,8 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         ASSERT_TRUE(lookup.ran);
     }
     ASSERT_EQ(1, shown);
-    RunPendingEvents(100);
     EXPECT_EQ(wxColour(220, 30, 30), previewCorner);
-    EXPECT_FALSE(FreedbDialog::Instance()->IsShown());
+    EXPECT_TRUE(SettleUntil([] { return !FreedbDialog::Instance()->IsShown(); }));
     ASSERT_EQ(2u, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("Quiet Orbit|Orbit Garden|Signals|2004|3|"), row(5));
 
