@@ -438,20 +438,40 @@ void FreedbDialog::onShow(wxShowEvent& event)
     {
         applyOpenLayout();
         m_opening = Opening::Settling;
+        m_settleTries = 1;
     }
+}
+
+void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    const bool other = (width > 0 && width != m_openedSize.x) || (height > 0 && height != m_openedSize.y);
+    if (!m_applying && m_opening == Opening::Settling && other)
+        m_opening = Opening::No;
+    wxDialog::DoSetSize(x, y, width, height, sizeFlags);
 }
 
 void FreedbDialog::onSize(wxSizeEvent& event)
 {
     event.Skip();
+    if (m_opening != Opening::Settling || m_applying)
+        return;
     // The window manager's answer to the size given again: the splitters have moved
-    // their sashes with every size on the way, so they are set again.
-    if (m_opening == Opening::Settling && !m_applying && GetSize() == m_openedSize)
+    // their sashes with every size on the way, so they are set again. Sizes of the
+    // mapping that come after the size was given again are answered with it again,
+    // a few times at most.
+    if (GetSize() == m_openedSize)
     {
         m_opening = Opening::No;
         Layout();
         applySashes();
     }
+    else if (m_settleTries < kSettleTries)
+    {
+        ++m_settleTries;
+        applyOpenLayout();
+    }
+    else
+        m_opening = Opening::No;
 }
 
 void FreedbDialog::loadLayout()

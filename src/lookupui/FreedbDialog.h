@@ -104,6 +104,11 @@ public:
     // The server index always; the sashes and the size unless the dialog is maximised.
     static void WriteLayout(ConfigEx& config, const SavedLayout& layout);
 
+protected:
+    // A size the program sets while the window manager still answers the opening
+    // one is the size that stays.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     // The size and the sashes a run opens with; a sash of -1 stays where the layout
     // puts it.
@@ -156,6 +161,8 @@ private:
         Settling
     };
     Opening m_opening = Opening::No;
+    static constexpr int kSettleTries = 4;
+    int m_settleTries = 0;
     bool m_applying = false;
 
     static inline FreedbDialog* m_instance = nullptr;
