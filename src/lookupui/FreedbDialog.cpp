@@ -425,8 +425,10 @@ void FreedbDialog::onShow(wxShowEvent& event)
     event.Skip();
     if (!event.IsShown())
     {
+        // Closed before the window manager gave it the size: that size stays.
+        if (m_opening != Opening::Settling)
+            keepOpenLayout();
         m_opening = Opening::No;
-        keepOpenLayout();
         return;
     }
     if (m_opening != Opening::Showing)

@@ -96,7 +96,7 @@ public:
         wxSize size;
     };
     // Takes what the settings hold for the next run, each key only when present and
-    // usable, and applies it.
+    // usable.
     void loadLayout();
     void saveLayout();
     // The size a first run opens with: 750 wide, five rows in each track grid.
