@@ -2,7 +2,8 @@
 # Remakes the README's screenshots on a virtual display (xvfb-run): docs/screenshots/
 # main-window.png (the main window over the samples), docs/screenshots/edit-menu.png
 # (the same with the Edit menu opened by Alt+E), docs/screenshots/album-lookup.png
-# (the album lookup dialog over three samples, after Get, with the second match read)
+# (the album lookup dialog over three samples, after Get, with the second match read,
+# the Genre column and one title protected)
 # docs/screenshots/album-lookup-musicbrainz.png (the same at a local MusicBrainz
 # server, the first release read with its cover from a local Discogs server),
 # docs/screenshots/rename-panel.png (the "Rename files" page with a pattern, its

@@ -127,12 +127,19 @@ wxString Join(const wxString& folder, const wxString& name)
 }
 } // namespace coverpath
 
-std::optional<Prompter::PictureSaveFile> AskPictureSaveFile(const wxString& mp3Path)
+wxString PictureFileExtension(const Cover& cover)
+{
+    const wxString ext = cover.fileExtension();
+    return ext.empty() ? wxString(wxS("jpeg")) : ext;
+}
+
+std::optional<Prompter::PictureSaveFile> AskPictureSaveFile(const wxString& mp3Path, const Cover& picture)
 {
     if (!Prompter::Exists())
         return std::nullopt;
+    const wxString name = coverpath::Stem(mp3Path) + wxS(".") + PictureFileExtension(picture);
     std::optional<Prompter::PictureSaveFile> chosen =
-        Prompter::Instance().choosePictureSaveFile(coverpath::Folder(mp3Path), coverpath::Stem(mp3Path));
+        Prompter::Instance().choosePictureSaveFile(coverpath::Folder(mp3Path), name);
     if (!chosen || chosen->path.empty())
         return std::nullopt;
     return chosen;

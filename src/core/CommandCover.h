@@ -120,6 +120,12 @@ wxString Name(const wxString& path);
 wxString Join(const wxString& folder, const wxString& name);
 } // namespace coverpath
 
-// Asks for the file to write a picture of the MP3 file to (starting beside it, named
-// after it); nothing when no prompter is installed or the user cancelled.
-std::optional<Prompter::PictureSaveFile> AskPictureSaveFile(const wxString& mp3Path);
+// The extension of the file a picture is written to: its format's, or "jpeg" for a
+// format without a handler of its own (written with its bytes as they are); a link's
+// own extension.
+wxString PictureFileExtension(const Cover& cover);
+
+// Asks for the file to write a picture of the MP3 file to, starting beside it with its
+// name and the picture's extension ("Song.png" for a PNG picture); nothing when no
+// prompter is installed or the user cancelled.
+std::optional<Prompter::PictureSaveFile> AskPictureSaveFile(const wxString& mp3Path, const Cover& picture);

@@ -140,7 +140,8 @@ bool CommandCoverLink::execute()
         m_path = mp3Path;
     else
     {
-        std::optional<Prompter::PictureSaveFile> chosen = AskPictureSaveFile(mp3Path);
+        std::optional<Prompter::PictureSaveFile> chosen =
+            AskPictureSaveFile(mp3Path, m_file->getCover(m_indices.front(), m_mode));
         if (!chosen)
             return false;
         m_path = chosen->path;
@@ -173,8 +174,7 @@ bool CommandCoverLink::linkPictures()
         wxString name = base;
         if (m_indices.size() > 1)
             name = wxString::Format(wxS("%s-%d"), name, d + 1);
-        const wxString ext = copy.fileExtension();
-        name += wxS(".") + (ext.empty() ? wxString(wxS("jpeg")) : ext);
+        name += wxS(".") + PictureFileExtension(copy);
         bool linked;
         if (m_replaceAgreed && name == m_path)
             linked = copy.makeLink(name, folder);

@@ -50,7 +50,8 @@ bool CommandCoverSave::execute()
         target = coverpath::Join(m_target, coverpath::Stem(mp3Path));
     else
     {
-        std::optional<Prompter::PictureSaveFile> chosen = AskPictureSaveFile(mp3Path);
+        std::optional<Prompter::PictureSaveFile> chosen =
+            AskPictureSaveFile(mp3Path, m_file->getCover(indices.front(), m_mode));
         if (!chosen)
             return false;
         target = chosen->path;
@@ -105,10 +106,9 @@ bool CommandCoverSave::writePicture(int idx, int count, const wxString& target, 
     wxString stem = coverpath::Stem(target);
     if (count > 1)
         stem = wxString::Format(wxS("%s-%d"), stem, idx + 1);
-    const wxString ext = cover.fileExtension();
-    const wxString dest = coverpath::Join(folder, stem + wxS(".") + (ext.empty() ? wxString(wxS("jpeg")) : ext));
+    const wxString dest = coverpath::Join(folder, stem + wxS(".") + PictureFileExtension(cover));
     bool ok;
-    if (ext.empty())
+    if (cover.fileExtension().empty())
         // A format without a handler of its own: its bytes as they are.
         ok = !cover.bytes().empty() && Cover::WriteUniqueFile(dest, cover.bytes(), &used);
     else if (replaceAgreed && dest == target)

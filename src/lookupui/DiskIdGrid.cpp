@@ -49,6 +49,7 @@ void DiskIdGrid::setResponse(const QueryResponse& response, const wxString& disc
             SetGridCursor(0, 0);
         SelectRow(0);
         autoSizeColumns();
+        fitRowLabels();
     }
     m_filling = false;
     m_lastRow = GetGridCursorRow();

@@ -56,6 +56,7 @@ void FoundAlbumGrid::setResponse(const ReadResponse& response)
     }
     autoSizeColumns();
     hideExtraColumns();
+    fitRowLabels();
     const int covers = response.coverCount();
     for (int i = 0; i < covers; ++i)
         m_covers.push_back(response.cover(i));

@@ -6,7 +6,9 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
@@ -99,11 +101,30 @@ FreedbDialog::FreedbDialog(wxWindow* parent, LookupServices services)
     SetSize(750, 550);
     Layout();
     m_outer->SetSashPosition(m_top->GetMinSize().GetHeight(), true);
-    CentreOnParent(wxBOTH);
+    m_open.size = defaultSize();
 
     m_diskIdConn = m_albums->diskIdChanged.connect(
         [this](int row, const wxString& discId, const wxString& genre) { onDiskIdSelected(row, discId, genre); });
+    Bind(wxEVT_SHOW, &FreedbDialog::onShow, this);
+    Bind(wxEVT_SIZE, &FreedbDialog::onSize, this);
+    // A sash the user drags is no longer the one the run opened with.
+    for (wxSplitterWindow* splitter : {m_outer, m_inner})
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
+            m_opening = Opening::No;
+            event.Skip();
+        });
     loadLayout();
+    applyOpenLayout();
+}
+
+bool FreedbDialog::Show(bool show)
+{
+    if (show && !IsShown() && !IsMaximized())
+    {
+        applyOpenLayout();
+        m_opening = Opening::Showing;
+    }
+    return wxDialog::Show(show);
 }
 
 FreedbDialog::~FreedbDialog()
@@ -360,6 +381,102 @@ void FreedbDialog::showCover(const Cover& cover)
 
 // Layout
 
+wxSize FreedbDialog::defaultSize() const
+{
+    // Laid out at 750 x 550 with the upper sash at the top panel's height: the track
+    // grids grow by what five rows, their labels, a scroll bar and the border need.
+    constexpr int kRows = 5;
+    const int scrollBar = std::max(0, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, m_found));
+    const int border = m_found->GetSize().y - m_found->GetClientSize().y;
+    const int wanted = m_found->GetColLabelSize() + kRows * m_found->GetDefaultRowSize() + scrollBar + border;
+    return wxSize(750, 550 + std::max(0, wanted - m_found->GetSize().y));
+}
+
+void FreedbDialog::applyOpenLayout()
+{
+    const wxRect screen = wxDisplay(GetParent() ? GetParent() : this).GetClientArea();
+    m_applying = true;
+    SetSize(std::min(m_open.size.x, screen.width), std::min(m_open.size.y, screen.height));
+    m_openedSize = GetSize();
+    // The splitters take the new size now, so the sashes set after it stay.
+    Layout();
+    applySashes();
+    CentreOnParent(wxBOTH);
+    m_applying = false;
+}
+
+void FreedbDialog::applySashes()
+{
+    m_outer->SetSashPosition(m_open.upperSash >= 0 ? m_open.upperSash : m_top->GetMinSize().GetHeight(), true);
+    if (m_open.lowerSash >= 0)
+        m_inner->SetSashPosition(m_open.lowerSash, true);
+}
+
+void FreedbDialog::keepOpenLayout()
+{
+    if (IsMaximized())
+        return;
+    m_open.size = GetSize();
+    m_open.upperSash = m_outer->GetSashPosition();
+    m_open.lowerSash = m_inner->GetSashPosition();
+}
+
+void FreedbDialog::onShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+    {
+        // Closed before the window manager gave it the size: that size stays.
+        if (m_opening != Opening::Settling)
+            keepOpenLayout();
+        m_opening = Opening::No;
+        return;
+    }
+    if (m_opening != Opening::Showing)
+        return;
+    m_opening = Opening::No;
+    // Under a window manager GTK may map a dialog that was never shown at its
+    // minimum size, and centre that: the size and the place are given again.
+    if (GetSize() != m_openedSize)
+    {
+        applyOpenLayout();
+        m_opening = Opening::Settling;
+        m_settleTries = 1;
+    }
+}
+
+void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    const bool other = (width > 0 && width != m_openedSize.x) || (height > 0 && height != m_openedSize.y);
+    if (!m_applying && m_opening == Opening::Settling && other)
+        m_opening = Opening::No;
+    wxDialog::DoSetSize(x, y, width, height, sizeFlags);
+}
+
+void FreedbDialog::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (m_opening != Opening::Settling || m_applying)
+        return;
+    // The window manager's answer to the size given again: the splitters have moved
+    // their sashes with every size on the way, so they are set again. Sizes of the
+    // mapping that come after the size was given again are answered with it again,
+    // a few times at most.
+    if (GetSize() == m_openedSize)
+    {
+        m_opening = Opening::No;
+        Layout();
+        applySashes();
+    }
+    else if (m_settleTries < kSettleTries)
+    {
+        ++m_settleTries;
+        applyOpenLayout();
+    }
+    else
+        m_opening = Opening::No;
+}
+
 void FreedbDialog::loadLayout()
 {
     if (!ConfigEx::Exists())
@@ -370,27 +487,25 @@ void FreedbDialog::loadLayout()
         m_server->SetSelection(value);
     wxPoint size;
     if (config.readPoint(kSizeKey, size) && size.x > 0 && size.y > 0)
-    {
-        SetSize(size.x, size.y);
-        // The splitters take the new size now, so the sashes below are not moved by it.
-        Layout();
-    }
+        m_open.size = wxSize(size.x, size.y);
     if (ReadCount(config, kUpperSashKey, value))
-        m_outer->SetSashPosition(value, true);
+        m_open.upperSash = value;
     if (ReadCount(config, kLowerSashKey, value))
-        m_inner->SetSashPosition(value, true);
+        m_open.lowerSash = value;
 }
 
 void FreedbDialog::saveLayout()
 {
     if (!ConfigEx::Exists())
         return;
+    if (IsShown())
+        keepOpenLayout();
     SavedLayout layout;
     layout.server = serverIndex();
     layout.maximized = IsMaximized();
-    layout.upperSash = m_outer->GetSashPosition();
-    layout.lowerSash = m_inner->GetSashPosition();
-    layout.size = GetSize();
+    layout.upperSash = m_open.upperSash >= 0 ? m_open.upperSash : m_outer->GetSashPosition();
+    layout.lowerSash = m_open.lowerSash >= 0 ? m_open.lowerSash : m_inner->GetSashPosition();
+    layout.size = m_open.size;
     WriteLayout(ConfigEx::Get(), layout);
 }
 

@@ -17,6 +17,8 @@ class wxButton;
 class wxChoice;
 class wxSplitterWindow;
 class wxStaticBitmap;
+class wxShowEvent;
+class wxSizeEvent;
 class wxUpdateUIEvent;
 
 // The modal "Get album tags from CDDB" dialog: the files to be tagged ("Present
@@ -26,9 +28,11 @@ class wxUpdateUIEvent;
 //
 // One instance lives as long as the main frame (which deletes it); the album lookup
 // command fills it with the selected files and shows it. Every way out of a run
-// (Apply, Cancel, the close box, Escape) empties it. The server choice, the size and
-// the two sashes are kept in the settings ("/Main/fdbDlg/"), written when the dialog
-// is destroyed.
+// (Apply, Cancel, the close box, Escape) empties it. Each run opens centred on the
+// parent and within its screen, at the size and with the sashes the last run ended
+// with (at first: 750 wide and high enough for five rows in each track grid). The
+// server choice, the size and the two sashes are kept in the settings
+// ("/Main/fdbDlg/"), written when the dialog is destroyed.
 class FreedbDialog : public wxDialog, public AlbumLookup
 {
 public:
@@ -45,6 +49,9 @@ public:
     // A dialog of its own with these services (tests); not the instance.
     FreedbDialog(wxWindow* parent, LookupServices services);
     ~FreedbDialog() override;
+
+    // Showing it places it first (see above).
+    bool Show(bool show = true) override;
 
     // The album lookup command's view of the dialog.
     void setFiles(SelFnums& files) override;
@@ -88,14 +95,38 @@ public:
         int lowerSash = 0;
         wxSize size;
     };
-    // Applies what the settings hold, each key only when present and usable.
+    // Takes what the settings hold for the next run, each key only when present and
+    // usable.
     void loadLayout();
     void saveLayout();
+    // The size a first run opens with: 750 wide, five rows in each track grid.
+    wxSize defaultSize() const;
     // The server index always; the sashes and the size unless the dialog is maximised.
     static void WriteLayout(ConfigEx& config, const SavedLayout& layout);
 
+protected:
+    // A size the program sets while the window manager still answers the opening
+    // one is the size that stays.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
+    // The size and the sashes a run opens with; a sash of -1 stays where the layout
+    // puts it.
+    struct OpenLayout
+    {
+        wxSize size;
+        int upperSash = -1;
+        int lowerSash = -1;
+    };
+
     void build();
+    // Sizes (within the parent's screen), lays out and centres the dialog as m_open says.
+    void applyOpenLayout();
+    void applySashes();
+    // What the run ends with becomes what the next one opens with (unless maximised).
+    void keepOpenLayout();
+    void onShow(wxShowEvent& event);
+    void onSize(wxSizeEvent& event);
 
     void onGet(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
@@ -118,6 +149,21 @@ private:
     wxSplitterWindow* m_inner = nullptr;
     wxStaticBitmap* m_cover = nullptr;
     boost::signals2::scoped_connection m_diskIdConn;
+    OpenLayout m_open;
+    // The size applyOpenLayout gave, and how far a run's opening has come: shown (the
+    // toolkit reports it), then, when the window was mapped at another size and was
+    // given it again, settling until the window manager answers with that size.
+    wxSize m_openedSize;
+    enum class Opening
+    {
+        No,
+        Showing,
+        Settling
+    };
+    Opening m_opening = Opening::No;
+    static constexpr int kSettleTries = 4;
+    int m_settleTries = 0;
+    bool m_applying = false;
 
     static inline FreedbDialog* m_instance = nullptr;
 

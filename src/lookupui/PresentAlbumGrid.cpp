@@ -23,12 +23,13 @@ const wxColour kReadOnlyText(*wxBLACK);
 PresentAlbumGrid::PresentAlbumGrid(wxWindow* parent, const wxString& name)
     : SimpleGridEx(parent, wxSize(270, 150), name, PresentAlbumColumns(), wxGridSelectCells)
 {
-    SetSelectionBackground(kReadOnlyBackground);
-    SetSelectionForeground(kReadOnlyText);
     markReadOnlyColumns();
 
     // Bound after the base's key handler, so it runs first.
     Bind(wxEVT_KEY_DOWN, &PresentAlbumGrid::onKeyDown, this);
+    // A second click soon after the first comes as a double click.
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &PresentAlbumGrid::onCellLeftClick, this);
+    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &PresentAlbumGrid::onCellLeftClick, this);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &PresentAlbumGrid::onLabelLeftClick, this);
     Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &PresentAlbumGrid::onLabelRightClick, this);
     Bind(wxEVT_MENU, &PresentAlbumGrid::onMoveRowsUp, this, ID_Menu_MoveRowsUp);
@@ -65,7 +66,7 @@ void PresentAlbumGrid::setFiles(SelFnums& files)
     if (files.empty())
         return;
     files.foreachFnum(*this);
-    SetRowLabelSize(wxGRID_AUTOSIZE);
+    fitRowLabels();
     autoSizeColumns();
     hideExtraColumns();
 }
@@ -254,6 +255,51 @@ void PresentAlbumGrid::onSort(wxCommandEvent& event)
         UnsetSortingColumn();
     SetSortingColumn(col, ascending);
     sortByColumn(col, ascending);
+}
+
+// Cells
+
+bool PresentAlbumGrid::isOnlySelected(int row, int col) const
+{
+    const wxGridBlocks blocks = GetSelectedBlocks();
+    auto it = blocks.begin();
+    if (it == blocks.end())
+        return false;
+    const wxGridBlockCoords block = *it;
+    return ++it == blocks.end() && block == wxGridBlockCoords(row, col, row, col);
+}
+
+void PresentAlbumGrid::onCellLeftClick(wxGridEvent& event)
+{
+    const int row = event.GetRow();
+    const int col = event.GetCol();
+    if (event.ControlDown() && !event.ShiftDown() && !event.AltDown())
+    {
+        // Ctrl+click adds the cell to the protected ones or takes it out.
+        if (IsInSelection(row, col))
+            DeselectCell(row, col);
+        else
+            SelectBlock(row, col, row, col, true);
+        SetGridCursor(row, col);
+        return;
+    }
+    if (event.ShiftDown() || event.AltDown() || event.MetaDown())
+    {
+        event.Skip();
+        return;
+    }
+    // A click protects the cell, a click on the one protected cell releases it. The
+    // grid first moves its cursor and may start a drag over more cells.
+    const bool release = isOnlySelected(row, col);
+    event.Skip();
+    CallAfter([this, row, col, release] {
+        if (row >= GetNumberRows() || col >= GetNumberCols())
+            return;
+        if (release)
+            ClearSelection();
+        else if (!IsSelection())
+            SelectBlock(row, col, row, col);
+    });
 }
 
 // Labels

@@ -17,7 +17,9 @@ class wxMenu;
 // moves rows (Ctrl+J, Ctrl+K, the row label's menu), sorts them by a column (the
 // column label's menu), moves columns (a label dragged with Alt held) and selects
 // cells; a selected cell keeps that field of that file as it is when the found
-// fields are applied, and so does a whole selected row or column.
+// fields are applied, and so does a whole selected row or column. A click selects
+// the cell alone (a click on the one selected cell releases it), Ctrl+click adds a
+// cell or takes it out, Shift+click and a drag select a block.
 //
 // The columns at positions 8 to 11 are hidden (width 0), whichever fields a column
 // move has put there. The file name and the duration are shown grey; the duration
@@ -84,7 +86,11 @@ private:
     void hideExtraColumns();
     void popup(wxMenu& menu, const wxPoint& pos);
 
+    // Whether the selection is this one cell alone.
+    bool isOnlySelected(int row, int col) const;
+
     void onKeyDown(wxKeyEvent& event);
+    void onCellLeftClick(wxGridEvent& event);
     void onLabelLeftClick(wxGridEvent& event);
     void onLabelRightClick(wxGridEvent& event);
     void onMoveRowsUp(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 
 #include "core/TextClipboard.h"
@@ -30,6 +31,28 @@ void CollectFocusOrder(wxWindow* parent, const wxWindow* self, std::vector<wxWin
             order.push_back(child);
     }
 }
+// The toolkit draws the selection in the grid's selection colours only while the
+// grid has the focus (a pale grey otherwise, which a menu or a click elsewhere
+// brings): selected cells are drawn as unselected cells in those colours.
+class SelectionRenderer final : public wxGridCellStringRenderer
+{
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override
+    {
+        if (!isSelected)
+        {
+            wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, false);
+            return;
+        }
+        wxGridCellAttr* selected = attr.Clone();
+        selected->SetBackgroundColour(grid.GetSelectionBackground());
+        selected->SetTextColour(grid.GetSelectionForeground());
+        wxGridCellStringRenderer::Draw(grid, *selected, dc, rect, row, col, false);
+        selected->DecRef();
+    }
+    wxGridCellRenderer* Clone() const override { return new SelectionRenderer; }
+};
 } // namespace
 
 SimpleGrid::SimpleGrid(wxWindow* parent, const wxSize& size, const wxString& name, int cols,
@@ -41,8 +64,9 @@ SimpleGrid::SimpleGrid(wxWindow* parent, const wxSize& size, const wxString& nam
     DisableDragGridSize();
     DisableDragRowSize();
     EnableDragColSize(true);
-    SetSelectionBackground(wxColour(255, 255, 128));
-    SetSelectionForeground(*wxBLACK);
+    SetDefaultRenderer(new SelectionRenderer);
+    SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    SetSelectionForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
     SetGridLineColour(*wxLIGHT_GREY);
     SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     SetRowLabelAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
@@ -54,7 +78,8 @@ SimpleGrid::SimpleGrid(wxWindow* parent, const wxSize& size, const wxString& nam
     const int h = dc.GetCharHeight() > 0 ? dc.GetCharHeight() : GetCharHeight();
     SetDefaultRowSize(h + 8, true);
     SetColLabelSize(h + 8);
-    SetRowLabelSize(h + 8);
+    m_minRowLabelWidth = h + 8;
+    SetRowLabelSize(m_minRowLabelWidth);
     SetDefaultCellOverflow(false);
     SetUseNativeColLabels(true);
 
@@ -65,12 +90,26 @@ void SimpleGrid::clearRows()
 {
     if (GetNumberRows() > 0)
         DeleteRows(0, GetNumberRows());
+    fitRowLabels();
 }
 
 void SimpleGrid::autoSizeColumns()
 {
     for (int col = 0; col < GetNumberCols(); ++col)
         AutoSizeColumnSampled(*this, col);
+}
+
+void SimpleGrid::fitRowLabels()
+{
+    int width = m_minRowLabelWidth;
+    if (GetNumberRows() > 0)
+    {
+        wxClientDC dc(GetGridRowLabelWindow());
+        dc.SetFont(GetLabelFont());
+        width = std::max(width, dc.GetTextExtent(GetRowLabelValue(GetNumberRows() - 1)).x + 12);
+    }
+    if (width != GetRowLabelSize())
+        SetRowLabelSize(width);
 }
 
 int SimpleGrid::firstShownCol() const

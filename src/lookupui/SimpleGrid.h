@@ -5,11 +5,12 @@
 
 #include "lookupui/ColHeader.h"
 
-// The base of the lookup's grids: a read-only grid with the lookup's look (yellow
-// selection, native column labels, rows as high as the cell font needs) and its keys:
-// Tab and Shift+Tab move the cursor within the shown columns and hand the focus on
-// to the next or previous control at either end; Ctrl+C copies the cursor cell's
-// text to the clipboard.
+// The base of the lookup's grids: a read-only grid with the lookup's look (selected
+// cells in the system's selection colours whether or not the grid has the focus,
+// native column labels, rows as high as the cell font needs, row labels as wide as
+// the largest row number) and its keys: Tab and Shift+Tab move the cursor within the
+// shown columns and hand the focus on to the next or previous control at either end;
+// Ctrl+C copies the cursor cell's text to the clipboard.
 class SimpleGrid : public wxGrid
 {
 public:
@@ -22,12 +23,16 @@ public:
 protected:
     // Sizes every column to its contents, reading a sample of the rows on long tables.
     void autoSizeColumns();
+    // Sizes the row labels to the largest row number (never narrower than at start);
+    // called whenever the rows change.
+    void fitRowLabels();
     // The first and last column in display order that is shown (width above 0); -1
     // when none is.
     int firstShownCol() const;
     int lastShownCol() const;
 
 private:
+    int m_minRowLabelWidth = 0;
     // Moves the focus to the next (previous) control of the window, around the end.
     void handFocusOn(bool backward);
     void onKeyDown(wxKeyEvent& event);

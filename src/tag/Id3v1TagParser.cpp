@@ -100,6 +100,11 @@ unsigned char Id3v1TagParser::GenreByte(const wxString& genre)
     return 0xFF;
 }
 
+wxString Id3v1TagParser::GenreText(unsigned char genre)
+{
+    return genre == 0xFF ? wxString() : Id3Genres::NumToText(genre);
+}
+
 void Id3v1TagParser::BuildBlock(const Id3v1TagView& view, unsigned char block[TagSize])
 {
     std::memset(block, 0, TagSize);
@@ -148,7 +153,7 @@ void Id3v1TagParser::load(fio::File& file, Id3v1TagView& view)
     view.setField(MP3FieldCode::Album, ReadText(block, AlbumPos, TextLen));
     view.setField(MP3FieldCode::Year, ReadText(block, YearPos, YearLen));
     view.setField(MP3FieldCode::Comment, ReadText(block, CommentPos, v11 ? CommentLen : LongCommentLen));
-    view.setField(MP3FieldCode::Genre, Id3Genres::NumToText(block[GenrePos]));
+    view.setField(MP3FieldCode::Genre, GenreText(block[GenrePos]));
     view.setField(MP3FieldCode::Track, FormatInt(v11 ? block[TrackPos] : 0));
 
     m_size = TagSize;

@@ -37,6 +37,9 @@ public:
     // The genre byte for a Genre text: its genre number, else the text as a whole
     // number in 0-255, else 255.
     static unsigned char GenreByte(const wxString& genre);
+    // The Genre text of a genre byte: its genre name; empty for 255, which means no
+    // genre (and is what an empty text writes); another number its decimal text.
+    static wxString GenreText(unsigned char genre);
 
 private:
     bool m_found = false;

@@ -157,6 +157,53 @@ TEST_F(CoverFiles, ThePanesSaveUsesTheTypedNameWithEachFormatsExtension)
     EXPECT_FALSE(none.execute());
 }
 
+// The pane's save and link offer the song's name with the extension of the first
+// selected picture, not one the file dialog's filter would add.
+TEST_F(CoverFiles, ThePaneOffersTheSongsNameWithThePicturesExtension)
+{
+    fillSongs({wxS("Song.mp3")});
+    setAppMode(Id3v2Tag);
+    v2(0).addCover(Embedded(Png(1), wxS("image/png")));
+    v2(0).addCover(Embedded(Jpeg(2), wxS("image/jpeg")));
+    v2(0).addCover(Embedded("ODD-FORMAT-BYTES", wxS("image/x-odd")));
+    v2(0).addCover(Link(wxS("art/front.gif")));
+    m_thumbs.fnum = 0;
+    m_thumbs.items = 4;
+    const struct
+    {
+        std::vector<int> selected;
+        const wxChar* saveName;
+        const wxChar* linkName; // null: the link command asks nothing
+    } cases[] = {
+        {{0}, wxS("Song.png"), wxS("Song.png")},
+        {{1, 0}, wxS("Song.png"), wxS("Song.png")},
+        {{1}, wxS("Song.jpg"), wxS("Song.jpg")},
+        {{2}, wxS("Song.jpeg"), wxS("Song.jpeg")},
+        {{3}, wxS("Song.gif"), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.saveName).utf8_string());
+        m_thumbs.selected = c.selected;
+        m_prompter.asked.clear();
+        // Cancelled: nothing is written.
+        EXPECT_FALSE(CommandCoverSave(*m_changer, 0, file(0), m_thumbs).execute());
+        EXPECT_FALSE(CommandCoverLink(*m_changer, 0, file(0), &m_thumbs).execute());
+        std::vector<wxString> names;
+        for (const ScriptedPrompter::Asked& a : m_prompter.asked)
+        {
+            EXPECT_EQ(ScriptedPrompter::Asked::PictureSave, a.kind);
+            EXPECT_EQ(m_dir.path(), a.caption);
+            names.push_back(a.text);
+        }
+        std::vector<wxString> expected{c.saveName};
+        if (c.linkName)
+            expected.push_back(c.linkName);
+        EXPECT_EQ(expected, names);
+    }
+    EXPECT_EQ((std::vector<wxString>{wxS("Song.mp3")}), FilesIn(m_dir.path()));
+}
+
 TEST_F(CoverFiles, BatchLinkWritesPicturesNamedAfterTheSong)
 {
     fillSongs({wxS("One.mp3"), wxS("Song.mp3")});

@@ -227,15 +227,21 @@ TEST(Id3v1, TrackAndGenreBytes)
     for (const auto& g : genres)
         EXPECT_EQ(g.second, Id3v1TagParser::GenreByte(g.first)) << wxString(g.first).utf8_str().data();
 
-    // Genre bytes outside the list read as their number and are written back unchanged.
+    // A genre byte reads as its name; 255 (no genre) as an empty text, other bytes
+    // outside the list as their number; each is written back unchanged.
+    const std::pair<int, const wxChar*> bytes[] = {
+        {17, wxS("Rock")}, {0, wxS("Blues")}, {255, wxS("")}, {200, wxS("200")}, {126, wxS("126")},
+    };
     TempDir dir;
-    for (int byte : {255, 200, 126})
+    for (const auto& [byte, text] : bytes)
     {
+        SCOPED_TRACE(byte);
+        EXPECT_EQ(text, Id3v1TagParser::GenreText(static_cast<unsigned char>(byte)));
         const wxString path = dir.file(wxS("g.mp3"));
         ASSERT_TRUE(WriteAll(path, Audio(10) + Block("T", "C", 1, static_cast<unsigned char>(byte))));
         Id3v1TagView v;
         ASSERT_TRUE(Load(path, v).found);
-        EXPECT_EQ(FormatInt(byte), v.getField(kGenre));
+        EXPECT_EQ(text, v.getField(kGenre));
         EXPECT_EQ(wxS("1"), v.getField(kTrack));
         ASSERT_TRUE(Store(path, v, false));
         EXPECT_EQ(byte, static_cast<unsigned char>(ReadAll(path).back()));
@@ -381,7 +387,7 @@ TEST(Id3v1, LongAndUnconvertibleTexts)
     EXPECT_EQ(wxS("Nul"), back.getField(kAlbum));
     EXPECT_EQ(wxS("2001"), back.getField(kYear));
     EXPECT_EQ(wxS("Trailing spaces  "), back.getField(kComment));
-    EXPECT_EQ(wxS("255"), back.getField(kGenre));
+    EXPECT_EQ(wxS(""), back.getField(kGenre));
 }
 
 TEST(Id3v1, FailedStoreLeavesFileUnchanged)

@@ -1,8 +1,11 @@
 #include "MainFrameFixture.h"
 
 #include <functional>
+#include <unistd.h>
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -10,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include "../../lookup/FreedbTestRecords.h"
+#include "ChildProcess.h"
 #include "CommandIds.h"
 #include "TestHttpServer.h"
 #include "core/FilesChanger.h"
@@ -23,6 +27,7 @@
 #include "lookupui/FreedbDialog.h"
 #include "lookupui/PresentAlbumGrid.h"
 #include "shell/DirTreeCtrl.h"
+#include "shell/WindowManager.h"
 #include "tag/MP3File.h"
 
 namespace
@@ -51,13 +56,6 @@ private:
     int m_ticks = 0;
 };
 
-// Until `done` holds, for at most about two seconds.
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 40 && !done(); ++i)
-        RunPendingEvents(50);
-    return done();
-}
 
 // A simulated click, with the keys held.
 void ClickAt(const wxPoint& screen, int modifiers = wxMOD_NONE)
@@ -188,8 +186,7 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
     }
 
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(200);
-    ASSERT_EQ(7, grid->GetNumberRows());
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_Freedb));
     const wxString before[] = {row(3), row(4), row(5)};
     EXPECT_EQ(wxString::FromUTF8("Café Pequeño|Marta Quílez|Canciones de Invierno|2015|7|Latin"), before[2]);
@@ -250,37 +247,48 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
 
         // Get: two matches, the first one's tracks beside the files.
         ClickCentre(dlg.getButton());
-        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetNumberRows() == 3; }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetNumberRows() == 3; }));
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
 
-        // The second match, read when selected; the "Genre" label keeps the genres.
+        // The second match, read when selected; the "Genre" label keeps the genres, a
+        // Ctrl+click the second file's title. The dialog made wide enough for the columns.
         ClickAt(CellPoint(&dlg.albumsGrid(), 1, DiskIdGrid::AlbumCol));
-        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetCellValue(0, 0) == wxS("Pier Lights"); }));
-        ClickAt(ColLabelPoint(&present, present.colHeader().col(MP3FieldCode::Genre)));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetCellValue(0, 0) == wxS("Pier Lights"); }));
+        const int genre = present.colHeader().col(MP3FieldCode::Genre);
+        const int title = present.colHeader().col(MP3FieldCode::Title);
+        int columns = present.GetRowLabelSize() + 30;
+        for (int col = 0; col <= genre; ++col)
+            columns += present.GetColSize(col);
+        dlg.SetSize(360 + columns, dlg.GetSize().y);
+        dlg.innerSplitter()->SetSashPosition(340);
+        ASSERT_TRUE(SettleUntil([&] {
+            return present.GetGridWindow()->GetClientSize().x > present.CellToRect(0, genre).GetRight();
+        }));
+        ClickAt(ColLabelPoint(&present, genre));
+        ClickAt(CellPoint(&present, 1, title), wxMOD_CONTROL);
+        ASSERT_TRUE(SettleUntil([&] { return present.IsInSelection(2, genre) && present.IsInSelection(1, title); }));
         present.Scroll(0, 0);
-        RunPendingEvents(200);
         const wxImage image = CaptureWindow(&dlg);
         ASSERT_TRUE(image.IsOk());
         EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("album-lookup"), "LV_ALBUM_LOOKUP_OUT"));
 
-        ASSERT_TRUE(WaitFor([&] { return dlg.applyButton()->IsEnabled(); }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.applyButton()->IsEnabled(); }));
         ClickCentre(dlg.applyButton());
     });
     pressLookupKey();
     ASSERT_TRUE(lookup.ran);
-    RunPendingEvents(100);
-    EXPECT_FALSE(FreedbDialog::Instance()->IsShown());
+    EXPECT_TRUE(SettleUntil([] { return !FreedbDialog::Instance()->IsShown(); }));
     for (const TestHttpServer::Request& r : m_server.requests())
         targets.push_back(r.target());
     ASSERT_EQ(3u, targets.size());
     EXPECT_NE(std::string::npos, targets[0].find("cmd=cddb+query+" + discId + "+3+"));
     EXPECT_NE(std::string::npos, targets[2].find("cmd=cddb+read+folk+0a0b0c03"));
 
-    // The grid shows the new fields, the genres as they were.
+    // The grid shows the new fields, the genres and the protected title as they were.
     const wxString after[] = {
         wxS("Pier Lights|Harbour Band|Lights and Ferries|2020|1|Electronic"),
-        wxS("Lantern Walk|Harbour Band|Lights and Ferries|2020|2|Electronic"),
+        wxS("Slow Satellite|Harbour Band|Lights and Ferries|2020|2|Electronic"),
         wxS("Last Crossing (Live)|Harbour Band|Lights and Ferries|2020|3|Latin"),
     };
     for (int i = 0; i < 3; ++i)
@@ -408,8 +416,7 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     MorvelFrame* frame = buildFrame();
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(200);
-    ASSERT_EQ(7, grid->GetNumberRows());
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
     const wxString files[] = {m_music.file(wxS("04 - Static Bloom.mp3")), m_music.file(wxS("05 - Slow Satellite.mp3")),
                               m_music.file(wxString::FromUTF8("06 - Café Pequeño.mp3"))};
     std::string before[3];
@@ -484,13 +491,16 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         servers->ProcessWindowEvent(chosen);
 
         ClickCentre(dlg.getButton());
-        ASSERT_TRUE(WaitFor([&] { return dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"); }));
+        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"); }));
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
         EXPECT_EQ(2u, dlg.foundGrid().covers().size());
-        RunPendingEvents(200);
-        const wxImage preview = dlg.coverPreview()->GetBitmap().ConvertToImage();
-        previewCorner = wxColour(preview.GetRed(5, 5), preview.GetGreen(5, 5), preview.GetBlue(5, 5));
+        const auto corner = [&] {
+            const wxImage preview = dlg.coverPreview()->GetBitmap().ConvertToImage();
+            return wxColour(preview.GetRed(5, 5), preview.GetGreen(5, 5), preview.GetBlue(5, 5));
+        };
+        SettleUntil([&] { return corner() == wxColour(220, 30, 30); });
+        previewCorner = corner();
         if (shown++ == 0)
         {
             const wxImage image = CaptureWindow(&dlg);
@@ -505,9 +515,8 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         ASSERT_TRUE(lookup.ran);
     }
     ASSERT_EQ(1, shown);
-    RunPendingEvents(100);
     EXPECT_EQ(wxColour(220, 30, 30), previewCorner);
-    EXPECT_FALSE(FreedbDialog::Instance()->IsShown());
+    EXPECT_TRUE(SettleUntil([] { return !FreedbDialog::Instance()->IsShown(); }));
     ASSERT_EQ(2u, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("Quiet Orbit|Orbit Garden|Signals|2004|3|"), row(5));
 
@@ -549,4 +558,139 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
             EXPECT_NE(std::string::npos, frames.find(wanted)) << wanted << "\n" << frames;
     }
 
+    // The release has no genre: the saved ID3v1 tags hold genre byte 255, which the
+    // General and the ID3v1 views show as an empty cell, read again from the files.
+    for (const wxString& path : files)
+        EXPECT_EQ('\xff', ReadAll(path).back()) << path;
+    choose(ID_Menu_Rescan);
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
+    for (int mode : {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v1})
+    {
+        SCOPED_TRACE(mode);
+        choose(mode);
+        ASSERT_TRUE(SettleUntil([&] { return column(wxS("Genre")) >= 0; }));
+        for (int r = 3; r < 6; ++r)
+            EXPECT_EQ(wxString(), FilesTableCtrl::Instance().cellText(r, column(wxS("Genre")))) << r;
+    }
 }
+
+namespace
+{
+// The dialog as a user opens it from the main window, on a bare display and under a
+// window manager (openbox on the test's display).
+class AlbumLookupPlacement : public AlbumLookupEndToEnd, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        AlbumLookupEndToEnd::SetUp();
+        if (!GetParam() || WindowManagerRunning())
+            return;
+        m_windowManager = std::make_unique<ChildProcess>([] {
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            return 127;
+        });
+        ASSERT_TRUE(m_windowManager->started());
+        ASSERT_TRUE(SettleUntil([] { return WindowManagerRunning(); }, 20000)) << "openbox did not start";
+    }
+    void TearDown() override
+    {
+        AlbumLookupEndToEnd::TearDown();
+        m_windowManager.reset();
+    }
+
+    // The frame over the samples with rows 0 to 5 selected.
+    MorvelFrame* openWithSixFiles()
+    {
+        MorvelFrame* frame = buildFrame();
+        frame->dirTree().selectAndAnnounce(m_music.path());
+        FTGrid* grid = FilesTableCtrl::Instance().grid();
+        EXPECT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
+        grid->ClearSelection();
+        for (int row = 0; row < 6; ++row)
+            grid->SelectRow(row, true);
+        return frame;
+    }
+
+    // The dialog is centred on the frame (as far as the screen lets it) and lies within
+    // the screen.
+    static bool Placed(const wxDialog& dlg, const wxWindow& frame)
+    {
+        const wxRect screen = wxDisplay(&frame).GetClientArea();
+        const wxRect rect = dlg.GetScreenRect();
+        const wxRect parent = frame.GetScreenRect();
+        const wxRect centred = rect.CentreIn(parent);
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+        const int x = std::clamp(centred.x, screen.x, std::max(screen.x, screen.GetRight() - rect.width + 1));
+        const int y = std::clamp(centred.y, screen.y, std::max(screen.y, screen.GetBottom() - rect.height + 1));
+        return screen.Contains(rect) && near(rect.x, x) && near(rect.y, y);
+    }
+
+    // Whole rows the grid's cells area shows.
+    static int RowsShown(wxGrid& grid)
+    {
+        return grid.GetGridWindow()->GetClientSize().y / grid.GetDefaultRowSize();
+    }
+
+    std::unique_ptr<ChildProcess> m_windowManager;
+};
+} // namespace
+
+// At first the dialog opens centred on the window at its default size, five rows in
+// each track grid; the size and sashes it was left with come back after a restart,
+// again centred.
+TEST_P(AlbumLookupPlacement, CentredWithFiveRowsAndTheLastSizeAfterARestart)
+{
+    const std::string suffix = GetParam() ? "_openbox" : "_bare";
+    wxSize left;
+    int upper = -1, lower = -1;
+    {
+        MorvelFrame* frame = openWithSixFiles();
+        LookupDriver lookup([&](FreedbDialog& dlg) {
+            const wxSize opened = dlg.defaultSize();
+            EXPECT_TRUE(SettleUntil([&] { return dlg.GetSize() == opened && Placed(dlg, *frame); }))
+                << dlg.GetScreenRect().x << "," << dlg.GetScreenRect().y << " " << dlg.GetSize().x << "x"
+                << dlg.GetSize().y << " in " << frame->GetScreenRect().x << "," << frame->GetScreenRect().y << " "
+                << frame->GetSize().x << "x" << frame->GetSize().y;
+            EXPECT_EQ(6, dlg.presentGrid().GetNumberRows());
+            EXPECT_GE(RowsShown(dlg.presentGrid()), 5);
+            EXPECT_GE(RowsShown(dlg.foundGrid()), 5);
+            SaveScreenshot(CaptureScreen(wxDisplay(frame).GetGeometry()), wxString::FromUTF8("lookup_opened" + suffix));
+
+            // The user makes it larger and moves both sashes, then cancels.
+            dlg.SetSize(opened.x + 180, opened.y + 60);
+            EXPECT_TRUE(SettleUntil([&] { return dlg.GetSize() == wxSize(opened.x + 180, opened.y + 60); }));
+            dlg.outerSplitter()->SetSashPosition(dlg.outerSplitter()->GetSashPosition() + 40);
+            dlg.innerSplitter()->SetSashPosition(dlg.innerSplitter()->GetSashPosition() - 90);
+            left = dlg.GetSize();
+            upper = dlg.outerSplitter()->GetSashPosition();
+            lower = dlg.innerSplitter()->GetSashPosition();
+            ClickCentre(dlg.cancelButton());
+        });
+        pressLookupKey();
+        ASSERT_TRUE(lookup.ran);
+    }
+    destroyFrame();
+    const std::string settings = ReadAll(settingsFile());
+    EXPECT_NE(std::string::npos,
+              settings.find("[Main/fdbDlg/size]\nx=" + std::to_string(left.x) + "\ny=" + std::to_string(left.y)))
+        << settings;
+
+    MorvelFrame* frame = openWithSixFiles();
+    LookupDriver again([&](FreedbDialog& dlg) {
+        EXPECT_TRUE(SettleUntil([&] {
+            return dlg.GetSize() == left && Placed(dlg, *frame) && dlg.outerSplitter()->GetSashPosition() == upper &&
+                   dlg.innerSplitter()->GetSashPosition() == lower;
+        })) << dlg.GetSize().x << "x" << dlg.GetSize().y << " sashes " << dlg.outerSplitter()->GetSashPosition()
+            << " " << dlg.innerSplitter()->GetSashPosition() << " (" << upper << " " << lower << ")";
+        SaveScreenshot(CaptureScreen(wxDisplay(frame).GetGeometry()), wxString::FromUTF8("lookup_reopened" + suffix));
+        ClickCentre(dlg.cancelButton());
+    });
+    pressLookupKey();
+    ASSERT_TRUE(again.ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, AlbumLookupPlacement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithOpenbox" : "WithoutWindowManager");
+                         });

@@ -1,4 +1,6 @@
 #include <memory>
+#include <wx/settings.h>
+#include <wx/timer.h>
 
 #include "FakeResponses.h"
 #include "LookupGridsFixture.h"
@@ -109,6 +111,98 @@ TEST_F(BuildStateTest, SelectedCellsColumnsAndRowsKeepTheirFields)
     EXPECT_EQ(Codes(state[0]), Codes(state[2]));
     // The covers still go to every file that has a track.
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), m_found->fnums(*m_present));
+}
+
+// A click protects the cell alone, Ctrl+click adds one or takes it out, a click on the
+// one protected cell releases it. Protected cells show in the system's selection
+// colours whether or not the grid has the focus, also after its row menu was used.
+TEST_F(BuildStateTest, AClickProtectsOneCellShownInTheSelectionColours)
+{
+    prepare(4, 4);
+    const int title = presentCol(MP3FieldCode::Title);
+    const int genre = presentCol(MP3FieldCode::Genre);
+    // The Title and Genre fields Apply leaves alone, as "row code".
+    const auto kept = [&] {
+        std::vector<wxString> out;
+        const FcState state = m_found->buildState(*m_present);
+        for (const FileState& s : state)
+            for (MP3FieldCode::Code code : {Title, Genre})
+                if (Value(s, code) == wxS("<none>"))
+                    out.push_back(wxString::Format(wxS("%d %d"), s.fnum(), int(code)));
+        return out;
+    };
+    const auto selected = [&](std::vector<std::pair<int, int>> cells) {
+        return SettleUntil([&] {
+            int count = 0;
+            for (int row = 0; row < m_present->GetNumberRows(); ++row)
+                for (int col = 0; col < m_present->GetNumberCols(); ++col)
+                    count += m_present->IsInSelection(row, col);
+            for (const auto& [row, col] : cells)
+                if (!m_present->IsInSelection(row, col))
+                    return false;
+            return count == int(cells.size());
+        });
+    };
+    const wxString titleCode = wxString::Format(wxS(" %d"), int(Title));
+    const wxString genreCode = wxString::Format(wxS(" %d"), int(Genre));
+
+    clickAt(cellPoint(m_present, 1, title));
+    ASSERT_TRUE(selected({{1, title}}));
+    EXPECT_EQ(std::vector<wxString>{wxS("1") + titleCode}, kept());
+    clickAt(cellPoint(m_present, 2, genre));
+    ASSERT_TRUE(selected({{2, genre}}));
+    clickAt(cellPoint(m_present, 0, title), wxMOD_CONTROL);
+    ASSERT_TRUE(selected({{0, title}, {2, genre}}));
+    EXPECT_EQ((std::vector<wxString>{wxS("0") + titleCode, wxS("2") + genreCode}), kept());
+
+    // The row label's menu, opened and closed with Escape.
+    bool opened = false;
+    bool closed = false;
+    m_present->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        opened = true;
+        e.Skip();
+    });
+    m_present->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& e) {
+        closed = true;
+        e.Skip();
+    });
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (opened && !closed)
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    escape.Start(100);
+    clickAt(rowLabelPoint(m_present, 3), wxMOD_NONE, wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(SettleUntil([&] { return closed; }));
+    escape.Stop();
+    EXPECT_TRUE(opened);
+
+    // The pixels of a cell below its text.
+    const auto colourOf = [&](int row, int col) {
+        const wxImage image = CaptureWindow(m_present->GetGridWindow());
+        const wxRect rect = m_present->CellToRect(row, col);
+        int x = 0, y = 0;
+        m_present->CalcScrolledPosition(rect.x + rect.width / 2, rect.GetBottom() - 2, &x, &y);
+        return image.IsOk() ? wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) : wxColour();
+    };
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const auto drawnAsSelected = [&] {
+        return colourOf(0, title) == highlight && colourOf(2, genre) == highlight &&
+               colourOf(1, title) == m_present->GetDefaultCellBackgroundColour();
+    };
+    EXPECT_TRUE(SettleUntil(drawnAsSelected)) << colourOf(0, title).GetAsString().utf8_string();
+    m_after->SetFocus();
+    ASSERT_TRUE(SettleUntil([&] { return !hasFocus(m_present); }));
+    m_present->Refresh();
+    EXPECT_TRUE(SettleUntil(drawnAsSelected)) << colourOf(0, title).GetAsString().utf8_string();
+    SaveScreenshot(m_frame, wxS("present-tracks-protected-cells"));
+    ASSERT_TRUE(selected({{0, title}, {2, genre}}));
+
+    clickAt(cellPoint(m_present, 0, title), wxMOD_CONTROL);
+    ASSERT_TRUE(selected({{2, genre}}));
+    clickAt(cellPoint(m_present, 2, genre));
+    ASSERT_TRUE(selected({}));
+    EXPECT_TRUE(kept().empty());
 }
 
 TEST_F(BuildStateTest, MoreTracksThanFilesAndMoreFilesThanTracks)

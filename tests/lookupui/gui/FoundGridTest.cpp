@@ -1,3 +1,5 @@
+#include <wx/dcclient.h>
+
 #include "FakeResponses.h"
 #include "LookupGridsFixture.h"
 
@@ -80,4 +82,52 @@ TEST_F(FoundGridTest, CtrlCCopiesTheCursorCell)
     m_found->SetGridCursor(1, 0);
     key('C', wxMOD_CONTROL);
     EXPECT_EQ(wxS("Track 2"), m_clipboard.text);
+}
+
+// Each grid's row labels are as wide as its largest row number needs, and shrink
+// again when the rows go.
+TEST_F(FoundGridTest, RowLabelsFitTheLargestRowNumberInEveryGrid)
+{
+    FakeQuery matches;
+    for (int i = 0; i < 1000; ++i)
+        matches.matches.push_back({wxString::Format(wxS("%08x"), i), wxS("Band"), wxS("Album"), wxS("rock"), wxS("")});
+    m_albums->setResponse(matches, wxS("ignored1"));
+    m_found->setResponse(FakeRead::Album(1000));
+    // A hundred files, the most a lookup takes.
+    const std::string bytes = ReadAll(FixturePath(wxS("cbr128.mp3")));
+    std::vector<std::pair<wxString, std::string>> files;
+    std::vector<int> fnums;
+    for (int i = 0; i < 100; ++i)
+    {
+        files.emplace_back(wxString::Format(wxS("%03d.mp3"), i), bytes);
+        fnums.push_back(i);
+    }
+    fill(files);
+    present(fnums);
+
+    const struct
+    {
+        const char* name;
+        wxGrid* grid;
+        const wxChar* last;
+    } grids[] = {{"albums", m_albums, wxS("1000")}, {"found", m_found, wxS("1000")}, {"present", m_present, wxS("100")}};
+    for (const auto& g : grids)
+    {
+        SCOPED_TRACE(g.name);
+        const int last = g.grid->GetNumberRows() - 1;
+        ASSERT_EQ(g.last, g.grid->GetRowLabelValue(last));
+        wxClientDC dc(g.grid->GetGridRowLabelWindow());
+        dc.SetFont(g.grid->GetLabelFont());
+        // The label is drawn within a margin on either side.
+        EXPECT_GE(g.grid->GetRowLabelSize(), dc.GetTextExtent(g.last).x + 6);
+        g.grid->MakeCellVisible(last, 0);
+    }
+    settle();
+    SaveScreenshot(m_frame, wxS("lookup-grids-row-labels"));
+
+    const int narrow = m_found->GetRowLabelSize();
+    m_found->setResponse(FakeRead::Album(3));
+    EXPECT_LT(m_found->GetRowLabelSize(), narrow);
+    m_albums->clearRows();
+    EXPECT_LT(m_albums->GetRowLabelSize(), narrow);
 }

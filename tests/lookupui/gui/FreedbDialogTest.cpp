@@ -1,6 +1,7 @@
 #include "FreedbDialogFixture.h"
 
 #include <wx/animate.h>
+#include <wx/display.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -228,8 +229,9 @@ TEST_F(FreedbDialogTest, EveryWayOutEmptiesTheDialogOnce)
     }
 }
 
-// The layout goes to the settings once, when the dialog is destroyed, and comes back
-// at the next build.
+// Each run opens centred on the main window and within the screen, at first high
+// enough for five rows in each track grid. The size and sashes a run ends with go to
+// the settings once, when the dialog is destroyed, and a new dialog opens with them.
 TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
 {
     const wxString keys[] = {wxS("/Main/fdbDlg/sel"), wxS("/Main/fdbDlg/size/x"), wxS("/Main/fdbDlg/size/y"),
@@ -240,35 +242,77 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
             values.push_back(TempSettings::store().ReadLong(key, -100));
         return values;
     };
+    const auto centredOnMain = [&] {
+        const wxRect rect = m_dlg->GetScreenRect();
+        return rect == rect.CentreIn(m_main->GetScreenRect());
+    };
+    const auto rowsShown = [](wxGrid& grid) {
+        return grid.GetGridWindow()->GetClientSize().y / grid.GetDefaultRowSize();
+    };
+    // Shown at this size with these sashes, centred on the main window.
+    const auto openedAs = [&](const wxSize& size, int upper, int lower) {
+        return SettleUntil([&] {
+            return m_dlg->IsShown() && m_dlg->GetSize() == size && centredOnMain() &&
+                   m_dlg->outerSplitter()->GetSashPosition() == upper &&
+                   m_dlg->innerSplitter()->GetSashPosition() == lower;
+        });
+    };
 
-    // The defaults: 750 x 550, centred on the main window.
-    EXPECT_EQ(wxSize(750, 550), m_dlg->GetSize());
-    const wxRect main = m_main->GetRect();
-    const wxPoint centred = m_dlg->GetPosition();
-    EXPECT_NEAR(main.x + (main.width - 750) / 2, centred.x, 2);
-    EXPECT_NEAR(main.y + (main.height - 550) / 2, centred.y, 2);
-
+    // The default: 750 wide, five rows in each track grid, centred on the main window.
+    const wxSize first = m_dlg->defaultSize();
+    EXPECT_EQ(750, first.x);
+    EXPECT_GE(first.y, 550);
+    m_main->Move(60, 20);
     open();
+    EXPECT_TRUE(openedAs(first, m_dlg->outerSplitter()->GetWindow1()->GetMinSize().GetHeight(),
+                         m_dlg->innerSplitter()->GetSashPosition()));
+    EXPECT_GE(rowsShown(m_dlg->foundGrid()), 5);
+    EXPECT_GE(rowsShown(m_dlg->presentGrid()), 5);
+
+    // The user's size and sashes, kept for the next run in this session: the main
+    // window moved meanwhile, the dialog is centred on it again.
     m_dlg->serverChoice()->SetSelection(1);
-    m_dlg->SetSize(900, 620);
+    m_dlg->SetSize(900, 700);
     m_dlg->Layout();
-    m_dlg->outerSplitter()->SetSashPosition(260);
+    m_dlg->outerSplitter()->SetSashPosition(m_dlg->outerSplitter()->GetSashPosition() + 30);
     m_dlg->innerSplitter()->SetSashPosition(350);
     settle();
     const int upper = m_dlg->outerSplitter()->GetSashPosition();
     const int lower = m_dlg->innerSplitter()->GetSashPosition();
+    m_dlg->Hide();
+    m_main->Move(100, 40);
+    m_dlg->Show();
+    EXPECT_TRUE(openedAs(wxSize(900, 700), upper, lower));
+    m_dlg->Hide();
     EXPECT_EQ((std::vector<long>(5, -100)), stored()) << "written before the dialog was destroyed";
     destroy();
-    EXPECT_EQ((std::vector<long>{1, 900, 620, upper, lower}), stored());
+    EXPECT_EQ((std::vector<long>{1, 900, 700, upper, lower}), stored());
 
-    // Applied after centring: the top-left corner of the centred 750 x 550 frame stays.
+    // A new dialog opens with them.
     m_settings.reopen();
     build();
     EXPECT_EQ(1, m_dlg->serverIndex());
-    EXPECT_EQ(wxSize(900, 620), m_dlg->GetSize());
-    EXPECT_EQ(centred, m_dlg->GetPosition());
-    EXPECT_EQ(upper, m_dlg->outerSplitter()->GetSashPosition());
-    EXPECT_EQ(lower, m_dlg->innerSplitter()->GetSashPosition());
+    open();
+    EXPECT_TRUE(openedAs(wxSize(900, 700), upper, lower));
+    m_dlg->Hide();
+
+    // A main window near the screen's edge and a stored size larger than the screen:
+    // the dialog stays within the screen.
+    const wxRect screen = wxDisplay(m_main).GetClientArea();
+    m_main->Move(screen.GetRight() - 200, screen.GetBottom() - 150);
+    open();
+    EXPECT_TRUE(SettleUntil([&] { return screen.Contains(m_dlg->GetScreenRect()); }));
+    m_dlg->Hide();
+    destroy();
+    TempSettings::store().Write(keys[1], 5000L);
+    TempSettings::store().Write(keys[2], 4000L);
+    build();
+    m_main->Move(60, 20);
+    open();
+    EXPECT_TRUE(SettleUntil([&] { return screen.Contains(m_dlg->GetScreenRect()); }));
+    m_dlg->Hide();
+    TempSettings::store().Write(keys[1], 900L);
+    TempSettings::store().Write(keys[2], 700L);
 
     // Maximised: only the server index is written.
     FreedbDialog::SavedLayout maximised;
@@ -278,7 +322,7 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
     maximised.lowerSash = 12;
     maximised.size = wxSize(1280, 800);
     FreedbDialog::WriteLayout(ConfigEx::Get(), maximised);
-    EXPECT_EQ((std::vector<long>{0, 900, 620, upper, lower}), stored());
+    EXPECT_EQ((std::vector<long>{0, 900, 700, upper, lower}), stored());
 
     // A stored index without an entry, and one below 0, are ignored.
     for (long index : {2L, -1L})

@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/radiobox.h>
@@ -284,4 +285,31 @@ TEST(PictureDialogs, SaveDialogStartsWithTheFileNameAndAsksBeforeReplacing)
     EXPECT_TRUE(dlg.HasFlag(wxFD_SAVE));
     EXPECT_TRUE(dlg.HasFlag(wxFD_OVERWRITE_PROMPT));
     EXPECT_EQ(PictureWildcard(), dlg.GetWildcard());
+}
+
+// The name offered keeps its extension, whichever filter it falls under (one without
+// an extension would get the first filter's), and Enter saves under it.
+TEST(PictureDialogs, SaveDialogKeepsTheOfferedExtension)
+{
+    TempDir dir;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Main"));
+    frame->Show();
+    DialogPrompter prompter(frame);
+    for (const wxChar* name : {wxS("Song.png"), wxS("Song.jpeg"), wxS("Song.tiff")})
+    {
+        SCOPED_TRACE(wxString(name).utf8_string());
+        wxString shown;
+        DialogDriver driver([&](wxDialog& dlg) {
+            shown = dynamic_cast<wxFileDialog&>(dlg).GetFilename();
+            SaveScreenshot(CaptureScreen(wxDisplay().GetGeometry()), wxS("save-picture-dialog"));
+            wxUIActionSimulator().Char(WXK_RETURN);
+        });
+        const auto chosen = prompter.choosePictureSaveFile(dir.path(), name);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(dir.file(name), chosen->path);
+        EXPECT_FALSE(chosen->replaceAgreed);
+        EXPECT_EQ(name, shown);
+    }
+    frame->Destroy();
+    RunPendingEvents(50);
 }
