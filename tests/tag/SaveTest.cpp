@@ -629,6 +629,10 @@ TEST(Save, AnotherUsersFileKeepsItsOwner)
         GTEST_SKIP() << "needs a second user";
     TempDir dir;
     ASSERT_EQ(0, ::chmod(fio::PathBytes(dir.path()).c_str(), 0777));
+    // The journal of in-place saves in a state folder of the other user's.
+    TempDir state;
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(state.path()).c_str(), 0777));
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
     const wxString path = dir.file(wxS("theirs.mp3"));
     ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
     const std::string p = fio::PathBytes(path);
