@@ -339,7 +339,8 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     }
     TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
 
-    // The tag learns the duration; it reaches the disk with the next save.
+    // The tag learns the duration; it reaches the disk with the next save that
+    // writes the tag for a change.
     if (!hasLeading || leading == 0)
         m_id3v2.learnField(AudioLength, FormatInt(m_duration));
 }
