@@ -4,20 +4,28 @@
 // and the rest (snapshots pruned, signals, progress), per file at each size. A
 // round of direct writes goes first, untimed in the comparison.
 //
+// Then the same with every file renamed after its new title too: Save all against
+// the same writes and renames made directly (each file saved, the folder synced
+// once), best of three each, and those writes and renames with a folder sync after
+// each rename, as every rename had before.
+//
 // Usage: [TMPDIR=folder] bench_save [files]   (default: 50000; 1000 is run first
 // for comparison; the files are made under $TMPDIR, else /tmp)
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandGrid.h"
 #include "core/CommandSaveFiles.h"
+#include "core/CommandTask.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/Placeholders.h"
 #include "core/ProgressUi.h"
 #include "core/UndoHistory.h"
 #include "tag/FieldService.h"
+#include "tag/FileIO.h"
 #include "tag/MP3File.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,26 +55,27 @@ void Run(int files)
         std::vector<SelCell> cells;
         for (int i = 0; i < fc.count(); ++i)
             cells.push_back({i, MP3FieldCode::Title});
-        const auto change = [&](const wxString& value) {
+        const auto change = [&](const wxString& value, FilesChanger::Expand expand) {
             VectorSelFields sel(cells);
-            auto cmd = std::make_unique<CommandAssignValue>(changer, &sel, value, FilesChanger::Expand::None);
+            auto cmd = std::make_unique<CommandAssignValue>(changer, &sel, value, expand);
             cmd->execute();
             history.add(std::move(cmd));
         };
+        const auto retitle = [&](const wxString& value) { change(value, FilesChanger::Expand::None); };
         // The first write of each file after the load costs more than later ones
         // (whoever comes first pays it): one untimed round of direct writes first.
-        change(wxS("Saved title 00"));
+        retitle(wxS("Saved title 00"));
         const double first = Seconds([&] {
             for (int i = 0; i < fc.count(); ++i)
                 fc.save(i);
         });
         history.clear();
-        change(wxS("Saved title 01"));
+        retitle(wxS("Saved title 01"));
         const double all = Seconds([&] { CommandSaveAllFiles(changer, history, grid, ui).execute(); });
-        change(wxS("Saved title 02"));
+        retitle(wxS("Saved title 02"));
         grid.m_selected = std::vector<int>(grid.m_order.fnums());
         const double rows = Seconds([&] { CommandSaveFile(changer, history, grid, ui).execute(); });
-        change(wxS("Saved title 03"));
+        retitle(wxS("Saved title 03"));
         const double writes = Seconds([&] {
             for (int i = 0; i < fc.count(); ++i)
                 fc.save(i);
@@ -77,6 +86,52 @@ void Run(int files)
                     "rest: save all %.3f s (%.2f us per file), save %.3f s (%.2f us per file)\n",
                     fc.count(), first, all, rows, writes, all - writes, (all - writes) / n * 1e6, rows - writes,
                     (rows - writes) / n * 1e6);
+
+        // Every title changed ("Moved 04 17", the round and the row) and every file
+        // renamed after it, as one rename command does.
+        std::vector<int> fnums(grid.m_order.fnums());
+        const auto moveAll = [&](int round) {
+            change(wxString::Format(wxS("Moved %02d %%#"), round), FilesChanger::Expand::Placeholders);
+            auto task = std::make_unique<TaskRename>(CommonTag);
+            task->add(MP3FieldCode::Filename, wxS("%T"));
+            VectorSelFnums sel(fnums);
+            history.run(std::make_unique<CommandTaskRename>(changer, std::move(task), &sel));
+        };
+        // The same writes and renames made directly: each file saved, then its folder
+        // synced once (FolderSync::ByCaller), or synced after each rename (Now).
+        const auto direct = [&](MP3File::FolderSync sync) {
+            for (int i = 0; i < fc.count(); ++i)
+                fc.file(i)->save(sync);
+            if (sync == MP3File::FolderSync::ByCaller)
+            {
+                const int error = fio::SyncFolder(fc.folder()) ? 0 : fio::LastError();
+                for (int i = 0; i < fc.count(); ++i)
+                    fc.file(i)->folderSynced(error);
+            }
+            for (int i = 0; i < fc.count(); ++i)
+                fc.noteModified(i);
+        };
+        // An untimed round first, then Save all and the direct way in turn, three
+        // times each: on a disk the synced writes vary more than the rest costs.
+        int round = 4;
+        moveAll(round++);
+        const double firstMoves = Seconds([&] { direct(MP3File::FolderSync::ByCaller); });
+        history.clear();
+        double allMoves = 1e9, directMoves = 1e9;
+        for (int k = 0; k < 3; ++k)
+        {
+            moveAll(round++);
+            allMoves = std::min(allMoves, Seconds([&] { CommandSaveAllFiles(changer, history, grid, ui).execute(); }));
+            moveAll(round++);
+            directMoves = std::min(directMoves, Seconds([&] { direct(MP3File::FolderSync::ByCaller); }));
+            history.clear();
+        }
+        moveAll(round++);
+        const double syncEach = Seconds([&] { direct(MP3File::FolderSync::Now); });
+        history.clear();
+        std::printf("%6d files renamed: first writes %.3f s; best of three: save all %.3f s, writes and renames "
+                    "alone %.3f s (save all %.2fx); with a folder sync per rename %.3f s\n",
+                    fc.count(), firstMoves, allMoves, directMoves, allMoves / directMoves, syncEach);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -540,7 +540,7 @@ void MorvelFrame::forwardToFocused(wxCommandEvent& event)
         return;
     s_forwardedEvent = &event;
     // A text box cuts, copies, pastes and deletes its own text; other windows do nothing.
-    if (wxControl* control = wxDynamicCast(wxWindow::FindFocus(), wxControl))
+    if (wxControl* control = dynamic_cast<wxControl*>(wxWindow::FindFocus()))
         control->ProcessWindowEventLocally(event);
     s_forwardedEvent = nullptr;
 }

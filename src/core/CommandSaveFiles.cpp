@@ -1,5 +1,7 @@
 #include "core/CommandSaveFiles.h"
 
+#include <map>
+
 #include "core/CurrentFile.h"
 #include "core/FileFailures.h"
 #include "core/FilesChanger.h"
@@ -10,6 +12,7 @@
 #include "core/UndoHistory.h"
 #include "core/WaitDialogUsing.h"
 #include "core/WorkingDirScope.h"
+#include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PathText.h"
 
@@ -48,18 +51,55 @@ void FileRound::before(int fnum)
 
 void FileRound::after(int fnum, bool done)
 {
+    note(fnum, done, m_newName);
     if (!done)
-    {
-        m_failed.push_back(fnum);
-        const FilesCollection& fc = m_changer.collection();
-        if (const MP3File* f = fc.file(fnum))
-            m_failures.push_back(ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, m_newName));
         return;
-    }
-    m_handled.push_back(fnum);
     const bool shown = m_grid.rowOrder().rowOf(fnum) >= 0;
     if (m_changer.collection().replaceTotals(fnum, m_oldBytes, m_oldDuration, shown))
         m_totalsChanged = true;
+}
+
+void FileRound::afterRename(int fnum)
+{
+    const bool shown = m_grid.rowOrder().rowOf(fnum) >= 0;
+    if (m_changer.collection().replaceTotals(fnum, m_oldBytes, m_oldDuration, shown))
+        m_totalsChanged = true;
+    m_renamed.push_back(Renamed{fnum, m_newName});
+}
+
+bool FileRound::syncFolders()
+{
+    // One sync per folder, however many of its files were renamed.
+    FilesCollection& fc = m_changer.collection();
+    std::map<wxString, int> errors;
+    bool all = true;
+    for (const Renamed& r : m_renamed)
+    {
+        MP3File* f = fc.file(r.fnum);
+        const wxString folder = FolderOfPath(f->fullPath());
+        auto it = errors.find(folder);
+        if (it == errors.end())
+            it = errors.emplace(folder, fio::SyncFolder(folder) ? 0 : fio::LastError()).first;
+        const bool ok = f->folderSynced(it->second);
+        fc.noteModified(r.fnum);
+        note(r.fnum, ok, r.newName);
+        all = all && ok;
+    }
+    m_renamed.clear();
+    return all;
+}
+
+void FileRound::note(int fnum, bool done, const wxString& newName)
+{
+    if (done)
+    {
+        m_handled.push_back(fnum);
+        return;
+    }
+    m_failed.push_back(fnum);
+    const FilesCollection& fc = m_changer.collection();
+    if (const MP3File* f = fc.file(fnum))
+        m_failures.push_back(ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, newName));
 }
 
 void FileRound::finish(bool dropSnapshots, const wxString& caption)
@@ -187,11 +227,17 @@ bool CommandSaveAllFiles::store()
         }
         const int fnum = order[k];
         m_round.before(fnum);
-        const bool saved = fc.file(fnum)->save();
+        MP3File* f = fc.file(fnum);
+        const bool saved = f->save(MP3File::FolderSync::ByCaller);
         fc.noteModified(fnum);
-        m_round.after(fnum, saved);
+        if (saved && f->folderSyncPending())
+            m_round.afterRename(fnum);
+        else
+            m_round.after(fnum, saved);
         result = result && saved;
     }
+    // The renames count as saved once their folders are synced, each folder once.
+    result = m_round.syncFolders() && result;
     wait.finish();
     return result;
 }

@@ -25,6 +25,13 @@ public:
     void before(int fnum);
     // After it: done tells whether it was written or re-read.
     void after(int fnum, bool done);
+    // After a save that renamed the file and left its folder's sync to the round:
+    // the totals follow the file now, its outcome waits for syncFolders().
+    void afterRename(int fnum);
+    // Syncs once each folder that a file renamed since the last call is in; each
+    // such file then counts as saved, or as failed with the folder's error (it
+    // stays modified). True when every sync succeeded.
+    bool syncFolders();
     // Drops the handled files' snapshots, updates the totals (one filesShownChanged)
     // and names the failed files to the user under `caption`.
     void finish(bool dropSnapshots, const wxString& caption);
@@ -33,6 +40,9 @@ public:
     const std::vector<int>& failed() const { return m_failed; }
 
 private:
+    // The outcome of one file: handled, or failed with the file's last failure.
+    void note(int fnum, bool done, const wxString& newName);
+
     FilesChanger& m_changer;
     UndoHistory& m_history;
     FilesGridAccess& m_grid;
@@ -40,6 +50,12 @@ private:
     int m_oldDuration = 0;
     wxString m_newName;   // the name the save is to give the file; empty for none
     bool m_totalsChanged = false;
+    struct Renamed
+    {
+        int fnum;
+        wxString newName;
+    };
+    std::vector<Renamed> m_renamed;   // waiting for their folders' syncs
     std::vector<int> m_handled;
     std::vector<int> m_failed;
     std::vector<wxString> m_failures;   // per failed file: its path and why

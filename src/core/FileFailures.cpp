@@ -44,6 +44,10 @@ wxString SaveFailureReason(const MP3File& file, const wxString& newName)
     const wxString text = failure.text();
     if (failure.step == FileFailure::Rename && !newName.empty())
         return wxS("not renamed to \"") + ShownName(newName) + wxS("\" (") + text + wxS(")");
+    // The new name is taken but not yet sure to stay after a crash.
+    if (failure.step == FileFailure::Sync && !newName.empty() && NameOfPath(file.fullPath()) == newName)
+        return wxS("renamed to \"") + ShownName(newName) + wxS("\", but its folder could not be synced (") + text +
+               wxS(")");
     // A tag that grows is written into a new file beside the old one.
     const bool denied = failure.error == EACCES || failure.error == EPERM || failure.error == EROFS;
     if (denied && failure.step != FileFailure::Open)

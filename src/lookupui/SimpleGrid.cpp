@@ -20,7 +20,7 @@ void CollectFocusOrder(wxWindow* parent, const wxWindow* self, std::vector<wxWin
     {
         if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
             continue;
-        if (child == self || wxDynamicCast(child, wxGrid))
+        if (child == self || dynamic_cast<wxGrid*>(child))
         {
             if (child == self || child->CanAcceptFocusFromKeyboard())
                 order.push_back(child);

@@ -33,11 +33,11 @@ const int kPatternMinWidth = 40;
 // own get a dark one, so that they stay readable on it.
 void PaintPage(wxWindow* window, bool darkTheme)
 {
-    if (wxDynamicCast(window, wxPanel))
+    if (dynamic_cast<wxPanel*>(window))
         window->SetBackgroundColour(ResultExampleWindow::PageColour());
     else if (darkTheme && !window->UseForegroundColour() &&
-             (wxDynamicCast(window, wxStaticText) || wxDynamicCast(window, wxCheckBox) ||
-              wxDynamicCast(window, wxRadioButton) || wxDynamicCast(window, wxStaticBox)))
+             (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxCheckBox*>(window) ||
+              dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxStaticBox*>(window)))
         window->SetForegroundColour(ResultExampleWindow::PageTextColour());
     for (wxWindow* child : window->GetChildren())
         PaintPage(child, darkTheme);

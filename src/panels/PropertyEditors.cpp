@@ -102,7 +102,7 @@ wxPGWindowList RatingEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* 
 
 void RatingEditor::UpdateControl(wxPGProperty* row, wxWindow* ctrl) const
 {
-    if (auto* rating = wxDynamicCast(ctrl, RatingCtrl))
+    if (auto* rating = dynamic_cast<RatingCtrl*>(ctrl))
     {
         rating->setValue(row->GetValueAsString());
         rating->Refresh();
@@ -138,7 +138,7 @@ bool RatingEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty*, wxWindow* ctrl, 
 
 bool RatingEditor::GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const
 {
-    auto* rating = wxDynamicCast(ctrl, RatingCtrl);
+    auto* rating = dynamic_cast<RatingCtrl*>(ctrl);
     if (!rating)
         return false;
     const wxString text = rating->getValue();
@@ -157,7 +157,7 @@ void RatingEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row,
                                         const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
 {
     wxPGEditor::SetControlAppearance(grid, row, ctrl, cell, oldCell, unspecified);
-    auto* rating = wxDynamicCast(ctrl, RatingCtrl);
+    auto* rating = dynamic_cast<RatingCtrl*>(ctrl);
     if (!rating)
         return;
     if (!cell.GetText().empty() && !grid->IsEditorFocused())
@@ -168,13 +168,13 @@ void RatingEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row,
 
 void RatingEditor::SetControlStringValue(wxPGProperty*, wxWindow* ctrl, const wxString& text) const
 {
-    if (auto* rating = wxDynamicCast(ctrl, RatingCtrl))
+    if (auto* rating = dynamic_cast<RatingCtrl*>(ctrl))
         rating->setValue(text);
 }
 
 void RatingEditor::OnFocus(wxPGProperty* row, wxWindow* ctrl) const
 {
-    auto* rating = wxDynamicCast(ctrl, RatingCtrl);
+    auto* rating = dynamic_cast<RatingCtrl*>(ctrl);
     if (!rating)
         return;
     const wxString value = row->GetValueAsString(row->HasFlag(wxPG_PROP_READONLY) ? 0 : wxPG_EDITABLE_VALUE);
@@ -227,7 +227,7 @@ void RowButton::showMark(wxPropertyGrid* grid) const
     auto* strip = dynamic_cast<wxPGMultiButton*>(grid->GetEditorControlSecondary());
     if (!strip || strip->GetCount() == 0)
         return;
-    if (auto* button = wxDynamicCast(strip->GetButton(0), wxAnyButton))
+    if (auto* button = dynamic_cast<wxAnyButton*>(strip->GetButton(0)))
     {
         button->SetBitmap(m_dontChange ? TickBitmap() : CrossBitmap());
         button->Refresh();
@@ -330,7 +330,7 @@ wxString ComboBoxButtonEditor::currentText(wxPropertyGrid*, wxPGProperty* row) c
 
 void ComboBoxButtonEditor::clearControl(wxPropertyGrid* grid, wxPGProperty* row) const
 {
-    if (auto* combo = wxDynamicCast(grid->GetEditorControl(), wxComboCtrl); combo && grid->GetSelection() == row)
+    if (auto* combo = dynamic_cast<wxComboCtrl*>(grid->GetEditorControl()); combo && grid->GetSelection() == row)
         combo->ChangeValue(wxString());
 }
 
@@ -363,6 +363,6 @@ wxString RatingButtonEditor::currentText(wxPropertyGrid*, wxPGProperty* row) con
 
 void RatingButtonEditor::clearControl(wxPropertyGrid* grid, wxPGProperty* row) const
 {
-    if (auto* rating = wxDynamicCast(grid->GetEditorControl(), RatingCtrl); rating && grid->GetSelection() == row)
+    if (auto* rating = dynamic_cast<RatingCtrl*>(grid->GetEditorControl()); rating && grid->GetSelection() == row)
         rating->setValue(wxString());
 }

@@ -20,7 +20,7 @@ public:
             return Event_Skip;
         if (s_passing)
             return Event_Skip;
-        auto* origin = wxDynamicCast(event.GetEventObject(), wxWindow);
+        auto* origin = dynamic_cast<wxWindow*>(event.GetEventObject());
         for (wxWindow* w = origin; w; w = w->GetParent())
         {
             if (auto* grid = dynamic_cast<PropertyGridEx*>(w))
@@ -43,7 +43,7 @@ public:
                 }
             }
             // A combo box's list and other pop-ups are windows of their own.
-            if (w->IsTopLevel() || wxDynamicCast(w, wxPopupWindow))
+            if (w->IsTopLevel() || dynamic_cast<wxPopupWindow*>(w))
                 break;
         }
         return Event_Skip;

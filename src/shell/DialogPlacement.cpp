@@ -15,7 +15,7 @@ DialogPlacement::~DialogPlacement()
 int DialogPlacement::FilterEvent(wxEvent& event)
 {
     if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
-        if (auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog); dialog && dialog->IsShown())
+        if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject()); dialog && dialog->IsShown())
             Place(*dialog);
     return Event_Skip;
 }

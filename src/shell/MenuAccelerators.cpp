@@ -41,7 +41,7 @@ wxMenuItem* FindAccelerated(wxMenu* menu, int keyCode, int flags)
 
 bool RunMenuAccelerator(wxWindow* from, const wxKeyEvent& key)
 {
-    auto* frame = wxDynamicCast(wxGetTopLevelParent(from), wxFrame);
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(from));
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     if (!bar)
         return false;

@@ -214,7 +214,7 @@ void WaitDialog::enableMainUi(bool enable)
         if (w && w != m_mainFrame)
             w->Enable(enable);
     }
-    if (wxFrame* frame = wxDynamicCast(m_mainFrame, wxFrame))
+    if (wxFrame* frame = dynamic_cast<wxFrame*>(m_mainFrame))
     {
         if (wxMenuBar* bar = frame->GetMenuBar())
             for (size_t i = 0; i < bar->GetMenuCount(); ++i)

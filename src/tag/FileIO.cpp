@@ -15,12 +15,15 @@
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
+#include "tag/SaveJournal.h"
+
 namespace fio
 {
 
 namespace
 {
 long g_failAt = 0;
+long g_exitAt = 0;
 long g_calls = 0;
 int g_faultErrno = EIO;
 bool g_writesOnly = false;
@@ -97,9 +100,16 @@ void Faults::failAt(long n, int err, Kind kind)
     g_writesOnly = kind == WritesOnly;
 }
 
+void Faults::exitAt(long n)
+{
+    reset();
+    g_exitAt = n;
+}
+
 void Faults::reset()
 {
     g_failAt = 0;
+    g_exitAt = 0;
     g_calls = 0;
     g_faultErrno = EIO;
     g_writesOnly = false;
@@ -114,6 +124,8 @@ bool Faults::hit(bool isWrite)
     if (g_writesOnly && !isWrite)
         return false;
     ++g_calls;
+    if (g_exitAt > 0 && g_calls == g_exitAt)
+        ::_exit(0);
     if (g_failAt > 0 && g_calls == g_failAt)
     {
         errno = g_faultErrno;
@@ -370,7 +382,11 @@ bool File::openRegular(const wxString& path, int64_t* length, RegularInfo* info)
     if (length)
         *length = st.st_size;
     if (info)
+    {
         info->rewrittenInPlace = RewriteFile::RewritesInPlace(st);
+        info->device = st.st_dev;
+        info->inode = st.st_ino;
+    }
     return true;
 }
 
@@ -919,8 +935,18 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
     if (putBack)
         *putBack = false;
     const wxString target = ResolveLink(path);
-    const wxString backup = BackupName(target);
     struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::stat(PathBytes(target).c_str(), &st) == 0 && RewritesInPlace(st))
+    {
+        // A rewrite in place through another name of the file was interrupted.
+        const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
+        if (journalled == SaveJournal::Outcome::Failed)
+            return false;
+        if (putBack && journalled == SaveJournal::Outcome::PutBack)
+            *putBack = true;
+    }
+    const wxString backup = BackupName(target);
     IoStats::add(IoStats::Stat);
     if (::stat(PathBytes(backup).c_str(), &st) == 0)
     {
@@ -940,6 +966,11 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
             return false;
     }
     return Unlink(NewName(target)) && Unlink(PartialBackupName(target));
+}
+
+wxString RewriteFile::BackupPath(const wxString& target)
+{
+    return BackupName(target);
 }
 
 bool RewriteFile::RewritesInPlace(const struct stat& st)
@@ -1078,13 +1109,17 @@ bool RewriteFile::rewriteInPlace()
 {
     // Every name of the file must see the new content, so the file itself is
     // rewritten, from a complete backup beside it that gets its name only once
-    // it is complete and synced.
+    // it is complete and synced, and that the journal names before the rewrite.
     File target;
     if (!target.open(m_target, File::ReadWrite))
         return false;
-    const int64_t oldLength = target.length();
+    struct stat targetSt;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(target.fd(), &targetSt) != 0)
+        return Failed(errno);
+    const int64_t oldLength = targetSt.st_size;
     const int64_t newLength = m_file.length();
-    if (oldLength < 0 || newLength < 0)
+    if (newLength < 0)
         return false;
     bool unsupported = false;
     File backup;
@@ -1110,6 +1145,18 @@ bool RewriteFile::rewriteInPlace()
                       (::rename(PathBytes(partial).c_str(), PathBytes(backupName).c_str()) == 0 || Failed()))
                    : LinkUnnamed(backup.fd(), backupName);
     ok = ok && SyncFolder(FolderOf(m_target));
+    struct stat backupSt;
+    IoStats::add(IoStats::Stat);
+    if (ok && ::fstat(backup.fd(), &backupSt) != 0)
+        ok = Failed(errno);
+    if (ok && !SaveJournal::Record(m_target, targetSt, backupSt))
+    {
+        const int err = LastError();
+        m_failureReason = wxString::Format(wxS("the journal of in-place saves in %s could not be written (%s)"),
+                                           SaveJournal::Folder(), wxString(std::strerror(err), wxConvUTF8));
+        SaveJournal::Forget(targetSt);
+        ok = Failed(err);
+    }
     if (!ok)
     {
         const int err = LastError();
@@ -1125,15 +1172,23 @@ bool RewriteFile::rewriteInPlace()
         // The backup must go: the next save would take it for the content of an
         // interrupted rewrite. A failed removal is tried once more.
         if (!Unlink(backupName) && ::unlink(PathBytes(backupName).c_str()) != 0)
+        {
             wxLogError(wxS("The backup \"%s\" could not be removed."), backupName);
-        else if (!SyncFolder(FolderOf(m_target)))
+            return true;
+        }
+        if (!SyncFolder(FolderOf(m_target)))
             wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
                          m_target);
+        // An entry left over here (its backup gone) is removed by the next load.
+        SaveJournal::Forget(targetSt);
         return true;
     }
     const int err = LastError();
     if (CopyRange(backup, 0, oldLength, target, 0) && target.truncate(oldLength) && target.sync())
+    {
         ::unlink(PathBytes(backupName).c_str());
+        SaveJournal::Forget(targetSt);
+    }
     else
         wxLogError(wxS("\"%s\" could not be written nor restored; its old content is in \"%s\"."), m_target,
                    backupName);

@@ -21,6 +21,8 @@ namespace fio
 // The errno of the last checked call that failed in this thread (0 after ClearLastError).
 int LastError();
 void ClearLastError();
+// Notes `err` (EIO for 0) as the thread's last error; false, for the caller to return.
+bool Failed(int err);
 
 // An allocator whose new elements are left uninitialised: a buffer that a read
 // fills next is not cleared first.
@@ -78,6 +80,8 @@ public:
     {
         bool isLink = false;            // the path named a symbolic link (to the file)
         bool rewrittenInPlace = false;  // a save would rewrite the file in place (RewriteFile)
+        uint64_t device = 0;            // the file's device and inode
+        uint64_t inode = 0;
     };
     // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
     // refused without blocking. `length` gets its size. The path is not kept
@@ -210,7 +214,9 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
 // owner or attributes the process may not give a new file, is rewritten in place
 // instead, after a complete backup was synced beside it (removed once the rewrite
 // is synced; a save interrupted during the rewrite is completed from it by the
-// next one). commit() false: the file is as it was.
+// next one). While the file is rewritten in place, an entry of the SaveJournal
+// names that backup, so that a load of any name of the file finds it.
+// commit() false: the file is as it was.
 class RewriteFile
 {
 public:
@@ -232,11 +238,17 @@ public:
     bool commit();
     Stage stage() const { return m_stage; }
     const wxString& target() const { return m_target; }
+    // Why commit() failed when no system error tells it alone (the journal of
+    // in-place saves could not be written); empty otherwise.
+    const wxString& failureReason() const { return m_failureReason; }
 
-    // Completes or removes what an interrupted save of the file left beside it.
-    // `putBack` tells whether the file was put back from a backup (and synced),
-    // also when a leftover could not be removed afterwards.
+    // Completes or removes what an interrupted save of the file left beside it
+    // (and, for a file with several names, beside another name, through the
+    // journal). `putBack` tells whether the file was put back from a backup (and
+    // synced), also when a leftover could not be removed afterwards.
     static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr);
+    // The name of the backup an in-place rewrite of `target` keeps beside it.
+    static wxString BackupPath(const wxString& target);
     // Whether a save of the file at `path` (no symbolic link) was interrupted while
     // it rewrote the file in place: its backup is beside it. One stat.
     static bool HasBackup(const wxString& path);
@@ -253,6 +265,7 @@ private:
 
     wxString m_target;
     wxString m_namedNew;
+    wxString m_failureReason;
     File m_file;
     Stage m_stage = Building;
 };
@@ -267,6 +280,9 @@ struct Faults
         WritesOnly
     };
     static void failAt(long n, int err = EIO, Kind kind = AnyCall);
+    // The n-th checked call from now on ends the process at once (_exit), as a
+    // kill would: for tests of interrupted saves, in a child process.
+    static void exitAt(long n);
     static void reset();
     static long calls();   // counted calls since the last failAt/reset
     // Makes the file layer act as on a file system without unnamed files (O_TMPFILE).

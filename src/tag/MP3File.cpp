@@ -13,6 +13,7 @@
 #include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
+#include "tag/SaveJournal.h"
 #include "tag/Id3v2TagParser.h"
 #include "tag/MusicMatchTag.h"
 #include "tag/Text8bit.h"
@@ -230,22 +231,36 @@ bool MP3File::doLoad()
     if (!file.openRegular(m_fullPath, &length, &info))
         return fail(FileFailure::Open);
     // A save killed while it rewrote the file in place (a file with several names,
-    // or another user's) left its backup beside it: the file is put back first.
-    const wxString target = info.rewrittenInPlace && info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : wxString();
-    if (info.rewrittenInPlace && fio::RewriteFile::HasBackup(info.isLink ? target : m_fullPath))
+    // or another user's) left its backup beside the name it used: the journal
+    // finds it from any name, the name itself beside it. The file is put back first.
+    if (info.rewrittenInPlace)
     {
-        file.close();
-        const wxString& name = info.isLink ? target : m_fullPath;
-        bool putBack = false;
-        fio::RewriteFile::RemoveLeftovers(name, &putBack);
-        if (putBack)
-            wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
-        else
-            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
-                           "put back from the backup beside it (%s)."),
-                       name, FileFailure{FileFailure::Open, fio::LastError(), wxString()}.text());
-        if (!file.openRegular(m_fullPath, &length))
-            return fail(FileFailure::Open);
+        wxString backup;
+        const fio::SaveJournal::Outcome journalled = fio::SaveJournal::PutBack(info.device, info.inode, &backup);
+        bool putBack = journalled == fio::SaveJournal::Outcome::PutBack;
+        bool failed = journalled == fio::SaveJournal::Outcome::Failed;
+        const wxString target = info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath;
+        if (!failed && fio::RewriteFile::HasBackup(target))
+        {
+            backup = fio::RewriteFile::BackupPath(target);
+            bool fromBeside = false;
+            failed = !fio::RewriteFile::RemoveLeftovers(target, &fromBeside);
+            putBack = putBack || fromBeside;
+        }
+        if (putBack || failed)
+        {
+            const int error = fio::LastError();
+            file.close();
+            const wxString& name = info.isLink ? target : m_fullPath;
+            if (putBack)
+                wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
+            else
+                wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
+                               "put back from the backup \"%s\" (%s)."),
+                           name, backup, FileFailure{FileFailure::Open, error, wxString()}.text());
+            if (!file.openRegular(m_fullPath, &length))
+                return fail(FileFailure::Open);
+        }
     }
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
@@ -324,9 +339,10 @@ void MP3File::readAudioProperties(fio::File& file, int64_t length)
     }
     TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
 
-    // The tag learns the duration; it reaches the disk with the next save.
+    // The tag learns the duration; it reaches the disk with the next save that
+    // writes the tag for a change.
     if (!hasLeading || leading == 0)
-        m_id3v2.setField(AudioLength, FormatInt(m_duration));
+        m_id3v2.learnField(AudioLength, FormatInt(m_duration));
 }
 
 wxString FileFailure::StepName(Step step)
@@ -371,7 +387,7 @@ bool MP3File::fail(FileFailure::Step step, const wxString& reason)
     return false;
 }
 
-bool MP3File::save()
+bool MP3File::save(FolderSync sync)
 {
     if (!m_modified)
         return true;
@@ -392,6 +408,34 @@ bool MP3File::save()
         m_failure = FileFailure{FileFailure::Open, errno ? errno : ENOENT, wxString()};
         return false;
     }
+    // Only a tag the user changed is written; a file whose tags were not changed
+    // (a new name alone) is not opened for writing at all.
+    if ((m_id3v2.isChanged() || m_id3v1.isChanged()) && !writeTags())
+        return false;
+    m_modified = false;
+    if (!renameStep())
+        return false;
+    return sync == FolderSync::ByCaller || !m_folderSyncPending ||
+           folderSynced(fio::SyncFolder(FolderOfPath(m_fullPath)) ? 0 : fio::LastError());
+}
+
+bool MP3File::folderSynced(int error)
+{
+    if (!m_folderSyncPending)
+        return true;
+    if (error != 0)
+    {
+        // Stays modified: the next save syncs the folder again.
+        m_modified = true;
+        m_failure = FileFailure{FileFailure::Sync, error, wxString()};
+        return false;
+    }
+    m_folderSyncPending = false;
+    return true;
+}
+
+bool MP3File::writeTags()
+{
     fio::File file;
     if (!fio::RewriteFile::RemoveLeftovers(m_fullPath) || !file.open(m_fullPath, fio::File::ReadWrite))
         return fail(FileFailure::Open);
@@ -400,13 +444,17 @@ bool MP3File::save()
         return fail(FileFailure::ReadTag);
 
     // Everything is worked out before the first byte is written, so a tag that
-    // cannot be written stops the whole save with the file untouched.
+    // cannot be written stops the whole save with the file untouched. A tag left
+    // unchanged keeps its bytes: no plan, nothing of it replaced.
+    const bool writeId3v2 = m_id3v2.isChanged();
+    const bool writeId3v1 = m_id3v1.isChanged();
     Id3v2WritePlan head;
-    if (!m_id3v2.plan(file, head))
+    if (writeId3v2 && !m_id3v2.plan(file, head))
         return fail(head.readFailed && head.refused.empty() ? FileFailure::ReadTag : FileFailure::WriteId3v2,
                     head.refused);
     Id3v1WritePlan tail;
-    if (!m_id3v1.plan(file, tail))
+    tail.cut = length;
+    if (writeId3v1 && !m_id3v1.plan(file, tail))
         return fail(FileFailure::Lyrics3);
     if (tail.cut < int64_t(head.oldSize))
         return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
@@ -430,7 +478,8 @@ bool MP3File::save()
                                     size_t(tail.id3v1Size)))
             return fail(FileFailure::WriteId3v1);
         if (!rewrite.commit())
-            return fail(rewrite.stage() == fio::RewriteFile::Replacing ? FileFailure::Rename : FileFailure::Sync);
+            return fail(rewrite.stage() == fio::RewriteFile::Replacing ? FileFailure::Rename : FileFailure::Sync,
+                        rewrite.failureReason());
     }
     else
     {
@@ -453,12 +502,13 @@ bool MP3File::save()
     }
     file.close();   // all is on disk; the descriptor may even name the old file
 
-    m_id3v2.stored(head);
-    m_id3v1.stored(tail);
+    if (writeId3v2)
+        m_id3v2.stored(head);
+    if (writeId3v1)
+        m_id3v1.stored(tail);
     TakeText(m_fileFields[MP3FieldCode::FileSize], FormatInt(newLength));
     m_fileSize = static_cast<int32_t>(newLength);
-    m_modified = false;
-    return renameStep();
+    return true;
 }
 
 bool MP3File::renameStep()
@@ -471,14 +521,14 @@ bool MP3File::renameStep()
     bool ok = false;
     if (IsValidFileName(name))
     {
-        const wxString folder = FolderOfPath(m_fullPath);
         const wxString target = pathFor(name);
         ok = fio::RenameNoReplace(m_fullPath, target);
         if (!ok)
             fail(FileFailure::Rename);
         if (ok)
         {
-            fio::SyncFolder(folder);   // the rename is done; a failed sync changes nothing
+            // The rename is done; it is sure once its folder is synced.
+            m_folderSyncPending = true;
             const wxString sub = FolderOfPath(m_filePath);
             m_filePath = sub.empty() ? name : WithSeparator(sub) + name;
             m_fullPath = target;
@@ -581,6 +631,8 @@ Lyric MP3File::getLyric(int idx, TagMode mode) const
 void MP3File::setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid)
 {
     m_id3v2.view().setUfid(owner, ufid);
+    m_id3v2.markPresent();
+    m_id3v2.markChanged();
 }
 
 std::shared_ptr<Mcdi> MP3File::mcdi() const
@@ -606,6 +658,10 @@ void MP3File::copyTag(const MP3File& from, TagMode mode)
         wxFAIL_MSG(wxS("Unsupported TagMode."));
         return;
     }
+    if (mode != Id3v2Tag)
+        m_id3v1.markChanged();
+    if (mode != Id3v1Tag)
+        m_id3v2.markChanged();
     m_modified = true;
 }
 
@@ -642,7 +698,7 @@ void MP3File::calcAccurateDuration()
         return;
     m_duration = ms;
     m_durationExact = true;
-    m_id3v2.setField(AudioLength, FormatInt(m_duration));
+    m_id3v2.learnField(AudioLength, FormatInt(m_duration));
     TakeText(m_fileFields[MP3FieldCode::Duration], FormatInt(m_duration));
     TakeText(m_fileFields[MP3FieldCode::Bitrate], FormatInt(m_mpegHeader.bitRate() > 0 ? m_mpegHeader.bitRate() : 0));
 }

@@ -65,13 +65,30 @@ public:
     bool load(const wxString& path, const wxString& folder = wxString());
     // (Re)reads the file from disk; false when it is missing or cannot be opened.
     bool doLoad();
-    // Writes the pending changes: the tags, then a rename when the Filename field
-    // asks for one. The tags are written all or nothing: false from that step
-    // leaves the file byte for byte as it was and the object modified. A save
-    // that moves bytes builds the whole new file beside the old one (see
-    // fio::RewriteFile). False from the rename leaves the tags written and the
-    // Filename field restored. lastFailure() tells the step and the reason.
-    bool save();
+    // Who syncs the folder after a rename: the save itself, or the caller, which
+    // renames many files and syncs each folder once (folderSynced).
+    enum class FolderSync
+    {
+        Now,
+        ByCaller
+    };
+    // Writes the pending changes: the tags the user changed (a file whose tags
+    // were not changed is not written at all; an unchanged tag keeps its bytes),
+    // then a rename when the Filename field asks for one. The tags are written
+    // all or nothing: false from that step leaves the file byte for byte as it was
+    // and the object modified. A save that moves bytes builds the whole new file
+    // beside the old one (see fio::RewriteFile). False from the rename leaves the
+    // tags written and the Filename field restored. A rename counts as saved once
+    // its folder is synced: with FolderSync::ByCaller, a renamed file is left
+    // with folderSyncPending() for the caller. lastFailure() tells the step and
+    // the reason.
+    bool save(FolderSync sync = FolderSync::Now);
+    // The file was renamed by a save and its folder is not yet synced.
+    bool folderSyncPending() const { return m_folderSyncPending; }
+    // The caller synced the renamed file's folder (`error` 0) or could not (the
+    // sync's errno): the file then stays modified (its next save syncs the folder
+    // again) and false comes back with the failure. True when no sync was pending.
+    bool folderSynced(int error);
     // Why the last load or save failed (step None after a success).
     const FileFailure& lastFailure() const { return m_failure; }
 
@@ -96,7 +113,8 @@ public:
     Cover getCover(int idx, TagMode mode) const;
     Lyric getLyric(int idx, TagMode mode) const;
 
-    // Stores a unique file identifier in the ID3v2 view; no flag changes.
+    // Stores a unique file identifier in the ID3v2 view (the tag is then present
+    // and changed); the file's modified flag stays.
     void setUfid(const wxString& owner, const std::shared_ptr<Ufid>& ufid);
     std::shared_ptr<Mcdi> mcdi() const;
 
@@ -136,6 +154,8 @@ public:
 
 private:
     void readAudioProperties(fio::File& file, int64_t length);
+    // Writes the changed tags of a save.
+    bool writeTags();
     bool renameStep();
     // Records the failed step with the file layer's errno (or the reason); false.
     bool fail(FileFailure::Step step, const wxString& reason = wxString());
@@ -158,6 +178,7 @@ private:
     int32_t m_fileSize = 0;
     int32_t m_duration = 0;
     bool m_durationExact = false;
+    bool m_folderSyncPending = false;
     mutable int64_t m_memSize = 0;
     FileFailure m_failure;
 };

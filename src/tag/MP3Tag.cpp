@@ -5,7 +5,7 @@ void MP3Tag::remove()
     if (m_present)
     {
         m_present = false;
-        m_modified = true;
+        m_modified = m_changed = true;
     }
 }
 
@@ -14,6 +14,6 @@ void MP3Tag::markPresent()
     if (!m_present)
     {
         m_present = true;
-        m_modified = true;
+        m_modified = m_changed = true;
     }
 }

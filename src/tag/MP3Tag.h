@@ -62,6 +62,9 @@ public:
     // Makes an absent tag present (and modified), so that the next save writes
     // it with whatever it holds.
     void markPresent();
+    // The content changed other than through the tag's own slots (copied from
+    // another tag, an identifier set in its view): the next save writes it.
+    void markChanged() { m_changed = true; }
 
     // The stored text, valid until the tag changes; empty for a code the tag lacks.
     virtual const wxString& getField(MP3FieldCode code) const = 0;
@@ -71,6 +74,10 @@ public:
     virtual bool isFieldToWriteInUnicode(MP3FieldCode code) const = 0;
 
     virtual bool isModified() const { return m_modified; }
+    // The content differs from what was read or written last: every change of a
+    // field, a picture or a lyric, a clear or a removal (a value the load measured,
+    // such as the audio length, is no change). A save writes only a changed tag.
+    bool isChanged() const { return m_changed; }
     virtual bool isPresent() const { return m_present; }
     virtual int sizeOnDisk() const { return m_sizeOnDisk; }
 
@@ -80,6 +87,7 @@ protected:
     friend class MirroredList;
 
     bool m_modified = false;
+    bool m_changed = false;
     bool m_present = false;
     int32_t m_sizeOnDisk = 0;
 };

@@ -22,7 +22,7 @@ MP3TagId3v1& MP3TagId3v1::operator=(const MP3TagId3v1& tag)
 
 void MP3TagId3v1::load(fio::File& file)
 {
-    m_modified = false;
+    m_modified = m_changed = false;
 
     Id3v1TagParser parser;
     parser.load(file, m_view);
@@ -73,7 +73,7 @@ bool MP3TagId3v1::plan(fio::File& file, Id3v1WritePlan& out)
 void MP3TagId3v1::stored(const Id3v1WritePlan& plan)
 {
     m_lyrics3.setStored(plan.lyrics3Size);
-    m_modified = false;
+    m_modified = m_changed = false;
     m_sizeOnDisk = plan.lyrics3Size + plan.id3v1Size;
 }
 
@@ -98,6 +98,7 @@ int64_t MP3TagId3v1::memSize() const
 
 void MP3TagId3v1::clear()
 {
+    m_changed = true;
     m_view.clear();
     // The lyric may share its record with a lyric of the other tag (synchronisation
     // hands it over by sharing): empty a record of its own, not the shared one.
@@ -122,7 +123,7 @@ bool MP3TagId3v1::setField(MP3FieldCode code, const wxString& value)
 {
     wxCHECK_MSG(code.isId3v1Code(), false, wxS("code.isId3v1Code()"));
     m_view.setField(code, value);
-    m_modified = true;
+    m_modified = m_changed = true;
     m_present = true;
     return true;
 }
@@ -152,6 +153,7 @@ Lyric MP3TagId3v1::LyricList::get(int) const
 
 void MP3TagId3v1::LyricList::set(int, const Lyric& lyric)
 {
+    m_tag.m_changed = true;
     m_tag.m_lyrics3.lyric() = lyric.clone();
 }
 
@@ -183,7 +185,7 @@ void MP3TagId3v1::LyricList::insert(int, const Lyric& lyric)
 
 void MP3TagId3v1::LyricList::removeAll()
 {
-    m_tag.m_modified = true;
+    m_tag.m_modified = m_tag.m_changed = true;
     m_tag.m_lyrics3.lyric().reset();
     m_tag.setField(MP3FieldCode::Lyrics, wxString());
 }

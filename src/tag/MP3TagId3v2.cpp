@@ -12,7 +12,7 @@ MP3TagId3v2& MP3TagId3v2::operator=(const MP3TagId3v2& tag)
 
 void MP3TagId3v2::load(fio::File& file)
 {
-    m_modified = false;
+    m_modified = m_changed = false;
     // The frames of an earlier read must not outlive a tag that is gone (or
     // unreadable) now: the next write would put them back.
     m_rawView.clear();
@@ -30,7 +30,7 @@ bool MP3TagId3v2::store(fio::File& file)
     if (!parser.store(file, m_rawView))
         return false;
     m_sizeOnDisk = static_cast<int32_t>(parser.sizeOnDisk());
-    m_modified = false;
+    m_modified = m_changed = false;
     return true;
 }
 
@@ -45,7 +45,7 @@ void MP3TagId3v2::stored(const Id3v2WritePlan& plan)
 {
     if (plan.write)
         m_sizeOnDisk = static_cast<int32_t>(plan.tag.size());
-    m_modified = false;
+    m_modified = m_changed = false;
 }
 
 int64_t MP3TagId3v2::memSize() const
@@ -55,6 +55,7 @@ int64_t MP3TagId3v2::memSize() const
 
 void MP3TagId3v2::clear()
 {
+    m_changed = true;
     m_view.clear();
 }
 
@@ -74,9 +75,15 @@ bool MP3TagId3v2::setField(MP3FieldCode code, const wxString& value)
 {
     wxCHECK_MSG(code.isId3v2Code(), false, wxS("code.isId3v2Code()"));
     m_view.setField(code, value);
-    m_modified = true;
+    m_modified = m_changed = true;
     m_present = true;
     return true;
+}
+
+void MP3TagId3v2::learnField(MP3FieldCode code, const wxString& value)
+{
+    m_view.setField(code, value);
+    m_modified = m_present = true;
 }
 
 bool MP3TagId3v2::isFieldInUnicode(MP3FieldCode code) const

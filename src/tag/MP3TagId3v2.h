@@ -38,6 +38,10 @@ public:
 
     const wxString& getField(MP3FieldCode code) const override;
     bool setField(MP3FieldCode code, const wxString& value) override;
+    // Stores what the file itself tells (the audio length a load measured): the
+    // tag becomes present and modified but not changed, so the value reaches the
+    // disk only with a save that writes the tag for a change of the user's.
+    void learnField(MP3FieldCode code, const wxString& value);
     bool isFieldInUnicode(MP3FieldCode code) const override;
     bool isFieldToWriteInUnicode(MP3FieldCode code) const override;
 

@@ -25,7 +25,8 @@ Item NoItem()
 // setField. The list of a tag (`tag` given) also keeps the tag's flags: an add
 // makes the tag modified and present, every other change but set makes it
 // modified (removal by identity even when nothing is found); and set stores an
-// independent copy. Removal by identity finds the item that shares the given
+// independent copy. Every change, set included, makes the tag changed (a save
+// writes it). Removal by identity finds the item that shares the given
 // item's data, not one with equal content.
 template <class Item, class Owner>
 class MirroredList
@@ -50,13 +51,15 @@ public:
     void set(int idx, const Item& item)
     {
         wxCHECK_RET(idx >= 0 && idx < count(), wxS("i < size()"));
+        if (m_tag)
+            m_tag->m_changed = true;
         m_items[idx] = m_tag ? item.clone() : item;
     }
 
     int add(const Item& item)
     {
         if (m_tag)
-            m_tag->m_modified = m_tag->m_present = true;
+            m_tag->m_modified = m_tag->m_changed = m_tag->m_present = true;
         mirror(true);
         m_items.push_back(item);
         return count() - 1;
@@ -104,7 +107,7 @@ private:
     void touch()
     {
         if (m_tag)
-            m_tag->m_modified = true;
+            m_tag->m_modified = m_tag->m_changed = true;
     }
     void mirror(bool any) { m_owner.setField(m_field, any ? wxString(wxS("1")) : wxString()); }
     void erase(int idx)

@@ -9,9 +9,11 @@
 #include "core/CommandReplace.h"
 #include "core/CommandRows.h"
 #include "core/CommandSaveFiles.h"
+#include "core/CommandTask.h"
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
+#include "tag/PathText.h"
 #include "tag/Text8bit.h"
 
 #include <cstring>
@@ -322,6 +324,111 @@ TEST_F(SaveCommands, TotalsFollowAGrowingSaveAndARescan)
     EXPECT_EQ(size, m_fc->shownSizeKb());
     EXPECT_EQ(duration, m_fc->totalDuration());
     EXPECT_EQ(duration, m_fc->shownDuration());
+}
+
+// A rename alone leaves the file's bytes as they were: "07 - Privet.mp3" of the
+// samples holds an ID3v1 tag in windows-1251 and nothing else; renamed with
+// "%A - %T" in the General and the ID3v1 mode, it gains no ID3v2 tag.
+TEST_F(SaveCommands, RenameOfACyrillicId3v1FileWritesNoTag)
+{
+    const std::string privet = ReadAll(wxS(LV_SOURCE_DIR "/samples/07 - Privet.mp3"));
+    setEncoding("windows-1251");
+    for (TagMode mode : {CommonTag, Id3v1Tag})
+    {
+        SCOPED_TRACE(mode);
+        const wxString renamed = wxString::FromUTF8("Белые ночи - Привет.mp3");
+        wxRemoveFile(m_dir.file(renamed));
+        ASSERT_TRUE(WriteAll(m_dir.file(wxS("07 - Privet.mp3")), privet));
+        ASSERT_TRUE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.path(), false).execute());
+        setAppMode(mode);
+        auto task = std::make_unique<TaskRename>(mode);
+        task->add(MP3FieldCode::Filename, wxS("%A - %T"));
+        VectorSelFnums sel({0});
+        m_history.run(std::make_unique<CommandTaskRename>(*m_changer, std::move(task), &sel));
+        ASSERT_EQ(renamed, m_changer->getRaw(0, MP3FieldCode::Filename));
+        EXPECT_TRUE(saveAll());
+        EXPECT_FALSE(file(0)->isModified());
+        EXPECT_TRUE(m_prompter.asked.empty());
+        EXPECT_FALSE(wxFileExists(m_dir.file(wxS("07 - Privet.mp3"))));
+        EXPECT_TRUE(privet == ReadAll(m_dir.file(renamed)));
+    }
+}
+
+namespace
+{
+// Renames every loaded file ("%T": "Title number 0.mp3", ...).
+void RenameAll(FilesChanger& changer, UndoHistory& history, int count)
+{
+    auto task = std::make_unique<TaskRename>(CommonTag);
+    task->add(MP3FieldCode::Filename, wxS("%T"));
+    std::vector<int> all;
+    for (int i = 0; i < count; ++i)
+        all.push_back(i);
+    VectorSelFnums sel(all);
+    history.run(std::make_unique<CommandTaskRename>(changer, std::move(task), &sel));
+}
+} // namespace
+
+// Save all syncs each folder once, after all of its renames, and the file itself
+// once when its tag changed too.
+TEST_F(SaveCommands, SaveAllSyncsEachFolderOnceAfterItsRenames)
+{
+    for (const wxChar* sub : {wxS("a"), wxS("b")})
+    {
+        MakeDir(m_dir.file(sub));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(WriteAll(m_dir.file(wxString(sub) + wxString::Format(wxS("/%02d.mp3"), i)),
+                                 mp3maker::TaggedFile(i)));
+    }
+    ASSERT_TRUE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.path(), true).execute());
+    ASSERT_EQ(6, m_fc->count());
+    for (bool titlesToo : {false, true})
+    {
+        SCOPED_TRACE(titlesToo ? "renamed and retitled" : "renamed");
+        for (int i = 0; titlesToo && i < 6; ++i)
+            edit({i}, wxString::Format(wxS("Other title %d"), i));
+        RenameAll(*m_changer, m_history, 6);
+        fio::IoStats::reset();
+        EXPECT_TRUE(saveAll());
+        EXPECT_EQ(6, fio::IoStats::calls(fio::IoStats::Rename));
+        EXPECT_EQ(2, fio::IoStats::calls(fio::IoStats::FolderSync));
+        EXPECT_EQ(titlesToo ? 6 : 0, fio::IoStats::calls(fio::IoStats::FileSync));
+        EXPECT_FALSE(m_fc->isModified());
+        EXPECT_TRUE(m_prompter.asked.empty());
+        EXPECT_EQ(0u, m_history.count());
+        EXPECT_TRUE(wxFileExists(m_dir.file(titlesToo ? wxS("b/Other title 5.mp3") : wxS("b/Title number 2.mp3"))));
+    }
+}
+
+// A renamed file whose folder cannot be synced is not reported saved: it is named
+// in the message, stays modified with its history, and the next Save all syncs
+// the folder again.
+TEST_F(SaveCommands, RenameWhoseFolderCannotBeSyncedStaysModified)
+{
+    load(3);
+    RenameAll(*m_changer, m_history, 3);
+    fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);   // the folder's sync
+    EXPECT_TRUE(saveAll());
+    fio::Faults::reset();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(file(i)->isModified()) << i;
+        EXPECT_EQ(wxString::Format(wxS("Title number %d.mp3"), i), NameOfPath(file(i)->fullPath()));
+    }
+    EXPECT_EQ(1u, m_history.count());
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_TRUE(m_prompter.asked[0].text.StartsWith(wxS("3 files could not be saved")));
+    EXPECT_TRUE(m_prompter.asked[0].text.Contains(
+        wxS("Title number 0.mp3: renamed to \"Title number 0.mp3\", but its folder could not be synced (sync: "
+            "Input/output error)")))
+        << m_prompter.asked[0].text;
+
+    fio::IoStats::reset();
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::FolderSync));
+    EXPECT_EQ(0, fio::IoStats::calls(fio::IoStats::Rename));
+    EXPECT_FALSE(m_fc->isModified());
+    EXPECT_EQ(0u, m_history.count());
 }
 
 // ---- Row commands, find and replace

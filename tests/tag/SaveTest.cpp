@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/PathText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -629,6 +631,10 @@ TEST(Save, AnotherUsersFileKeepsItsOwner)
         GTEST_SKIP() << "needs a second user";
     TempDir dir;
     ASSERT_EQ(0, ::chmod(fio::PathBytes(dir.path()).c_str(), 0777));
+    // The journal of in-place saves in a state folder of the other user's.
+    TempDir state;
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(state.path()).c_str(), 0777));
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
     const wxString path = dir.file(wxS("theirs.mp3"));
     ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
     const std::string p = fio::PathBytes(path);
@@ -658,4 +664,195 @@ TEST(Save, AnotherUsersFileKeepsItsOwner)
     EXPECT_EQ(1234u, after.st_gid);
     EXPECT_EQ(wxString(wxS('c'), 4000), Load(path)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
     EXPECT_EQ(std::vector<wxString>{wxS("theirs.mp3")}, Names(dir.path()));
+}
+
+namespace
+{
+// A copy of the cbr128 fixture tagged by mutagen with `script` (the path is its
+// first argument).
+wxString MutagenFile(const TempDir& dir, const wxString& name, const char* script)
+{
+    const wxString path = dir.file(name);
+    EXPECT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("audio/cbr128.mp3")))));
+    std::string out;
+    EXPECT_EQ(0, RunPython(script, {std::string(path.utf8_str())}, out)) << out;
+    return path;
+}
+
+// Latin-1 frames in ID3v2.3 and an ID3v1 tag whose title field holds bytes after
+// its end, as some writers leave them.
+const char* const kLatin1Tags = R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TALB
+path = sys.argv[1]
+t = ID3()
+t.add(TIT2(encoding=0, text='Caf\u00e9'))
+t.add(TPE1(encoding=0, text='Band'))
+t.add(TALB(encoding=0, text='Album'))
+t.save(path, v1=2, v2_version=3)
+data = bytearray(open(path, 'rb').read())
+data[-125 + 5:-125 + 9] = b'\0old'
+open(path, 'wb').write(bytes(data))
+)";
+} // namespace
+
+// A save whose only change is the file's name renames it and writes nothing: the
+// bytes under the new name are those of the old, whatever the tags (no audio
+// length is added, no frame is written in another encoding).
+TEST(Save, NewNameAloneWritesNothing)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* name;
+        wxString path;
+    } cases[] = {
+        {"ID3v1 in windows-1251 alone", dir.file(wxS("privet.mp3"))},
+        {"Latin-1 ID3v2.3 and ID3v1 by mutagen", MutagenFile(dir, wxS("latin1.mp3"), kLatin1Tags)},
+        {"UTF-8 ID3v2.4 by mutagen", MutagenFile(dir, wxS("utf8.mp3"), R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1
+t = ID3()
+t.add(TIT2(encoding=3, text='\u041f\u0440\u0438\u0432\u0435\u0442'))
+t.add(TPE1(encoding=3, text='Band'))
+t.save(sys.argv[1])
+)")},
+        {"no tag at all", dir.file(wxS("bare.mp3"))},
+    };
+    ASSERT_TRUE(WriteAll(cases[0].path, ReadAll(wxS(LV_SOURCE_DIR "/samples/07 - Privet.mp3"))));
+    ASSERT_TRUE(WriteAll(cases[3].path, ReadAll(FixturePath(wxS("audio/vbr_noxing.mp3")))));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string before = ReadAll(c.path);
+        std::unique_ptr<MP3File> f = Load(c.path);
+        const wxString renamed = NameOfPath(c.path) + wxS(".renamed.mp3");
+        f->setField(MP3FieldCode::Filename, renamed);
+        fio::IoStats::reset();
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        EXPECT_EQ(0, fio::IoStats::calls(fio::IoStats::Write));
+        EXPECT_EQ(0, fio::IoStats::calls(fio::IoStats::FileSync));
+        EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::Rename));
+        EXPECT_EQ(1, fio::IoStats::calls(fio::IoStats::FolderSync));
+        EXPECT_FALSE(wxFileExists(c.path));
+        EXPECT_TRUE(before == ReadAll(dir.file(renamed)));
+        EXPECT_FALSE(f->isModified());
+    }
+}
+
+// A save writes the tag that was changed and leaves the other's bytes as they
+// were: a title changed in the ID3v1 tag keeps mutagen's ID3v2 tag byte for byte
+// (Latin-1 frames, no audio length), one changed in ID3v2 keeps the ID3v1 block
+// with the bytes behind its title.
+TEST(Save, OnlyTheChangedTagIsWritten)
+{
+    for (TagMode mode : {Id3v1Tag, Id3v2Tag})
+    {
+        SCOPED_TRACE(mode == Id3v1Tag ? "ID3v1" : "ID3v2");
+        TempDir dir;
+        const wxString path = MutagenFile(dir, wxS("m.mp3"), kLatin1Tags);
+        const std::string before = ReadAll(path);
+        const size_t head = Id3v2Size(before);
+        std::unique_ptr<MP3File> f = Load(path, mode);
+        f->setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        const std::string after = ReadAll(path);
+        ASSERT_EQ(before.size(), after.size());
+        if (mode == Id3v1Tag)
+        {
+            EXPECT_TRUE(before.substr(0, head) == after.substr(0, head));
+            EXPECT_EQ("New", after.substr(after.size() - 125, 3));
+        }
+        else
+        {
+            EXPECT_TRUE(before.substr(before.size() - 128) == after.substr(after.size() - 128));
+            std::string out;
+            ASSERT_EQ(0, RunPython(R"(
+import sys
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1], load_v1=False)
+print(t['TIT2'].text[0], int(t['TIT2'].encoding), t['TPE1'].text[0], int(t['TPE1'].encoding), 'TLEN' in t)
+)",
+                                   {std::string(path.utf8_str())}, out));
+            // The changed tag is written whole, as the program writes ID3v2 (user text
+            // in UTF-16, the audio length).
+            EXPECT_EQ("New 1 Band 1 True\n", out);
+        }
+    }
+}
+
+// Every kind of change the commands make reaches the disk, also those that do not
+// go through a field: a tag pasted from another file, a cut (emptied) tag, a
+// picture's properties, the Lyrics3 lyric replaced, an identifier, a removed tag.
+TEST(Save, EveryKindOfChangeIsWritten)
+{
+    const struct
+    {
+        const char* name;
+        const wchar_t* fixture;
+        std::function<void(MP3File&)> change;
+        std::function<bool(MP3File&)> found;   // asked of the file loaded again
+    } cases[] = {
+        {"ID3v2 pasted", L"id3v23.mp3",
+         [](MP3File& f) {
+             MP3File from(CommonTag);
+             from.setTagField(MP3FieldCode::Title, wxS("Pasted"), Id3v2Tag);
+             f.copyTag(from, Id3v2Tag);
+         },
+         [](MP3File& f) { return f.getTagField(MP3FieldCode::Title, Id3v2Tag) == wxS("Pasted"); }},
+        {"ID3v1 pasted", L"v1v2.mp3",
+         [](MP3File& f) {
+             MP3File from(CommonTag);
+             from.setTagField(MP3FieldCode::Title, wxS("Pasted"), Id3v1Tag);
+             f.copyTag(from, Id3v1Tag);
+         },
+         [](MP3File& f) { return f.getTagField(MP3FieldCode::Title, Id3v1Tag) == wxS("Pasted"); }},
+        {"both tags cut", L"v1v2.mp3",
+         [](MP3File& f) {
+             f.chooseTag(CommonTag)->clear();
+             f.setModified(true);
+         },
+         [](MP3File& f) { return f.getField(MP3FieldCode::Title).empty(); }},
+        {"picture properties", L"apic.mp3",
+         [](MP3File& f) {
+             Cover c = f.chooseTag(Id3v2Tag)->getCover(0).clone();
+             c.setDescription(wxS("Changed"));
+             f.chooseTag(Id3v2Tag)->setCover(0, c);
+             f.setModified(true);
+         },
+         [](MP3File& f) { return f.getCover(0, Id3v2Tag).description() == wxS("Changed"); }},
+        {"Lyrics3 lyric replaced", L"lyrics3/v2.mp3",
+         [](MP3File& f) {
+             Lyric l = f.getLyric(0, Id3v1Tag).clone();
+             l.setText(wxS("Other words"));
+             f.chooseTag(Id3v1Tag)->setLyric(0, l);
+             f.setModified(true);
+         },
+         [](MP3File& f) { return f.getLyric(0, Id3v1Tag).text() == wxS("Other words"); }},
+        {"unique identifier", L"id3v23.mp3",
+         [](MP3File& f) {
+             f.setUfid(wxS("http://musicbrainz.org"), std::make_shared<Ufid>(wxS("abc")));
+             f.setModified(true);
+         },
+         [](MP3File& f) { return f.id3v2().view().ufids().count(wxS("http://musicbrainz.org")) == 1; }},
+        {"ID3v1 removed", L"v1v2.mp3",
+         [](MP3File& f) {
+             f.chooseTag(Id3v1Tag)->remove();
+             f.setModified(true);
+         },
+         [](MP3File& f) { return f.getTagField(MP3FieldCode::Title, Id3v1Tag).empty(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("c.mp3"));
+        ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(c.fixture))));
+        std::unique_ptr<MP3File> f = Load(path);
+        ASSERT_FALSE(c.found(*f));
+        c.change(*f);
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        std::unique_ptr<MP3File> g = Load(path);
+        EXPECT_TRUE(c.found(*g));
+    }
 }

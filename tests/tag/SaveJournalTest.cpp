@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "LogCapture.h"
+#include "Mp3Maker.h"
+#include "TestSupport.h"
+#include "tag/FileIO.h"
+#include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <wx/dir.h>
+
+namespace
+{
+// The tag tests keep the user's state folder, where the journal of in-place saves
+// lives, in a private folder.
+class PrivateStateFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_dir = std::make_unique<TempDir>();
+        ::setenv("XDG_STATE_HOME", fio::PathBytes(m_dir->path()).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("XDG_STATE_HOME");
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<TempDir> m_dir;
+};
+::testing::Environment* const g_stateFolder = ::testing::AddGlobalTestEnvironment(new PrivateStateFolder);
+
+// The names in a folder, hidden ones included.
+std::vector<wxString> Names(const wxString& folder)
+{
+    std::vector<wxString> out;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+        out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The journal's entries (a second name a kill left while an entry was written aside).
+std::vector<wxString> Entries()
+{
+    std::vector<wxString> out;
+    for (const wxString& name : Names(fio::SaveJournal::Folder()))
+        if (!name.EndsWith(wxS(".new")))
+            out.push_back(name);
+    return out;
+}
+
+struct stat StatOf(const wxString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(fio::PathBytes(path).c_str(), &st)) << path;
+    return st;
+}
+
+// One file under two names in two folders: the save uses the first.
+struct TwoNames
+{
+    TempDir a, b;
+    wxString first = a.file(wxS("k.mp3"));
+    wxString second = b.file(wxS("l.mp3"));
+
+    explicit TwoNames(const std::string& bytes)
+    {
+        EXPECT_TRUE(WriteAll(first, bytes));
+        EXPECT_EQ(0, ::link(fio::PathBytes(first).c_str(), fio::PathBytes(second).c_str()));
+    }
+    // Nothing is left beside either name.
+    void expectClean() const
+    {
+        EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, Names(a.path()));
+        EXPECT_EQ(std::vector<wxString>{wxS("l.mp3")}, Names(b.path()));
+    }
+};
+
+// A change that makes the tag grow: the save builds the new content and, the file
+// having two names, rewrites it in place.
+bool GrowAndSave(const wxString& path)
+{
+    MP3File f(CommonTag);
+    if (!f.load(path))
+        return false;
+    f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+    return f.save();
+}
+
+// Loads the file by that name; the load's messages go to `log`.
+std::unique_ptr<MP3File> Load(const wxString& path)
+{
+    auto f = std::make_unique<MP3File>(CommonTag);
+    EXPECT_TRUE(f->load(path));
+    return f;
+}
+
+// Empties the journal's folder.
+void ClearJournal()
+{
+    for (const wxString& name : Names(fio::SaveJournal::Folder()))
+        ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
+}
+
+bool Exists(const wxString& path)
+{
+    struct stat st;
+    return ::lstat(fio::PathBytes(path).c_str(), &st) == 0;
+}
+
+const wxChar* const PutBackText = wxS("was put back as it was before a save that was interrupted");
+
+std::string Hex(const std::string& bytes)
+{
+    static const char Digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += std::string{Digits[c >> 4], Digits[c & 15]};
+    return out;
+}
+} // namespace
+
+// A save of a file with two names killed at each checked call of the save in
+// turn: whichever name is loaded first, the file is old or new under both names
+// (never torn), a rewrite that was under way is put back, the load says so once,
+// and nothing is left beside the names nor in the journal.
+TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    std::string saved;
+    {
+        TwoNames ref(original);
+        ASSERT_TRUE(GrowAndSave(ref.first));
+        saved = ReadAll(ref.first);
+        ASSERT_NE(original, saved);
+    }
+    for (bool otherNameFirst : {true, false})
+    {
+        SCOPED_TRACE(otherNameFirst ? "the other name loaded first" : "the save's name loaded first");
+        int putBackByTheFirstLoad = 0;
+        long n = 1;
+        for (bool finished = false; !finished && n < 400; ++n)
+        {
+            SCOPED_TRACE(n);
+            TwoNames names(original);
+            ChildProcess child([&] {
+                MP3File f(CommonTag);
+                if (!f.load(names.first))
+                    return 2;
+                f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+                fio::Faults::exitAt(n);   // the n-th call ends the child, as a kill would
+                const bool ok = f.save();
+                fio::Faults::reset();
+                return ok ? 3 : 4;
+            });
+            ASSERT_TRUE(child.started());
+            const std::optional<int> status = child.wait(std::chrono::seconds(60));
+            ASSERT_TRUE(status && WIFEXITED(*status));
+            ASSERT_NE(4, WEXITSTATUS(*status));
+            finished = WEXITSTATUS(*status) == 3;
+            const bool underWay = !Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)) &&
+                                  ReadAll(names.first) != original;
+
+            LogCapture log;
+            Load(otherNameFirst ? names.second : names.first);
+            const bool saidFirst = log.contains(PutBackText);
+            putBackByTheFirstLoad += saidFirst;
+            Load(otherNameFirst ? names.first : names.second);
+            EXPECT_LE(log.messages().size(), 1u);
+            const std::string now = ReadAll(names.first);
+            EXPECT_TRUE(now == ReadAll(names.second));
+            EXPECT_TRUE(now == original || now == saved);
+            if (underWay)
+            {
+                EXPECT_TRUE(saidFirst);
+                EXPECT_TRUE(original == now);
+            }
+            if (finished)
+            {
+                EXPECT_TRUE(saved == now);
+            }
+            names.expectClean();
+            EXPECT_TRUE(Entries().empty());
+        }
+        EXPECT_GT(n, 20);                    // the save went through its steps
+        EXPECT_GT(putBackByTheFirstLoad, 3); // and some rewrites were put back at once
+    }
+}
+
+// A save of a file with two names killed for real while it rewrites the file (its
+// journal entry is there): a load through the other name puts the file back and
+// says so once.
+TEST(SaveJournal, RealKillDuringTheRewrite)
+{
+    // Large enough that the rewrite takes a while.
+    const std::string original = mp3maker::Id3v23({{"TIT2", "Long"}}, 0) + mp3maker::MpegFrames(60000) +
+                                 mp3maker::Id3v1("Long", "Artist", "Album");
+    bool killedDuringRewrite = false;
+    for (int attempt = 0; attempt < 10 && !killedDuringRewrite; ++attempt)
+    {
+        TwoNames names(original);
+        ChildProcess child([&] { return GrowAndSave(names.first) ? 3 : 4; });
+        ASSERT_TRUE(child.started());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool seen = false;
+        while (!seen && std::chrono::steady_clock::now() < giveUp && !child.wait(std::chrono::milliseconds(0)))
+        {
+            seen = !Entries().empty();
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (seen)
+            ::kill(child.pid(), SIGKILL);
+        child.stop();
+        // The kill landed during the rewrite when the entry and the backup outlived
+        // the child.
+        killedDuringRewrite = seen && !Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first));
+        LogCapture log;
+        Load(names.second);
+        EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
+        if (killedDuringRewrite)
+        {
+            EXPECT_TRUE(original == ReadAll(names.second));
+            ASSERT_EQ(1u, log.messages().size());
+            EXPECT_TRUE(log.contains(wxS("l.mp3\" ") + wxString(PutBackText)));
+            Load(names.first);
+            EXPECT_EQ(1u, log.messages().size());
+        }
+        Load(names.first);
+        names.expectClean();
+        EXPECT_TRUE(Entries().empty());
+    }
+    EXPECT_TRUE(killedDuringRewrite);
+}
+
+// Every checked call of an in-place rewrite failing in turn: a failed save leaves
+// both names as they were, a successful one both new, and neither leaves a backup
+// or a journal entry behind.
+TEST(SaveJournal, AllOrNothingAtEveryFault)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    std::string saved;
+    long n = 1;
+    for (bool hit = true; hit && n < 400; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(names.first));
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        fio::Faults::failAt(n);
+        const bool ok = f.save();
+        hit = fio::Faults::calls() >= n;
+        fio::Faults::reset();
+        const std::string now = ReadAll(names.first);
+        EXPECT_TRUE(now == ReadAll(names.second));
+        if (ok && saved.empty())
+            saved = now;
+        EXPECT_TRUE((ok ? saved : original) == now) << f.lastFailure().text();
+        // An entry whose removal failed after its backup went is removed by a load.
+        Load(names.second);
+        EXPECT_TRUE(now == ReadAll(names.second));
+        names.expectClean();
+        EXPECT_TRUE(Entries().empty());
+    }
+    EXPECT_GT(n, 20);
+}
+
+// A journal that cannot be written stops the save before the file is touched, and
+// says why.
+TEST(SaveJournal, UnwritableJournalStopsTheSave)
+{
+    TempDir state;
+    const wxString blocker = state.file(wxS("not-a-folder"));
+    ASSERT_TRUE(WriteAll(blocker, "x"));
+    EnvVar env("XDG_STATE_HOME", blocker);
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    TwoNames names(original);
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(names.first));
+    f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+    EXPECT_FALSE(f.save());
+    EXPECT_TRUE(f.isModified());
+    EXPECT_TRUE(f.lastFailure().text().Contains(wxS("the journal of in-place saves"))) << f.lastFailure().text();
+    EXPECT_TRUE(original == ReadAll(names.first));
+    names.expectClean();
+}
+
+// The journal's entries are input from outside: an entry leads to a put-back only
+// when it is one of ours, names a path that is still a name of the very file
+// loaded, and the backup beside that path is the one it recorded. Anything else
+// leaves the file as it is and says nothing; an entry whose backup is gone goes.
+TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
+{
+    const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    struct Case
+    {
+        const char* name;
+        bool putBack;
+        bool entryStays;
+        // Changes the entry's text, or the files (`names`, `backup`, `entry` given).
+        std::function<void(const TwoNames& names, const wxString& backup, const wxString& entry)> change;
+    };
+    const auto rewrite = [](const wxString& entry, const std::string& from, const std::string& to) {
+        std::string text = ReadAll(entry);
+        const size_t at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << from;
+        text.replace(at, from.size(), to);
+        ASSERT_TRUE(WriteAll(entry, text));
+    };
+    const Case cases[] = {
+        {"a sound entry", true, false, [](const TwoNames&, const wxString&, const wxString&) {}},
+        {"not an entry", false, true,
+         [](const TwoNames&, const wxString&, const wxString& entry) { ASSERT_TRUE(WriteAll(entry, "garbage\n")); }},
+        {"an entry much too long", false, true,
+         [](const TwoNames&, const wxString&, const wxString& entry) {
+             ASSERT_TRUE(WriteAll(entry, ReadAll(entry) + std::string(20000, '#')));
+         }},
+        {"another file's inode inside", false, true,
+         [&](const TwoNames& names, const wxString&, const wxString& entry) {
+             const std::string inode = "inode " + std::to_string(StatOf(names.first).st_ino) + "\n";
+             rewrite(entry, inode, "inode 12345\n");
+         }},
+        {"a relative target", false, true,
+         [&](const TwoNames& names, const wxString&, const wxString& entry) {
+             rewrite(entry, Hex(fio::PathBytes(names.first)), Hex("k.mp3"));
+         }},
+        {"a target that is another file", false, true,
+         [&](const TwoNames& names, const wxString&, const wxString& entry) {
+             const wxString other = names.a.file(wxS("other.mp3"));
+             ASSERT_TRUE(WriteAll(other, torn));
+             ASSERT_TRUE(WriteAll(names.a.file(wxS(".other.mp3.lvbackup")), good));
+             rewrite(entry, Hex(fio::PathBytes(names.first)), Hex(fio::PathBytes(other)));
+         }},
+        {"a backup of another size", false, true,
+         [](const TwoNames&, const wxString& backup, const wxString&) {
+             ASSERT_TRUE(WriteAll(backup, ReadAll(backup) + "z"));
+         }},
+        {"another backup of the same size", false, true,
+         [](const TwoNames&, const wxString& backup, const wxString&) {
+             // Made while the old one still exists: another inode.
+             const wxString another = backup + wxS("-another");
+             ASSERT_TRUE(WriteAll(another, ReadAll(backup)));
+             ASSERT_EQ(0, ::rename(fio::PathBytes(another).c_str(), fio::PathBytes(backup).c_str()));
+         }},
+        {"a backup that is a symbolic link", false, true,
+         [](const TwoNames& names, const wxString& backup, const wxString&) {
+             const wxString elsewhere = names.b.file(wxS("elsewhere"));
+             ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(elsewhere).c_str()));
+             ASSERT_EQ(0, ::symlink(fio::PathBytes(elsewhere).c_str(), fio::PathBytes(backup).c_str()));
+         }},
+        {"the backup gone", false, false,
+         [](const TwoNames&, const wxString& backup, const wxString&) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(backup).c_str()));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TwoNames names(good);
+        // What a save leaves when it is killed during the rewrite: the backup
+        // beside the name it used, the entry, and the file torn.
+        const wxString backup = fio::RewriteFile::BackupPath(names.first);
+        ASSERT_TRUE(WriteAll(backup, good));
+        const struct stat file = StatOf(names.first);
+        ASSERT_TRUE(fio::SaveJournal::Record(names.first, file, StatOf(backup)));
+        ASSERT_EQ(1u, Entries().size());
+        const wxString entry = fio::SaveJournal::Folder() + wxS("/") + Entries()[0];
+        {
+            fio::File w;
+            ASSERT_TRUE(w.open(names.first, fio::File::ReadWrite));
+            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
+        }
+        c.change(names, backup, entry);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        LogCapture log;
+        Load(names.second);
+        EXPECT_TRUE((c.putBack ? good : torn) == ReadAll(names.second));
+        EXPECT_EQ(c.putBack ? 1u : 0u, log.messages().size());
+        EXPECT_EQ(c.entryStays, !Entries().empty());
+        if (c.putBack)
+        {
+            EXPECT_TRUE(log.contains(PutBackText));
+            names.expectClean();
+        }
+        ClearJournal();
+    }
+}
