@@ -102,6 +102,17 @@ protected:
         Settle();
         key(WXK_TAB);
     }
+    // Types the required fields over the box's text.
+    void typeRequired(const char* text)
+    {
+        wxTextCtrl* box = page().requiredText();
+        pointInto(box);
+        box->SetFocus();
+        box->SelectAll();
+        Settle();
+        wxUIActionSimulator().Text(text);
+        SettleUntil([&] { return box->GetValue() == wxString::FromUTF8(text); });
+    }
     std::vector<wxString> names()
     {
         const int col = ColumnTitled(m_grid, wxS("Filename"));
@@ -169,6 +180,17 @@ TEST_F(RenameEndToEnd, PatternPreviewApplyUndoAndSave)
     EXPECT_EQ(box->GetLastPosition(), box->GetInsertionPoint());
     typePattern("%A - %T");
     SaveScreenshot(frame, wxS("rename-end-to-end"));
+
+    // "Third" has no artist, which the pattern requires: Apply leaves its name, and so
+    // does the preview. Required fields typed without the artist count at once.
+    m_grid->SetGridCursor(2, 0);
+    Settle();
+    EXPECT_EQ(wxS("%A %T"), page().requiredText()->GetValue());
+    EXPECT_EQ(wxS("3.mp3"), preview().result());
+    typeRequired("%T");
+    EXPECT_EQ(wxS("_-_Third.mp3"), preview().result());
+    typeRequired("%A %T");
+    EXPECT_EQ(wxS("3.mp3"), preview().result());
 
     // Apply with no row selected: every file, the artist required by the pattern.
     m_grid->ClearSelection();
