@@ -90,22 +90,10 @@ protected:
         ClickCentre(window);
         Settle();
     }
-    // Types a pattern over the box's text and leaves the box with Tab.
-    void typePattern(const char* text)
+    // Types over a text box's text.
+    template <class Box>
+    void typeOver(Box* box, const char* text)
     {
-        wxComboBox* box = page().patternBox();
-        pointInto(box);
-        box->SetFocus();
-        box->SelectAll();
-        Settle();
-        wxUIActionSimulator().Text(text);
-        Settle();
-        key(WXK_TAB);
-    }
-    // Types the required fields over the box's text.
-    void typeRequired(const char* text)
-    {
-        wxTextCtrl* box = page().requiredText();
         pointInto(box);
         box->SetFocus();
         box->SelectAll();
@@ -113,6 +101,14 @@ protected:
         wxUIActionSimulator().Text(text);
         SettleUntil([&] { return box->GetValue() == wxString::FromUTF8(text); });
     }
+    // Types a pattern over the box's text and leaves the box with Tab.
+    void typePattern(const char* text)
+    {
+        typeOver(page().patternBox(), text);
+        key(WXK_TAB);
+    }
+    // Types the required fields over the box's text.
+    void typeRequired(const char* text) { typeOver(page().requiredText(), text); }
     std::vector<wxString> names()
     {
         const int col = ColumnTitled(m_grid, wxS("Filename"));

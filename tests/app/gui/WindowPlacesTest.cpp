@@ -35,6 +35,24 @@ protected:
         ASSERT_TRUE(m_wm->running()) << "openbox did not come up";
     }
 
+    // Runs `round` on the bare display, then with a window manager (unless openbox is
+    // missing), the frame of each round gone after it.
+    void withAndWithoutWindowManager(const std::function<void()>& round)
+    {
+        for (bool withManager : {false, true})
+        {
+            SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+            if (withManager)
+                startWindowManager();
+            if (HasFatalFailure() || IsSkipped())
+                return;
+            round();
+            destroyFrame();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
     void TearDown() override
     {
         MainFrameFixture::TearDown();
@@ -238,13 +256,7 @@ TEST_F(WindowPlaces, TagWindowsLeaveTheGridHalfTheWidth)
 // a window manager.
 TEST_F(WindowPlaces, PatternsPromptOpensCentredOnTheFrame)
 {
-    for (bool withManager : {false, true})
-    {
-        SCOPED_TRACE(withManager);
-        if (withManager)
-            startWindowManager();
-        if (HasFatalFailure() || IsSkipped())
-            return;
+    withAndWithoutWindowManager([&] {
         open();
         wxAuiPaneInfo& pane = aui().GetPane(wxS("Patterns prompt"));
         pane.FloatingPosition(0, 0);
@@ -257,7 +269,7 @@ TEST_F(WindowPlaces, PatternsPromptOpensCentredOnTheFrame)
         open();
         wxWindow* prompt = pressShiftF1();
         expectOverTheGrid(prompt);
-        SaveScreenshot(CaptureScreen(screen()), withManager ? wxS("patterns_prompt_wm") : wxS("patterns_prompt"));
+        SaveScreenshot(CaptureScreen(screen()), m_wm ? wxS("patterns_prompt_wm") : wxS("patterns_prompt"));
         // Shown at the next start as it was left: over the frame again.
         destroyFrame();
         open();
@@ -265,7 +277,7 @@ TEST_F(WindowPlaces, PatternsPromptOpensCentredOnTheFrame)
         expectOverTheGrid(aui().GetPane(wxS("Patterns prompt")).frame);
         destroyFrame();
         ConfigEx::Get().deleteEntry(AuiManager::perspectiveKey());
-    }
+    });
 }
 
 // A folder named on the command line that holds an unreadable file: the message that
@@ -276,13 +288,7 @@ TEST_F(WindowPlaces, StartUpMessageOpensCentredOnTheFrame)
     TempDir music;
     for (int i = 1; i <= 2; ++i)
         ASSERT_TRUE(WriteAll(music.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
-    for (bool withManager : {false, true})
-    {
-        SCOPED_TRACE(withManager);
-        if (withManager)
-            startWindowManager();
-        if (HasFatalFailure() || IsSkipped())
-            return;
+    withAndWithoutWindowManager([&] {
         DialogPrompter prompts;
         PrompterScope real(prompts);
         wxRect message;
@@ -296,13 +302,13 @@ TEST_F(WindowPlaces, StartUpMessageOpensCentredOnTheFrame)
         m_frame = CreateMainFrame();
         prompts.setParent(m_frame);
         ShowMainFrame(m_frame, music.path());
-        ASSERT_TRUE(SettleUntil([&] { return watch.seen(); }, 20000));
+        const bool seen = SettleUntil([&] { return watch.seen(); }, 20000);
         fio::Faults::reset();
+        ASSERT_TRUE(seen);
         EXPECT_TRUE(text.StartsWith(wxS("1 file could not be read and is not listed:"))) << text;
         const wxRect frame = m_frame->GetScreenRect();
         EXPECT_NEAR(frame.x + frame.width / 2, message.x + message.width / 2, 30);
         EXPECT_NEAR(frame.y + frame.height / 2, message.y + message.height / 2, 30);
         EXPECT_TRUE(screen().Contains(message));
-        destroyFrame();
-    }
+    });
 }
