@@ -34,6 +34,13 @@ MorvelFrame* CreateMainFrame()
     return new MorvelFrame(GetProductName(), ProgramFolder());
 }
 
+void ShowMainFrame(MorvelFrame* frame, const wxString& folder)
+{
+    frame->Show();
+    if (!folder.empty())
+        frame->whenPlaced([frame, folder] { frame->openFolderArgument(folder); });
+}
+
 MorvelApp::MorvelApp() = default;
 
 MorvelApp::~MorvelApp()
@@ -69,12 +76,7 @@ bool MorvelApp::OnInit()
     m_prompter = std::make_unique<DialogPrompter>(frame);
     Prompter::Install(m_prompter.get());
     SetTopWindow(frame);
-    frame->Show();
-    if (!m_folderArg.empty())
-    {
-        const wxString folder = m_folderArg;
-        frame->CallAfter([frame, folder] { frame->openFolderArgument(folder); });
-    }
+    ShowMainFrame(frame, m_folderArg);
     return true;
 }
 

@@ -18,6 +18,10 @@ wxString ProgramFolder();
 // Builds the main frame with the program's title and folder, as the program does.
 MorvelFrame* CreateMainFrame();
 
+// Shows the main frame and, with a folder (the command line's), loads that folder once
+// the frame has its place on the screen, so that what the load says opens over it.
+void ShowMainFrame(MorvelFrame* frame, const wxString& folder);
+
 // The application: prepares settings and images, shows the main frame and, when the
 // command line names a folder, loads it once the window is shown. Start-up never
 // fails: an unknown option or a folder that cannot be read still opens the window.

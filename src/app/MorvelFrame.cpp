@@ -93,6 +93,12 @@ const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
 
 const wxCommandEvent* MorvelFrame::s_forwardedEvent = nullptr;
 
+namespace
+{
+// How long a window manager is given to maximise the frame once it is shown.
+constexpr int kPlaceWaitMs = 2000;
+} // namespace
+
 MorvelFrame::MorvelFrame(const wxString& title, const wxString& folder)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxMAXIMIZE | wxTAB_TRAVERSAL | wxBORDER_THEME, wxS("frame")),
@@ -203,8 +209,45 @@ void MorvelFrame::setIconAndMinSize()
     SetMinSize(wxSize(600, 400));
     Maximize();
     // Without a window manager nothing maximises the window: it takes the work area.
-    if (!WindowManagerRunning())
+    m_windowManager = WindowManagerRunning();
+    if (!m_windowManager)
         SetSize(wxDisplay(this).GetClientArea());
+    Bind(wxEVT_SHOW, &MorvelFrame::onShow, this);
+    m_placeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onPlaced(); });
+}
+
+void MorvelFrame::onShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown() || m_placed || m_placeTimer.IsRunning())
+        return;
+    // Without a window manager the frame is in its place once shown with its bars; a
+    // window manager maximises it (onSize), and one that does not is given a while.
+    if (m_windowManager)
+        m_placeTimer.StartOnce(kPlaceWaitMs);
+    else
+        CallAfter([this] { onPlaced(); });
+}
+
+void MorvelFrame::whenPlaced(std::function<void()> action)
+{
+    if (m_placed)
+        CallAfter(std::move(action));
+    else
+        m_whenPlaced.push_back(std::move(action));
+}
+
+void MorvelFrame::onPlaced()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    m_placeTimer.Stop();
+    // A floating pane of the saved layout goes over the frame where it is now.
+    m_auiManager.placeFloatingPanes();
+    for (std::function<void()>& action : m_whenPlaced)
+        CallAfter(std::move(action));
+    m_whenPlaced.clear();
 }
 
 // The frame's panes. A pane without a factory is an empty panel until its pane comes;
@@ -236,14 +279,19 @@ std::vector<PaneRecord> MorvelFrame::panes()
                 CtrlSingleton<PromptPane>::createInstance(this);
                 return CtrlSingleton<PromptPane>::Instance()->m_panel;
             }),
-        // The extra tag panes, from the outside in.
-        P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 2, L"Tag 2", L"tag_16.png")
+        // The extra tag panes, one below the other under the Processor pane in its
+        // column: all shown, they leave the grid its width and each a readable value
+        // column, where side by side they took the grid's width and made each narrow.
+        P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 3, L"Tag 2", L"tag_16.png")
+            .below(1)
             .hides()
             .madeBy([this](wxWindow*) { return makeTagPane(m_tag2, wxS("Tag2")); }),
-        P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 1, L"Tag 3", L"tag_16.png")
+        P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 3, L"Tag 3", L"tag_16.png")
+            .below(2)
             .hides()
             .madeBy([this](wxWindow*) { return makeTagPane(m_tag3, wxS("Tag3")); }),
-        P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 0, L"Tag 4", L"tag_16.png")
+        P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 3, L"Tag 4", L"tag_16.png")
+            .below(3)
             .hides()
             .madeBy([this](wxWindow*) { return makeTagPane(m_tag4, wxS("Tag4")); }),
         P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* { return m_filesTable->grid(); }),
@@ -362,6 +410,10 @@ void MorvelFrame::onCommand(wxCommandEvent& event)
 void MorvelFrame::onSize(wxSizeEvent& event)
 {
     m_auiManager.fitSideDocks();
+    // Maximised by the window manager, at its full size at last (a window manager
+    // passes through odd sizes on the way).
+    if (m_windowManager && !m_placed && IsMaximized() && GetClientSize().x >= GetMinSize().x)
+        onPlaced();
     event.Skip();
 }
 

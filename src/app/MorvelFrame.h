@@ -3,10 +3,12 @@
 #include "shell/AuiManager.h"
 
 #include <boost/signals2/connection.hpp>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/frame.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 class CoreSession;
 class DialogPlacement;
@@ -18,6 +20,7 @@ class MainToolBar;
 class TagCtrl;
 class wxCloseEvent;
 class wxCommandEvent;
+class wxShowEvent;
 class wxSizeEvent;
 class wxStatusBar;
 class wxToolBar;
@@ -53,6 +56,13 @@ public:
     // The command line's folder: selected in the tree and announced, so it loads and
     // becomes the folder Rescan reloads; the path box's history stays as it was.
     void openFolderArgument(const wxString& path);
+
+    // Runs `action` after the pending events once the frame has its place on the
+    // screen (a message it shows then opens centred on the frame): once it is shown
+    // without a window manager, else when the window manager has maximised it, or a
+    // while after it was shown when none does.
+    void whenPlaced(std::function<void()> action);
+    bool placed() const { return m_placed; }
 
     DirTreeCtrl& dirTree() { return *m_dirTree; }
     // The tag pane of "Tag window 2" to "Tag window 4" (n = 2 to 4); null otherwise.
@@ -96,6 +106,9 @@ private:
 
     // The signal slots.
     void onSize(wxSizeEvent& event);
+    void onShow(wxShowEvent& event);
+    // The frame has its place: floating panes go over it, waiting actions run.
+    void onPlaced();
     void onClose(wxCloseEvent& event);
     void onModifiedChanged(bool modified);
     void onUndoChanged(bool canUndo, bool canRedo);
@@ -179,6 +192,10 @@ private:
     // The tool notebook (CtrlSingleton<FileProcessorCtrl>).
     FileProcessorCtrl* m_fileProcessor = nullptr;
     wxString m_folder;
+    bool m_windowManager = false;
+    bool m_placed = false;
+    std::vector<std::function<void()>> m_whenPlaced;
+    wxTimer m_placeTimer;
 
     boost::signals2::scoped_connection m_folderConn;
     boost::signals2::scoped_connection m_modifiedConn;

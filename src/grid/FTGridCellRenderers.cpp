@@ -1,5 +1,6 @@
 #include "grid/FTGridCellRenderers.h"
 
+#include <algorithm>
 #include <wx/dc.h>
 
 #include "shell/RatingCtrl.h"
@@ -30,8 +31,24 @@ void DrawStriped(wxGridCellAttr& attr, int row, DrawFn draw)
 void FTGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                               bool isSelected)
 {
-    DrawStriped(attr, row,
-                [&] { wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected); });
+    DrawStriped(attr, row, [&] {
+        // No character is narrower than a pixel: a text with more characters than the
+        // grid is wide (a name of thousands) is drawn only as far as it can show, in
+        // its cell. Laying it all out took a long while at every paint.
+        const size_t shown = size_t(std::max(rect.width, grid.GetGridWindow()->GetClientSize().x));
+        const wxString text = grid.GetCellValue(row, col);
+        if (text.length() <= shown)
+        {
+            wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+            return;
+        }
+        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+        SetTextColoursAndFont(grid, attr, dc, isSelected);
+        int hAlign = wxALIGN_LEFT;
+        int vAlign = wxALIGN_CENTRE;
+        attr.GetAlignment(&hAlign, &vAlign);
+        grid.DrawTextRectangle(dc, text.Left(shown), wxRect(rect).Deflate(1), hAlign, vAlign);
+    });
 }
 
 FTGridCellArtRenderer::FTGridCellArtRenderer(int kind)

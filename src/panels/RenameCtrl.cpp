@@ -54,10 +54,12 @@ RenameCtrl::RenameCtrl(wxWindow* notebook, SelFnumsFactory& files)
     m_preview->m_tagMode = m_tagMode;
     finishPage(m_preview->sizer());
 
-    m_spacesCheck->Bind(wxEVT_CHECKBOX, &RenameCtrl::onSpacesChanged, this);
-    m_lengthCheck->Bind(wxEVT_CHECKBOX, &RenameCtrl::onLimitChanged, this);
-    m_lengthSpin->Bind(wxEVT_SPINCTRL, &RenameCtrl::onLimitChanged, this);
-    m_lengthSpin->Bind(wxEVT_TEXT, &RenameCtrl::onLimitChanged, this);
+    m_spacesCheck->Bind(wxEVT_CHECKBOX, &RenameCtrl::onOptionChanged, this);
+    m_lengthCheck->Bind(wxEVT_CHECKBOX, &RenameCtrl::onOptionChanged, this);
+    m_lengthSpin->Bind(wxEVT_SPINCTRL, &RenameCtrl::onOptionChanged, this);
+    m_lengthSpin->Bind(wxEVT_TEXT, &RenameCtrl::onOptionChanged, this);
+    // Typed required fields decide whether the file keeps its name.
+    m_requiredText->Bind(wxEVT_TEXT, &RenameCtrl::onOptionChanged, this);
 
     giveOptions();
     m_preview->update(m_patternBox->GetValue());
@@ -73,12 +75,19 @@ RenameCtrl::~RenameCtrl()
     saveState();
 }
 
+RenameOptions RenameCtrl::renameOptions() const
+{
+    RenameOptions options;
+    options.caseMode = caseMode();
+    options.spacesToUnderscores = m_spacesCheck->GetValue();
+    options.maxLength = m_lengthCheck->GetValue() ? m_lengthSpin->GetValue() : 0;
+    options.required = GetUniquePatternFields(m_requiredText->GetValue());
+    return options;
+}
+
 void RenameCtrl::giveOptions()
 {
-    m_preview->m_case = caseMode();
-    m_preview->m_replaceSpaces = m_spacesCheck->GetValue();
-    m_preview->m_limitLength = m_lengthCheck->GetValue();
-    m_preview->m_maxLength = m_lengthSpin->GetValue();
+    m_preview->m_options = renameOptions();
 }
 
 void RenameCtrl::updateRequiredFields()
@@ -98,26 +107,19 @@ void RenameCtrl::onPatternChanged(const wxString& pattern)
 
 void RenameCtrl::onCaseChanged()
 {
-    if (!hasFile())
-        return;
-    m_preview->m_case = caseMode();
-    m_preview->applyOptions();
+    showOptions();
 }
 
-void RenameCtrl::onSpacesChanged(wxCommandEvent&)
+void RenameCtrl::onOptionChanged(wxCommandEvent&)
+{
+    showOptions();
+}
+
+void RenameCtrl::showOptions()
 {
     if (!hasFile())
         return;
-    m_preview->m_replaceSpaces = m_spacesCheck->GetValue();
-    m_preview->applyOptions();
-}
-
-void RenameCtrl::onLimitChanged(wxCommandEvent&)
-{
-    if (!hasFile())
-        return;
-    m_preview->m_limitLength = m_lengthCheck->GetValue();
-    m_preview->m_maxLength = m_lengthSpin->GetValue();
+    giveOptions();
     m_preview->applyOptions();
 }
 
@@ -152,17 +154,10 @@ bool RenameCtrl::apply()
         return false;
     addPatternToHistory();
     const wxString pattern = m_patternBox->GetValue();
-    auto task = std::make_unique<TaskRename>(m_tagMode);
-    task->add(MP3FieldCode::Filename, pattern);
-    if (m_lengthCheck->GetValue())
-        task->m_maxLength = m_lengthSpin->GetValue();
-    task->m_case = caseMode();
-    if (m_spacesCheck->GetValue())
-        task->m_replace = wxS(" _");
-    task->m_requiredFields = GetUniquePatternFields(m_requiredText->GetValue());
     if (pattern.empty())
         return false;
-    return CommandTaskRenameApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
+    return CommandTaskRenameApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files,
+                                  MakeRenameTask(m_tagMode, pattern, renameOptions()))
         .execute();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "panels/PatternPanel.h"
+#include "panels/RenamePreview.h"
 
 class RenameResultExampleCtrl;
 class wxCheckBox;
@@ -35,11 +36,15 @@ private:
     void onFileRefreshed() override;
     void onFieldChanged(MP3FieldCode code) override;
     void onTagModeChanged() override;
-    void onSpacesChanged(wxCommandEvent& event);
-    void onLimitChanged(wxCommandEvent& event);
+    // A check box, the length or the required fields changed.
+    void onOptionChanged(wxCommandEvent& event);
+    // The options to the preview, which shows the name again (nothing without a file).
+    void showOptions();
     // The required-fields text: the pattern's placeholders, each once, blank-separated.
     void updateRequiredFields();
-    // The options as the preview takes them.
+    // The options as the controls set them.
+    RenameOptions renameOptions() const;
+    // The options to the preview.
     void giveOptions();
     void loadState();
     void saveState();

@@ -4,6 +4,18 @@
 #include "core/DisplayText.h"
 #include "core/Placeholders.h"
 
+std::unique_ptr<TaskRename> MakeRenameTask(TagMode mode, const wxString& pattern, const RenameOptions& options)
+{
+    auto task = std::make_unique<TaskRename>(mode);
+    task->add(MP3FieldCode::Filename, pattern);
+    task->m_case = options.caseMode;
+    if (options.spacesToUnderscores)
+        task->m_replace = wxS(" _");
+    task->m_maxLength = options.maxLength;
+    task->m_requiredFields = options.required;
+    return task;
+}
+
 wxString PreviewName(const FilesChanger& changer, int fnum, const TaskRename& task)
 {
     const wxString name = RenamedName(changer, fnum, task, -1);

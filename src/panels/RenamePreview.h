@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 #include <wx/string.h>
@@ -14,8 +15,21 @@ class TaskRename;
 // A row under the name: a field's display name with ":", and the file's value.
 using PreviewRow = std::pair<wxString, wxString>;
 
+// The rename page's options, as Apply and the preview take them.
+struct RenameOptions
+{
+    int caseMode = 0;                   // CaseMode (StringUtils.h)
+    bool spacesToUnderscores = false;
+    int maxLength = 0;                  // 0: no limit
+    std::vector<MP3FieldCode> required; // a file with one of them empty keeps its name
+};
+
+// The task Apply runs for the pattern with the options.
+std::unique_ptr<TaskRename> MakeRenameTask(TagMode mode, const wxString& pattern, const RenameOptions& options);
+
 // The name the task gives the file, options included, as Apply writes it ("%#"
-// gives nothing); the present name when the file would keep it.
+// gives nothing); the present name when the file would keep it (a required field
+// is empty, or the pattern gives no name).
 wxString PreviewName(const FilesChanger& changer, int fnum, const TaskRename& task);
 
 // The first three fields the pattern uses (the file name left out), with the file's

@@ -1,7 +1,6 @@
 #include "panels/RenameResultExampleCtrl.h"
 
 #include "core/Task.h"
-#include "panels/RenamePreview.h"
 
 RenameResultExampleCtrl::RenameResultExampleCtrl(wxWindow* parent, const FilesChanger& changer)
     : ResultExampleWindow(parent), m_changer(changer)
@@ -28,15 +27,7 @@ void RenameResultExampleCtrl::applyOptions()
 
 void RenameResultExampleCtrl::showName()
 {
-    // The task Apply would build, without required fields: they decide only whether
-    // Apply renames.
-    TaskRename task(m_tagMode);
-    task.add(MP3FieldCode::Filename, m_pattern);
-    task.m_case = m_case;
-    if (m_replaceSpaces)
-        task.m_replace = wxS(" _");
-    if (m_limitLength)
-        task.m_maxLength = m_maxLength;
+    // The task Apply would build: a file with an empty required field shows its name.
     ++m_recomputations;
-    setResult(PreviewName(m_changer, m_fnum, task));
+    setResult(PreviewName(m_changer, m_fnum, *MakeRenameTask(m_tagMode, m_pattern, m_options)));
 }

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include "panels/RenamePreview.h"
 #include "panels/ResultExampleWindow.h"
 #include "tag/MP3FieldCode.h"
 
@@ -32,10 +33,7 @@ public:
     long recomputations() const { return m_recomputations; }
 
     TagMode m_tagMode = CommonTag;
-    int m_case = 0;
-    bool m_replaceSpaces = false;
-    bool m_limitLength = false;
-    int m_maxLength = 0;
+    RenameOptions m_options;
 
 private:
     void showName();

@@ -1,10 +1,10 @@
 #include "shell/DialogPrompter.h"
 
+#include "shell/MessageDialog.h"
 #include "shell/PlaylistDialog.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
 #include <wx/filename.h>
@@ -17,20 +17,13 @@ void DialogPrompter::message(const wxString& text, const wxString& caption, Icon
 {
     if (m_hasParent && !m_parent)
         return;
-    long style = wxOK;
-    switch (icon)
-    {
-    case Icon::Information: style |= wxICON_INFORMATION; break;
-    case Icon::Warning: style |= wxICON_WARNING; break;
-    case Icon::Error: style |= wxICON_ERROR; break;
-    }
-    wxMessageDialog dlg(m_parent, text, caption, style);
-    dlg.ShowModal();
+    MessageDialog(m_parent, text, caption, icon, MessageDialog::Ok).ShowModal();
 }
 
 Prompter::Answer DialogPrompter::question(const wxString& text, const wxString& caption, bool withCancel)
 {
-    wxMessageDialog dlg(m_parent, text, caption, wxYES_NO | (withCancel ? wxCANCEL : 0) | wxICON_QUESTION);
+    MessageDialog dlg(m_parent, text, caption, Icon::Information,
+                      withCancel ? MessageDialog::YesNoCancel : MessageDialog::YesNo);
     switch (dlg.ShowModal())
     {
     case wxID_YES: return Answer::Yes;

@@ -5,8 +5,9 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
-// The prompter of the program: the toolkit's message boxes, file and folder
-// choosers and text entry dialog, parented to the given window (the main window).
+// The prompter of the program: its message box (MessageDialog: every message fits
+// the screen), the toolkit's file and folder choosers and text entry dialog,
+// parented to the given window (the main window).
 // A message that comes after that window has gone (an opener that ended while the
 // program closed) is not shown.
 class DialogPrompter : public Prompter

@@ -21,6 +21,7 @@ struct PaneRecord
     int menuId = 0;                // the View item that shows and hides it; 0 for none
     Dock dock = Centre;
     int layer = 0;                 // on its side, from the centre outwards
+    int position = 0;              // within its dock, from the top
     bool floating = false;         // at the first start
     bool hidden = false;           // at the first start
     int minWidth = -1;             // -1: the toolkit's default
@@ -55,6 +56,12 @@ struct PaneRecord
     PaneRecord& atLeast(int width)
     {
         minWidth = width;
+        return *this;
+    }
+    // In the dock of the panes of its side and layer, below those of lower positions.
+    PaneRecord& below(int place)
+    {
+        position = place;
         return *this;
     }
     PaneRecord& floats()

@@ -27,6 +27,27 @@ TEST(FitSideDocks, ShrinksOnlyDocksPastNinetyPercent)
     }
 }
 
+TEST(FloatingPlace, CentredOnTheClientAreaBelowTheBarsAndOnTheScreen)
+{
+    const wxRect screen(0, 0, 1280, 1024);
+    const struct
+    {
+        wxRect client;
+        wxSize size;
+        wxPoint expected;
+    } cases[] = {
+        {{0, 67, 1280, 935}, {328, 305}, {476, 382}},     // maximised frame
+        {{100, 100, 600, 400}, {300, 200}, {250, 200}},   // a smaller frame
+        {{0, 67, 1280, 300}, {328, 305}, {476, 67}},      // taller than the client area: its top below the bars
+        {{1100, 80, 600, 400}, {328, 305}, {952, 127}},   // frame half off the screen: on the screen
+        {{0, 700, 1280, 600}, {328, 305}, {476, 709}},    // centred on the part on the screen
+        {{0, 800, 1280, 600}, {328, 305}, {476, 800}},    // never above the client area, even off the bottom
+        {{2000, 100, 600, 400}, {328, 305}, {476, 359}},  // frame off the screen: centred on the screen
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, FloatingPlace(c.client, screen, c.size)) << c.client.x << "," << c.client.y;
+}
+
 TEST(StepColour, BlendsTowardsBlackOrWhite)
 {
     const wxColour c(100, 150, 200);

@@ -101,10 +101,21 @@ TEST_F(FillPreviewTest, ShowsWhatApplyWrites)
 {
     fill({{wxS("100%A - Live.mp3"), Song("", "")},
           {wxString(L"Tick ✓ - Мир.mp3"), mp3maker::MpegFrames(3) + mp3maker::Id3v1("", "", "")},
-          {wxString(L"Привет - Мир.mp3"), mp3maker::MpegFrames(3) + mp3maker::Id3v1("", "", "")}});
+          {wxString(L"Привет - Мир.mp3"), mp3maker::MpegFrames(3) + mp3maker::Id3v1("", "", "")},
+          {wxString(L"Ярко - Ünïcødé, ты и я.mp3"), mp3maker::MpegFrames(3) + mp3maker::Id3v1("", "", "")}});
     EXPECT_EQ(wxS("100%A"), rows(task(wxS("%A - %T")), 0)[0].second);
     apply(task(wxS("%A - %T")), 0);
     EXPECT_EQ(wxS("100%A"), DisplayText(*m_changer, 0, MP3FieldCode::Artist));
+
+    // The general view: Apply writes the ID3v2 half in Unicode (and what fits into
+    // ID3v1), and the view reads the ID3v2 half first.
+    const std::vector<PreviewRow> general = rows(task(wxS("%A - %T")), 3);
+    ASSERT_EQ(2u, general.size());
+    EXPECT_EQ(wxString(L"Ярко"), general[0].second);
+    EXPECT_EQ(wxString(L"Ünïcødé, ты и я"), general[1].second);
+    apply(task(wxS("%A - %T")), 3);
+    EXPECT_EQ(general[0].second, DisplayText(*m_changer, 3, MP3FieldCode::Artist, CommonTag));
+    EXPECT_EQ(general[1].second, DisplayText(*m_changer, 3, MP3FieldCode::Title, CommonTag));
 
     setEncoding("windows-1251");
     setAppMode(Id3v1Tag);

@@ -5,6 +5,7 @@
 
 #include "CoreTestEnv.h"
 #include "Mp3Maker.h"
+#include "core/StringUtils.h"
 #include "core/Task.h"
 #include "panels/RenamePreview.h"
 
@@ -68,6 +69,42 @@ TEST_F(RenamePreviewTest, NamesAsApplyWritesThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(wxString(c.expected), name(task(c.pattern, c.maxLength), c.fnum)) << wxString(c.pattern);
+}
+
+// Apply leaves a file with an empty required field alone: the preview shows its
+// present name, whatever the pattern and the other options would give.
+TEST_F(RenamePreviewTest, EmptyRequiredFieldKeepsThePresentName)
+{
+    fill({{wxS("01.mp3"), Song("First Song", "Ann Lee")}, {wxS("02.mp3"), Song("No Artist", "")}});
+    using F = MP3FieldCode;
+    const struct
+    {
+        int fnum;
+        std::vector<MP3FieldCode> required;
+        const wchar_t* expected;
+    } cases[] = {
+        {0, {F::Artist, F::Title}, L"Ann_Lee_-_First_Song.mp3"},
+        {1, {F::Artist, F::Title}, L"02.mp3"},
+        {1, {F::Title}, L"_-_No_Artist.mp3"},
+        {1, {}, L"_-_No_Artist.mp3"},
+        {0, {F::Comment}, L"01.mp3"},        // required, though not in the pattern
+        {0, {F::Album, F::Year}, L"Ann_Lee_-_First_Song.mp3"},
+    };
+    for (const auto& c : cases)
+    {
+        RenameOptions options;
+        options.spacesToUnderscores = true;
+        options.required = c.required;
+        EXPECT_EQ(wxString(c.expected), name(*MakeRenameTask(CommonTag, wxS("%A - %T"), options), c.fnum))
+            << c.fnum << " " << c.required.size();
+    }
+    // Case and length come after: the kept name is left as it is.
+    RenameOptions upper;
+    upper.caseMode = CaseUpper;
+    upper.maxLength = 7;
+    upper.required = {F::Artist};
+    EXPECT_EQ(wxS("ANN.MP3"), name(*MakeRenameTask(CommonTag, wxS("%A - %T"), upper), 0));
+    EXPECT_EQ(wxS("02.mp3"), name(*MakeRenameTask(CommonTag, wxS("%A - %T"), upper), 1));
 }
 
 TEST_F(RenamePreviewTest, AtMostThreeRowsAndNoFileName)

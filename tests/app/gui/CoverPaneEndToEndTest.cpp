@@ -258,11 +258,14 @@ TEST_F(CoverPaneEndToEnd, ArtMenuAddsPicturesToTheCursorRowsFile)
 }
 
 // The picture of the cover pane for the README: the main window over the samples with
-// "Tag window 2" on "Art" showing the first sample's two pictures, the first selected;
+// "Tag window 2" alone on the right on "Art" showing the first sample's two pictures,
+// the first selected;
 // also written to LV_COVER_PANE_OUT when set (scripts/screenshots.sh).
 TEST_F(MainFrameFixture, CoverPaneScreenshot)
 {
     MorvelFrame* frame = openOverSamples();
+    // The pane alone in its column, the Processor pane above it hidden.
+    Choose(frame, ID_Menu_ProcessorWindow);
     Choose(frame, ID_Menu_TagWindow2);
     TagCtrl* pane = frame->tagPane(2);
     ASSERT_TRUE(pane);

@@ -9,13 +9,21 @@
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "core/FilesChanger.h"
+#include "panels/FileProcessorCtrl.h"
+#include "panels/RenameCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DialogPlacement.h"
 #include "shell/DialogPrompter.h"
 #include "shell/DirTreeCtrl.h"
+#include "shell/MessageDialog.h"
 #include "shell/WaitDialog.h"
 #include "shell/WindowManager.h"
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+#include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/fdrepdlg.h>
 #include <wx/radiobox.h>
@@ -221,3 +229,69 @@ TEST_F(WithoutWindowManagerTest, ToolkitDialogsOpenCentredAndFocusedToo)
     EXPECT_EQ(wxS("typed"), *answer);
 }
 
+
+// Save all over names no disk takes: a rename pattern of 10,000 characters applied to
+// ten files, then a title of 300 characters as a name. Each message fits the screen
+// with its button on it: the names are cut in their middle (the whole text goes to the
+// standard error output), so what is laid out does not grow with the names.
+TEST_F(WithoutWindowManagerTest, MessagesOverLongNamesFitTheScreen)
+{
+    openAsTheProgramDoes();
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(WriteAll(m_music.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
+    m_frame->dirTree().selectAndAnnounce(m_music.path());
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 10; }));
+    DialogPrompter prompts(m_frame);
+    PrompterScope real(prompts);
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
+
+    const wxRect screen = wxDisplay(m_frame).GetClientArea();
+    const auto expectFits = [&](wxDialog* shown) {
+        auto* message = dynamic_cast<MessageDialog*>(shown);
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(screen.Contains(shown->GetScreenRect())) << shown->GetSize().x << "x" << shown->GetSize().y;
+        wxWindow* ok = shown->FindWindow(wxID_OK);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(screen.Contains(ok->GetScreenRect()));
+        expectCentredOnTheFrame(shown);
+        EXPECT_TRUE(message->shortened());
+        // Five names and "... and 5 more." under the heading, each line within the width.
+        EXPECT_EQ(6u, message->shownText().Freq(wxS('\n')));
+        EXPECT_LT(message->shownText().length(), 7u * 400u);
+        SaveScreenshot(CaptureScreen(screen), wxS("save_all_long_names"));
+        wxUIActionSimulator().Char(WXK_RETURN);
+        EXPECT_TRUE(SettleUntil([&] { return !shown->IsShown(); }));
+    };
+
+    const wxString pattern = wxString(wxS('x'), 10000) + wxS("%T");
+    page.patternBox()->ChangeValue(pattern);
+    ASSERT_TRUE(page.apply());
+    fflush(stderr);
+    TempDir logDir;
+    const wxString log = logDir.file(wxS("stderr"));
+    const int saved = dup(2);
+    const int fd = open(log.utf8_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    dup2(fd, 2);
+    whileModal(ID_Menu_SaveAll, expectFits);
+    dup2(saved, 2);
+    close(saved);
+    close(fd);
+    EXPECT_NE(std::string::npos, ReadAll(log).find(wxString(wxS('x'), 10000).utf8_string() + "Title_number_1.mp3"));
+
+    Choose(m_frame, ID_Menu_Undo);
+    FilesChanger::Instance().setValid(CommonTag, wxString(wxS('T'), 300), 0, MP3FieldCode::Title,
+                                      FilesChanger::Expand::None);
+    page.patternBox()->ChangeValue(wxS("%T"));
+    grid->SelectRow(0);
+    ASSERT_TRUE(page.apply());
+    whileModal(ID_Menu_SaveAll, [&](wxDialog* shown) {
+        auto* message = dynamic_cast<MessageDialog*>(shown);
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(screen.Contains(shown->GetScreenRect())) << shown->GetSize().x << "x" << shown->GetSize().y;
+        EXPECT_TRUE(screen.Contains(shown->FindWindow(wxID_OK)->GetScreenRect()));
+        wxUIActionSimulator().Char(WXK_RETURN);
+        EXPECT_TRUE(SettleUntil([&] { return !shown->IsShown(); }));
+    });
+}

@@ -210,6 +210,41 @@ TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
               folderTags());
 }
 
+// In the general view the preview shows what Apply writes into the ID3v2 half, in
+// Unicode, not what the ID3v1 half can hold.
+TEST_F(FillTagEndToEnd, GeneralViewPreviewsTheId3v2Half)
+{
+    const wxString name = wxString::FromUTF8("07 - Ünïcødé Ärtist - Ты и я.mp3");
+    ASSERT_TRUE(WriteAll(m_music.file(name), ReadAll(FixturePath(wxS("id3v1.mp3")))));
+    MorvelFrame* frame = open();
+    ASSERT_EQ(1, m_grid->GetNumberRows());
+    Choose(frame, ID_Menu_TagModeCommon);
+    Choose(frame, ID_Menu_FillTagWindow);
+    m_grid->SetGridCursor(0, 0);
+    Settle();
+    // (The input simulator types no Cyrillic letters: the pattern is chosen from the list.)
+    page().patternBox()->Append(wxS("%R - %A - %T"));
+    page().patternBox()->SetSelection(int(page().patternBox()->GetCount()) - 1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, page().patternBox()->GetId());
+    chosen.SetEventObject(page().patternBox());
+    chosen.SetString(wxS("%R - %A - %T"));
+    page().patternBox()->GetEventHandler()->ProcessEvent(chosen);
+    Settle();
+    EXPECT_EQ(Texts({"Track:", "Artist:", "Title:"}),
+              (std::vector<wxString>{preview().title(0), preview().title(1), preview().title(2)}));
+    EXPECT_EQ(Texts({"07", "Ünïcødé Ärtist", "Ты и я"}),
+              (std::vector<wxString>{preview().value(0), preview().value(1), preview().value(2)}));
+
+    click(page().onlyBlankCheck());
+    click(page().applyButton());
+    EXPECT_EQ(Texts({"07"}), column(wxS("Track")));
+    EXPECT_EQ(Texts({"Ünïcødé Ärtist"}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"Ты и я"}), column(wxS("Title")));
+    Choose(frame, ID_Menu_SaveAll);
+    Settle();
+    EXPECT_EQ(name.utf8_string() + " | Ты и я | Ünïcødé Ärtist\n", folderTags());
+}
+
 TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
 {
     makeFolder();

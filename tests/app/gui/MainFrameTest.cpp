@@ -37,9 +37,9 @@ const PaneCase kDefaultPanes[] = {
     {"Folders", "Folders", wxAUI_DOCK_LEFT, 0, true, false},
     {"Processor", "Processor", wxAUI_DOCK_RIGHT, 3, true, false},
     {"Patterns prompt", "Patterns prompt", wxAUI_DOCK_LEFT, 0, false, true},
-    {"Tag window 2", "Tag 2", wxAUI_DOCK_RIGHT, 2, false, false},
-    {"Tag window 3", "Tag 3", wxAUI_DOCK_RIGHT, 1, false, false},
-    {"Tag window 4", "Tag 4", wxAUI_DOCK_RIGHT, 0, false, false},
+    {"Tag window 2", "Tag 2", wxAUI_DOCK_RIGHT, 3, false, false},
+    {"Tag window 3", "Tag 3", wxAUI_DOCK_RIGHT, 3, false, false},
+    {"Tag window 4", "Tag 4", wxAUI_DOCK_RIGHT, 3, false, false},
 };
 } // namespace
 

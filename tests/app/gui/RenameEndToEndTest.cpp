@@ -90,18 +90,25 @@ protected:
         ClickCentre(window);
         Settle();
     }
-    // Types a pattern over the box's text and leaves the box with Tab.
-    void typePattern(const char* text)
+    // Types over a text box's text.
+    template <class Box>
+    void typeOver(Box* box, const char* text)
     {
-        wxComboBox* box = page().patternBox();
         pointInto(box);
         box->SetFocus();
         box->SelectAll();
         Settle();
         wxUIActionSimulator().Text(text);
-        Settle();
+        SettleUntil([&] { return box->GetValue() == wxString::FromUTF8(text); });
+    }
+    // Types a pattern over the box's text and leaves the box with Tab.
+    void typePattern(const char* text)
+    {
+        typeOver(page().patternBox(), text);
         key(WXK_TAB);
     }
+    // Types the required fields over the box's text.
+    void typeRequired(const char* text) { typeOver(page().requiredText(), text); }
     std::vector<wxString> names()
     {
         const int col = ColumnTitled(m_grid, wxS("Filename"));
@@ -169,6 +176,17 @@ TEST_F(RenameEndToEnd, PatternPreviewApplyUndoAndSave)
     EXPECT_EQ(box->GetLastPosition(), box->GetInsertionPoint());
     typePattern("%A - %T");
     SaveScreenshot(frame, wxS("rename-end-to-end"));
+
+    // "Third" has no artist, which the pattern requires: Apply leaves its name, and so
+    // does the preview. Required fields typed without the artist count at once.
+    m_grid->SetGridCursor(2, 0);
+    Settle();
+    EXPECT_EQ(wxS("%A %T"), page().requiredText()->GetValue());
+    EXPECT_EQ(wxS("3.mp3"), preview().result());
+    typeRequired("%T");
+    EXPECT_EQ(wxS("_-_Third.mp3"), preview().result());
+    typeRequired("%A %T");
+    EXPECT_EQ(wxS("3.mp3"), preview().result());
 
     // Apply with no row selected: every file, the artist required by the pattern.
     m_grid->ClearSelection();

@@ -67,6 +67,26 @@ protected:
 };
 } // namespace
 
+// A text with more characters than the grid has pixels across (a name of thousands)
+// is laid out only as far as it can show: the cell looks as the toolkit draws it.
+TEST_F(CellRenderersTest, TextLongerThanTheGridIsWideLooksTheSame)
+{
+    FTGridCellRenderer ours;
+    wxGridCellStringRenderer toolkits;
+    const wxString name = wxS("Ann Lee - ") + wxString(wxS('x'), 20000) + wxS(".mp3");
+    ASSERT_GT(name.length(), size_t(m_grid->GetGridWindow()->GetClientSize().x));
+    // The next cell holds text: the toolkit's drawing stays in the cell, as a long
+    // name's does.
+    m_grid->SetCellValue(0, 1, wxS("next"));
+    for (bool selected : {false, true})
+    {
+        const wxImage expected = draw(toolkits, 0, name, selected);
+        const wxImage drawn = draw(ours, 0, name, selected);
+        EXPECT_TRUE(diffBox(expected, drawn).IsEmpty()) << selected;
+        EXPECT_FALSE(diffBox(drawn, draw(ours, 0, wxString(), selected)).IsEmpty()) << "no text drawn";
+    }
+}
+
 TEST_F(CellRenderersTest, EveryThirdRowIsShaded)
 {
     FTGridCellRenderer text;

@@ -164,6 +164,9 @@ TEST_F(RenamePanel, ModeAndEncodingReachThePreview)
 {
     makeCurrent(2);
     typePattern("%A%T");
+    // The file has no artist: only the title may be required for a new name.
+    EXPECT_EQ(wxS("03.mp3"), preview().result());
+    rename().requiredText()->SetValue(wxS("%T"));
     EXPECT_EQ(wxS("Third.mp3"), preview().result());
     CurrentTagMode::Instance()->set(Id3v1Tag);
     settle();
