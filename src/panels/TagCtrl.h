@@ -12,19 +12,26 @@ class TagPropertiesCtrl;
 class wxAuiToolBar;
 class wxBoxSizer;
 class wxCommandEvent;
+class wxIdleEvent;
 class wxPanel;
 class wxWindow;
+class wxWindowCreateEvent;
 
 // A tag view pane: a radio tool bar over six views of the current file, one
 // shown. Views 0-3 are tag properties panes ("Current tag", "General tag",
 // "ID3v1 tag", "ID3v2 tag"); 4 ("Art") is the cover pane; 5 ("Lyrics") is the
 // lyrics pane. The view shown is kept under
 // "/TC/<name>/st", read at construction and written at destruction only.
+//
+// A view is built the first time it is shown: when its tool is chosen, or when the
+// pane first reaches the screen with it chosen (a hidden pane builds nothing). The
+// view accessors build the view they name when it has not been built yet.
 class TagCtrl
 {
 public:
     static constexpr int kViewCount = 6;
     static constexpr int kArtView = 4;
+    static constexpr int kLyricsView = 5;
 
     TagCtrl(const wxString& name, wxWindow* parent);
     ~TagCtrl();
@@ -36,11 +43,12 @@ public:
     wxAuiToolBar* toolBar() const { return m_toolBar; }
     int viewIndex() const { return m_index; }
     // The property view at 0-3.
-    TagPropertiesCtrl* propertyView(int index) const;
+    TagPropertiesCtrl* propertyView(int index);
     // View 4, "Art".
-    CoverListCtrl* coverView() const { return m_cover; }
-    wxWindow* viewWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
-    LyricsCtrl* lyricsView() const { return m_lyrics; }
+    CoverListCtrl* coverView();
+    LyricsCtrl* lyricsView();
+    // A view's window; null while the view has not been built.
+    wxWindow* viewWindow(int index) const;
 
     // Whether the keyboard focus is in an in-place editor of a property view or in
     // the lyrics text.
@@ -56,16 +64,23 @@ private:
     void saveState();
     void createPanel(wxWindow* parent);
     void createToolbar();
-    void createViews();
+    // Builds view `index` unless it exists, hidden unless it is the view chosen.
+    void buildView(int index);
+    // The pane reached the screen (realized, or found shown at an idle time): the
+    // chosen view is built.
+    void onRealized(wxWindowCreateEvent& event);
+    void onIdle(wxIdleEvent& event);
+    void buildChosenView();
 
     wxPanel* m_panel = nullptr;
     wxBoxSizer* m_sizer = nullptr;
     wxAuiToolBar* m_toolBar = nullptr;
     wxString m_name;
     int m_index = 0;
+    // The property views 0-3, null until built.
     std::vector<std::unique_ptr<TagPropertiesCtrl>> m_views;
     CoverListCtrl* m_cover = nullptr;
-    // Every view's window in view order.
+    // Every view's window in view order, null until built.
     std::vector<wxWindow*> m_windows;
     LyricsCtrl* m_lyrics = nullptr;
 };
