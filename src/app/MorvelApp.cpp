@@ -8,6 +8,7 @@
 #include "tag/ImageHandlers.h"
 #include "tag/MP3FieldCode.h"
 
+#include <cstdlib>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -40,6 +41,21 @@ MorvelApp::~MorvelApp()
 {
     if (m_prompter)
         Prompter::Uninstall(m_prompter.get());
+}
+
+bool MorvelApp::Initialize(int& argc, wxChar** argv)
+{
+    // GTK loads the system's GL driver at start to choose visuals for GL drawing (on a
+    // display without hardware GL, Mesa's software driver and LLVM: a fifth of the
+    // start). It reads the switch once, while it starts; programs started from here
+    // (a player, the browser) must not inherit it. A value the user set stays.
+    const bool own = std::getenv("GDK_GL") == nullptr;
+    if (own)
+        setenv("GDK_GL", "disable", 1);
+    const bool started = wxApp::Initialize(argc, argv);
+    if (own)
+        unsetenv("GDK_GL");
+    return started;
 }
 
 void MorvelApp::OnInitCmdLine(wxCmdLineParser& parser)
