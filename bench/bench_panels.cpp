@@ -19,9 +19,9 @@
 // most 20 ms per move with the panes shown, the same within 10% at both sizes; the
 // rename step within 5% of its figure without the panes.
 // Then the cover panes (BenchCoverPanes).
-// Run under Xvfb (with "tag", only the tag panes' part; with "covers", only the cover
-// panes'):
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [tag|covers]
+// Run under Xvfb (with "pages", only the pages' part; with "tag", only the tag panes';
+// with "covers", only the cover panes'):
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [pages|tag|covers]
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -548,7 +548,7 @@ int main(int argc, char** argv)
     wxTheApp->Yield(true);
 
     const std::string part = argc > 2 ? argv[2] : "";
-    if (part.empty())
+    if (part.empty() || part == "pages")
     {
         BenchRename(frame, files);
         BenchFill(frame, files);
