@@ -3,6 +3,7 @@
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
 #include "panels/CoverListCtrl.h"
+#include "panels/FirstShown.h"
 #include "panels/LyricsCtrl.h"
 #include "panels/TagPropertiesCtrl.h"
 #include "shell/ToolItemInfo.h"
@@ -41,8 +42,7 @@ TagCtrl::TagCtrl(const wxString& name, wxWindow* parent) : m_name(name)
 
 TagCtrl::~TagCtrl()
 {
-    m_panel->Unbind(wxEVT_CREATE, &TagCtrl::onRealized, this);
-    m_panel->Unbind(wxEVT_IDLE, &TagCtrl::onIdle, this);
+    m_firstShown.reset();
     saveState();
     if (m_cover)
         m_cover->Destroy();
@@ -79,8 +79,7 @@ void TagCtrl::createPanel(wxWindow* parent)
     m_panel->SetSizer(m_sizer);
     m_sizer->Fit(m_panel);
     m_sizer->SetSizeHints(m_panel);
-    m_panel->Bind(wxEVT_CREATE, &TagCtrl::onRealized, this);
-    m_panel->Bind(wxEVT_IDLE, &TagCtrl::onIdle, this);
+    m_firstShown = std::make_unique<FirstShown>(m_panel, [this] { buildView(m_index); });
 }
 
 void TagCtrl::createToolbar()
@@ -115,29 +114,6 @@ void TagCtrl::buildView(int index)
     m_sizer->Add(m_windows[i], 1, wxEXPAND | wxALL, 0);
     m_sizer->Show(m_windows[i], index == m_index);
     m_sizer->Layout();
-}
-
-void TagCtrl::buildChosenView()
-{
-    m_panel->Unbind(wxEVT_CREATE, &TagCtrl::onRealized, this);
-    m_panel->Unbind(wxEVT_IDLE, &TagCtrl::onIdle, this);
-    buildView(m_index);
-}
-
-void TagCtrl::onRealized(wxWindowCreateEvent& event)
-{
-    event.Skip();
-    // The views' own windows announce themselves too.
-    if (event.GetEventObject() == m_panel)
-        buildChosenView();
-}
-
-void TagCtrl::onIdle(wxIdleEvent& event)
-{
-    event.Skip();
-    // A pane realized while hidden reaches the screen without a new realization.
-    if (m_panel->IsShownOnScreen())
-        buildChosenView();
 }
 
 TagPropertiesCtrl* TagCtrl::propertyView(int index)

@@ -7,15 +7,14 @@
 #include "tag/MP3FieldCode.h"
 
 class CoverListCtrl;
+class FirstShown;
 class LyricsCtrl;
 class TagPropertiesCtrl;
 class wxAuiToolBar;
 class wxBoxSizer;
 class wxCommandEvent;
-class wxIdleEvent;
 class wxPanel;
 class wxWindow;
-class wxWindowCreateEvent;
 
 // A tag view pane: a radio tool bar over six views of the current file, one
 // shown. Views 0-3 are tag properties panes ("Current tag", "General tag",
@@ -66,11 +65,6 @@ private:
     void createToolbar();
     // Builds view `index` unless it exists, hidden unless it is the view chosen.
     void buildView(int index);
-    // The pane reached the screen (realized, or found shown at an idle time): the
-    // chosen view is built.
-    void onRealized(wxWindowCreateEvent& event);
-    void onIdle(wxIdleEvent& event);
-    void buildChosenView();
 
     wxPanel* m_panel = nullptr;
     wxBoxSizer* m_sizer = nullptr;
@@ -83,4 +77,6 @@ private:
     // Every view's window in view order, null until built.
     std::vector<wxWindow*> m_windows;
     LyricsCtrl* m_lyrics = nullptr;
+    // Builds the chosen view when the pane first reaches the screen.
+    std::unique_ptr<FirstShown> m_firstShown;
 };
