@@ -2,9 +2,10 @@
 # Times starting on a built tree, where nothing needs compiling:
 #   program   from the exec of build/src/app/lumivox over an empty folder to its main
 #             window shown, wall clock and the program's CPU time (user and system, all
-#             its threads), each on a virtual display of its own with settings in a
-#             temporary folder (a first start); once more under strace, its openat calls
-#             and how many of them opened a character-set converter module;
+#             its threads), on a virtual display of its own with settings in a temporary
+#             folder: a first start, and the next one over the settings it wrote; once
+#             more under strace, its openat calls and how many of them opened a
+#             character-set converter module;
 #   run.sh    from `bash scripts/run.sh samples` to the main window shown (on a virtual
 #             display of its own, with settings in a temporary folder);
 #   test.sh   from `bash scripts/test.sh` to the start of its first test (the run is
@@ -49,40 +50,58 @@ if [ "${1:-}" = --window ]; then
 fi
 
 # One start of the program over an empty folder up to its window, under xvfb-run (this
-# script again, --program): "wall-seconds cpu-seconds". With --trace, under strace:
-# "openat-calls converter-module-opens".
+# script again, --program): "wall-seconds cpu-seconds" of a first start (no settings),
+# then of the next one over the settings the first wrote when Alt+X ended it. With
+# --trace, a first start under strace: "openat-calls converter-module-opens".
 if [ "${1:-}" = --program ] || [ "${1:-}" = --trace ]; then
   settings=$(mktemp -d)
   empty=$(mktemp -d)
   trace=$(mktemp)
-  tracer=()
+  times=$(mktemp)
+  # Starts the program (after the tracer's words, if any) and prints the seconds to its
+  # window and its CPU seconds then; leaves its process id in $program.
+  start_program() {
+    local start shown ticks
+    start=$(now)
+    XDG_CONFIG_HOME="$settings" "$@" build/src/app/lumivox "$empty" >/dev/null 2>&1 &
+    program=$!
+    shown=$(wait_window "$start")
+    # Fields 14 and 15 of the process's stat: user and system time of all its threads.
+    ticks=$(awk '{print $14 + $15}' "/proc/$program/stat" 2>/dev/null || echo 0)
+    echo "$shown $(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}')"
+  }
   if [ "$1" = --trace ]; then
-    tracer=(strace -f -qq -e trace=openat -o "$trace")
-  fi
-  start=$(now)
-  XDG_CONFIG_HOME="$settings" "${tracer[@]}" build/src/app/lumivox "$empty" >/dev/null 2>&1 &
-  program=$!
-  shown=$(wait_window "$start")
-  if [ "$1" = --trace ]; then
+    start_program strace -f -qq -e trace=openat -o "$trace" >/dev/null
     # strace's child is the program.
     kill -TERM "$(pgrep -P "$program")" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
     echo "$(grep -c 'openat(' "$trace") $(grep -cE '/gconv/[^"]*\.so".* = [0-9]+$' "$trace")"
   else
-    # Fields 14 and 15 of the process's stat: user and system time of all its threads.
-    ticks=$(awk '{print $14 + $15}' "/proc/$program/stat" 2>/dev/null || echo 0)
+    start_program >"$times"
+    # Alt+X ends it as a user does, so that it writes its settings; without a window
+    # manager xdotool gives the window the focus first.
+    for _ in 1 2 3 4; do
+      xdotool search --onlyvisible --name '^Lumivox$' windowfocus --sync %1 key alt+x >/dev/null 2>&1 || true
+      for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || break 2
+        sleep 0.05
+      done
+    done
     kill -TERM "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
-    echo "$shown $(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}')"
+    start_program >>"$times"
+    kill -TERM "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    echo $(cat "$times")
   fi
-  rm -rf "$settings" "$empty" "$trace"
+  rm -rf "$settings" "$empty" "$trace" "$times"
   exit
 fi
 
 rounds=${1:-3}
 bash scripts/deps.sh
 bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j4 >/dev/null
+cmake --build build -j3 >/dev/null
 
 # One run of test.sh up to the first line of ctest that starts or reports a test.
 first_test() {
@@ -116,8 +135,9 @@ if command -v strace >/dev/null; then
   echo "program over an empty folder, under strace: $opens openat calls, $converters of them converter modules"
 fi
 for r in $(seq "$rounds"); do
-  read -r wall cpu < <(display --program)
-  echo "round $r: program exec to window over an empty folder $wall s wall, $cpu s CPU (goal: at most 0.5 s CPU)"
+  read -r wall cpu nextWall nextCpu < <(display --program)
+  echo "round $r: program exec to window over an empty folder: first start $wall s wall, $cpu s CPU" \
+    "(goal: at most 0.5 s CPU); next start $nextWall s wall, $nextCpu s CPU"
   window=$(display --window)
   tests=$(first_test)
   kept=$(configure_time)
