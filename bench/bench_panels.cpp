@@ -1,4 +1,5 @@
-// Drives the tool panels in a built main frame as the program runs it: loads a
+// Prints the machine's load average first and last. Drives the tool panels in a built
+// main frame as the program runs it: loads a
 // generated folder (50,000 small tagged files by default) through the frame, puts
 // the "Processor" pane on a page with the first row current, and runs the page's
 // Apply over all rows, then Undo and Redo from the menu; then the same with the pane
@@ -15,9 +16,9 @@
 // Then the tag panes: the cursor moved down 1,000 rows (one current-file change each)
 // with the "Tag" page and "Tag window 2" to "4" shown on property views, and with them
 // hidden, at 1,000 files and at the given number; and the rename step with the three
-// tag windows shown and hidden in turn over one loaded folder. Goals on one core: at
-// most 20 ms per move with the panes shown, the same within 10% at both sizes; the
-// rename step within 5% of its figure without the panes.
+// tag windows shown and hidden in turn over one loaded folder. Goals on one core: under
+// 5 ms per move with the panes shown on a quiet machine, the same within 10% at both
+// sizes; the rename step within 5% of its figure without the panes.
 // Then the cover panes (BenchCoverPanes).
 // Run under Xvfb (with "pages", only the pages' part; with "tag", only the tag panes';
 // with "covers", only the cover panes'):
@@ -349,8 +350,8 @@ void BenchTagPanes(MorvelFrame* frame, int files)
         ShowTagPanes(frame, false);
         hidden = std::min(hidden, CursorMoves(grid, moves));
     }
-    std::printf("panels: cursor moved %d rows over %d files: tag panes shown %.2f ms per move (goal: at most 20), "
-                "hidden %.2f ms per move (CPU)\n",
+    std::printf("panels: cursor moved %d rows over %d files: tag panes shown %.2f ms per move (goal: under 5 on a "
+                "quiet machine), hidden %.2f ms per move (CPU)\n",
                 moves, grid->GetNumberRows(), shown, hidden);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -547,6 +548,7 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
+    std::printf("load average %s\n", LoadAverage().c_str());
     const std::string part = argc > 2 ? argv[2] : "";
     if (part.empty() || part == "pages")
     {
@@ -563,6 +565,7 @@ int main(int argc, char** argv)
     }
     if (part.empty() || part == "covers")
         BenchCoverPanes(frame, files);
+    std::printf("load average %s\n", LoadAverage().c_str());
 
     frame->Destroy();
     wxTheApp->ProcessIdle();
