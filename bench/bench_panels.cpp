@@ -1,6 +1,6 @@
 // Prints the machine's load average first and last. Drives the tool panels in a built
-// main frame as the program runs it: loads a
-// generated folder (50,000 small tagged files by default) through the frame, puts
+// main frame as the program runs it: loads a generated folder (50,000 small tagged
+// files by default) through the frame, puts
 // the "Processor" pane on a page with the first row current, and runs the page's
 // Apply over all rows, then Undo and Redo from the menu; then the same with the pane
 // hidden. The rename page runs "%A - %T" with a maximum length over tagged files; the
