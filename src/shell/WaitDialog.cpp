@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
