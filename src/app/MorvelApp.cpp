@@ -48,7 +48,7 @@ bool MorvelApp::Initialize(int& argc, wxChar** argv)
     // GTK loads the system's GL driver while it starts, to choose visuals for GL
     // drawing, on a display where no GTK program has stored that choice yet (a fresh
     // virtual display, the first GTK program of a session): Mesa's software driver and
-    // LLVM are a fifth of the start there. It reads the switch once, while it starts;
+    // LLVM, a sixth of the start there. It reads the switch once, while it starts;
     // programs started from here (a player, the browser) must not inherit it. A value
     // the user set stays.
     const bool own = std::getenv("GDK_GL") == nullptr;
