@@ -74,6 +74,15 @@ inline Timing FirstAndBest(const std::function<double()>& run)
     return t;
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 // The number of files given as the first argument (at least 1), or `fallback`.
 inline int FileCountArg(int argc, char** argv, int fallback)
 {

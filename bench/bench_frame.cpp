@@ -162,8 +162,10 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
+    std::printf("load average %s\n", LoadAverage().c_str());
     BenchSignals(frame);
     BenchSaveAll(frame, files);
+    std::printf("load average %s\n", LoadAverage().c_str());
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -1,5 +1,6 @@
-// Drives the tool panels in a built main frame as the program runs it: loads a
-// generated folder (50,000 small tagged files by default) through the frame, puts
+// Prints the machine's load average first and last. Drives the tool panels in a built
+// main frame as the program runs it: loads a generated folder (50,000 small tagged
+// files by default) through the frame, puts
 // the "Processor" pane on a page with the first row current, and runs the page's
 // Apply over all rows, then Undo and Redo from the menu; then the same with the pane
 // hidden. The rename page runs "%A - %T" with a maximum length over tagged files; the
@@ -15,13 +16,13 @@
 // Then the tag panes: the cursor moved down 1,000 rows (one current-file change each)
 // with the "Tag" page and "Tag window 2" to "4" shown on property views, and with them
 // hidden, at 1,000 files and at the given number; and the rename step with the three
-// tag windows shown and hidden in turn over one loaded folder. Goals on one core: at
-// most 20 ms per move with the panes shown, the same within 10% at both sizes; the
-// rename step within 5% of its figure without the panes.
+// tag windows shown and hidden in turn over one loaded folder. Goals on one core: under
+// 5 ms per move with the panes shown on a quiet machine, the same within 10% at both
+// sizes; the rename step within 5% of its figure without the panes.
 // Then the cover panes (BenchCoverPanes).
-// Run under Xvfb (with "tag", only the tag panes' part; with "covers", only the cover
-// panes'):
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [tag|covers]
+// Run under Xvfb (with "pages", only the pages' part; with "tag", only the tag panes';
+// with "covers", only the cover panes'):
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [pages|tag|covers]
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -350,8 +351,8 @@ void BenchTagPanes(MorvelFrame* frame, int files)
         ShowTagPanes(frame, false);
         hidden = std::min(hidden, CursorMoves(grid, moves));
     }
-    std::printf("panels: cursor moved %d rows over %d files: tag panes shown %.2f ms per move (goal: at most 20), "
-                "hidden %.2f ms per move (CPU)\n",
+    std::printf("panels: cursor moved %d rows over %d files: tag panes shown %.2f ms per move (goal: under 5 on a "
+                "quiet machine), hidden %.2f ms per move (CPU)\n",
                 moves, grid->GetNumberRows(), shown, hidden);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -548,8 +549,9 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
+    std::printf("load average %s\n", LoadAverage().c_str());
     const std::string part = argc > 2 ? argv[2] : "";
-    if (part.empty())
+    if (part.empty() || part == "pages")
     {
         BenchRename(frame, files);
         BenchFill(frame, files);
@@ -564,6 +566,7 @@ int main(int argc, char** argv)
     }
     if (part.empty() || part == "covers")
         BenchCoverPanes(frame, files);
+    std::printf("load average %s\n", LoadAverage().c_str());
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -8,6 +8,7 @@
 #include "shell/ToolkitClipboard.h"
 #include "tag/MP3FieldCode.h"
 
+#include <cstdlib>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -47,6 +48,23 @@ MorvelApp::~MorvelApp()
 {
     if (m_prompter)
         Prompter::Uninstall(m_prompter.get());
+}
+
+bool MorvelApp::Initialize(int& argc, wxChar** argv)
+{
+    // GTK loads the system's GL driver while it starts, to choose visuals for GL
+    // drawing, on a display where no GTK program has stored that choice yet (a fresh
+    // virtual display, the first GTK program of a session): Mesa's software driver and
+    // LLVM, a sixth of the start there. It reads the switch once, while it starts;
+    // programs started from here (a player, the browser) must not inherit it. A value
+    // the user set stays.
+    const bool own = std::getenv("GDK_GL") == nullptr;
+    if (own)
+        setenv("GDK_GL", "disable", 1);
+    const bool started = wxApp::Initialize(argc, argv);
+    if (own)
+        unsetenv("GDK_GL");
+    return started;
 }
 
 void MorvelApp::OnInitCmdLine(wxCmdLineParser& parser)

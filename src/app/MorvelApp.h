@@ -31,6 +31,8 @@ class MorvelApp : public wxApp
 public:
     MorvelApp();
     ~MorvelApp() override;
+    // Starts the toolkit without the GL driver: the program draws nothing with GL.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;

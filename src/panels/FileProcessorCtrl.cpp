@@ -4,10 +4,12 @@
 #include <wx/aui/auibook.h>
 #include <wx/debug.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
 #include "panels/FillTagCtrl.h"
+#include "panels/FirstShown.h"
 #include "panels/RenameCtrl.h"
 #include "panels/TagCtrl.h"
 #include "panels/TagEditorCtrl.h"
@@ -27,58 +29,101 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     // The progress dialog finds the pane by this name.
     m_notebook->SetName(PaneName::Processor);
 
-    m_pages[TagPane] = makeTagPage();
-    m_pages[Editor] = makeEditorPage();
-    m_pages[Rename] = makeRenamePage();
-    m_pages[FillTag] = makeFillTagPage();
+    m_pages[TagPane] = makeTagPage(m_notebook);
+    for (int n : {Editor, Rename, FillTag})
+        m_pages[n] = holdPage(n);
     for (int n = 0; n < kPages; ++n)
     {
         m_pagePos[ID_Menu_TagWindow + n] = n;
         m_notebook->AddPage(m_pages[n], kCaptions[n], n == 0);
     }
 
-    // The pane takes this size at the first start: 300x400, wider where a page needs
-    // it (the toolkit's controls are larger than the pages were drawn for).
-    wxSize size(300, 400);
-    size.IncTo(wxSize(std::max(m_renameCtrl->naturalWidth(), m_fillTagCtrl->naturalWidth()), 0));
-    m_notebook->SetSize(size);
-
     long active = 0;
-    if (ConfigEx::Get().readLong(kActiveKey, active) && active >= 0 && active < kPages)
+    const bool stored = ConfigEx::Get().readLong(kActiveKey, active);
+    if (!stored)
+    {
+        // The pane takes this size at the first start: 300x400, wider where a page needs
+        // it (the toolkit's controls are larger than the pages were drawn for).
+        wxSize size(300, 400);
+        size.IncTo(wxSize(std::max(renameCtrl()->naturalWidth(), fillTagCtrl()->naturalWidth()), 0));
+        m_notebook->SetSize(size);
+    }
+    if (stored && active >= 0 && active < kPages)
         m_notebook->SetSelection(m_notebook->GetPageIndex(m_pages[active]));
 }
 
 FileProcessorCtrl::~FileProcessorCtrl()
 {
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
+    for (auto& watch : m_firstShown)
+        watch.reset();
     m_tagCtrl.reset();
     m_editorCtrl.reset();
     m_renameCtrl.reset();
     m_fillTagCtrl.reset();
 }
 
-wxWindow* FileProcessorCtrl::makeTagPage()
+wxWindow* FileProcessorCtrl::makeTagPage(wxWindow* parent)
 {
-    m_tagCtrl = std::make_unique<TagCtrl>(wxS("Tag1"), m_notebook);
+    m_tagCtrl = std::make_unique<TagCtrl>(wxS("Tag1"), parent);
     return m_tagCtrl->getWindow();
 }
 
-wxWindow* FileProcessorCtrl::makeEditorPage()
+wxWindow* FileProcessorCtrl::makeEditorPage(wxWindow* parent)
 {
-    m_editorCtrl = std::make_unique<TagEditorCtrl>(m_notebook, m_files);
+    m_editorCtrl = std::make_unique<TagEditorCtrl>(parent, m_files);
     return m_editorCtrl->window();
 }
 
-wxWindow* FileProcessorCtrl::makeRenamePage()
+wxWindow* FileProcessorCtrl::makeRenamePage(wxWindow* parent)
 {
-    m_renameCtrl = std::make_unique<RenameCtrl>(m_notebook, m_files);
+    m_renameCtrl = std::make_unique<RenameCtrl>(parent, m_files);
     return m_renameCtrl->panel();
 }
 
-wxWindow* FileProcessorCtrl::makeFillTagPage()
+wxWindow* FileProcessorCtrl::makeFillTagPage(wxWindow* parent)
 {
-    m_fillTagCtrl = std::make_unique<FillTagCtrl>(m_notebook, m_files);
+    m_fillTagCtrl = std::make_unique<FillTagCtrl>(parent, m_files);
     return m_fillTagCtrl->panel();
+}
+
+wxWindow* FileProcessorCtrl::holdPage(int number)
+{
+    using Factory = wxWindow* (FileProcessorCtrl::*)(wxWindow*);
+    static const Factory kFactories[kPages] = {&FileProcessorCtrl::makeTagPage, &FileProcessorCtrl::makeEditorPage,
+                                               &FileProcessorCtrl::makeRenamePage, &FileProcessorCtrl::makeFillTagPage};
+    auto* holder = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    holder->SetSizer(new wxBoxSizer(wxVERTICAL));
+    const Factory make = kFactories[number];
+    m_firstShown[number] = std::make_unique<FirstShown>(holder, [this, holder, make] {
+        holder->GetSizer()->Add((this->*make)(holder), 1, wxEXPAND);
+        holder->Layout();
+    });
+    return holder;
+}
+
+void FileProcessorCtrl::buildPage(int number)
+{
+    if (m_firstShown[number])
+        m_firstShown[number]->now();
+}
+
+RenameCtrl* FileProcessorCtrl::renameCtrl()
+{
+    buildPage(Rename);
+    return m_renameCtrl.get();
+}
+
+TagEditorCtrl* FileProcessorCtrl::editorCtrl()
+{
+    buildPage(Editor);
+    return m_editorCtrl.get();
+}
+
+FillTagCtrl* FileProcessorCtrl::fillTagCtrl()
+{
+    buildPage(FillTag);
+    return m_fillTagCtrl.get();
 }
 
 wxWindow* FileProcessorCtrl::page(int number) const
@@ -107,17 +152,17 @@ void FileProcessorCtrl::showPage(int commandId)
 
 bool FileProcessorCtrl::applyEditor()
 {
-    return m_editorCtrl && m_editorCtrl->apply();
+    return editorCtrl()->apply();
 }
 
 bool FileProcessorCtrl::applyRename()
 {
-    return m_renameCtrl && m_renameCtrl->apply();
+    return renameCtrl()->apply();
 }
 
 bool FileProcessorCtrl::applyFillTag()
 {
-    return m_fillTagCtrl && m_fillTagCtrl->apply();
+    return fillTagCtrl()->apply();
 }
 
 bool FileProcessorCtrl::tagPaneHasFocus() const

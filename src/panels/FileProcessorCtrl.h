@@ -6,6 +6,7 @@
 #include "core/ToolNotebook.h"
 
 class FillTagCtrl;
+class FirstShown;
 class RenameCtrl;
 class TagCtrl;
 class SelFnumsFactory;
@@ -16,8 +17,11 @@ class wxWindow;
 
 // The tool notebook of the main window's "Processor" pane: the pages "Tag", "Editor",
 // "Rename files" and "Tags by filenames" (ToolNotebook's page numbers 0 to 3, whatever
-// order the user drags the tabs into). Each page comes from its own factory below; a
-// page whose panel the program does not have yet is an empty window with its caption.
+// order the user drags the tabs into). Each page comes from its own factory below. The
+// "Tag" page builds its views when first shown; the other pages are empty holders
+// until they are first shown or asked for (their accessors, their apply), so a start
+// builds only the page in front. At the first start (no page stored yet) the rename
+// and fill pages are built at once: the pane's width is made for them.
 // The selected page is kept in "/Main/fp/active".
 //
 // One instance, held by CtrlSingleton<FileProcessorCtrl> and made by the frame, which
@@ -46,25 +50,31 @@ public:
     void processEditEvent(wxCommandEvent& event);
 
     wxAuiNotebook* notebook() const { return m_notebook; }
-    // The window of a page (ToolNotebook::Page).
+    // The window of a page (ToolNotebook::Page): the notebook's page.
     wxWindow* page(int number) const;
-    RenameCtrl* renameCtrl() const { return m_renameCtrl.get(); }
+    // The pages' objects, built on first use.
+    RenameCtrl* renameCtrl();
     TagCtrl* tagCtrl() const { return m_tagCtrl.get(); }
-    TagEditorCtrl* editorCtrl() const { return m_editorCtrl.get(); }
+    TagEditorCtrl* editorCtrl();
     // Whether an in-place editor of the batch editor's grid in use has the focus.
     bool editorHasFocus() const;
-    FillTagCtrl* fillTagCtrl() const { return m_fillTagCtrl.get(); }
+    FillTagCtrl* fillTagCtrl();
 
     wxAuiNotebook* m_notebook;
 
 private:
     static constexpr int kPages = 4;
 
-    // The page factories: each makes its page object and returns the page's window.
-    wxWindow* makeTagPage();
-    wxWindow* makeEditorPage();
-    wxWindow* makeRenamePage();
-    wxWindow* makeFillTagPage();
+    // The page factories: each makes its page object into `parent` and returns the
+    // page's window.
+    wxWindow* makeTagPage(wxWindow* parent);
+    wxWindow* makeEditorPage(wxWindow* parent);
+    wxWindow* makeRenamePage(wxWindow* parent);
+    wxWindow* makeFillTagPage(wxWindow* parent);
+    // A holder for page `number`, which builds the page into it when first shown.
+    wxWindow* holdPage(int number);
+    // Builds held page `number` unless it has been built.
+    void buildPage(int number);
 
     SelFnumsFactory& m_files;
     // The page objects, deleted in this order.
@@ -73,6 +83,8 @@ private:
     std::unique_ptr<RenameCtrl> m_renameCtrl;
     std::unique_ptr<FillTagCtrl> m_fillTagCtrl;
     wxWindow* m_pages[kPages] = {};
+    // Build the held pages when they are first shown.
+    std::unique_ptr<FirstShown> m_firstShown[kPages];
     // Command id to page number: 6015 + n to n.
     std::map<int, int> m_pagePos;
 };

@@ -145,6 +145,8 @@ void PatternPanel::connectSlots()
     m_slots.emplace_back(current->fileRefreshed.connect([this] { onFileRefreshed(); }));
     m_slots.emplace_back(current->fieldChanged.connect([this](MP3FieldCode code) { onFieldChanged(code); }));
     m_slots.emplace_back(Singleton<CurrentEncoding>::Instance().changed.connect([this] { onFileRefreshed(); }));
+    // A page made while a file is current shows it at once.
+    fileChanged(current->file());
 }
 
 void PatternPanel::disconnectSlots()

@@ -82,7 +82,8 @@ protected:
     // the button, and binds the shared events.
     void finishPage(wxSizer* previewBlock);
     // The five slots: tag mode, current file (changed, refreshed, field changed), view
-    // encoding (as refreshed). Called last by the derived constructor.
+    // encoding (as refreshed); then the current file is taken. Called last by the
+    // derived constructor.
     void connectSlots();
     // Cut in the derived destructor, before the page saves its settings.
     void disconnectSlots();

@@ -3,6 +3,7 @@
 #include "CommandIds.h"
 #include "core/ConfigEx.h"
 #include "panels/CoverListCtrl.h"
+#include "panels/FirstShown.h"
 #include "panels/LyricsCtrl.h"
 #include "panels/TagPropertiesCtrl.h"
 #include "shell/ToolItemInfo.h"
@@ -37,12 +38,11 @@ TagCtrl::TagCtrl(const wxString& name, wxWindow* parent) : m_name(name)
 {
     loadState();
     createPanel(parent);
-    for (auto& view : m_views)
-        view->restoreState();
 }
 
 TagCtrl::~TagCtrl()
 {
+    m_firstShown.reset();
     saveState();
     if (m_cover)
         m_cover->Destroy();
@@ -70,17 +70,16 @@ void TagCtrl::createPanel(wxWindow* parent)
     m_panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), wxTAB_TRAVERSAL, wxS("panel"));
     m_sizer = new wxBoxSizer(wxVERTICAL);
     createToolbar();
-    createViews();
+    m_views.resize(kPropertyViewCount);
+    m_windows.assign(kViewCount, nullptr);
     m_sizer->Add(m_toolBar, 0, wxEXPAND | wxALL, 0);
-    for (wxWindow* window : m_windows)
-    {
-        m_sizer->Add(window, 1, wxEXPAND | wxALL, 0);
-        m_sizer->Hide(window);
-    }
-    m_sizer->Show(m_windows[static_cast<size_t>(m_index)]);
+    // The pane opens at the size of a property view whether or not a view is built yet.
+    m_sizer->SetMinSize(wxSize(TagPropertiesWindow::kStartSize.x,
+                               TagPropertiesWindow::kStartSize.y + m_toolBar->GetBestSize().y));
     m_panel->SetSizer(m_sizer);
     m_sizer->Fit(m_panel);
     m_sizer->SetSizeHints(m_panel);
+    m_firstShown = std::make_unique<FirstShown>(m_panel, [this] { buildView(m_index); });
 }
 
 void TagCtrl::createToolbar()
@@ -96,22 +95,50 @@ void TagCtrl::createToolbar()
     m_toolBar->Realize();
 }
 
-void TagCtrl::createViews()
+void TagCtrl::buildView(int index)
 {
-    for (const PropertyView& view : kPropertyViews)
+    const size_t i = static_cast<size_t>(index);
+    if (m_windows[i])
+        return;
+    if (index < kPropertyViewCount)
     {
-        m_views.push_back(std::make_unique<TagPropertiesCtrl>(m_panel, view.mode, m_name + view.suffix));
-        m_windows.push_back(m_views.back()->window());
+        const PropertyView& view = kPropertyViews[index];
+        m_views[i] = std::make_unique<TagPropertiesCtrl>(m_panel, view.mode, m_name + view.suffix);
+        m_views[i]->restoreState();
+        m_windows[i] = m_views[i]->window();
     }
-    m_cover = new CoverListCtrl(m_panel, m_name + wxS("/Cover"));
-    m_windows.push_back(m_cover);
-    m_lyrics = new LyricsCtrl(m_panel, m_name + wxS("/Lyrics"));
-    m_windows.push_back(m_lyrics);
+    else if (index == kArtView)
+        m_windows[i] = m_cover = new CoverListCtrl(m_panel, m_name + wxS("/Cover"));
+    else
+        m_windows[i] = m_lyrics = new LyricsCtrl(m_panel, m_name + wxS("/Lyrics"));
+    m_sizer->Add(m_windows[i], 1, wxEXPAND | wxALL, 0);
+    m_sizer->Show(m_windows[i], index == m_index);
+    m_sizer->Layout();
 }
 
-TagPropertiesCtrl* TagCtrl::propertyView(int index) const
+TagPropertiesCtrl* TagCtrl::propertyView(int index)
 {
-    return index >= 0 && index < kPropertyViewCount ? m_views[static_cast<size_t>(index)].get() : nullptr;
+    if (index < 0 || index >= kPropertyViewCount)
+        return nullptr;
+    buildView(index);
+    return m_views[static_cast<size_t>(index)].get();
+}
+
+CoverListCtrl* TagCtrl::coverView()
+{
+    buildView(kArtView);
+    return m_cover;
+}
+
+LyricsCtrl* TagCtrl::lyricsView()
+{
+    buildView(kLyricsView);
+    return m_lyrics;
+}
+
+wxWindow* TagCtrl::viewWindow(int index) const
+{
+    return index >= 0 && index < kViewCount ? m_windows[static_cast<size_t>(index)] : nullptr;
 }
 
 void TagCtrl::onViewTool(wxCommandEvent& event)
@@ -119,18 +146,22 @@ void TagCtrl::onViewTool(wxCommandEvent& event)
     const int i = event.GetId() - ID_Menu_ViewCurrentTag;
     if (i < 0 || i >= kViewCount)
         return;
-    wxWindow* shown = m_windows[static_cast<size_t>(m_index)];
-    wxWindow* next = m_windows[static_cast<size_t>(i)];
-    if (next == shown)
+    if (i == m_index)
+    {
+        buildView(i);
         return;
+    }
+    wxWindow* shown = m_windows[static_cast<size_t>(m_index)];
     m_panel->Freeze();
-    m_sizer->Hide(shown);
-    m_sizer->Show(next);
+    m_index = i;
+    buildView(i);
+    if (shown)
+        m_sizer->Hide(shown);
+    m_sizer->Show(m_windows[static_cast<size_t>(i)]);
     m_sizer->Layout();
     m_panel->Thaw();
-    m_index = i;
-    if (TagPropertiesCtrl* view = propertyView(i))
-        view->catchUp();
+    if (i < kPropertyViewCount)
+        m_views[static_cast<size_t>(i)]->catchUp();
     if (i == kArtView)
         m_cover->catchUp();
 }
@@ -138,20 +169,20 @@ void TagCtrl::onViewTool(wxCommandEvent& event)
 bool TagCtrl::hasFocus() const
 {
     for (const auto& view : m_views)
-        if (view->editorHasFocus())
+        if (view && view->editorHasFocus())
             return true;
-    return m_lyrics->textHasFocus();
+    return m_lyrics && m_lyrics->textHasFocus();
 }
 
 bool TagCtrl::processEditEvent(wxCommandEvent& event)
 {
-    if (m_lyrics->textHasFocus())
+    if (m_lyrics && m_lyrics->textHasFocus())
     {
         m_lyrics->processEditEvent(event);
         return true;
     }
     for (const auto& view : m_views)
-        if (view->editorHasFocus())
+        if (view && view->editorHasFocus())
             return view->processEditEvent(event);
     return false;
 }

@@ -7,6 +7,7 @@
 #include "tag/MP3FieldCode.h"
 
 class CoverListCtrl;
+class FirstShown;
 class LyricsCtrl;
 class TagPropertiesCtrl;
 class wxAuiToolBar;
@@ -20,11 +21,16 @@ class wxWindow;
 // "ID3v1 tag", "ID3v2 tag"); 4 ("Art") is the cover pane; 5 ("Lyrics") is the
 // lyrics pane. The view shown is kept under
 // "/TC/<name>/st", read at construction and written at destruction only.
+//
+// A view is built the first time it is shown: when its tool is chosen, or when the
+// pane first reaches the screen with it chosen (a hidden pane builds nothing). The
+// view accessors build the view they name when it has not been built yet.
 class TagCtrl
 {
 public:
     static constexpr int kViewCount = 6;
     static constexpr int kArtView = 4;
+    static constexpr int kLyricsView = 5;
 
     TagCtrl(const wxString& name, wxWindow* parent);
     ~TagCtrl();
@@ -36,11 +42,12 @@ public:
     wxAuiToolBar* toolBar() const { return m_toolBar; }
     int viewIndex() const { return m_index; }
     // The property view at 0-3.
-    TagPropertiesCtrl* propertyView(int index) const;
+    TagPropertiesCtrl* propertyView(int index);
     // View 4, "Art".
-    CoverListCtrl* coverView() const { return m_cover; }
-    wxWindow* viewWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
-    LyricsCtrl* lyricsView() const { return m_lyrics; }
+    CoverListCtrl* coverView();
+    LyricsCtrl* lyricsView();
+    // A view's window; null while the view has not been built.
+    wxWindow* viewWindow(int index) const;
 
     // Whether the keyboard focus is in an in-place editor of a property view or in
     // the lyrics text.
@@ -56,16 +63,20 @@ private:
     void saveState();
     void createPanel(wxWindow* parent);
     void createToolbar();
-    void createViews();
+    // Builds view `index` unless it exists, hidden unless it is the view chosen.
+    void buildView(int index);
 
     wxPanel* m_panel = nullptr;
     wxBoxSizer* m_sizer = nullptr;
     wxAuiToolBar* m_toolBar = nullptr;
     wxString m_name;
     int m_index = 0;
+    // The property views 0-3, null until built.
     std::vector<std::unique_ptr<TagPropertiesCtrl>> m_views;
     CoverListCtrl* m_cover = nullptr;
-    // Every view's window in view order.
+    // Every view's window in view order, null until built.
     std::vector<wxWindow*> m_windows;
     LyricsCtrl* m_lyrics = nullptr;
+    // Builds the chosen view when the pane first reaches the screen.
+    std::unique_ptr<FirstShown> m_firstShown;
 };

@@ -21,8 +21,6 @@
 
 namespace
 {
-const wxSize kStartSize(200, 450);
-
 bool IsWebRow(int code)
 {
     return code >= MP3FieldCode::AudioFileUrl && code <= MP3FieldCode::PaymentUrl;
@@ -54,6 +52,8 @@ wxString GenreListSpelling(const wxString& text)
 
 // ---- TagPropertiesWindow
 
+const wxSize TagPropertiesWindow::kStartSize(200, 450);
+
 TagPropertiesWindow::TagPropertiesWindow(wxWindow* parent, TagMode mode)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, kStartSize, wxTAB_TRAVERSAL, wxS("panel")), m_mode(mode)
 {
@@ -80,7 +80,6 @@ void TagPropertiesWindow::setMode(TagMode mode)
 TagPropertiesCtrl::TagPropertiesCtrl(wxWindow* parent, TagMode mode, const wxString& name)
     : m_name(name), m_mode(mode)
 {
-    m_menu = new wxMenu;
     m_window = new TagPropertiesWindow(parent, mode);
     m_v1pg = m_window->m_v1pg;
     m_v2pg = m_window->m_v2pg;
@@ -100,30 +99,6 @@ TagPropertiesCtrl::TagPropertiesCtrl(wxWindow* parent, TagMode mode, const wxStr
     }
     m_window->Bind(wxEVT_IDLE, &TagPropertiesCtrl::onIdle, this);
 
-    AppendMenuItem(m_menu, ID_Menu_Play);
-    m_menu->AppendSeparator();
-    auto* caseMenu = new wxMenu;
-    for (int id : {ID_Menu_Upper, ID_Menu_Lower, ID_Menu_CapitalizeFirst, ID_Menu_CapitalizeWords})
-        AppendMenuItem(caseMenu, id);
-    m_menu->AppendSubMenu(caseMenu, wxS("C&hange case"));
-    auto* modifyMenu = new wxMenu;
-    for (int id : {ID_Menu_TrimEnd, ID_Menu_TrimStart, ID_Menu_UnderscoresToSpaces, ID_Menu_SpacesToUnderscores})
-        AppendMenuItem(modifyMenu, id);
-    m_menu->AppendSubMenu(modifyMenu, wxS("Modi&fy"));
-    m_encodingItem = m_menu->AppendSubMenu(AppendChangeEncodingMenu(), wxS("Change &Encoding"));
-    m_menu->AppendSeparator();
-    for (int id : {ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste, ID_Menu_Delete})
-        AppendMenuItem(m_menu, id);
-    m_menu->AppendSeparator();
-    for (int id : {ID_Menu_CutTag, ID_Menu_CopyTag, ID_Menu_PasteTag})
-        AppendMenuItem(m_menu, id);
-    m_menu->AppendSeparator();
-    auto* deleteMenu = new wxMenu;
-    for (int id : {ID_Menu_DeleteAllTags, ID_Menu_DeleteId3v1Tag, ID_Menu_DeleteId3v2Tag})
-        AppendMenuItem(deleteMenu, id);
-    m_menu->AppendSubMenu(deleteMenu, wxS("Delete ta&g"));
-    updateEncodingItem();
-    m_menu->SetEventHandler(this);
     for (int id : {ID_Menu_Play, ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste, ID_Menu_Delete, ID_Menu_CutTag,
                    ID_Menu_CopyTag, ID_Menu_PasteTag, ID_Menu_GoByUrl})
         Bind(wxEVT_MENU, &TagPropertiesCtrl::onCommand, this, id);
@@ -158,9 +133,12 @@ TagPropertiesCtrl::~TagPropertiesCtrl()
     }
     m_v1pg->saveState(wxString::Format(wxS("/TP/%s/st/v1"), m_name));
     m_v2pg->saveState(wxString::Format(wxS("/TP/%s/st/v2"), m_name));
-    finishMenu();
-    m_menu->SetEventHandler(nullptr);
-    delete m_menu;
+    if (m_menu)
+    {
+        finishMenu();
+        m_menu->SetEventHandler(nullptr);
+        delete m_menu;
+    }
 }
 
 void TagPropertiesCtrl::restoreState()
@@ -174,8 +152,53 @@ TagMode TagPropertiesCtrl::effectiveMode() const
     return m_mode == CurrentTag ? CurrentTagMode::Instance()->mode() : m_mode;
 }
 
+void TagPropertiesCtrl::buildMenu()
+{
+    if (m_menu)
+        return;
+    m_menu = new wxMenu;
+    AppendMenuItem(m_menu, ID_Menu_Play);
+    m_menu->AppendSeparator();
+    auto* caseMenu = new wxMenu;
+    for (int id : {ID_Menu_Upper, ID_Menu_Lower, ID_Menu_CapitalizeFirst, ID_Menu_CapitalizeWords})
+        AppendMenuItem(caseMenu, id);
+    m_menu->AppendSubMenu(caseMenu, wxS("C&hange case"));
+    auto* modifyMenu = new wxMenu;
+    for (int id : {ID_Menu_TrimEnd, ID_Menu_TrimStart, ID_Menu_UnderscoresToSpaces, ID_Menu_SpacesToUnderscores})
+        AppendMenuItem(modifyMenu, id);
+    m_menu->AppendSubMenu(modifyMenu, wxS("Modi&fy"));
+    m_encodingItem = m_menu->AppendSubMenu(AppendChangeEncodingMenu(), wxS("Change &Encoding"));
+    m_menu->AppendSeparator();
+    for (int id : {ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste, ID_Menu_Delete})
+        AppendMenuItem(m_menu, id);
+    m_menu->AppendSeparator();
+    for (int id : {ID_Menu_CutTag, ID_Menu_CopyTag, ID_Menu_PasteTag})
+        AppendMenuItem(m_menu, id);
+    m_menu->AppendSeparator();
+    auto* deleteMenu = new wxMenu;
+    for (int id : {ID_Menu_DeleteAllTags, ID_Menu_DeleteId3v1Tag, ID_Menu_DeleteId3v2Tag})
+        AppendMenuItem(deleteMenu, id);
+    m_menu->AppendSubMenu(deleteMenu, wxS("Delete ta&g"));
+    updateEncodingItem();
+    m_menu->SetEventHandler(this);
+}
+
+wxMenu* TagPropertiesCtrl::menu()
+{
+    buildMenu();
+    return m_menu;
+}
+
+wxMenuItem* TagPropertiesCtrl::encodingItem()
+{
+    buildMenu();
+    return m_encodingItem;
+}
+
 void TagPropertiesCtrl::updateEncodingItem()
 {
+    if (!m_encodingItem)
+        return;
     const TagMode mode = effectiveMode();
     m_encodingItem->SetItemLabel(mode == Id3v2Tag ? wxS("Change &Charset") : wxS("Change &Encoding"));
     m_encodingItem->Enable(mode != CommonTag);
@@ -340,6 +363,7 @@ void TagPropertiesCtrl::onPropertyChanged(wxPropertyGridEvent& event)
 
 bool TagPropertiesCtrl::prepareMenu(wxPGProperty* row)
 {
+    buildMenu();
     finishMenu();
     if (!IsFieldRow(row) || LongOperation::IsRunning())
         return false;
@@ -354,7 +378,7 @@ bool TagPropertiesCtrl::prepareMenu(wxPGProperty* row)
 
 void TagPropertiesCtrl::finishMenu()
 {
-    if (!m_goUrlItem)
+    if (!m_menu || !m_goUrlItem)
         return;
     m_menu->Destroy(m_goUrlItem);
     m_goUrlItem = nullptr;

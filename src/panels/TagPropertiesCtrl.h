@@ -19,6 +19,9 @@ class wxPropertyGridEvent;
 class TagPropertiesWindow : public wxPanel
 {
 public:
+    // The size the panel takes at first.
+    static const wxSize kStartSize;
+
     TagPropertiesWindow(wxWindow* parent, TagMode mode);
 
     // Pane mode CurrentTag only: the ID3v1 grid for Id3v1Tag, else the ID3v2 grid.
@@ -38,7 +41,8 @@ wxString GenreListSpelling(const wxString& text);
 // undoable command written at once through the file changer, into the file the
 // pane showed when the edit began; the row then shows the value as the file
 // holds it. A context menu runs the grid's cell and tag commands on the row and
-// the file. While a long operation runs, edits and commands are refused.
+// the file; it is built when first asked for. While a long operation runs, edits
+// and commands are refused.
 //
 // A pane that is not on screen, or while a long operation runs, only notes that
 // the file changed and shows the current file once it is shown again or the
@@ -52,8 +56,11 @@ public:
 
     TagPropertiesWindow* window() const { return m_window; }
     TagPropertyGrid* activeGrid() const { return m_activeGrid; }
-    wxMenu* menu() const { return m_menu; }
-    wxMenuItem* encodingItem() const { return m_encodingItem; }
+    // The context menu and its encoding entry, built on first use.
+    wxMenu* menu();
+    wxMenuItem* encodingItem();
+    // Whether the context menu has been built (tests).
+    bool hasMenu() const { return m_menu != nullptr; }
     TagMode paneMode() const { return m_mode; }
 
     // Restores both grids' layouts (after the pane is placed).
@@ -79,6 +86,7 @@ public:
 
 private:
     TagMode effectiveMode() const;
+    void buildMenu();
     void updateEncodingItem();
     void showCurrent();
     bool onScreen() const;

@@ -1,5 +1,6 @@
 #include "shell/Encodings.h"
 
+#include <atomic>
 #include <wx/menu.h>
 
 #include "CommandIds.h"
@@ -121,7 +122,17 @@ wxString EncodingCaption(int n)
 
 bool EncodingAvailable(int n)
 {
-    return n == 0 || MakeCharsetConv(EncodingName(n)) != nullptr;
+    if (n == 0)
+        return true;
+    if (n < 1 || n > kEncodingCount)
+        return false;
+    // Asking the system opens and closes its converter module (a library load):
+    // the answer is kept for the rest of the process. 0 unknown, 1 yes, -1 no.
+    static std::atomic<signed char> s_known[kEncodingCount] = {};
+    std::atomic<signed char>& known = s_known[n - 1];
+    if (known.load(std::memory_order_relaxed) == 0)
+        known.store(MakeCharsetConv(EncodingName(n)) ? 1 : -1, std::memory_order_relaxed);
+    return known.load(std::memory_order_relaxed) > 0;
 }
 
 wxString GetEncoding(int id)

@@ -18,8 +18,8 @@ constexpr int kEncodingCount = 73;
 wxString EncodingName(int n);
 wxString EncodingCaption(int n);
 
-// Whether the system has a converter for entry n (the charset helper is asked);
-// entry 0, the fixed ISO-8859-1 conversion, always converts.
+// Whether the system has a converter for entry n (the charset helper is asked once
+// per entry and process); entry 0, the fixed ISO-8859-1 conversion, always converts.
 bool EncodingAvailable(int n);
 
 // The character-set name of a view-encoding id: empty for "Default", the

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
@@ -28,6 +30,41 @@ wxString Num(uint64_t v)
 {
     return FormatInt(static_cast<long long>(v));
 }
+
+// Drops the user's input (clicks, the wheel, keys, context menus) to `pane` and the
+// windows inside it for as long as it lives; every other event passes.
+class InputBlock : public wxEventFilter
+{
+public:
+    explicit InputBlock(wxWindow* pane) : m_pane(pane) { wxEvtHandler::AddFilter(this); }
+    ~InputBlock() override { wxEvtHandler::RemoveFilter(this); }
+    InputBlock(const InputBlock&) = delete;
+    InputBlock& operator=(const InputBlock&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (!IsInput(event))
+            return Event_Skip;
+        for (auto* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent())
+            if (w == m_pane)
+                return Event_Processed;
+        return Event_Skip;
+    }
+
+private:
+    static bool IsInput(const wxEvent& event)
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK ||
+            type == wxEVT_CONTEXT_MENU)
+            return true;
+        if (const auto* mouse = dynamic_cast<const wxMouseEvent*>(&event))
+            return mouse->IsButton() || type == wxEVT_MOUSEWHEEL;
+        return false;
+    }
+
+    wxWindow* m_pane;
+};
 
 // A label keeps the width of its present text while the numbers change.
 void FixWidth(wxStaticText* label)
@@ -206,14 +243,12 @@ void WaitDialog::enableMainUi(bool enable)
     if (!m_mainFrame)
         return;
 
-    for (const wxChar* name : {PaneName::Folders, PaneName::FilesTable, PaneName::Processor})
-    {
-        wxWindow* w = wxWindow::FindWindowByName(name, m_mainFrame);
-        if (!w)
-            w = wxWindow::FindWindowByLabel(name, m_mainFrame);
-        if (w && w != m_mainFrame)
+    for (const wxChar* name : {PaneName::Folders, PaneName::FilesTable})
+        if (wxWindow* w = findPane(name))
             w->Enable(enable);
-    }
+    m_toolInputBlock.reset();
+    if (wxWindow* tools = findPane(PaneName::Processor); tools && !enable)
+        m_toolInputBlock = std::make_unique<InputBlock>(tools);
     if (wxFrame* frame = dynamic_cast<wxFrame*>(m_mainFrame))
     {
         if (wxMenuBar* bar = frame->GetMenuBar())
@@ -222,6 +257,14 @@ void WaitDialog::enableMainUi(bool enable)
         if (wxToolBar* tools = frame->GetToolBar())
             tools->Enable(enable);
     }
+}
+
+wxWindow* WaitDialog::findPane(const wxChar* name) const
+{
+    wxWindow* w = wxWindow::FindWindowByName(name, m_mainFrame);
+    if (!w)
+        w = wxWindow::FindWindowByLabel(name, m_mainFrame);
+    return w != m_mainFrame ? w : nullptr;
 }
 
 void WaitDialog::showProgress(bool show)

@@ -3,17 +3,21 @@
 #include "core/ProgressUi.h"
 
 #include <cstdint>
+#include <memory>
 #include <wx/dialog.h>
 
 class wxBoxSizer;
+class wxEventFilter;
 class wxGauge;
 class wxStaticText;
 
 // The single modeless progress dialog: a stage title, a row of seven labels
 // ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a gauge and Stop.
-// While it is shown, the main window's folder tree, files grid, tool notebook,
-// menus and toolbar are disabled. Created by the main frame with itself as parent;
-// destroyed with it.
+// While it is shown, the main window's folder tree, files grid, menus and toolbar
+// are disabled, and the tool notebook takes no input: it keeps its look, because
+// switching a shown pane off and on makes the toolkit restyle and redraw each of
+// its controls twice. Created by the main frame with itself as parent; destroyed
+// with it.
 class WaitDialog : public wxDialog, public ProgressUi
 {
 public:
@@ -58,6 +62,9 @@ private:
                   bool reading);
     void fitLayout(bool showDetail);
 
+    // The main window's child of that name, else of that label; null for none.
+    wxWindow* findPane(const wxChar* name) const;
+
     wxWindow* m_mainFrame;
     wxBoxSizer* m_sizer = nullptr;
     wxBoxSizer* m_row = nullptr;
@@ -68,6 +75,8 @@ private:
     uint32_t m_current = 0;
     bool m_stop = false;
     bool m_uiEnabled = true;
+    // Drops the user's input to the tool notebook while the main window is off.
+    std::unique_ptr<wxEventFilter> m_toolInputBlock;
     // The last event round that ran idle processing too (steady milliseconds).
     int64_t m_lastFullRound = INT64_MIN / 2;
     static constexpr int64_t kFullRoundMs = 100;

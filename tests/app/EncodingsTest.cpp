@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <dlfcn.h>
+#include <iconv.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,7 +20,19 @@ wxString Bytes(const std::string& raw)
 {
     return Latin1ToString(raw);
 }
+
+// The system's converters this test program opened: every iconv_open of the
+// toolkit's converters passes through here.
+std::atomic<int> g_iconvOpens{0};
 } // namespace
+
+extern "C" iconv_t iconv_open(const char* to, const char* from)
+{
+    using Open = iconv_t (*)(const char*, const char*);
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "iconv_open"));
+    ++g_iconvOpens;
+    return next(to, from);
+}
 
 TEST(Encodings, NamesAndCaptionsById)
 {
@@ -72,6 +87,29 @@ TEST(Encodings, MenuCharsetsConvertThroughTheHelper)
     encoding.set(GetEncoding(ID_Menu_Enc_Default));
     EXPECT_EQ(wxString::FromUTF8("Ä"), encoding.decode(Bytes("\xC4")));
     EXPECT_TRUE(EncodingAvailable(0));
+}
+
+// Whether the system converts an encoding is asked once per process: menus built
+// again (every tag pane has one) open no converter.
+TEST(Encodings, AvailabilityIsAskedOncePerProcess)
+{
+    const std::vector<int> entries = MenuEncodingEntries();
+    std::vector<bool> first;
+    for (int n : entries)
+        first.push_back(EncodingAvailable(n));
+    const int opened = g_iconvOpens;
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<bool> again;
+        for (int n : entries)
+            again.push_back(EncodingAvailable(n));
+        EXPECT_EQ(first, again);
+    }
+    EXPECT_EQ(opened, g_iconvOpens.load());
+    // A converter made for use still opens one: the count sees the toolkit's calls.
+    CurrentEncoding encoding;
+    encoding.set(wxS("KOI8-R"));
+    EXPECT_LT(opened, g_iconvOpens.load());
 }
 
 TEST(RecentEncodings, FollowsTheChoices)

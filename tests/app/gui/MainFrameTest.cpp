@@ -76,11 +76,13 @@ TEST_F(MainFrameFixture, OpensWithTheGridInTheCentreAndTheDefaultPanes)
     EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
     EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
 
-    // The progress dialog switches the three named windows off and on again.
-    const char* names[] = {"Folders", "FilesTable", "Processor"};
+    // The progress dialog switches the folder tree and the files grid off and on again;
+    // the tool notebook keeps its look (it only takes no input meanwhile).
+    const char* names[] = {"Folders", "FilesTable"};
     WaitDialog::Instance().enableMainUi(false);
     for (const char* name : names)
         EXPECT_FALSE(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame)->IsEnabled()) << name;
+    EXPECT_TRUE(wxWindow::FindWindowByName(wxS("Processor"), frame)->IsEnabled());
     WaitDialog::Instance().enableMainUi(true);
     for (const char* name : names)
         EXPECT_TRUE(wxWindow::FindWindowByName(wxString::FromUTF8(name), frame)->IsEnabled()) << name;

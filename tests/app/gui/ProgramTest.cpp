@@ -41,12 +41,20 @@ bool WindowAppears(const ChildProcess& program)
 }
 } // namespace
 
+// The window comes without the toolkit's GL driver: the program draws nothing with GL.
+// GTK keeps the visuals it chose for GL on the root window; without them a GTK program
+// loads the driver to choose them again.
 TEST(Program, OpensItsWindowWithAnUnknownOption)
 {
+    ASSERT_EQ(0, std::system("xprop -root -remove GDK_VISUALS"));
     TempDir config;
     const auto program = Start("--no-such-option", config.path());
     ASSERT_TRUE(program->started());
-    EXPECT_TRUE(WindowAppears(*program));
+    ASSERT_TRUE(WindowAppears(*program));
+    const std::string maps = ReadAll(wxString::Format(wxS("/proc/%d/maps"), static_cast<int>(program->pid())));
+    ASSERT_NE(std::string::npos, maps.find("libgtk-3"));
+    for (const char* library : {"libGLX_mesa", "_dri.so"})
+        EXPECT_EQ(std::string::npos, maps.find(library)) << library;
 }
 
 // Alt+X ends the program normally; the layout is in the settings file, and the

@@ -282,6 +282,43 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
     EXPECT_EQ("Typed\n", out);
 }
 
+// A pane builds its views only when it is first shown, and a view only when it is
+// first chosen: each then shows the file that is current by then. Tag window 2 (hidden
+// at the first start) is shown after files became current, and then put on "ID3v1 tag"
+// after the cursor moved on.
+TEST_F(TagPanesEndToEnd, ViewsShownForTheFirstTimeShowTheCurrentFile)
+{
+    makeFolder();
+    MorvelFrame* frame = open();
+    ASSERT_EQ(3, m_grid->GetNumberRows());
+    const int cyrillic = frame->mainMenu().viewEncodingMenu()->FindItem(wxS("Cyrillic (Windows-1251)"));
+    ASSERT_NE(wxNOT_FOUND, cyrillic);
+    Choose(frame, cyrillic);
+    CurrentTagMode::Instance()->set(Id3v2Tag);
+    cursorTo(0);
+    cursorTo(1);
+    TagCtrl* pane = frame->tagPane(2);
+    ASSERT_FALSE(paneShown(wxS("Tag window 2")));
+    for (int view = 0; view < TagCtrl::kViewCount; ++view)
+        EXPECT_EQ(nullptr, pane->viewWindow(view)) << view;
+
+    Choose(frame, ID_Menu_TagWindow2);
+    ASSERT_TRUE(SettleUntil([&] { return pane->viewWindow(0) && pane->viewWindow(0)->IsShownOnScreen(); }));
+    const auto title = [&](int view) {
+        return pane->propertyView(view)->activeGrid()->GetPropertyByName(wxS("Title"))->GetValueAsString();
+    };
+    EXPECT_TRUE(SettleUntil([&] { return title(0) == wxS("Second"); })) << title(0);
+    for (int view = 1; view < TagCtrl::kViewCount; ++view)
+        EXPECT_EQ(nullptr, pane->viewWindow(view)) << view;
+
+    cursorTo(2);
+    wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewId3v1Tag);
+    pane->onViewTool(click);
+    ASSERT_TRUE(SettleUntil([&] { return pane->viewWindow(2) && pane->viewWindow(2)->IsShownOnScreen(); }));
+    EXPECT_TRUE(SettleUntil([&] { return title(2) == wxString::FromUTF8("Привет"); })) << title(2);
+    EXPECT_FALSE(pane->viewWindow(0)->IsShown());
+}
+
 TEST_F(TagPanesEndToEnd, EachPaneKeepsItsView)
 {
     MorvelFrame* frame = buildFrame();

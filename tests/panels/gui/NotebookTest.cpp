@@ -40,6 +40,27 @@ TEST_F(Notebook, StoredPage)
     }
 }
 
+// After the first start only the page in front is built: another page is built when
+// it is first shown, and shows the file current by then, or when its apply runs.
+TEST_F(Notebook, PagesBehindAreBuiltWhenFirstShownOrApplied)
+{
+    rebuild();
+    ASSERT_EQ(0, m_tools->selectedPage());
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(m_tools->page(n)->GetChildren().empty()) << n;
+    makeCurrent(0);
+    m_tools->showPage(6017);
+    ASSERT_TRUE(SettleUntil([&] { return !m_tools->page(2)->GetChildren().empty(); }));
+    EXPECT_TRUE(SettleUntil([&] { return preview().result() == wxS("Ann_Lee_-_First_Song.mp3"); }))
+        << preview().result();
+    EXPECT_TRUE(m_tools->page(1)->GetChildren().empty());
+    EXPECT_TRUE(m_tools->page(3)->GetChildren().empty());
+    // "%A - %T" over names without " - ": the fill runs and changes nothing.
+    EXPECT_TRUE(m_tools->applyFillTag());
+    EXPECT_FALSE(m_tools->page(3)->GetChildren().empty());
+    EXPECT_EQ(wxS("First Song"), m_core->changer().file(0)->getField(MP3FieldCode::Title));
+}
+
 TEST_F(Notebook, ThePageShownAtTheEndIsWritten)
 {
     m_tools->showPage(6018);

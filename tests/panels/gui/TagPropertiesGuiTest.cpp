@@ -270,6 +270,44 @@ TEST_F(TagPaneGuiTest, CurrentTagFollowsTheApplicationsMode)
     EXPECT_EQ(wxS("Change &Encoding"), view()->encodingItem()->GetItemLabel());
 }
 
+// The context menu is built when it first opens, as the tag mode stands then; the
+// encodings the system cannot convert are offered disabled.
+TEST_F(TagPaneGuiTest, ContextMenuBuiltAtItsFirstOpening)
+{
+    const struct
+    {
+        TagMode mode;
+        bool enabled;
+        const wxChar* label;
+    } cases[] = {
+        {Id3v1Tag, true, wxS("Change &Encoding")},
+        {Id3v2Tag, true, wxS("Change &Charset")},
+        {CommonTag, false, wxS("Change &Encoding")},
+    };
+    const int macGreek = ID_Menu_ChangeEnc_Min - 1 + 39;
+    const int windows1251 = ID_Menu_ChangeEnc_Min - 1 + 25;
+    ASSERT_EQ(wxS("MacGreek"), GetChangeEncoding(macGreek));
+    ASSERT_EQ(wxS("WINDOWS-1251"), GetChangeEncoding(windows1251));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        destroy();
+        CurrentTagMode::Instance()->set(c.mode);
+        build();
+        makeCurrent(wxS("a.mp3"));
+        EXPECT_FALSE(view()->hasMenu());
+        ASSERT_TRUE(view()->prepareMenu(row(wxS("Title"))));
+        EXPECT_TRUE(view()->hasMenu());
+        EXPECT_EQ(c.enabled, view()->encodingItem()->IsEnabled());
+        EXPECT_EQ(wxString(c.label), view()->encodingItem()->GetItemLabel());
+        wxMenu* encodings = view()->encodingItem()->GetSubMenu();
+        ASSERT_TRUE(encodings);
+        EXPECT_FALSE(encodings->IsEnabled(macGreek));
+        EXPECT_TRUE(encodings->IsEnabled(windows1251));
+        view()->finishMenu();
+    }
+}
+
 TEST_F(TagPaneGuiTest, ContextMenuAndWebAddresses)
 {
     makeCurrent(wxS("a.mp3"));
@@ -441,7 +479,8 @@ TEST_F(TagPaneGuiTest, EachPaneKeepsItsViewUntilDestroyed)
     build();
     EXPECT_EQ(3, m_pane->viewIndex());
     EXPECT_TRUE(m_pane->viewWindow(3)->IsShown());
-    EXPECT_FALSE(m_pane->viewWindow(0)->IsShown());
+    // A view not chosen this time is not built.
+    EXPECT_EQ(nullptr, m_pane->viewWindow(0));
     // "Art" comes back as it was left.
     destroy();
     ConfigEx::Get().writeLong(key, TagCtrl::kArtView);

@@ -6,6 +6,12 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/eventfilter.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "Screenshot.h"
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
@@ -80,6 +86,13 @@ protected:
         return s;
     }
     static std::vector<bool> All(bool state) { return std::vector<bool>(7, state); }
+    // The main window off: everything but the tool notebook, which stays as it looks.
+    static std::vector<bool> Off()
+    {
+        std::vector<bool> s = All(false);
+        s[2] = true;
+        return s;
+    }
 
     wxString text(int i) const { return m_dlg->label(i)->GetLabel(); }
     std::vector<wxString> texts() const
@@ -236,7 +249,7 @@ TEST_F(MainWindowTest, MainWindowControlsAreSwitchedByNameMenuAndToolbar)
 {
     EXPECT_EQ(All(true), uiStates());
     m_dlg->enableMainUi(false);
-    EXPECT_EQ(All(false), uiStates());
+    EXPECT_EQ(Off(), uiStates());
     EXPECT_TRUE(m_other->IsThisEnabled()); // unnamed controls are left alone
     EXPECT_TRUE(m_dlg->IsThisEnabled());   // the dialog itself stays enabled
 
@@ -256,12 +269,93 @@ TEST_F(MainWindowTest, MissingNameIsSkippedAndLabelIsTheFallback)
     m_processor = new wxStaticText(m_root, wxID_ANY, wxS("Processor"));
     delete m_table;
     m_table = new wxPanel(m_root); // no window is named "FilesTable" now
+    m_folders->SetLabel(wxS("Folders"));
+    m_folders->SetName(wxS("panel"));
     m_dlg->enableMainUi(false);
     EXPECT_FALSE(m_folders->IsThisEnabled());
-    EXPECT_FALSE(m_processor->IsThisEnabled());
     EXPECT_TRUE(m_table->IsThisEnabled());
     m_dlg->enableMainUi(true);
-    EXPECT_TRUE(m_processor->IsThisEnabled());
+    EXPECT_TRUE(m_folders->IsThisEnabled());
+}
+
+namespace
+{
+// Counts the clicks and the key presses (the first event of a key is the hook) the
+// toolkit delivers for one window; it sees them before any filter added earlier.
+class InputSeen : public wxEventFilter
+{
+public:
+    explicit InputSeen(wxWindow* target) : m_target(target) { wxEvtHandler::AddFilter(this); }
+    ~InputSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventObject() == m_target)
+        {
+            if (event.GetEventType() == wxEVT_LEFT_UP)
+                ++clicks;
+            if (event.GetEventType() == wxEVT_CHAR_HOOK)
+                ++keys;
+        }
+        return Event_Skip;
+    }
+    int clicks = 0;
+    int keys = 0;
+
+private:
+    wxWindow* m_target;
+};
+} // namespace
+
+// While the main window is off, the tool notebook keeps its look but takes no clicks
+// and no keys, nor do the controls inside it; once the window is on they answer again.
+TEST_F(MainWindowTest, ToolNotebookTakesNoInputWhileTheMainWindowIsOff)
+{
+    for (wxWindow* w : {m_folders, m_table->GetParent(), m_other})
+        w->Hide();
+    auto* check = new wxCheckBox(m_processor, wxID_ANY, wxS("Option"));
+    auto* text = new wxTextCtrl(m_processor, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, -1));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(check, 0, wxALL, 10);
+    sizer->Add(text, 0, wxALL, 10);
+    m_processor->SetSizer(sizer);
+    m_processor->SetSize(0, 0, 300, 150);
+    m_frame->SetSize(400, 300);
+    ASSERT_TRUE(SettleUntil([&] { return text->IsShownOnScreen() && text->GetSize().x >= 200; }));
+
+    wxUIActionSimulator sim;
+    const auto click = [&](wxWindow* w) {
+        sim.MouseMove(w->GetScreenRect().GetLeftTop() + wxPoint(8, w->GetSize().y / 2));
+        Settle();
+        sim.MouseClick();
+    };
+    // Without a window manager the keyboard follows the pointer.
+    const auto type = [&] {
+        sim.MouseMove(text->GetScreenRect().GetLeftTop() + wxPoint(8, text->GetSize().y / 2));
+        text->SetFocus();
+        ASSERT_TRUE(SettleUntil([&] { return wxWindow::FindFocus() == text; }));
+        sim.Text("ab");
+    };
+    type();
+    ASSERT_TRUE(SettleUntil([&] { return text->GetValue() == wxS("ab"); }));
+    text->ChangeValue(wxString());
+
+    m_dlg->enableMainUi(false);
+    EXPECT_TRUE(m_processor->IsEnabled());
+    {
+        InputSeen seenCheck(check);
+        InputSeen seenText(text);
+        click(check);
+        type();
+        ASSERT_TRUE(SettleUntil([&] { return seenCheck.clicks >= 1 && seenText.keys >= 2; }));
+        EXPECT_FALSE(check->GetValue());
+        EXPECT_EQ(wxString(), text->GetValue());
+    }
+
+    m_dlg->enableMainUi(true);
+    click(check);
+    EXPECT_TRUE(SettleUntil([&] { return check->GetValue(); }));
+    type();
+    EXPECT_TRUE(SettleUntil([&] { return text->GetValue() == wxS("ab"); })) << text->GetValue();
 }
 
 TEST_F(MainWindowTest, SaveLoopShowsItsProgressAndEndsOnStopFromTheEventQueue)
@@ -273,7 +367,7 @@ TEST_F(MainWindowTest, SaveLoopShowsItsProgressAndEndsOnStopFromTheEventQueue)
     EXPECT_EQ(wxS("0"), text(Count));
     EXPECT_EQ(wxS("16"), text(Total));
     EXPECT_EQ(wxS("0"), text(Percent));
-    EXPECT_EQ(All(false), uiStates());
+    EXPECT_EQ(Off(), uiStates());
 
     uint32_t done = 0;
     for (uint32_t k = 0; k < 16; ++k)
@@ -329,7 +423,7 @@ TEST_F(MainWindowTest, BusyLoopShowsTheDialogAfterTwoSeconds)
     EXPECT_TRUE(m_dlg->IsShown()); // at item 20
     EXPECT_EQ(wxS("Processing files"), m_dlg->GetTitle());
     EXPECT_EQ(wxS("20"), text(Count));
-    EXPECT_EQ(All(false), uiStates());
+    EXPECT_EQ(Off(), uiStates());
     wait.finish();
     EXPECT_FALSE(m_dlg->IsShown());
     EXPECT_EQ(All(true), uiStates());

@@ -1,0 +1,48 @@
+#include "panels/FirstShown.h"
+
+#include <utility>
+#include <wx/window.h>
+
+FirstShown::FirstShown(wxWindow* window, std::function<void()> build) : m_window(window), m_build(std::move(build))
+{
+    m_window->Bind(wxEVT_CREATE, &FirstShown::onRealized, this);
+    m_window->Bind(wxEVT_IDLE, &FirstShown::onIdle, this);
+}
+
+FirstShown::~FirstShown()
+{
+    stopWatching();
+}
+
+void FirstShown::stopWatching()
+{
+    if (!m_window)
+        return;
+    m_window->Unbind(wxEVT_CREATE, &FirstShown::onRealized, this);
+    m_window->Unbind(wxEVT_IDLE, &FirstShown::onIdle, this);
+    m_window = nullptr;
+}
+
+void FirstShown::now()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    stopWatching();
+    m_build();
+}
+
+void FirstShown::onRealized(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    // The children's realizations come up here too.
+    if (event.GetEventObject() == m_window)
+        now();
+}
+
+void FirstShown::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_window->IsShownOnScreen())
+        now();
+}
