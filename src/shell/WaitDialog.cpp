@@ -45,7 +45,7 @@ public:
     {
         if (!IsInput(event))
             return Event_Skip;
-        for (auto* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent())
+        for (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()); w; w = w->GetParent())
             if (w == m_pane)
                 return Event_Processed;
         return Event_Skip;
