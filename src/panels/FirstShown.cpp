@@ -27,14 +27,18 @@ void FirstShown::now()
 {
     if (m_done)
         return;
+    // The handlers stay bound until this object goes: unbinding from inside a handler
+    // while the build dispatches events to the same window corrupts the toolkit's
+    // table of handlers.
     m_done = true;
-    stopWatching();
     m_build();
 }
 
 void FirstShown::onRealized(wxWindowCreateEvent& event)
 {
     event.Skip();
+    if (m_done)
+        return;
     // The children's realizations come up here too.
     if (event.GetEventObject() == m_window)
         now();
@@ -43,6 +47,6 @@ void FirstShown::onRealized(wxWindowCreateEvent& event)
 void FirstShown::onIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_window->IsShownOnScreen())
+    if (!m_done && m_window->IsShownOnScreen())
         now();
 }
