@@ -13,7 +13,7 @@
 #include <wx/uiaction.h>
 
 #include "../../lookup/FreedbTestRecords.h"
-#include "ChildProcess.h"
+#include "WindowManagerSession.h"
 #include "CommandIds.h"
 #include "TestHttpServer.h"
 #include "core/FilesChanger.h"
@@ -586,12 +586,10 @@ protected:
         AlbumLookupEndToEnd::SetUp();
         if (!GetParam() || WindowManagerRunning())
             return;
-        m_windowManager = std::make_unique<ChildProcess>([] {
-            execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            return 127;
-        });
-        ASSERT_TRUE(m_windowManager->started());
-        ASSERT_TRUE(SettleUntil([] { return WindowManagerRunning(); }, 20000)) << "openbox did not start";
+        if (!WindowManagerSession::Installed())
+            GTEST_SKIP() << "openbox is not installed";
+        m_windowManager = std::make_unique<WindowManagerSession>();
+        ASSERT_TRUE(m_windowManager->running()) << "openbox did not start";
     }
     void TearDown() override
     {
@@ -632,7 +630,7 @@ protected:
         return grid.GetGridWindow()->GetClientSize().y / grid.GetDefaultRowSize();
     }
 
-    std::unique_ptr<ChildProcess> m_windowManager;
+    std::unique_ptr<WindowManagerSession> m_windowManager;
 };
 } // namespace
 
