@@ -145,6 +145,52 @@ TEST_F(HttpClientTest, TextReplies)
     }
 }
 
+// Each failure says why on a line of its own.
+TEST_F(HttpClientTest, TheReasonOfAFailure)
+{
+    struct Case
+    {
+        const char* name;
+        Server::Script script;
+        const wxChar* error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"forbidden", {Server::Send(Server::Reply("403 Forbidden", "", "go away"))}, LookupError::NoData,
+         "the server refused the request: 403 Forbidden"},
+        {"unauthorised, the status line's bytes printable only",
+         {Server::Send(Server::Reply("401 No\x01 \xc3\xa9hello", "", ""))}, LookupError::NoData,
+         "the server refused the request: 401 No hello"},
+        {"a server error", {Server::Send(Server::Reply("503 Service Unavailable", "", ""))}, LookupError::NoData,
+         "the server could not answer: 503 Service Unavailable"},
+        {"cut mid-stream",
+         {Server::Send(Server::Reply("200 OK", "Content-Length: 1000\r\n", std::string(500, 'a')))},
+         LookupError::NoData, "the server closed the connection before the reply was complete"},
+        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, "the reply is not HTTP"},
+        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData,
+         "the reply is not UTF-8 text"},
+        {"too large", {Server::Send(Server::Reply("200 OK", "", std::string(Limit + 1, 'a')))},
+         LookupError::TooLarge, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/reason/" + std::to_string(n++);
+        m_server.script(path, c.script);
+        wxString out;
+        const Outcome r = text(path.c_str(), out);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(wxString(c.error), r.error);
+        EXPECT_EQ(wxString::FromUTF8(c.reason), m_client.errorReason());
+    }
+    // A success clears it.
+    m_server.script("/fine", Server::Reply("200 OK", "", "fine"));
+    wxString out;
+    EXPECT_TRUE(text("/fine", out).ok);
+    EXPECT_EQ(wxS(""), m_client.errorReason());
+}
+
 TEST_F(HttpClientTest, ASuccessClearsTheLastError)
 {
     m_server.script("/ok", Server::Reply("200 OK", "", "fine"));
@@ -184,14 +230,24 @@ TEST_F(HttpClientTest, ConnectionFailures)
 
     // A name that is never looked up (the tests resolve nothing but 127.0.0.1), a
     // closed port, and addresses that are not set.
-    for (const char* server : {"http://no-such-host.invalid", refused.c_str(), "", "ftp://127.0.0.1"})
+    const std::pair<std::string, const char*> cases[] = {
+        {"http://no-such-host.invalid", nullptr},
+        {refused, "the server refused the connection"},
+        {"", "the server's address is not set"},
+        {"ftp://127.0.0.1", "the server's address is not set"},
+    };
+    for (const auto& [server, reason] : cases)
     {
         SCOPED_TRACE(server);
-        HttpClient client(wxString::FromUTF8(server), LocalOptions());
+        HttpClient client(wxString::FromUTF8(server.c_str()), LocalOptions());
         wxString out;
         EXPECT_FALSE(client.getText(wxS("/x"), out));
         EXPECT_EQ(wxString(LookupError::Connect), client.lastError());
         EXPECT_TRUE(client.error());
+        if (reason)
+            EXPECT_EQ(wxString::FromUTF8(reason), client.errorReason());
+        else
+            EXPECT_FALSE(client.errorReason().empty());
     }
 }
 
@@ -344,6 +400,14 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     m_server.script("/laughs", Server::Reply("200 OK", "", laughs));
     m_server.script("/external", Server::Reply("200 OK", "", external));
     m_server.script("/broken", Server::Reply("200 OK", "", "<resp><unclosed></resp>"));
+    // 700 KB of nesting: deeper than any reply, refused before any tree is built.
+    m_server.script("/deep", Server::Reply("200 OK", "", Repeat("<a>", 100000) + Repeat("</a>", 100000)));
+    m_server.script("/deep-unclosed", Server::Reply("200 OK", "", "<resp>" + Repeat("<a>", 100000)));
+    std::string attributes = "<resp stat=\"ok\"";
+    for (int i = 0; i < 100; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    m_server.script("/attributes", Server::Reply("200 OK", "", attributes + "/>"));
+    m_server.script("/blank", Server::Reply("200 OK", "", " \r\n"));
 
     wxXmlDocument doc;
     ASSERT_TRUE(m_client.getXml(wxS("/ok"), doc));
@@ -369,6 +433,14 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     EXPECT_FALSE(m_client.getXml(wxS("/missing"), doc));
     EXPECT_EQ(wxString(LookupError::NoData), m_client.lastError());
     EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    for (const wxChar* path : {wxS("/deep"), wxS("/deep-unclosed"), wxS("/attributes"), wxS("/blank")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(m_client.getXml(path, doc));
+        EXPECT_EQ(wxString(LookupError::Parse), m_client.lastError());
+        EXPECT_FALSE(m_client.errorReason().empty());
+        EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    }
 }
 
 TEST_F(HttpClientTest, EachWaitIsBounded)
@@ -394,6 +466,30 @@ TEST_F(HttpClientTest, EachWaitIsBounded)
     EXPECT_TRUE(client.getText(wxS("/trickle"), out));
     EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(wxS("slowly"), out);
+}
+
+// A server that sends a byte now and then is within the wait for each byte, but not
+// within the limit of the whole request.
+TEST_F(HttpClientTest, TheWholeRequestIsBounded)
+{
+    HttpOptions options = LocalOptions(10);
+    options.requestSeconds = 2;
+    HttpClient client(wxString::FromUTF8(m_server.baseUrl().c_str()), options);
+    m_server.script("/body", Server::Trickle(Server::Reply("200 OK", "", std::string(600, 'a')), 1, 100));
+    m_server.script("/headers", Server::Trickle("HTTP/1.1 200 OK\r\n" + Repeat("X-Filler: 1\r\n", 100), 1, 100));
+    for (const char* path : {"/body", "/headers"})
+    {
+        SCOPED_TRACE(path);
+        const auto start = Clock::now();
+        wxString out = wxS("before");
+        EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
+        const auto waited = Clock::now() - start;
+        EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
+        EXPECT_EQ(wxS("the reply took longer than 2 seconds"), client.errorReason());
+        EXPECT_EQ(wxS("before"), out);
+        EXPECT_GE(waited, std::chrono::milliseconds(2000));
+        EXPECT_LT(waited, std::chrono::seconds(20));
+    }
 }
 
 TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
@@ -453,12 +549,14 @@ TEST(HttpClientTls, TheServerIsTrustedThroughTheCaFileOnly)
     HttpClient untrusting(wxString::FromUTF8(local.baseUrl().c_str()), LocalOptions());
     EXPECT_FALSE(untrusting.getText(wxS("/x"), out));
     EXPECT_EQ(wxString(LookupError::Connect), untrusting.lastError());
+    EXPECT_EQ(wxS("the server's certificate is not trusted"), untrusting.errorReason());
 
     HttpOptions otherCa = LocalOptions();
     otherCa.caFile = wxString::FromUTF8(other.caFile().c_str());
     HttpClient misnamed(wxString::FromUTF8(other.baseUrl().c_str()), otherCa);
     EXPECT_FALSE(misnamed.getText(wxS("/x"), out));
     EXPECT_EQ(wxString(LookupError::Connect), misnamed.lastError());
+    EXPECT_EQ(wxS("the server's certificate names another host"), misnamed.errorReason());
 
     // Plain HTTP to the TLS port reads no reply.
     HttpClient plain(wxS("http://127.0.0.1:") + wxString::Format(wxS("%d"), local.port()), LocalOptions(2));
