@@ -63,49 +63,6 @@ std::string RecordHead(int tracks)
     return s;
 }
 
-// Adds lines while the text stays within the limit, then the end.
-template <class Line>
-std::string Fill(std::string text, const std::string& end, Line line, int& count)
-{
-    count = 0;
-    for (;;)
-    {
-        const std::string next = line(count);
-        if (text.size() + next.size() + end.size() > Limit)
-            return text + end;
-        text += next;
-        ++count;
-    }
-}
-
-void Report(const char* name, int lines, size_t chars, double seconds, bool ok)
-{
-    std::printf("%-36s %6d lines %7zu chars  %7.1f ms%s\n", name, lines, chars, seconds * 1000, ok ? "" : "  FAILED");
-}
-
-// The query list of as many matches as the limit allows.
-wxString QueryList(int& count)
-{
-    return wxString::FromUTF8(Fill("211 Found inexact matches, list follows (until terminating `.')\r\n", ".\r\n",
-                                   [](int i) {
-                                       char line[64];
-                                       std::snprintf(line, sizeof line, "rock %08x AC/DC / Album %d\r\n", i, i);
-                                       return std::string(line);
-                                   },
-                                   count)
-                                  .c_str());
-}
-
-// A record of as many track titles as the limit allows; offsets for the first 1000
-// tracks, the rest get no duration.
-wxString ManyTitles(int& count)
-{
-    return wxString::FromUTF8(
-        Fill(RecordHead(1000), "EXTD=\nEXTT0=\n.\n",
-             [](int i) { return "TTITLE" + std::to_string(i) + (i % 4 ? "=T\n" : "=G / T\n"); }, count)
-            .c_str());
-}
-
 // `head`, then `piece(i)` for i = 0, 1, ... while the whole stays within `cap`, then
 // `tail`; `count` gets the number of pieces.
 std::string Shape(const std::string& head, const std::function<std::string(int)>& piece, const std::string& tail,
@@ -121,6 +78,35 @@ std::string Shape(const std::string& head, const std::function<std::string(int)>
         s += next;
         ++count;
     }
+}
+
+
+void Report(const char* name, int lines, size_t chars, double seconds, bool ok)
+{
+    std::printf("%-36s %6d lines %7zu chars  %7.1f ms%s\n", name, lines, chars, seconds * 1000, ok ? "" : "  FAILED");
+}
+
+// The query list of as many matches as the limit allows.
+wxString QueryList(int& count)
+{
+    return wxString::FromUTF8(Shape("211 Found inexact matches, list follows (until terminating `.')\r\n",
+                                    [](int i) {
+                                        char line[64];
+                                        std::snprintf(line, sizeof line, "rock %08x AC/DC / Album %d\r\n", i, i);
+                                        return std::string(line);
+                                    },
+                                    ".\r\n", Limit, count)
+                                  .c_str());
+}
+
+// A record of as many track titles as the limit allows; offsets for the first 1000
+// tracks, the rest get no duration.
+wxString ManyTitles(int& count)
+{
+    return wxString::FromUTF8(
+        Shape(RecordHead(1000), [](int i) { return "TTITLE" + std::to_string(i) + (i % 4 ? "=T\n" : "=G / T\n"); },
+              "EXTD=\nEXTT0=\n.\n", Limit, count)
+            .c_str());
 }
 
 std::string Repeat(const std::string& piece, int times)
@@ -284,8 +270,8 @@ int ParseReplies()
 
     int pieces = 0;
     const std::string piece = "a continued title";
-    const std::string continued = Fill(RecordHead(1), "EXTD=\nEXTT0=\n.\n",
-                                       [&](int) { return "TTITLE0=" + piece + "\n"; }, pieces);
+    const std::string continued = Shape(RecordHead(1), [&](int) { return "TTITLE0=" + piece + "\n"; },
+                                        "EXTD=\nEXTT0=\n.\n", Limit, pieces);
     const wxString continuedText = wxString::FromUTF8(continued.c_str());
     size_t length = 0;
     t = Seconds([&] { length = FreedbReadResponse(continuedText).trackTitle(0).length(); });

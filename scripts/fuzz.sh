@@ -50,7 +50,7 @@ for target in "${targets[@]}"; do
     fuzz_cover_replies) dir=$(corpus covers tests/fuzz/seeds/covers -type f); maxlen=16384 ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
-  ASAN_OPTIONS=detect_leaks=$leaks LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp" \
+  ASAN_OPTIONS=detect_leaks=$leaks LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp":print_suppressions=0 \
     "./build-fuzz/tests/fuzz/$target" -seed=1 -max_total_time="$secs" -max_len="$maxlen" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$dir"
 done

@@ -2,10 +2,9 @@
 // through the Discogs release parser and the store's reply parser; nothing is fetched.
 #include <cstdint>
 #include <string>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "FuzzSupport.h"
 #include "lookup/AmazonCoverLookup.h"
 #include "lookup/DiscogsCoverLookup.h"
 #include "lookup/XmlReply.h"
@@ -21,8 +20,7 @@ void Touch(const CoverLookup& lookup)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer init;
-    wxLog::EnableLogging(false);
+    StartToolkit();
     return 0;
 }
 

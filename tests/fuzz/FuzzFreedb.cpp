@@ -2,9 +2,8 @@
 // parsers, the xmcd reader and the CDDB text helpers.
 #include <cstdint>
 #include <string_view>
-#include <wx/init.h>
-#include <wx/log.h>
 
+#include "FuzzSupport.h"
 #include "lookup/CddbText.h"
 #include "lookup/FreedbQueryResponse.h"
 #include "lookup/FreedbReadResponse.h"
@@ -12,8 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer init;
-    wxLog::EnableLogging(false);
+    StartToolkit();
     return 0;
 }
 

@@ -3,11 +3,10 @@
 // the release read for tables of one, two and 99 tracks.
 #include <cstdint>
 #include <string>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <musicbrainz5/Metadata.h>
 
+#include "FuzzSupport.h"
 #include "lookup/MusicBrainzClient.h"
 #include "lookup/MusicBrainzResponses.h"
 
@@ -25,8 +24,7 @@ void ReadAll(const ReadResponse& r)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer init;
-    wxLog::EnableLogging(false);
+    StartToolkit();
     return 0;
 }
 

@@ -8,9 +8,6 @@
 #include "tag/Cover.h"
 
 #include <chrono>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -95,6 +92,7 @@ TEST_F(HttpClientTest, TextReplies)
         Server::Script script;
         const wxChar* error;   // null: accepted
         size_t chars;
+        const char* reason = nullptr; // the line below the error, when given
     };
     const Case cases[] = {
         {"plain text", {Server::Send(Server::Reply("200 OK", "", "210 Found\r\n"))}, nullptr, 11},
@@ -107,13 +105,19 @@ TEST_F(HttpClientTest, TextReplies)
          LookupError::TooLarge, 0},
         {"a redirection's body", {Server::Send(Server::Reply("301 Moved Permanently", "Location: /x\r\n", "moved"))},
          nullptr, 5},
-        {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0},
-        {"a server error", {Server::Send(Server::Reply("500 Internal Server Error", "", ""))}, LookupError::NoData, 0},
+        {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0,
+         "the server refused the request: 404 Not Found"},
+        {"forbidden, the status line's bytes printable only",
+         {Server::Send(Server::Reply("403 No\x01 \xc3\xa9" "entry", "", ""))}, LookupError::NoData, 0,
+         "the server refused the request: 403 No entry"},
+        {"a server error", {Server::Send(Server::Reply("500 Internal Server Error", "", ""))}, LookupError::NoData, 0,
+         "the server could not answer: 500 Internal Server Error"},
         {"cut mid-stream",
          {Server::Send(Server::Reply("200 OK", "Content-Length: 1000\r\n", std::string(500, 'a')))},
-         LookupError::NoData, 0},
+         LookupError::NoData, 0, "the server closed the connection before the reply was complete"},
         // Strict UTF-8, never a partly decoded text.
-        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData, 0},
+        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData, 0,
+         "the reply is not UTF-8 text"},
         {"an encoded surrogate", {Server::Send(Server::Reply("200 OK", "", "\xed\xa0\x80"))}, LookupError::NoData, 0},
         {"an overlong form", {Server::Send(Server::Reply("200 OK", "", "\xc0\xaf"))}, LookupError::NoData, 0},
         {"past U+10FFFF", {Server::Send(Server::Reply("200 OK", "", "\xf4\x90\x80\x80"))}, LookupError::NoData, 0},
@@ -123,9 +127,9 @@ TEST_F(HttpClientTest, TextReplies)
          LookupError::NoData, 0},
         {"announced too large", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\n\r\n"), Server::Stall()},
          LookupError::TooLarge, 0},
-        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, 0},
+        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, 0, "the reply is not HTTP"},
         {"headers without end", {Server::Send("HTTP/1.1 200 OK\r\n" + Repeat("X-Filler: 0123456789\r\n", 4000))},
-         LookupError::NoData, 0},
+         LookupError::NoData, 0, "the reply's headers are too long"},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -137,58 +141,16 @@ TEST_F(HttpClientTest, TextReplies)
         const Outcome r = text(path.c_str(), out);
         EXPECT_EQ(c.error == nullptr, r.ok);
         EXPECT_EQ(wxString(c.error ? c.error : wxS("")), r.error);
+        if (c.reason)
+        {
+            EXPECT_EQ(wxString::FromUTF8(c.reason), m_client.errorReason());
+        }
         EXPECT_EQ(c.error != nullptr, m_client.error());
         if (c.error)
             EXPECT_EQ(wxS("before"), out);
         else
             EXPECT_EQ(c.chars, out.length());
     }
-}
-
-// Each failure says why on a line of its own.
-TEST_F(HttpClientTest, TheReasonOfAFailure)
-{
-    struct Case
-    {
-        const char* name;
-        Server::Script script;
-        const wxChar* error;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"forbidden", {Server::Send(Server::Reply("403 Forbidden", "", "go away"))}, LookupError::NoData,
-         "the server refused the request: 403 Forbidden"},
-        {"unauthorised, the status line's bytes printable only",
-         {Server::Send(Server::Reply("401 No\x01 \xc3\xa9hello", "", ""))}, LookupError::NoData,
-         "the server refused the request: 401 No hello"},
-        {"a server error", {Server::Send(Server::Reply("503 Service Unavailable", "", ""))}, LookupError::NoData,
-         "the server could not answer: 503 Service Unavailable"},
-        {"cut mid-stream",
-         {Server::Send(Server::Reply("200 OK", "Content-Length: 1000\r\n", std::string(500, 'a')))},
-         LookupError::NoData, "the server closed the connection before the reply was complete"},
-        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, "the reply is not HTTP"},
-        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData,
-         "the reply is not UTF-8 text"},
-        {"too large", {Server::Send(Server::Reply("200 OK", "", std::string(Limit + 1, 'a')))},
-         LookupError::TooLarge, ""},
-    };
-    int n = 0;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string path = "/reason/" + std::to_string(n++);
-        m_server.script(path, c.script);
-        wxString out;
-        const Outcome r = text(path.c_str(), out);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(wxString(c.error), r.error);
-        EXPECT_EQ(wxString::FromUTF8(c.reason), m_client.errorReason());
-    }
-    // A success clears it.
-    m_server.script("/fine", Server::Reply("200 OK", "", "fine"));
-    wxString out;
-    EXPECT_TRUE(text("/fine", out).ok);
-    EXPECT_EQ(wxS(""), m_client.errorReason());
 }
 
 TEST_F(HttpClientTest, ASuccessClearsTheLastError)
@@ -199,6 +161,7 @@ TEST_F(HttpClientTest, ASuccessClearsTheLastError)
     EXPECT_EQ(wxString(LookupError::NoData), m_client.lastError());
     EXPECT_TRUE(text("/ok", out).ok);
     EXPECT_EQ(wxS(""), m_client.lastError());
+    EXPECT_EQ(wxS(""), m_client.errorReason());
     EXPECT_FALSE(m_client.error());
     EXPECT_EQ(wxS("fine"), out);
 }
@@ -217,16 +180,7 @@ TEST_F(HttpClientTest, AnEndlessTextIsReadToItsLimitOnly)
 
 TEST_F(HttpClientTest, ConnectionFailures)
 {
-    // A port nobody listens on.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
-    close(fd);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    const std::string refused = ClosedPortUrl();
 
     // A name that is never looked up (the tests resolve nothing but 127.0.0.1), a
     // closed port, and addresses that are not set.

@@ -1,9 +1,5 @@
 #include "FreedbDialogFixture.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "../../lookup/LookupTestSupport.h"
 #include "TestHttpServer.h"
 #include "lookup/LookupSettings.h"
@@ -11,20 +7,6 @@
 namespace
 {
 using Server = TestHttpServer;
-
-// "http://127.0.0.1:<port>" of a port nobody listens on.
-std::string ClosedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    EXPECT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    EXPECT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-}
 
 // The dialog with the program's freedb client asking local servers.
 class LookupFailureTextsTest : public FreedbDialogFixture
@@ -79,7 +61,7 @@ TEST_F(LookupFailureTextsTest, AFailureSaysWhy)
     EXPECT_EQ(wxS("Error: Could not connect to the server!\nthe server's certificate names another host"),
               failureAt(other.baseUrl(), other.caFile()));
     EXPECT_EQ(wxS("Error: Could not connect to the server!\nthe server refused the connection"),
-              failureAt(ClosedPort()));
+              failureAt(ClosedPortUrl()));
 
     const std::pair<std::string, const wxChar*> replies[] = {
         {Server::Reply("403 Forbidden", "", "no"),
