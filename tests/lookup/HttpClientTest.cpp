@@ -411,6 +411,7 @@ TEST_F(HttpClientTest, EachWaitIsBounded)
         wxString out;
         EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
         EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
+        EXPECT_EQ(wxS("the server sent nothing for 1 second"), client.errorReason());
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(1000));
         EXPECT_LT(waited, std::chrono::milliseconds(4000));
