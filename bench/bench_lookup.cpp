@@ -1,10 +1,17 @@
 // Parses freedb replies at the size limit of a text reply (0x80000 characters) and
-// prints the times; with --grids (on a display) times the lookup grids.
+// hostile XML replies at the size caps of their clients, and prints the times; with
+// --grids (on a display) times the lookup grids.
 //
 // Usage: bench_lookup
 //        xvfb-run -a bench_lookup --grids
-// Three replies: a query list of some 15,000 matches; a record of some 35,000 track
-// titles; a record whose one title is continued over 20,000 lines.
+// Three freedb replies: a query list of some 15,000 matches; a record of some 35,000
+// track titles; a record whose one title is continued over 20,000 lines.
+//
+// The XML shapes (each up to its cap: 2 MiB for Discogs and the store, 16 MiB for
+// MusicBrainz), through the same entry points as a reply of the server's: deep
+// nesting, wide lists, elements with as many attributes as allowed and one with far
+// more, texts in many pieces (lines, entity references), and a release of 100,000
+// tracks. Each prints the CPU time of its parse (goal: under 0.5 s on one core).
 //
 // --grids: making the durations of 100 generated files of four minutes exact (the
 // most the lookup command hands over) and a second call, which reads no file; then
@@ -16,8 +23,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <musicbrainz5/Metadata.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/xml/xml.h>
 
 #include "BenchDisplay.h"
 #include "BenchSupport.h"
@@ -26,8 +35,13 @@
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
+#include "lookup/AmazonCoverLookup.h"
+#include "lookup/DiscogsCoverLookup.h"
 #include "lookup/FreedbQueryResponse.h"
 #include "lookup/FreedbReadResponse.h"
+#include "lookup/MusicBrainzClient.h"
+#include "lookup/MusicBrainzResponses.h"
+#include "lookup/XmlReply.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/PresentAlbumGrid.h"
@@ -49,20 +63,23 @@ std::string RecordHead(int tracks)
     return s;
 }
 
-// Adds lines while the text stays within the limit, then the end.
-template <class Line>
-std::string Fill(std::string text, const std::string& end, Line line, int& count)
+// `head`, then `piece(i)` for i = 0, 1, ... while the whole stays within `cap`, then
+// `tail`; `count` gets the number of pieces.
+std::string Shape(const std::string& head, const std::function<std::string(int)>& piece, const std::string& tail,
+                  size_t cap, int& count)
 {
+    std::string s = head;
     count = 0;
     for (;;)
     {
-        const std::string next = line(count);
-        if (text.size() + next.size() + end.size() > Limit)
-            return text + end;
-        text += next;
+        const std::string next = piece(count);
+        if (s.size() + next.size() + tail.size() > cap)
+            return s + tail;
+        s += next;
         ++count;
     }
 }
+
 
 void Report(const char* name, int lines, size_t chars, double seconds, bool ok)
 {
@@ -72,13 +89,13 @@ void Report(const char* name, int lines, size_t chars, double seconds, bool ok)
 // The query list of as many matches as the limit allows.
 wxString QueryList(int& count)
 {
-    return wxString::FromUTF8(Fill("211 Found inexact matches, list follows (until terminating `.')\r\n", ".\r\n",
-                                   [](int i) {
-                                       char line[64];
-                                       std::snprintf(line, sizeof line, "rock %08x AC/DC / Album %d\r\n", i, i);
-                                       return std::string(line);
-                                   },
-                                   count)
+    return wxString::FromUTF8(Shape("211 Found inexact matches, list follows (until terminating `.')\r\n",
+                                    [](int i) {
+                                        char line[64];
+                                        std::snprintf(line, sizeof line, "rock %08x AC/DC / Album %d\r\n", i, i);
+                                        return std::string(line);
+                                    },
+                                    ".\r\n", Limit, count)
                                   .c_str());
 }
 
@@ -87,9 +104,152 @@ wxString QueryList(int& count)
 wxString ManyTitles(int& count)
 {
     return wxString::FromUTF8(
-        Fill(RecordHead(1000), "EXTD=\nEXTT0=\n.\n",
-             [](int i) { return "TTITLE" + std::to_string(i) + (i % 4 ? "=T\n" : "=G / T\n"); }, count)
+        Shape(RecordHead(1000), [](int i) { return "TTITLE" + std::to_string(i) + (i % 4 ? "=T\n" : "=G / T\n"); },
+              "EXTD=\nEXTT0=\n.\n", Limit, count)
             .c_str());
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+std::string Attributes(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += " a" + std::to_string(i) + "=\"v\"";
+    return s;
+}
+
+void ReportXml(const char* name, int pieces, size_t bytes, double cpu, bool accepted)
+{
+    std::printf("%-44s %7d pieces %8zu bytes  %7.1f ms CPU  %s%s\n", name, pieces, bytes, cpu * 1000,
+                accepted ? "parsed" : "refused", cpu < 0.5 ? "" : "  OVER 0.5 s");
+}
+
+// A Discogs or store reply through the XML entry point of HttpClient::getXml and the
+// lookup's parser.
+void TimeCoverReply(const char* name, const std::string& reply, int pieces)
+{
+    bool accepted = false;
+    const double cpu = CpuSeconds([&] {
+        wxXmlDocument doc;
+        accepted = XmlReply::Load(reply, doc);
+        if (accepted)
+        {
+            DiscogsCoverLookup discogs{wxString(), HttpOptions()};
+            AmazonCoverLookup store{LookupSettings(), HttpOptions()};
+            accepted = discogs.parseRelease(doc) || store.parseReply(doc);
+        }
+    });
+    ReportXml(name, pieces, reply.size(), cpu, accepted);
+}
+
+// A MusicBrainz reply through the client's parse entry point and both responses.
+void TimeMusicBrainzReply(const char* name, const std::string& reply, int pieces, int trackCount = 1)
+{
+    bool accepted = false;
+    const double cpu = CpuSeconds([&] {
+        const auto metadata = MusicBrainzClient::Parse(reply);
+        accepted = metadata != nullptr;
+        if (accepted)
+        {
+            MusicBrainzQueryResponse query(*metadata);
+            MusicBrainzReadResponse release(*metadata, std::string(), trackCount);
+            if (trackCount > 1)
+                accepted = release.trackCount() == trackCount;
+        }
+    });
+    ReportXml(name, pieces, reply.size(), cpu, accepted);
+}
+
+void ParseHostileXml()
+{
+    const size_t coverCap = HttpOptions().maxTextBytes;
+    const size_t mbCap = MusicBrainzClient::MaxReplyBytes;
+    const int depth = XmlReply::MaxDepth;
+    const int attrs = XmlReply::MaxAttributes;
+    int n = 0;
+    std::string r;
+
+    std::printf("\nXML replies (Discogs and store: %zu bytes at most; MusicBrainz: %zu)\n", coverCap, mbCap);
+    r = Shape("<resp stat=\"ok\">", [](int) { return std::string("<a>"); }, "", coverCap, n);
+    TimeCoverReply("Discogs, nested to the cap", r, n);
+    // The root and 254 levels above the wide one.
+    r = Shape("<resp stat=\"ok\">" + Repeat("<a>", depth - 2), [](int) { return std::string("<b/>"); },
+              Repeat("</a>", depth - 2) + "</resp>", coverCap, n);
+    TimeCoverReply("Discogs, 256 levels, wide at the last", r, n);
+    r = Shape("<resp stat=\"ok\"><release><images>",
+              [](int i) {
+                  return "<image type=\"secondary\" uri=\"http://d/" + std::to_string(i) +
+                         ".jpg\" uri150=\"\" height=\"600\" width=\"600\"/>";
+              },
+              "</images></release></resp>", coverCap, n);
+    TimeCoverReply("Discogs, images", r, n);
+    r = Shape("<ItemLookupResponse><Items><Item>",
+              [](int i) {
+                  return "<LargeImage><URL>http://s/" + std::to_string(i) +
+                         ".jpg</URL><Height>500</Height><Width>500</Width></LargeImage>";
+              },
+              "</Item></Items></ItemLookupResponse>", coverCap, n);
+    TimeCoverReply("store, size elements", r, n);
+    r = Shape("<resp stat=\"ok\">", [&](int) { return "<a" + Attributes(attrs) + "/>"; }, "</resp>", coverCap, n);
+    TimeCoverReply("Discogs, elements of 64 attributes", r, n);
+    r = Shape("<resp stat=\"ok\"", [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>", coverCap, n);
+    TimeCoverReply("Discogs, one element of all attributes", r, n);
+    r = Shape("<resp stat=\"ok\"><release><notes>", [](int) { return std::string("a\n"); },
+              "</notes></release></resp>", coverCap, n);
+    TimeCoverReply("Discogs, a text of many lines", r, n);
+    r = Shape("<resp stat=\"ok\"><release><notes>", [](int) { return std::string("a&amp;"); },
+              "</notes></release></resp>", coverCap, n);
+    TimeCoverReply("Discogs, a text of many references", r, n);
+
+    const std::string mbHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata "
+                               "xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\">";
+    r = Shape(mbHead, [](int) { return std::string("<a>"); }, "", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, nested to the cap", r, n);
+    r = Shape(mbHead + Repeat("<a>", depth - 2), [](int) { return std::string("<b/>"); },
+              Repeat("</a>", depth - 2) + "</metadata>", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, 256 levels, wide at the last", r, n);
+    r = Shape(mbHead + "<release-list>", [](int) { return std::string("<x/>"); }, "</release-list></metadata>",
+              mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, wide", r, n);
+    r = Shape(mbHead + "<release-list>",
+              [](int i) { return "<release id=\"" + std::to_string(i) + "\"><title>t</title></release>"; },
+              "</release-list></metadata>", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, releases", r, n);
+    r = Shape(mbHead, [&](int) { return "<a" + Attributes(attrs) + "/>"; }, "</metadata>", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, elements of 64 attributes", r, n);
+    r = Shape("<metadata", [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, one element of all attributes", r, n);
+    r = Shape(mbHead + "<release><title>", [](int) { return std::string("a\n"); }, "</title></release></metadata>",
+              mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, a text of many lines", r, n);
+    // A release of many tracks: as many as the cap holds, and 100,000.
+    const auto track = [](int i) {
+        return "<track><position>" + std::to_string(i + 1) + "</position><recording id=\"" + std::to_string(i) +
+               "\"><title>Title " + std::to_string(i) + "</title><length>180000</length></recording></track>";
+    };
+    const std::string release =
+        mbHead + "<release id=\"r\"><title>Box</title><medium-list count=\"1\"><medium><position>1</position>"
+                 "<track-list>";
+    const std::string releaseEnd = "</track-list></medium></medium-list></release></metadata>";
+    r = Shape(release, track, releaseEnd, mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, a release of all tracks", r, n, n);
+    const int tracks = 100000;
+    r = release;
+    for (int i = 0; i < tracks; ++i)
+        r += track(i);
+    r += releaseEnd;
+    if (r.size() <= mbCap)
+        TimeMusicBrainzReply("MusicBrainz, a release of 100,000 tracks", r, tracks, tracks);
+    else
+        std::printf("%-44s %7d pieces %8zu bytes  over the cap: refused as it arrives, never parsed\n",
+                    "MusicBrainz, a release of 100,000 tracks", tracks, r.size());
 }
 
 int ParseReplies()
@@ -110,13 +270,15 @@ int ParseReplies()
 
     int pieces = 0;
     const std::string piece = "a continued title";
-    const std::string continued = Fill(RecordHead(1), "EXTD=\nEXTT0=\n.\n",
-                                       [&](int) { return "TTITLE0=" + piece + "\n"; }, pieces);
+    const std::string continued = Shape(RecordHead(1), [&](int) { return "TTITLE0=" + piece + "\n"; },
+                                        "EXTD=\nEXTT0=\n.\n", Limit, pieces);
     const wxString continuedText = wxString::FromUTF8(continued.c_str());
     size_t length = 0;
     t = Seconds([&] { length = FreedbReadResponse(continuedText).trackTitle(0).length(); });
     Report("record, one title over many lines", pieces, continuedText.length(), t,
            length == size_t(pieces) * piece.size());
+
+    ParseHostileXml();
     return 0;
 }
 

@@ -44,7 +44,8 @@ bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 
-# About a minute of fuzzing of the file loader (clang-14, libFuzzer, fixed seed).
-bash scripts/fuzz.sh 60
+# About a minute of fuzzing (clang-14, libFuzzer, fixed seed): 15 s for each target,
+# the file loader and the parsers of the lookup's server replies.
+bash scripts/fuzz.sh 15
 
 echo "tests: ${passed} passed, ${failed} failed"

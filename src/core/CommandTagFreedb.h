@@ -6,6 +6,8 @@
 #include "core/Command.h"
 #include "core/SelFnumsFactory.h"
 
+#include <wx/string.h>
+
 // The files grid's selection as the album lookup changes it before it opens.
 class LookupGridSelection : public SelFnumsFactory
 {
@@ -37,7 +39,8 @@ protected:
 };
 
 // Opens the album lookup over at most 100 selected rows, or over the first 32 rows
-// when no whole row is selected; the user sees the rows chosen selected.
+// when no whole row is selected; the user sees the rows chosen selected, and is told
+// (an information, before the dialog opens) when more rows were selected.
 class CommandTagFreedb final : public CommandWithoutUndo
 {
 public:
@@ -49,12 +52,18 @@ public:
     // Always true.
     bool execute() override;
 
+    static constexpr const wxChar* TooManyText =
+        wxS("More than 100 files are selected: the first 100 of them are looked up.");
+
     // The rows to select again from a selection that holds whole rows: the single
     // rows and at most 100 rows from the top of each block, ascending, the first 100.
-    static std::vector<int> ChosenRows(std::vector<int> singles, const std::vector<std::pair<int, int>>& blocks);
+    // `more`, when given, tells whether the selection held more than 100 rows.
+    static std::vector<int> ChosenRows(std::vector<int> singles, const std::vector<std::pair<int, int>>& blocks,
+                                       bool* more = nullptr);
 
 private:
-    void prepareSelection();
+    // Whether rows were left out.
+    bool prepareSelection();
 
     LookupGridSelection& m_grid;
     AlbumLookup& m_lookup;

@@ -4,6 +4,8 @@
 #include "core/Prompter.h"
 #include "core/TextClipboard.h"
 
+#include <memory>
+
 bool GoUrlCommand::IsSafeWebAddress(const wxString& url)
 {
     const wxString lower = url.Lower();
@@ -24,7 +26,14 @@ bool GoUrlCommand::execute()
     url.Trim(true).Trim(false);
     if (url.empty())
         return false;
-    if (IsSafeWebAddress(url) && OpenWithDesktop(url))
+    // An opener that starts and later finds nothing to open the address with is
+    // reported as Play and Help report it; one that does not start comes below.
+    auto started = std::make_shared<bool>(false);
+    const auto failedLater = [url, started] {
+        if (*started)
+            ReportNothingOpens(url, wxS("Error"));
+    };
+    if (IsSafeWebAddress(url) && (*started = OpenWithDesktop(url, failedLater)))
         return true;
 
     TextClipboard::Put(url);

@@ -8,7 +8,8 @@
 // address comes from files the user got from elsewhere, so only an http or https
 // address without control characters is handed over, as one argument to the
 // desktop's opener; nothing runs through a shell. Any other address, or no opener,
-// puts the address on the clipboard and tells the user so.
+// puts the address on the clipboard and tells the user so; an opener that ends with a
+// failure (nothing on the desktop opens web addresses) is reported when it ends.
 class GoUrlCommand final : public CommandWithoutUndo
 {
 public:

@@ -9,8 +9,9 @@ class wxFileConfig;
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 wxString SettingsFilePath(const wxString& appName);
 
-// Opens a settings file as the program uses it: written with mode 0600, no
-// environment-variable expansion, its folder created (mode 0700) when missing.
+// Opens a settings file as the program uses it: no environment-variable expansion, its
+// folder created (mode 0700) when missing, and the file made mode 0600 at every write,
+// whatever its mode was.
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxString& appName,
                                                const wxString& vendorName);
 

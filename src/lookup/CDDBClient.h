@@ -9,9 +9,10 @@
 class CDTocCreator;
 
 // A lookup service: the query step finds the albums of a table of contents, the read
-// step fetches one of them. A failure is a null result with the reason in lastError();
-// no exception leaves a client. A client keeps the identifiers of the table set last
-// and its last error text, which only a failed request replaces.
+// step fetches one of them. A failure is a null result with the error text in
+// lastError() and, when it is known, why in lastErrorReason(); no exception leaves a
+// client. A client keeps the identifiers of the table set last and its last error
+// text and reason, which only a failed request replaces.
 //
 // GUI thread only. A request blocks its caller; clients that keep the GUI alive while
 // they wait let stop() (from an event handler) end the running request as a failure.
@@ -30,6 +31,9 @@ public:
     // breaks this is dropped and the error text is "Could not get data from the server!").
     virtual std::unique_ptr<ReadResponse> read(const wxString& discId, const wxString& genre) = 0;
     virtual wxString lastError() const = 0;
+    // A line for the user below the error text ("the server's certificate is not
+    // trusted", "the server refused the request: 403 Forbidden"); "" when unknown.
+    virtual wxString lastErrorReason() const { return wxString(); }
     // Abandons the running request, if any.
     virtual void stop() = 0;
 

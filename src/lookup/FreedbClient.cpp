@@ -55,31 +55,64 @@ wxString FreedbClient::alternativeServerName() const
     return m_http->alternativeName();
 }
 
-bool FreedbClient::fetched(bool ok)
+namespace
+{
+// Why a reply was not taken: a refusal in the protocol's own status line (a 4xx or 5xx
+// code, such as a hello the server does not accept), else its form.
+wxString ReplyReason(const wxString& reply)
+{
+    const int status = Cddb::StatusCode(reply);
+    if (status < 400 || status > 599)
+        return wxS("the reply is not one the lookup reads");
+    wxString line = reply.BeforeFirst(wxS('\n')).BeforeFirst(wxS('\r'));
+    if (line.length() > 100)
+        line.Truncate(100);
+    return LookupReason::Refused + line;
+}
+} // namespace
+
+void FreedbClient::setError(const wxString& text, const wxString& reason)
+{
+    m_lastError = text;
+    m_lastErrorReason = reason;
+}
+
+bool FreedbClient::fetched(bool ok, const wxString& reply)
 {
     if (!ok)
     {
         // A request asked for while another runs fails without an error of its own.
         const wxString error = m_http->lastError();
-        m_lastError = error.empty() || !m_http->error() ? wxString(LookupError::NoData) : error;
+        if (error.empty() || !m_http->error())
+            setError(LookupError::NoData);
+        else
+            setError(error, m_http->errorReason());
+        return false;
     }
-    return ok;
+    // Nothing for the parsers to read.
+    if (reply.find_first_not_of(wxS(" \t\r\n")) == wxString::npos)
+    {
+        setError(LookupError::Parse, LookupReason::Empty);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<QueryResponse> FreedbClient::query()
 {
     if (m_discId.empty())
     {
-        m_lastError = LookupError::NoData;
+        setError(LookupError::NoData);
         return nullptr;
     }
     wxString reply;
-    if (!fetched(m_http->query(queryString(), reply)))
+    const bool ok = m_http->query(queryString(), reply);
+    if (!fetched(ok, reply))
         return nullptr;
     auto response = std::make_unique<FreedbQueryResponse>(reply);
     if (response->error())
     {
-        m_lastError = LookupError::NoData;
+        setError(LookupError::NoData, ReplyReason(reply));
         return nullptr;
     }
     return response;
@@ -90,13 +123,17 @@ std::unique_ptr<ReadResponse> FreedbClient::read(const wxString& discId, const w
     // Both go into the request path.
     if (!Cddb::IsDiscId(discId.ToStdWstring()) || !Cddb::IsCategory(genre.ToStdWstring()))
     {
-        m_lastError = LookupError::NoData;
+        setError(LookupError::NoData);
         return nullptr;
     }
     wxString reply;
-    if (!fetched(m_http->read(discId, genre, reply)))
+    const bool ok = m_http->read(discId, genre, reply);
+    if (!fetched(ok, reply))
         return nullptr;
-    return AcceptRead(std::make_unique<FreedbReadResponse>(reply), m_lastError);
+    auto response = AcceptRead(std::make_unique<FreedbReadResponse>(reply), m_lastError);
+    if (!response)
+        m_lastErrorReason = ReplyReason(reply);
+    return response;
 }
 
 void FreedbClient::stop()

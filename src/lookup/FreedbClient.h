@@ -32,6 +32,7 @@ public:
     // that is not 2 to 8 hexadecimal digits: those never come from a query reply.
     std::unique_ptr<ReadResponse> read(const wxString& discId, const wxString& genre) override;
     wxString lastError() const override { return m_lastError; }
+    wxString lastErrorReason() const override { return m_lastErrorReason; }
     void stop() override;
 
     // The disc identifier and the query arguments: "discid+N+offsets+length".
@@ -41,11 +42,14 @@ public:
     wxString alternativeServerName() const;
 
 private:
-    // Whether the request succeeded; a failure sets the error text.
-    bool fetched(bool ok);
+    // Whether the request succeeded with a reply that is not blank; a failure sets the
+    // error text.
+    bool fetched(bool ok, const wxString& reply);
+    void setError(const wxString& text, const wxString& reason = wxString());
 
     std::unique_ptr<FreedbHttpClient> m_http;
     wxString m_lastError;
+    wxString m_lastErrorReason;
     wxString m_discId;
     wxString m_queryArgs;
 };

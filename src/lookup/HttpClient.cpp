@@ -2,6 +2,7 @@
 
 #include "core/AppNames.h"
 #include "lookup/LookupErrors.h"
+#include "lookup/XmlReply.h"
 #include "picture/PictureImage.h"
 #include "tag/ImageInfo.h"
 
@@ -9,11 +10,10 @@
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
+#include <cerrno>
 #include <memory>
+#include <openssl/x509_vfy.h>
 #include <strings.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
 
 namespace
 {
@@ -131,6 +131,82 @@ std::string RequestTarget(const wxString& path)
     return out;
 }
 
+// A text of the server's for a reason line: printable ASCII only, and short.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (out.size() >= 100)
+            break;
+        if (c >= 0x20 && c < 0x7F)
+            out += c;
+    }
+    return out;
+}
+
+wxString Seconds(long seconds)
+{
+    return wxString::Format(seconds == 1 ? wxS("%ld second") : wxS("%ld seconds"), seconds);
+}
+
+// Why a request that never reached the server failed.
+wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long timeoutSeconds)
+{
+    switch (result)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return wxS("the server's name could not be looked up");
+    case CURLE_COULDNT_CONNECT:
+    {
+        long error = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &error);
+        if (error == ECONNREFUSED)
+            return wxS("the server refused the connection");
+        return wxS("the server cannot be reached");
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        return wxS("the server did not answer within ") + Seconds(timeoutSeconds);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    {
+        // The name is checked by OpenSSL or, after the chain, by libcurl itself ("...
+        // does not match target host name").
+        long verify = X509_V_OK;
+        curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verify);
+        if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH ||
+            strstr(curlError, "target host name"))
+            return wxS("the server's certificate names another host");
+        return wxS("the server's certificate is not trusted");
+    }
+    case CURLE_SSL_CACERT_BADFILE:
+        return wxS("the file of trusted certificates (caFile) cannot be read");
+    case CURLE_SSL_CONNECT_ERROR:
+        return wxS("the secure connection could not be set up");
+    default:
+        return wxString::FromUTF8(curl_easy_strerror(result));
+    }
+}
+
+// Why a request failed once it had reached the server.
+wxString ReadReason(CURLcode result)
+{
+    switch (result)
+    {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return wxS("the server closed the connection before the reply was complete");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return wxS("the reply is not HTTP");
+    case CURLE_BAD_CONTENT_ENCODING:
+        return wxS("the reply's compression is damaged");
+    default:
+        return wxString::FromUTF8(curl_easy_strerror(result));
+    }
+}
+
 struct CurlEasyDeleter
 {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -172,6 +248,7 @@ struct HttpClient::Transfer
     size_t bodyBytes = 0;       // everything that arrived, kept or not
 
     int status = 0;
+    std::string statusText;     // the status line after the version, for a reason
     bool headersDone = false;
     bool hasLength = false;
     std::string lengthText;
@@ -181,6 +258,8 @@ struct HttpClient::Transfer
 
     std::string body;
     const wxChar* refusal = nullptr; // the error of a reply refused by the callbacks
+    wxString refusalReason;
+    char curlError[CURL_ERROR_SIZE] = {};
 };
 
 bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
@@ -192,6 +271,7 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
     if (headerBytes > MaxHeaderBytes)
     {
         refusal = LookupError::NoData;
+        refusalReason = wxS("the reply's headers are too long");
         return false;
     }
     if (size >= 5 && std::equal(data, data + 5, "HTTP/"))
@@ -199,9 +279,13 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
         // A new reply (after an interim one): its own status and headers.
         const char* sp = static_cast<const char*>(memchr(data, ' ', size));
         status = 0;
+        statusText.clear();
         if (sp && sp + 3 < data + size)
+        {
             for (int i = 1; i <= 3; ++i)
                 status = status * 10 + (sp[i] >= '0' && sp[i] <= '9' ? sp[i] - '0' : 0);
+            statusText = Printable(Trimmed(sp + 1, static_cast<size_t>(data + size - sp - 1)));
+        }
         hasLength = false;
         lengthText.clear();
         contentType.clear();
@@ -231,6 +315,13 @@ bool HttpClient::Transfer::acceptHeaders()
     if (status >= 400 || status < 100)
     {
         refusal = LookupError::NoData;
+        const wxString text = wxString::FromAscii(statusText.c_str());
+        if (status >= 500)
+            refusalReason = wxS("the server could not answer: ") + text;
+        else if (status >= 400)
+            refusalReason = wxS("the server refused the request: ") + text;
+        else
+            refusalReason = wxS("the reply is not HTTP");
         return false;
     }
     uint64_t length = 0;
@@ -250,6 +341,7 @@ bool HttpClient::Transfer::acceptHeaders()
     if (!numeric)
     {
         refusal = LookupError::NoData;
+        refusalReason = wxS("the picture's size is not announced");
         return false;
     }
     if (length > options.maxImageBytes)
@@ -345,10 +437,11 @@ void HttpClient::abort()
         m_abort = true;
 }
 
-bool HttpClient::fail(const wxChar* text)
+bool HttpClient::fail(const wxChar* text, const wxString& reason)
 {
     m_error = true;
     m_lastError = text;
+    m_errorReason = reason;
     return false;
 }
 
@@ -358,10 +451,11 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
         return false; // asked for from the waiting hook: the running request goes on
     m_error = false;
     m_lastError.clear();
+    m_errorReason.clear();
     m_bytesRead = 0;
     m_status = 0;
     if (!m_server.isSet())
-        return fail(LookupError::Connect);
+        return fail(LookupError::Connect, wxS("the server's address is not set"));
 
     std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
@@ -398,6 +492,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, m_options.timeoutSeconds);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.curlError);
     if (!caFile.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
     // An image's length is checked here: a body longer than announced is refused.
@@ -419,8 +514,11 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
 
     m_busy = true;
     m_abort = false;
-    const auto timeout = std::chrono::seconds(m_options.timeoutSeconds);
+    const auto silence = std::chrono::seconds(m_options.timeoutSeconds);
+    const auto started = Clock::now();
+    const auto deadline = started + std::chrono::seconds(m_options.requestSeconds);
     const wxChar* stopped = nullptr;
+    wxString stoppedReason;
     for (;;)
     {
         int running = 0;
@@ -431,17 +529,28 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
         }
         if (!running)
             break;
-        if (t.connected && Clock::now() - t.lastData > timeout)
+        const auto now = Clock::now();
+        if (t.connected && now - t.lastData > silence)
         {
             stopped = LookupError::NoData;
+            stoppedReason = wxS("the server sent nothing for ") + Seconds(m_options.timeoutSeconds);
             break;
         }
-        curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
+        if (now >= deadline)
+        {
+            stopped = t.connected ? LookupError::NoData : LookupError::Connect;
+            stoppedReason = t.connected ? wxS("the reply took longer than ") + Seconds(m_options.requestSeconds)
+                                        : wxS("the server did not answer within ") + Seconds(m_options.requestSeconds);
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<long long>(PollMs, left + 1)), nullptr);
         if (m_options.waitHook)
             m_options.waitHook();
         if (m_abort)
         {
             stopped = LookupError::NoData;
+            stoppedReason = wxS("the request was stopped");
             break;
         }
     }
@@ -461,13 +570,14 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     curl_multi_remove_handle(multi.get(), h);
 
     if (stopped)
-        return fail(stopped);
+        return fail(stopped, stoppedReason);
     if (t.refusal)
-        return fail(t.refusal);
+        return fail(t.refusal, t.refusalReason);
     if (result != CURLE_OK)
-        return fail(t.connected ? LookupError::NoData : LookupError::Connect);
+        return t.connected ? fail(LookupError::NoData, ReadReason(result))
+                           : fail(LookupError::Connect, ConnectReason(h, result, t.curlError, m_options.timeoutSeconds));
     if (!t.headersDone)
-        return fail(LookupError::NoData);
+        return fail(LookupError::NoData, wxS("the reply ended before its headers"));
     return true;
 }
 
@@ -478,7 +588,7 @@ bool HttpClient::getText(const wxString& path, wxString& text)
         return false;
     // Strict UTF-8: a reply that does not decode whole is not a text.
     if (!IsStrictUtf8(t.body))
-        return fail(LookupError::NoData);
+        return fail(LookupError::NoData, wxS("the reply is not UTF-8 text"));
     wxString decoded = wxString::FromUTF8(t.body.data(), t.body.size());
     if (decoded.length() > m_options.maxTextChars)
         return fail(LookupError::TooLarge);
@@ -500,14 +610,9 @@ bool HttpClient::getXml(const wxString& path, wxXmlDocument& doc)
     Transfer t(Transfer::Text, m_options);
     if (!perform(path, t))
         return false;
-    wxXmlDocument parsed;
-    {
-        wxLogNull quiet;
-        wxMemoryInputStream in(t.body.data(), t.body.size());
-        if (!parsed.Load(in, wxS("UTF-8")) || !parsed.GetRoot())
-            return fail(LookupError::Parse);
-    }
-    doc = parsed;
+    wxString reason;
+    if (!XmlReply::Load(t.body, doc, &reason))
+        return fail(LookupError::Parse, reason);
     return true;
 }
 

@@ -19,6 +19,8 @@ struct HttpOptions
     wxString caFile;
     // Each wait: connecting (the TLS handshake included), and a reply that sends nothing.
     long timeoutSeconds = 60;
+    // The whole request, from connecting to the last byte, however the server sends it.
+    long requestSeconds = 60;
     // A text reply: at most this many characters, read into at most this many bytes.
     size_t maxTextChars = 0x80000;
     size_t maxTextBytes = 4 * 0x80000;
@@ -42,8 +44,10 @@ struct HttpOptions
 // hook must not delete the client while a request of it runs.
 //
 // Every request clears the error state first; a failure sets error() and exactly one
-// text of LookupError as lastError(), and leaves the caller's outputs as they were
-// (except an image's content type, written once the reply's headers were accepted).
+// text of LookupError as lastError(), with the reason, when one is known, as
+// errorReason() (a line for the user, never holding the request's path), and leaves
+// the caller's outputs as they were (except an image's content type, written once the
+// reply's headers were accepted).
 class HttpClient
 {
 public:
@@ -66,14 +70,18 @@ public:
 
     bool error() const { return m_error; }
     wxString lastError() const { return m_lastError; }
+    // Why the last request failed, for instance "the server's certificate is not
+    // trusted" or "the server refused the request: 403 Forbidden"; "" when unknown.
+    wxString errorReason() const { return m_errorReason; }
 
     // `path` is the resource's absolute path with its query, never a full address.
     // A text reply is strict UTF-8 of at most maxTextChars characters.
     bool getText(const wxString& path, wxString& text);
     // The reply's bytes as sent (decoded from a content coding), bounded as a text.
     bool getBytes(const wxString& path, std::string& bytes);
-    // Parses the reply (bounded as a text) from memory, with the parser's defaults:
-    // no external entity is read and entities are not expanded.
+    // Parses the reply (bounded as a text) from memory with XmlReply::Load: a blank
+    // reply, one nested too deep or with too many attributes to an element is refused
+    // as not parsed; no external entity is read and entities are not expanded.
     bool getXml(const wxString& path, wxXmlDocument& doc);
     // A PNG or JPEG picture: Content-Length required and at most maxImageBytes,
     // Content-Type exactly "image/jpeg" or "image/png", the body exactly that long,
@@ -95,7 +103,7 @@ private:
     struct Transfer;
     // Runs one GET; false with the error set when it failed.
     bool perform(const wxString& path, Transfer& t);
-    bool fail(const wxChar* text);
+    bool fail(const wxChar* text, const wxString& reason = wxString());
     // libcurl's callbacks; `user` is the Transfer.
     static size_t HeaderCallback(char* data, size_t size, size_t count, void* user);
     static size_t WriteCallback(char* data, size_t size, size_t count, void* user);
@@ -108,6 +116,7 @@ private:
     std::string m_acceptEncoding;
     bool m_error = false;
     wxString m_lastError;
+    wxString m_errorReason;
     bool m_busy = false;
     bool m_abort = false;
     size_t m_bytesRead = 0;

@@ -13,3 +13,10 @@ constexpr const wxChar* ImageTooBig = wxS("Image received from the server is too
 constexpr const wxChar* ImageFormat = wxS("Image received from the server has unsupported format!");
 constexpr const wxChar* ImageIncorrect = wxS("Image received from the server is incorrect!");
 } // namespace LookupError
+
+// Reasons shown on the line below an error text.
+namespace LookupReason
+{
+constexpr const wxChar* Empty = wxS("the reply is empty");
+constexpr const wxChar* Refused = wxS("the server refused the request: ");
+} // namespace LookupReason

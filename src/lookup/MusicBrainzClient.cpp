@@ -6,6 +6,7 @@
 #include "lookup/DiscogsCoverLookup.h"
 #include "lookup/LookupErrors.h"
 #include "lookup/MusicBrainzResponses.h"
+#include "lookup/XmlReply.h"
 
 #include <libxml/xmlerror.h>
 #include <musicbrainz5/Metadata.h>
@@ -106,11 +107,13 @@ bool MusicBrainzClient::IsUuid(const wxString& text)
     return true;
 }
 
-std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::string& reply)
+std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::string& reply, wxString* reason)
 {
-    // The service's replies declare no document type: one that does may only bring
-    // entities (and their expansion).
-    if (reply.find("<!DOCTYPE") != std::string::npos || reply.find("<!ENTITY") != std::string::npos)
+    // libxml2 checks an element's attributes against each other (quadratic in their
+    // number) and the library's parser fails on an empty reply: the linear check reads
+    // them first, and bounds the depth. The service's replies declare no document type:
+    // one that does may only bring entities (and their expansion).
+    if (!XmlReply::Check(reply, reason, XmlReply::Doctype::Refused))
         return nullptr;
     try
     {
@@ -141,12 +144,16 @@ std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::fetch(const wxString
         }
         // A request asked for while another runs fails without an error of its own.
         const wxString error = m_http->lastError();
-        m_lastError = error.empty() || !m_http->error() ? wxString(LookupError::NoData) : error;
+        if (error.empty() || !m_http->error())
+            setError(LookupError::NoData);
+        else
+            setError(error, m_http->errorReason());
         return nullptr;
     }
-    auto metadata = Parse(reply);
+    wxString reason;
+    auto metadata = Parse(reply, &reason);
     if (!metadata)
-        m_lastError = LookupError::Parse;
+        setError(LookupError::Parse, reason);
     return metadata;
 }
 
@@ -172,7 +179,12 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::read(const wxString& releaseId,
     m_stopped = false;
     // A stub has no release to ask for: its album came with the query, handed out once.
     if (m_pendingStub)
-        return AcceptRead(std::move(m_pendingStub), m_lastError);
+    {
+        auto stub = AcceptRead(std::move(m_pendingStub), m_lastError);
+        if (!stub)
+            m_lastErrorReason = wxS("the CD stub lists no tracks");
+        return stub;
+    }
     return lookupRelease(releaseId);
 }
 
@@ -181,7 +193,7 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::lookupRelease(const wxString& r
     // The identifier goes into the request path.
     if (!IsUuid(releaseId))
     {
-        m_lastError = LookupError::NoData;
+        setError(LookupError::NoData);
         return nullptr;
     }
     bool notFound = false;
@@ -189,20 +201,21 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::lookupRelease(const wxString& r
     if (!metadata)
     {
         if (notFound)
-            m_lastError = LookupError::NoData;
+            setError(LookupError::NoData, wxS("the server knows no such release"));
         return nullptr;
     }
     auto release = std::make_unique<MusicBrainzReadResponse>(*metadata, std::string(m_discId.utf8_str()),
                                                              m_trackCount);
     if (release->hasError() || release->trackCount() == 0)
     {
-        m_lastError = LookupError::NoData;
+        setError(LookupError::NoData,
+                 wxString::Format(wxS("the release has no disc of %d tracks"), m_trackCount));
         return nullptr;
     }
     fetchCovers(*release);
     if (m_stopped)
     {
-        m_lastError = LookupError::NoData;
+        setError(LookupError::NoData, wxS("the request was stopped"));
         return nullptr;
     }
     return release;
@@ -250,6 +263,12 @@ void MusicBrainzClient::notice(bool& told, const wxChar* text)
     told = true;
     if (Prompter::Exists())
         Prompter::Instance().message(text, wxS("Cover art"), Prompter::Icon::Information);
+}
+
+void MusicBrainzClient::setError(const wxString& text, const wxString& reason)
+{
+    m_lastError = text;
+    m_lastErrorReason = reason;
 }
 
 void MusicBrainzClient::stop()

@@ -33,8 +33,9 @@ class MusicBrainzClient : public CDDBClient
 {
 public:
     static constexpr const char* UserAgent = "LVX/1.8";
-    // A reply is read up to this many bytes (a box set's release is large).
-    static constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
+    // A reply is read up to this many bytes: a release of some 6,000 tracks, and a
+    // reply of any shape that libmusicbrainz5 parses in well under half a second.
+    static constexpr size_t MaxReplyBytes = 4 * 1024 * 1024;
     static constexpr const wxChar* StoreOffNotice =
         wxS("Cover images from the online store are off until its server and keys are set in the settings (see "
             "the README).");
@@ -57,6 +58,7 @@ public:
     // Sends nothing for an identifier that is not a UUID; the genre is not used.
     std::unique_ptr<ReadResponse> read(const wxString& releaseId, const wxString& genre) override;
     wxString lastError() const override { return m_lastError; }
+    wxString lastErrorReason() const override { return m_lastErrorReason; }
     void stop() override;
 
     // The text that offers the service to the user: its server's host.
@@ -68,8 +70,10 @@ public:
     static bool IsUuid(const wxString& text);
 
     // A reply as the library's metadata; null for one that does not parse, has a
-    // document type (entities), or whose root is not "metadata".
-    static std::unique_ptr<MusicBrainz5::CMetadata> Parse(const std::string& reply);
+    // document type (entities), fails XmlReply::Check (blank, too deep, too many
+    // attributes to an element), or whose root is not "metadata". `reason`, when given,
+    // gets why, when it is known.
+    static std::unique_ptr<MusicBrainz5::CMetadata> Parse(const std::string& reply, wxString* reason = nullptr);
 
 private:
     // The reply of a GET, parsed; null with the error text set.
@@ -79,6 +83,7 @@ private:
     // Runs one cover lookup as the running request (stop() reaches it).
     bool runCoverLookup(CoverLookup& lookup, const std::function<bool()>& run);
     void notice(bool& told, const wxChar* text);
+    void setError(const wxString& text, const wxString& reason = wxString());
 
     LookupSettings m_settings;
     HttpOptions m_coverOptions;
@@ -91,6 +96,7 @@ private:
     wxString m_toc;
     int m_trackCount = 0;
     wxString m_lastError;
+    wxString m_lastErrorReason;
     std::unique_ptr<MusicBrainzReadCDStubResponse> m_pendingStub;
     bool m_toldDiscogsOff = false;
     bool m_toldStoreOff = false;

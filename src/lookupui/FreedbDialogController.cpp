@@ -168,7 +168,7 @@ bool FreedbDialogController::query()
     }
     if (!response)
     {
-        showError(m_client->lastError());
+        showError(m_client->lastError(), m_client->lastErrorReason());
         return false;
     }
     if (!wanted())
@@ -190,7 +190,7 @@ std::unique_ptr<ReadResponse> FreedbDialogController::read(const wxString& discI
     }
     if (!response)
     {
-        showError(m_client->lastError());
+        showError(m_client->lastError(), m_client->lastErrorReason());
         return nullptr;
     }
     if (!wanted())
@@ -208,13 +208,14 @@ void FreedbDialogController::show(const ReadResponse& response)
         m_dialog.clearCover();
 }
 
-void FreedbDialogController::showError(const wxString& text)
+void FreedbDialogController::showError(const wxString& text, const wxString& reason)
 {
     if (!m_dialog.IsShown())
         return;
     m_dialog.setIdle();
     if (!m_stop && Prompter::Exists())
-        Prompter::Instance().message(text, wxS("Error"), Prompter::Icon::Error);
+        Prompter::Instance().message(reason.empty() ? text : text + wxS("\n") + reason, wxS("Error"),
+                                     Prompter::Icon::Error);
 }
 
 void FreedbDialogController::onDiskIdChanged(int row, const wxString& discId, const wxString& genre)

@@ -74,7 +74,8 @@ private:
     bool query();
     // Read of one match; the response when it came, shown, else null.
     std::unique_ptr<ReadResponse> read(const wxString& discId, const wxString& genre);
-    void showError(const wxString& text);
+    // The client's error text, with the reason on a second line when there is one.
+    void showError(const wxString& text, const wxString& reason);
     // The response's tracks in the found grid, its first cover in the preview.
     void show(const ReadResponse& response);
     // Whether a result coming back now is still wanted.

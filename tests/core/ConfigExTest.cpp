@@ -6,6 +6,7 @@
 #include "core/SettingsStore.h"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -289,6 +290,45 @@ TEST(SettingsStore, StartUpUsesTheProgramNamesAndWritesAPrivateFile)
     EXPECT_EQ(0600u, FileMode(file));
     EXPECT_EQ(0700u, FileMode(dir.file(wxS("cfg/Lumivox"))));
     EXPECT_NE(std::string::npos, ReadAll(file).find("curPath=/music/$HOME"));
+}
+
+// The store's secret key goes into a file that an earlier version, a copy or a backup
+// left readable by others: every write makes it private again.
+TEST(SettingsStore, EveryWriteMakesTheFilePrivate)
+{
+    struct Umask
+    {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask022;
+    TempDir dir;
+    const wxString folder = dir.file(wxS("cfg/Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    const auto write = [&](const wxString& key, bool flush) {
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+        EXPECT_TRUE(cfg->Write(key, wxS("s3cr3t")));
+        if (flush)
+        {
+            EXPECT_TRUE(cfg->Flush());
+            EXPECT_EQ(0600u, FileMode(file));
+        }
+    };
+
+    write(wxS("/Lookup/store/accessKey"), false);
+    EXPECT_EQ(0700u, FileMode(folder));
+    EXPECT_EQ(0600u, FileMode(file));
+    for (const bool flush : {false, true})
+    {
+        SCOPED_TRACE(flush ? "written by Flush" : "written when closed");
+        ASSERT_EQ(0, ::chmod(file.utf8_str(), 0644));
+        write(wxS("/Lookup/store/secretKey"), flush);
+        EXPECT_EQ(0600u, FileMode(file));
+        EXPECT_NE(std::string::npos, ReadAll(file).find("secretKey=s3cr3t"));
+    }
+    // A folder the user made keeps its mode.
+    ASSERT_EQ(0, ::chmod(folder.utf8_str(), 0755));
+    write(wxS("/Main/tagMode"), true);
+    EXPECT_EQ(0755u, FileMode(folder));
 }
 
 TEST(SettingsStore, ConfigExOpensTheUserFileWhenNoStoreIsSet)

@@ -118,6 +118,14 @@ TEST_F(DesktopTest, AnOpenerThatEndsWithAFailureIsReported)
     ASSERT_EQ(1u, m_prompter.asked.size());
     EXPECT_EQ(wxS("Nothing on this desktop opens ") + manual, m_prompter.asked[0].text);
     EXPECT_EQ(Prompter::Icon::Error, m_prompter.asked[0].icon);
+
+    // Go by URL the same way.
+    EXPECT_TRUE(GoUrlCommand(wxS("https://example.org/a")).execute());
+    ASSERT_EQ(3u, watched.size());
+    watched[2].second(4);
+    ASSERT_EQ(2u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Nothing on this desktop opens https://example.org/a"), m_prompter.asked[1].text);
+    EXPECT_EQ(Prompter::Icon::Error, m_prompter.asked[1].icon);
 }
 
 TEST_F(DesktopTest, GoUrlOpensOnlyWebAddressesAsOneArgument)
@@ -376,20 +384,27 @@ TEST(CommandTagFreedb, PreparesTheSelectionItHandsToTheLookup)
         std::vector<std::pair<int, int>> blocks;
         std::vector<int> selected; // the grid's single rows afterwards
         bool cleared;
+        bool told;                 // that only the first 100 are looked up
     };
     const Case cases[] = {
-        {"40 rows, none selected", 40, {}, {}, Range(0, 31), false},
-        {"10 rows, none selected", 10, {}, {}, Range(0, 9), false},
-        {"empty grid", 0, {}, {}, {}, false},
-        {"one block of 150", 200, {}, {{20, 169}}, Range(20, 119), true},
+        {"40 rows, none selected", 40, {}, {}, Range(0, 31), false, false},
+        {"10 rows, none selected", 10, {}, {}, Range(0, 9), false, false},
+        {"empty grid", 0, {}, {}, {}, false, false},
+        {"one block of 150", 200, {}, {{20, 169}}, Range(20, 119), true, true},
+        {"one block of 100", 200, {}, {{20, 119}}, Range(20, 119), true, false},
         {"rows and blocks out of order", 300, {250, 3, 40}, {{100, 102}, {10, 11}},
-         {3, 10, 11, 40, 100, 101, 102, 250}, true},
+         {3, 10, 11, 40, 100, 101, 102, 250}, true, false},
         // 131 rows with 5 twice: the first 100 of them, ascending
-        {"more than 100 in all", 400, {5}, {{300, 349}, {0, 79}}, Concat({Range(0, 5), Range(5, 79), Range(300, 318)}), true},
+        {"more than 100 in all", 400, {5}, {{300, 349}, {0, 79}}, Concat({Range(0, 5), Range(5, 79), Range(300, 318)}),
+         true, true},
+        // 101 entries, 100 rows
+        {"100 rows, one twice", 400, {5}, {{0, 99}}, Concat({Range(0, 5), Range(5, 98)}), true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        ScriptedPrompter prompter;
+        PrompterScope scope(prompter);
         FakeLookupGrid grid;
         grid.rows = c.rows;
         grid.singles = c.singles;
@@ -404,6 +419,12 @@ TEST(CommandTagFreedb, PreparesTheSelectionItHandsToTheLookup)
             if (std::find(files.begin(), files.end(), 1000 + row) == files.end())
                 files.push_back(1000 + row);
         EXPECT_EQ(files, lookup.files);
+        ASSERT_EQ(c.told ? 1u : 0u, prompter.asked.size());
+        if (c.told)
+        {
+            EXPECT_EQ(wxString(CommandTagFreedb::TooManyText), prompter.asked[0].text);
+            EXPECT_EQ(Prompter::Icon::Information, prompter.asked[0].icon);
+        }
     }
 }
 

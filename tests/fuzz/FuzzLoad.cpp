@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <unistd.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2TagView.h"
 #include "tag/MP3File.h"
@@ -21,8 +20,7 @@ wxString g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static wxInitializer init;
-    wxLog::EnableLogging(false);
+    StartToolkit();
     char tmpl[] = "/tmp/lvfuzz.XXXXXX";
     const int fd = ::mkstemp(tmpl);
     if (fd >= 0)

@@ -308,6 +308,36 @@ TEST_F(StoreLookupTest, NoKeyReachesTheLogOrAnError)
         EXPECT_EQ(std::string::npos, target.find(SecretKey));
 }
 
+// What the program reads of no reply: nothing (a blank one), 100,000 levels of nesting
+// (700 KB, within the size limit), one element of 100,000 attributes.
+namespace
+{
+std::vector<std::pair<const char*, std::string>> HostileXml(const std::string& root)
+{
+    std::string deep = "<" + root + ">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    std::string wide = "<" + root;
+    for (int i = 0; i < 100000; ++i)
+        wide += " a" + std::to_string(i) + "=\"\"";
+    return {{"blank", " \r\n"}, {"deep", deep}, {"many attributes", wide + "/>"}};
+}
+} // namespace
+
+TEST_F(StoreLookupTest, HostileRepliesAreNotParsed)
+{
+    const std::string target(lookup()->signedPath(wxS("B000002UAL")).utf8_str());
+    for (const auto& [name, body] : HostileXml("ItemLookupResponse"))
+    {
+        SCOPED_TRACE(name);
+        m_server.script(target, Server::Reply("200 OK", "Content-Type: text/xml\r\n", body));
+        auto store = lookup();
+        EXPECT_FALSE(store->lookup(wxS("B000002UAL")));
+        EXPECT_EQ(wxString(LookupError::Parse), store->lastError());
+        EXPECT_TRUE(store->urls().empty());
+    }
+}
+
 // Discogs ------------------------------------------------------------------------------
 
 namespace
@@ -433,6 +463,14 @@ TEST_F(DiscogsLookupTest, RepliesThatFailAndAGzippedOne)
         DiscogsCoverLookup d = lookup();
         EXPECT_FALSE(d.lookup(wxS("https://www.discogs.com") + wxString::FromUTF8(path))) << path;
         EXPECT_EQ(wxString(error), d.lastError()) << path;
+    }
+    for (const auto& [name, body] : HostileXml("resp"))
+    {
+        SCOPED_TRACE(name);
+        m_server.script("/release/9", Server::Reply("200 OK", "Content-Type: application/xml\r\n", body));
+        DiscogsCoverLookup d = lookup();
+        EXPECT_FALSE(d.lookup(wxS("https://www.discogs.com/release/9")));
+        EXPECT_EQ(wxString(LookupError::Parse), d.lastError());
     }
 
     const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 8, 8);

@@ -139,18 +139,26 @@ TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)
         std::string query;   // the query's reply, or "" for none (a 404)
         const wxChar* error; // null: a response
         int matches;
+        const char* reason;  // the line below the error
     };
     const Case cases[] = {
-        {"not found", "", LookupError::NoData, 0},
-        {"too large", Ok(bigList), LookupError::TooLarge, 0},
-        {"not UTF-8", Ok("200 rock 7a09a709 A / \xff\r\n"), LookupError::NoData, 0},
-        {"another status", Ok("403 Database entry is corrupt.\r\n"), LookupError::NoData, 0},
-        {"a bad list line", Ok("211 Found\r\nrock 7a09a709 A / B\r\nrock\r\n.\r\n"), LookupError::NoData, 0},
+        {"not found", "", LookupError::NoData, 0, "the server refused the request: 404 Not Found"},
+        {"too large", Ok(bigList), LookupError::TooLarge, 0, ""},
+        {"not UTF-8", Ok("200 rock 7a09a709 A / \xff\r\n"), LookupError::NoData, 0, "the reply is not UTF-8 text"},
+        {"another status", Ok("403 Database entry is corrupt.\r\n"), LookupError::NoData, 0,
+         "the server refused the request: 403 Database entry is corrupt."},
+        {"a hello the server does not accept", Ok("409 No handshake\r\n"), LookupError::NoData, 0,
+         "the server refused the request: 409 No handshake"},
+        {"a bad list line", Ok("211 Found\r\nrock 7a09a709 A / B\r\nrock\r\n.\r\n"), LookupError::NoData, 0,
+         "the reply is not one the lookup reads"},
         {"a redirection's body", Server::Reply("302 Found", "Location: https://elsewhere.invalid/\r\n", "Moved"),
-         LookupError::NoData, 0},
-        {"no match", Ok("202 No match for disc ID 08025802.\r\n"), nullptr, 0},
+         LookupError::NoData, 0, "the reply is not one the lookup reads"},
+        // Nothing reaches the parsers.
+        {"empty", Ok(""), LookupError::Parse, 0, "the reply is empty"},
+        {"white space", Ok("\r\n \t\r\n"), LookupError::Parse, 0, "the reply is empty"},
+        {"no match", Ok("202 No match for disc ID 08025802.\r\n"), nullptr, 0, ""},
         {"two matches", Ok("211 Found\r\nrock 7a09a709 A / B\r\nblues 7a09a70a AC/DC / Back in Black\r\n.\r\n"),
-         nullptr, 2},
+         nullptr, 2, ""},
     };
     for (const Case& c : cases)
     {
@@ -163,14 +171,20 @@ TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)
         const std::unique_ptr<QueryResponse> r = cl->query();
         EXPECT_EQ(c.error == nullptr, r != nullptr);
         EXPECT_EQ(wxString(c.error ? c.error : wxS("")), cl->lastError());
+        EXPECT_EQ(wxString::FromUTF8(c.reason), cl->lastErrorReason());
         EXPECT_EQ(c.matches, r ? r->size() : 0);
     }
 
-    // Reads: a record without a track, and arguments that are not a reply's.
-    m_server.script(ReadPath, Ok(noTrack.text()));
+    // Reads: a blank reply, a record without a track, and arguments that are not a reply's.
     auto cl = client();
+    m_server.script(ReadPath, Ok(" \n"));
+    EXPECT_EQ(nullptr, cl->read(wxS("7a09a709"), wxS("rock")));
+    EXPECT_EQ(wxString(LookupError::Parse), cl->lastError());
+    EXPECT_EQ(wxS("the reply is empty"), cl->lastErrorReason());
+    m_server.script(ReadPath, Ok(noTrack.text()));
     EXPECT_EQ(nullptr, cl->read(wxS("7a09a709"), wxS("rock")));
     EXPECT_EQ(wxString(LookupError::NoData), cl->lastError());
+    EXPECT_EQ(wxS("the reply is not one the lookup reads"), cl->lastErrorReason());
     const size_t sent = m_server.requests().size();
     for (const auto& [id, category] : {std::make_pair(wxS("7a09a709"), wxS("rock&x")),
                                        std::make_pair(wxS("7a09a709"), wxS("rock+x")),

@@ -8,9 +8,6 @@
 #include "picture/PictureImage.h"
 
 #include <chrono>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -95,6 +92,7 @@ TEST_F(HttpClientTest, TextReplies)
         Server::Script script;
         const wxChar* error;   // null: accepted
         size_t chars;
+        const char* reason = nullptr; // the line below the error, when given
     };
     const Case cases[] = {
         {"plain text", {Server::Send(Server::Reply("200 OK", "", "210 Found\r\n"))}, nullptr, 11},
@@ -107,13 +105,19 @@ TEST_F(HttpClientTest, TextReplies)
          LookupError::TooLarge, 0},
         {"a redirection's body", {Server::Send(Server::Reply("301 Moved Permanently", "Location: /x\r\n", "moved"))},
          nullptr, 5},
-        {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0},
-        {"a server error", {Server::Send(Server::Reply("500 Internal Server Error", "", ""))}, LookupError::NoData, 0},
+        {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0,
+         "the server refused the request: 404 Not Found"},
+        {"forbidden, the status line's bytes printable only",
+         {Server::Send(Server::Reply("403 No\x01 \xc3\xa9" "entry", "", ""))}, LookupError::NoData, 0,
+         "the server refused the request: 403 No entry"},
+        {"a server error", {Server::Send(Server::Reply("500 Internal Server Error", "", ""))}, LookupError::NoData, 0,
+         "the server could not answer: 500 Internal Server Error"},
         {"cut mid-stream",
          {Server::Send(Server::Reply("200 OK", "Content-Length: 1000\r\n", std::string(500, 'a')))},
-         LookupError::NoData, 0},
+         LookupError::NoData, 0, "the server closed the connection before the reply was complete"},
         // Strict UTF-8, never a partly decoded text.
-        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData, 0},
+        {"not UTF-8", {Server::Send(Server::Reply("200 OK", "", "abc\xff"))}, LookupError::NoData, 0,
+         "the reply is not UTF-8 text"},
         {"an encoded surrogate", {Server::Send(Server::Reply("200 OK", "", "\xed\xa0\x80"))}, LookupError::NoData, 0},
         {"an overlong form", {Server::Send(Server::Reply("200 OK", "", "\xc0\xaf"))}, LookupError::NoData, 0},
         {"past U+10FFFF", {Server::Send(Server::Reply("200 OK", "", "\xf4\x90\x80\x80"))}, LookupError::NoData, 0},
@@ -123,9 +127,9 @@ TEST_F(HttpClientTest, TextReplies)
          LookupError::NoData, 0},
         {"announced too large", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\n\r\n"), Server::Stall()},
          LookupError::TooLarge, 0},
-        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, 0},
+        {"not HTTP", {Server::Send("hello\r\n\r\n")}, LookupError::NoData, 0, "the reply is not HTTP"},
         {"headers without end", {Server::Send("HTTP/1.1 200 OK\r\n" + Repeat("X-Filler: 0123456789\r\n", 4000))},
-         LookupError::NoData, 0},
+         LookupError::NoData, 0, "the reply's headers are too long"},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -137,6 +141,10 @@ TEST_F(HttpClientTest, TextReplies)
         const Outcome r = text(path.c_str(), out);
         EXPECT_EQ(c.error == nullptr, r.ok);
         EXPECT_EQ(wxString(c.error ? c.error : wxS("")), r.error);
+        if (c.reason)
+        {
+            EXPECT_EQ(wxString::FromUTF8(c.reason), m_client.errorReason());
+        }
         EXPECT_EQ(c.error != nullptr, m_client.error());
         if (c.error)
             EXPECT_EQ(wxS("before"), out);
@@ -153,6 +161,7 @@ TEST_F(HttpClientTest, ASuccessClearsTheLastError)
     EXPECT_EQ(wxString(LookupError::NoData), m_client.lastError());
     EXPECT_TRUE(text("/ok", out).ok);
     EXPECT_EQ(wxS(""), m_client.lastError());
+    EXPECT_EQ(wxS(""), m_client.errorReason());
     EXPECT_FALSE(m_client.error());
     EXPECT_EQ(wxS("fine"), out);
 }
@@ -171,27 +180,28 @@ TEST_F(HttpClientTest, AnEndlessTextIsReadToItsLimitOnly)
 
 TEST_F(HttpClientTest, ConnectionFailures)
 {
-    // A port nobody listens on.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
-    close(fd);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    const std::string refused = ClosedPortUrl();
 
     // A name that is never looked up (the tests resolve nothing but 127.0.0.1), a
     // closed port, and addresses that are not set.
-    for (const char* server : {"http://no-such-host.invalid", refused.c_str(), "", "ftp://127.0.0.1"})
+    const std::pair<std::string, const char*> cases[] = {
+        {"http://no-such-host.invalid", nullptr},
+        {refused, "the server refused the connection"},
+        {"", "the server's address is not set"},
+        {"ftp://127.0.0.1", "the server's address is not set"},
+    };
+    for (const auto& [server, reason] : cases)
     {
         SCOPED_TRACE(server);
-        HttpClient client(wxString::FromUTF8(server), LocalOptions());
+        HttpClient client(wxString::FromUTF8(server.c_str()), LocalOptions());
         wxString out;
         EXPECT_FALSE(client.getText(wxS("/x"), out));
         EXPECT_EQ(wxString(LookupError::Connect), client.lastError());
         EXPECT_TRUE(client.error());
+        if (reason)
+            EXPECT_EQ(wxString::FromUTF8(reason), client.errorReason());
+        else
+            EXPECT_FALSE(client.errorReason().empty());
     }
 }
 
@@ -344,6 +354,14 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     m_server.script("/laughs", Server::Reply("200 OK", "", laughs));
     m_server.script("/external", Server::Reply("200 OK", "", external));
     m_server.script("/broken", Server::Reply("200 OK", "", "<resp><unclosed></resp>"));
+    // 700 KB of nesting: deeper than any reply, refused before any tree is built.
+    m_server.script("/deep", Server::Reply("200 OK", "", Repeat("<a>", 100000) + Repeat("</a>", 100000)));
+    m_server.script("/deep-unclosed", Server::Reply("200 OK", "", "<resp>" + Repeat("<a>", 100000)));
+    std::string attributes = "<resp stat=\"ok\"";
+    for (int i = 0; i < 100; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    m_server.script("/attributes", Server::Reply("200 OK", "", attributes + "/>"));
+    m_server.script("/blank", Server::Reply("200 OK", "", " \r\n"));
 
     wxXmlDocument doc;
     ASSERT_TRUE(m_client.getXml(wxS("/ok"), doc));
@@ -369,6 +387,14 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     EXPECT_FALSE(m_client.getXml(wxS("/missing"), doc));
     EXPECT_EQ(wxString(LookupError::NoData), m_client.lastError());
     EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    for (const wxChar* path : {wxS("/deep"), wxS("/deep-unclosed"), wxS("/attributes"), wxS("/blank")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(m_client.getXml(path, doc));
+        EXPECT_EQ(wxString(LookupError::Parse), m_client.lastError());
+        EXPECT_FALSE(m_client.errorReason().empty());
+        EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    }
 }
 
 TEST_F(HttpClientTest, EachWaitIsBounded)
@@ -385,6 +411,7 @@ TEST_F(HttpClientTest, EachWaitIsBounded)
         wxString out;
         EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
         EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
+        EXPECT_EQ(wxS("the server sent nothing for 1 second"), client.errorReason());
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(1000));
         EXPECT_LT(waited, std::chrono::milliseconds(4000));
@@ -394,6 +421,30 @@ TEST_F(HttpClientTest, EachWaitIsBounded)
     EXPECT_TRUE(client.getText(wxS("/trickle"), out));
     EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(wxS("slowly"), out);
+}
+
+// A server that sends a byte now and then is within the wait for each byte, but not
+// within the limit of the whole request.
+TEST_F(HttpClientTest, TheWholeRequestIsBounded)
+{
+    HttpOptions options = LocalOptions(10);
+    options.requestSeconds = 2;
+    HttpClient client(wxString::FromUTF8(m_server.baseUrl().c_str()), options);
+    m_server.script("/body", Server::Trickle(Server::Reply("200 OK", "", std::string(600, 'a')), 1, 100));
+    m_server.script("/headers", Server::Trickle("HTTP/1.1 200 OK\r\n" + Repeat("X-Filler: 1\r\n", 100), 1, 100));
+    for (const char* path : {"/body", "/headers"})
+    {
+        SCOPED_TRACE(path);
+        const auto start = Clock::now();
+        wxString out = wxS("before");
+        EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
+        const auto waited = Clock::now() - start;
+        EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
+        EXPECT_EQ(wxS("the reply took longer than 2 seconds"), client.errorReason());
+        EXPECT_EQ(wxS("before"), out);
+        EXPECT_GE(waited, std::chrono::milliseconds(2000));
+        EXPECT_LT(waited, std::chrono::seconds(20));
+    }
 }
 
 TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
@@ -453,12 +504,14 @@ TEST(HttpClientTls, TheServerIsTrustedThroughTheCaFileOnly)
     HttpClient untrusting(wxString::FromUTF8(local.baseUrl().c_str()), LocalOptions());
     EXPECT_FALSE(untrusting.getText(wxS("/x"), out));
     EXPECT_EQ(wxString(LookupError::Connect), untrusting.lastError());
+    EXPECT_EQ(wxS("the server's certificate is not trusted"), untrusting.errorReason());
 
     HttpOptions otherCa = LocalOptions();
     otherCa.caFile = wxString::FromUTF8(other.caFile().c_str());
     HttpClient misnamed(wxString::FromUTF8(other.baseUrl().c_str()), otherCa);
     EXPECT_FALSE(misnamed.getText(wxS("/x"), out));
     EXPECT_EQ(wxString(LookupError::Connect), misnamed.lastError());
+    EXPECT_EQ(wxS("the server's certificate names another host"), misnamed.errorReason());
 
     // Plain HTTP to the TLS port reads no reply.
     HttpClient plain(wxS("http://127.0.0.1:") + wxString::Format(wxS("%d"), local.port()), LocalOptions(2));

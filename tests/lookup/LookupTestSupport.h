@@ -10,6 +10,9 @@
 #include "tag/Mcdi.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -40,6 +43,20 @@ inline HttpOptions LocalOptions(long timeoutSeconds = 10)
     o.timeoutSeconds = timeoutSeconds;
     o.mayResolve = [](const wxString& host) { return host == wxS("127.0.0.1"); };
     return o;
+}
+
+// "http://127.0.0.1:<port>" of a port nobody listens on.
+inline std::string ClosedPortUrl()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    EXPECT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    EXPECT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len));
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
 }
 
 // A picture of one colour, encoded as the type says (PNG or JPEG).

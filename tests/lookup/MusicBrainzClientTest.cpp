@@ -11,6 +11,7 @@
 #include "ScriptedPrompter.h"
 
 #include <chrono>
+#include <musicbrainz5/Metadata.h>
 
 namespace
 {
@@ -170,6 +171,11 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         }() + "\">";
     laughs += "]><metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><release-list count=\"1\"><release "
               "id=\"x\"><title>&lol9;</title></release></release-list></metadata>";
+    // libxml2 compares each attribute with the ones before it.
+    std::string attributes = "<metadata";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    attributes += "/>";
     struct Case
     {
         const char* name;
@@ -185,6 +191,7 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         {"not XML", XmlReply("<metadata><release"), false, LookupError::Parse},
         {"another root", XmlReply("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
         {"a billion laughs", XmlReply(laughs), false, LookupError::Parse},
+        {"an element of 100,000 attributes", XmlReply(attributes), false, LookupError::Parse},
     };
     for (const Case& c : cases)
     {
@@ -205,6 +212,25 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         EXPECT_EQ(0, q ? q->size() : 0);
         EXPECT_EQ(wxString(c.error), mb->lastError());
     }
+}
+
+// The library's parser would crash on it: refused before it gets there.
+TEST_F(MusicBrainzClientTest, ABlankReplyIsNotParsed)
+{
+    auto c = client();
+    for (const char* body : {"", " \r\n\t"})
+    {
+        SCOPED_TRACE(testing::PrintToString(body));
+        m_mb.script(queryPath(), XmlReply(body));
+        m_mb.script(releasePath(), XmlReply(body));
+        EXPECT_FALSE(c->query());
+        EXPECT_EQ(wxString(LookupError::Parse), c->lastError());
+        EXPECT_EQ(wxS("the reply is empty"), c->lastErrorReason());
+        EXPECT_FALSE(c->read(wxString::FromUTF8(ReleaseId), wxString()));
+        EXPECT_EQ(wxString(LookupError::Parse), c->lastError());
+        EXPECT_EQ(wxS("the reply is empty"), c->lastErrorReason());
+    }
+    EXPECT_EQ(nullptr, MusicBrainzClient::Parse(""));
 }
 
 TEST_F(MusicBrainzClientTest, ACdStubIsHandedOutOnceWithoutCovers)
