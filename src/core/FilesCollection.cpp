@@ -6,6 +6,7 @@
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
 
+#include <utility>
 #include <wx/debug.h>
 #include <wx/filename.h>
 
@@ -181,7 +182,10 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
     {
         MP3File* f = m_slab.make(m_tagMode);
         MP3File* loaded = nullptr;
-        if (f->load(base + paths[i], m_folder))
+        wxString path;
+        path.reserve(base.length() + paths[i].length());
+        path.append(base).append(paths[i]);
+        if (f->load(std::move(path), m_folder))
         {
             loaded = f;
             addToTotals(*loaded);
@@ -189,7 +193,7 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
         }
         else
         {
-            m_skipped.push_back({base + paths[i], f->lastFailure().text()});
+            m_skipped.push_back({f->fullPath(), f->lastFailure().text()});
             m_slab.dropLast();
         }
         if (progress && i % kFileStep == 0)

@@ -63,6 +63,8 @@ public:
     // taken relative to its own folder, and a relative one relative to the working
     // directory (the file is then read and written by its absolute path).
     bool load(const wxString& path, const wxString& folder = wxString());
+    // The same, keeping the path text itself instead of a copy.
+    bool load(wxString&& path, const wxString& folder = wxString());
     // (Re)reads the file from disk; false when it is missing or cannot be opened.
     bool doLoad();
     // Writes the pending changes: the tags, then a rename when the Filename field
@@ -135,6 +137,8 @@ public:
     static bool IsValidFileName(const wxString& name);
 
 private:
+    // load() once the full path holds the path given.
+    bool loadFullPath(const wxString& folder);
     void readAudioProperties(fio::File& file, int64_t length);
     bool renameStep();
     // Records the failed step with the file layer's errno (or the reason); false.
