@@ -13,9 +13,10 @@
 //   more, whoever makes it); then Save all and the direct writes take turns,
 //   three times each (Lower and Upper in turn), and the best time of each is
 //   printed, wall clock and CPU;
-// - starts the program itself (build/src/app/lumivox) with an empty folder and
-//   with the folder, and times each from exec to idle (its CPU time stays still
-//   for a second); the difference gives its CPU and resident memory per file.
+// - starts the program itself (build/src/app/lumivox) with an empty folder, with
+//   a folder of a tenth of the files and with the folder, and times each from
+//   exec to idle (its CPU time stays still for a second); the differences give
+//   its CPU and resident memory per file.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_frame [files]
 #include "app/MorvelApp.h"
@@ -317,10 +318,12 @@ ProgramRun RunProgramToIdle(const std::string& folder, long long minResident)
     return run;
 }
 
-void BenchProgram(const std::string& dir, int files, double engineUs)
+// The program from exec to idle over an empty folder, a tenth of the files and all
+// of them (best of three runs each: on a busy machine a run's CPU time varies).
+// The files' cost is the CPU beyond the empty folder's, per file; what each file
+// adds once a folder is loaded at all is the difference of the two folders.
+void BenchProgram(const std::string& dir, const std::string& tenth, int files, int tenthFiles, double engineUs)
 {
-    // The best of three runs each: on a busy machine a run's CPU time varies.
-    const std::string empty = MakeBenchFolder();
     const auto best = [](const std::string& folder, long long minResident) {
         ProgramRun run;
         for (int i = 0; i < 3; ++i)
@@ -336,20 +339,26 @@ void BenchProgram(const std::string& dir, int files, double engineUs)
         }
         return run;
     };
+    const std::string empty = MakeBenchFolder();
     const ProgramRun bare = best(empty, 0);
+    const ProgramRun some = best(tenth, bare.resident + tenthFiles * 2048LL);
     const ProgramRun full = best(dir, bare.resident + files * 2048LL);
     std::filesystem::remove(empty);
-    if (bare.toIdle < 0 || full.toIdle < 0)
+    if (bare.toIdle < 0 || some.toIdle < 0 || full.toIdle < 0)
     {
         std::printf("program: did not go idle within two minutes\n");
         return;
     }
     const double perFile = (full.cpu - bare.cpu) * 1e6 / files;
+    const double further = (full.cpu - some.cpu) * 1e6 / std::max(files - tenthFiles, 1);
     std::printf("program: an empty folder from exec to idle %.2f s (CPU %.2f s, %.0f MiB resident); %d files %.2f s "
-                "(CPU %.2f s; goal within 4 s on a quiet machine): %.1f us of CPU per file, %.2fx the engine's "
-                "(goal: at most 2x), %.2f KiB resident per file (goal: at most 6 KB)\n",
-                bare.toIdle, bare.cpu, double(bare.resident) / 1048576.0, files, full.toIdle, full.cpu, perFile,
-                perFile / engineUs, double(full.resident - bare.resident) / 1024.0 / files);
+                "(CPU %.2f s); %d files %.2f s (CPU %.2f s; goal within 4 s on a quiet machine)\n",
+                bare.toIdle, bare.cpu, double(bare.resident) / 1048576.0, tenthFiles, some.toIdle, some.cpu, files,
+                full.toIdle, full.cpu);
+    std::printf("program: %.1f us of CPU per file beyond the empty folder, %.2fx the engine's %.1f us (goal: at most "
+                "2x); each file beyond the first %d %.1f us, %.2fx; %.2f KiB resident per file (goal: at most 6 KB)\n",
+                perFile, perFile / engineUs, engineUs, tenthFiles, further, further / engineUs,
+                double(full.resident - bare.resident) / 1024.0 / files);
 }
 } // namespace
 
@@ -379,7 +388,9 @@ int main(int argc, char** argv)
     std::printf("%s\n", MachineLoad().c_str());
     BenchSignals(frame);
     const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
-    if (dir.empty())
+    const int tenthFiles = std::max(1, files / 10);
+    const std::string tenth = MakeFilesFolder(tenthFiles, [](int i) { return mp3maker::TaggedFile(i); });
+    if (dir.empty() || tenth.empty())
         return 1;
     const double engineUs = EngineMicrosPerFile(dir);
     BenchProgramLoad(frame, dir, engineUs);
@@ -392,9 +403,10 @@ int main(int argc, char** argv)
     delete wxConfigBase::Set(nullptr);
     wxEntryCleanup();
     std::filesystem::remove_all(config);
-    BenchProgram(dir, files, engineUs);
+    BenchProgram(dir, tenth, files, tenthFiles, engineUs);
     std::printf("%s\n", MachineLoad().c_str());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(tenth, ec);
     return 0;
 }
