@@ -77,8 +77,8 @@ public:
 //
 // File numbers, rows and cells (a file number with a field code) are marked in a
 // bitmap by number and field, made of pages that are allocated as the walk reaches
-// them; an element outside its reach (a negative number, a code beyond the fields,
-// a number past some millions) is kept in a set.
+// them; an element outside its reach (a negative number, a code past the fields, a
+// row past 268 million or a cell's file past 4 million) is kept in a set.
 class VisitOnce
 {
 public:
