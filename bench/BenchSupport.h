@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 // A new private folder for a benchmark's files under $TMPDIR (else /tmp), which
 // chooses the disk: on a tmpfs the writes cost little and the rest shows. Empty
@@ -58,6 +60,33 @@ inline double CpuSeconds(const std::function<void()>& work)
     return cpu() - before;
 }
 
+// The calling thread's CPU seconds so far.
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The process's resident memory in bytes.
+inline long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// "load average 7.12 6.80 5.01 on 8 cores", for the figures' context.
+inline std::string MachineLoad()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return "load average " + one + " " + five + " " + fifteen + " on " + std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) +
+           " cores";
+}
+
 // The first run (cold caches) and the best of three after it, in seconds.
 struct Timing
 {
@@ -72,15 +101,6 @@ inline Timing FirstAndBest(const std::function<double()>& run)
     for (int i = 0; i < 3; ++i)
         t.best = std::min(t.best, run());
     return t;
-}
-
-// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
-inline std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 // The number of files given as the first argument (at least 1), or `fallback`.

@@ -1,13 +1,22 @@
 // Drives a built main frame as the program runs it:
 // - fires the files' change signal 500,000 times (as a batch over 50,000 files
 //   does, once per changed field) and prints the time;
-// - loads a generated folder (50,000 files by default) through the folder tree's
-//   path, selects every cell (Ctrl+A), runs Upper and then Save all from the menu,
-//   and compares that with the same files written directly (MP3File saves in row
-//   order, as bench_save's writes alone). A round of direct writes goes first
-//   (the first write of a file after the load costs more, whoever makes it); then
-//   Save all and the direct writes take turns, three times each (Lower and Upper
-//   in turn), and the best time of each is printed, wall clock and CPU.
+// - makes a folder of generated files (50,000 by default) and loads each file
+//   into an MP3File of its own, as bench_load does (the engine's cost per file);
+// - loads the folder as the program loads its argument (the folder tree selects
+//   it and announces it) and lets the window go idle: CPU and resident memory per
+//   file, against the engine's;
+// - selects every cell (Ctrl+A) and runs Upper, Undo and Redo from the menu;
+// - runs Save all from the menu and compares that with the same files written
+//   directly (MP3File saves in row order, as bench_save's writes alone). A round
+//   of direct writes goes first (the first write of a file after the load costs
+//   more, whoever makes it); then Save all and the direct writes take turns,
+//   three times each (Lower and Upper in turn), and the best time of each is
+//   printed, wall clock and CPU;
+// - starts the program itself (build/src/app/lumivox) with an empty folder, with
+//   a folder of a tenth of the files and with the folder, and times each from
+//   exec to idle (its CPU time stays still for a second); the differences give
+//   its CPU and resident memory per file.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_frame [files]
 #include "app/MorvelApp.h"
@@ -28,8 +37,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include <wx/app.h>
 #include <wx/confbase.h>
 #include <wx/init.h>
@@ -65,20 +83,93 @@ int ModifiedFiles(const FilesCollection& fc)
     return n;
 }
 
-void BenchSaveAll(MorvelFrame* frame, int files)
+// The engine alone: each file of the folder loaded into an MP3File of its own and
+// dropped, as bench_load does. CPU microseconds per file, best of three passes
+// after a warm one.
+double EngineMicrosPerFile(const std::string& dir)
 {
-    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
-    if (dir.empty())
-        return;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<wxString> paths;
+    for (const std::string& name : names)
+        paths.emplace_back(name.c_str(), *wxConvFileName);
+    const wxString folder(dir.c_str(), *wxConvFileName);
+    double best = 1e9;
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        const double cpu0 = ThreadCpuSeconds();
+        for (const wxString& path : paths)
+        {
+            MP3File f(CommonTag);
+            f.load(path, folder);
+        }
+        if (pass > 0)
+            best = std::min(best, ThreadCpuSeconds() - cpu0);
+    }
+    return best * 1e6 / double(std::max<size_t>(paths.size(), 1));
+}
 
-    const double tLoad = Seconds([&] {
-        frame->onFolderChosen(wxString(dir.c_str(), *wxConvFileName), false);
+// Runs the event loop until the window has nothing left to do.
+void SettleIdle()
+{
+    wxTheApp->Yield(true);
+    for (int i = 0; i < 1000 && wxTheApp->ProcessIdle(); ++i)
         wxTheApp->Yield(true);
+}
+
+// The folder loaded as the program loads its argument: the folder tree selects it
+// and announces it, the collection fills, the grid shows the rows; then idle.
+void BenchProgramLoad(MorvelFrame* frame, const std::string& dir, double engineUs)
+{
+    const long long resident = ResidentBytes();
+    double wall = 0;
+    const double cpu = CpuSeconds([&] {
+        wall = Seconds([&] {
+            frame->openFolderArgument(wxString(dir.c_str(), *wxConvFileName));
+            SettleIdle();
+        });
     });
+    const int files = Singleton<FilesCollection>::Instance().count();
+    const double perFile = cpu * 1e6 / std::max(files, 1);
+    std::printf("frame: load of %d files through the folder tree to idle %.2f s (CPU %.2f s): %.1f us of CPU per "
+                "file, %.2fx the engine's %.1f us (goal: at most 2x); %.2f KiB resident per file (goal: at most "
+                "6 KB)\n",
+                files, wall, cpu, perFile, perFile / engineUs, engineUs,
+                double(ResidentBytes() - resident) / 1024.0 / std::max(files, 1));
+}
+
+// Ctrl+A, then Upper, Undo and Redo from the menu.
+void BenchCase(MorvelFrame* frame)
+{
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    grid->SelectAll();
+    const auto step = [&](wxWindow* target, int id) {
+        double wall = 0;
+        const double cpu = CpuSeconds([&] {
+            wall = Seconds([&] {
+                Command(target, id);
+                wxTheApp->Yield(true);
+            });
+        });
+        return std::make_pair(wall, cpu);
+    };
+    const int64_t memory = UndoHistory::Instance().usedMemSize();
+    const auto upper = step(grid, ID_Menu_Upper);
+    const int64_t added = UndoHistory::Instance().usedMemSize() - memory;
+    const auto undo = step(frame, ID_Menu_Undo);
+    const auto redo = step(frame, ID_Menu_Redo);
+    std::printf("frame: Upper over %d x %d cells %.2f s (CPU %.2f s; goal under 1 s), holding %.1f MiB; undo %.2f s "
+                "(CPU %.2f s), redo %.2f s (CPU %.2f s) (goal under 0.5 s each)\n",
+                grid->GetNumberRows(), grid->GetNumberCols(), upper.first, upper.second, double(added) / 1048576.0,
+                undo.first, undo.second, redo.first, redo.second);
+}
+
+void BenchSaveAll(MorvelFrame* frame)
+{
     FilesCollection& fc = Singleton<FilesCollection>::Instance();
     FTGrid* grid = FilesTableCtrl::Instance().grid();
-    std::printf("frame: load of %d files %.2f s\n", fc.count(), tLoad);
-
     // Ctrl+A and a case command, as the user gives them with the grid focused.
     const auto change = [&](int id) {
         grid->SelectAll();
@@ -134,8 +225,140 @@ void BenchSaveAll(MorvelFrame* frame, int files)
                 "(goal: at most 1.2x)\n",
                 changed, first, saveAll.wall, saveAll.cpu, left, writes.wall, writes.cpu, saveAll.wall / writes.wall,
                 saveAll.cpu / writes.cpu);
+}
+
+// The program itself from exec to idle: its CPU time stays still for a second
+// (and its resident memory reached `minResident`). Ended however the run ends.
+struct ProgramRun
+{
+    double toIdle = -1;   // seconds; -1 when it did not go idle within two minutes
+    double cpu = 0;
+    long long resident = 0;
+};
+
+ProgramRun RunProgramToIdle(const std::string& folder, long long minResident)
+{
+    ProgramRun run;
+    const std::string config = MakeBenchFolder();
+    if (config.empty())
+        return run;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.emplace_back(*e);
+    env.push_back("HOME=" + config);
+    env.push_back("XDG_CONFIG_HOME=" + config + "/.config");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = LV_PROGRAM;
+    std::string arg = folder;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0)
+    {
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        const long long page = ::sysconf(_SC_PAGESIZE);
+        const std::string proc = "/proc/" + std::to_string(pid);
+        long long lastCpu = -1;
+        auto lastChange = start;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120))
+        {
+            ::usleep(10000);
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                break;
+            }
+            std::ifstream stat(proc + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            std::istringstream fields(line.substr(line.rfind(')') + 2));
+            std::string field;
+            long long utime = 0, stime = 0;
+            for (int i = 0; i < 13 && fields >> field; ++i)
+                if (i == 11)
+                    utime = std::atoll(field.c_str());
+                else if (i == 12)
+                    stime = std::atoll(field.c_str());
+            std::ifstream statm(proc + "/statm");
+            long long size = 0, pages = 0;
+            statm >> size >> pages;
+            const auto now = std::chrono::steady_clock::now();
+            if (utime + stime != lastCpu)
+            {
+                lastCpu = utime + stime;
+                lastChange = now;
+            }
+            else if (now - lastChange > std::chrono::seconds(1) && pages * page >= minResident)
+            {
+                run.toIdle = std::chrono::duration<double>(lastChange - start).count();
+                run.cpu = double(lastCpu) / double(ticks);
+                run.resident = pages * page;
+                break;
+            }
+        }
+    }
+    if (pid > 0)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(config, ec);
+    return run;
+}
+
+// The program from exec to idle over an empty folder, a tenth of the files and all
+// of them (best of three runs each: on a busy machine a run's CPU time varies).
+// The files' cost is the CPU beyond the empty folder's, per file; what each file
+// adds once a folder is loaded at all is the difference of the two folders.
+void BenchProgram(const std::string& dir, const std::string& tenth, int files, int tenthFiles, double engineUs)
+{
+    const auto best = [](const std::string& folder, long long minResident) {
+        ProgramRun run;
+        for (int i = 0; i < 3; ++i)
+        {
+            const ProgramRun one = RunProgramToIdle(folder, minResident);
+            if (one.toIdle < 0)
+                return one;
+            if (run.toIdle < 0 || one.cpu < run.cpu)
+                run.cpu = one.cpu;
+            if (run.toIdle < 0 || one.toIdle < run.toIdle)
+                run.toIdle = one.toIdle;
+            run.resident = run.resident ? std::min(run.resident, one.resident) : one.resident;
+        }
+        return run;
+    };
+    const std::string empty = MakeBenchFolder();
+    const ProgramRun bare = best(empty, 0);
+    const ProgramRun some = best(tenth, bare.resident + tenthFiles * 2048LL);
+    const ProgramRun full = best(dir, bare.resident + files * 2048LL);
+    std::filesystem::remove(empty);
+    if (bare.toIdle < 0 || some.toIdle < 0 || full.toIdle < 0)
+    {
+        std::printf("program: did not go idle within two minutes\n");
+        return;
+    }
+    const double perFile = (full.cpu - bare.cpu) * 1e6 / files;
+    const double further = (full.cpu - some.cpu) * 1e6 / std::max(files - tenthFiles, 1);
+    std::printf("program: an empty folder from exec to idle %.2f s (CPU %.2f s, %.0f MiB resident); %d files %.2f s "
+                "(CPU %.2f s); %d files %.2f s (CPU %.2f s; goal within 4 s on a quiet machine)\n",
+                bare.toIdle, bare.cpu, double(bare.resident) / 1048576.0, tenthFiles, some.toIdle, some.cpu, files,
+                full.toIdle, full.cpu);
+    std::printf("program: %.1f us of CPU per file beyond the empty folder, %.2fx the engine's %.1f us (goal: at most "
+                "2x); each file beyond the first %d %.1f us, %.2fx; %.2f KiB resident per file (goal: at most 6 KB)\n",
+                perFile, perFile / engineUs, engineUs, tenthFiles, further, further / engineUs,
+                double(full.resident - bare.resident) / 1024.0 / files);
 }
 } // namespace
 
@@ -162,10 +385,17 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    std::printf("load average %s\n", LoadAverage().c_str());
+    std::printf("%s\n", MachineLoad().c_str());
     BenchSignals(frame);
-    BenchSaveAll(frame, files);
-    std::printf("load average %s\n", LoadAverage().c_str());
+    const std::string dir = MakeFilesFolder(files, [](int i) { return mp3maker::TaggedFile(i); });
+    const int tenthFiles = std::max(1, files / 10);
+    const std::string tenth = MakeFilesFolder(tenthFiles, [](int i) { return mp3maker::TaggedFile(i); });
+    if (dir.empty() || tenth.empty())
+        return 1;
+    const double engineUs = EngineMicrosPerFile(dir);
+    BenchProgramLoad(frame, dir, engineUs);
+    BenchCase(frame);
+    BenchSaveAll(frame);
 
     frame->Destroy();
     wxTheApp->ProcessIdle();
@@ -173,5 +403,10 @@ int main(int argc, char** argv)
     delete wxConfigBase::Set(nullptr);
     wxEntryCleanup();
     std::filesystem::remove_all(config);
+    BenchProgram(dir, tenth, files, tenthFiles, engineUs);
+    std::printf("%s\n", MachineLoad().c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(tenth, ec);
     return 0;
 }

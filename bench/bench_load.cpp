@@ -161,13 +161,6 @@ struct Group
     long long allocations = 0;
 };
 
-double ThreadCpuSeconds()
-{
-    timespec t;
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 long long PageFaults()
 {
     struct rusage ru;

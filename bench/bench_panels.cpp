@@ -549,7 +549,7 @@ int main(int argc, char** argv)
     frame->Show();
     wxTheApp->Yield(true);
 
-    std::printf("load average %s\n", LoadAverage().c_str());
+    std::printf("%s\n", MachineLoad().c_str());
     const std::string part = argc > 2 ? argv[2] : "";
     if (part.empty() || part == "pages")
     {
@@ -566,7 +566,7 @@ int main(int argc, char** argv)
     }
     if (part.empty() || part == "covers")
         BenchCoverPanes(frame, files);
-    std::printf("load average %s\n", LoadAverage().c_str());
+    std::printf("%s\n", MachineLoad().c_str());
 
     frame->Destroy();
     wxTheApp->ProcessIdle();

@@ -53,9 +53,13 @@ bool CommandGrid::execute()
 void CommandGrid::saveState(SelFields* sel)
 {
     wxCHECK_RET(sel, wxS("sel"));
-    SaveStateFunctor save(m_changer, m_state, m_mode);
-    OnceFieldFunctor once(save);
+    // The cells first: each file's snapshot is then made with room for all its fields.
+    std::vector<SelCell> cells;
+    FieldFn collect([&cells](int fnum, MP3FieldCode code) { cells.push_back(SelCell{fnum, code}); });
+    OnceFieldFunctor once(collect);
     sel->foreachField(once);
+    SaveStateFunctor save(m_changer, m_state, m_mode);
+    save.recordAll(cells);
     save.release();
 }
 

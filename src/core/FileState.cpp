@@ -250,6 +250,11 @@ void FcState::add(const FileState& state)
     m_data->push_back(state);
 }
 
+void FcState::reserve(size_t count)
+{
+    m_data->reserve(count);
+}
+
 void FcState::removeSavedFiles(const FilesCollection* fc)
 {
     wxCHECK_RET(fc, wxS("fc"));
@@ -301,19 +306,43 @@ SaveStateFunctor::SaveStateFunctor(FilesChanger& changer, const FcState& state, 
 {
 }
 
+void SaveStateFunctor::startSnapshot(int fnum, int fields)
+{
+    m_fnum = fnum;
+    m_current = FileState(fnum, fields);
+    // The flag as it is before the first change, also for a snapshot that
+    // ends up with no field.
+    m_current.setWasModified(m_changer.isModified(fnum));
+    m_state.add(m_current);
+}
+
 void SaveStateFunctor::operator()(int fnum, MP3FieldCode code)
 {
     wxCHECK_RET(fnum >= 0, wxS("fnum >= 0"));
     if (fnum != m_fnum || !m_current.isOk())
-    {
-        m_fnum = fnum;
-        m_current = FileState(fnum, 1);
-        // The flag as it is before the first change, also for a snapshot that
-        // ends up with no field.
-        m_current.setWasModified(m_changer.isModified(fnum));
-        m_state.add(m_current);
-    }
+        startSnapshot(fnum, 1);
     m_current.saveField(m_changer, code, m_mode);
+}
+
+void SaveStateFunctor::recordAll(const std::vector<SelCell>& cells)
+{
+    // The runs of cells of one file, counted first: one snapshot each.
+    size_t runs = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (i == 0 || cells[i].fnum != cells[i - 1].fnum)
+            ++runs;
+    m_state.reserve(m_state.size() + runs);
+    for (size_t i = 0; i < cells.size();)
+    {
+        size_t end = i + 1;
+        while (end < cells.size() && cells[end].fnum == cells[i].fnum)
+            ++end;
+        const int fnum = cells[i].fnum;
+        if (fnum >= 0 && (fnum != m_fnum || !m_current.isOk()))
+            startSnapshot(fnum, static_cast<int>(end - i));
+        for (; i < end; ++i)
+            (*this)(fnum, cells[i].code);
+    }
 }
 
 void SaveStateFunctor::release()

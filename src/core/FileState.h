@@ -118,6 +118,8 @@ public:
 
     // Appends a copy sharing the snapshot's data.
     void add(const FileState& state);
+    // Room for `count` snapshots in all.
+    void reserve(size_t count);
     // Removes, in one pass, every snapshot whose file is no longer modified.
     void removeSavedFiles(const FilesCollection* fc);
     // Removes every snapshot of the file.
@@ -148,10 +150,16 @@ public:
     SaveStateFunctor(FilesChanger& changer, const FcState& state, TagMode mode);
 
     void operator()(int fnum, MP3FieldCode code) override;
+    // Records the cells in their order as the walk would, each file's run of
+    // cells in a snapshot made with room for exactly its fields.
+    void recordAll(const std::vector<SelCell>& cells);
     // Lets the current snapshot go (the FcState keeps its copy).
     void release();
 
 private:
+    // Starts the snapshot of a file met now, with room for `fields`.
+    void startSnapshot(int fnum, int fields);
+
     FilesChanger& m_changer;
     FcState m_state;
     FileState m_current;

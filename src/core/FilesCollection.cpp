@@ -6,6 +6,7 @@
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
 
+#include <utility>
 #include <wx/debug.h>
 #include <wx/filename.h>
 
@@ -39,8 +40,8 @@ FilesCollection::~FilesCollection()
     m_tagModeConnection.disconnect();
     if (CurrentFile::Exists() && CurrentFile::Instance()->file())
     {
-        for (const auto& f : m_col)
-            if (f.get() == CurrentFile::Instance()->file())
+        for (const MP3File* f : m_col)
+            if (f == CurrentFile::Instance()->file())
             {
                 CurrentFile::Instance()->clear();
                 break;
@@ -63,6 +64,7 @@ void FilesCollection::doClear()
         CurrentFile::Instance()->clear();
     m_folder.clear();
     m_col.clear();
+    m_slab.clear();
     m_skipped.clear();
     m_totalSizeKb = 0;
     m_totalDuration = 0;
@@ -85,7 +87,7 @@ void FilesCollection::noteModified(int fnum)
 {
     if (fnum < 0 || fnum >= count())
         return;
-    const MP3File* f = m_col[size_t(fnum)].get();
+    const MP3File* f = m_col[size_t(fnum)];
     if (m_counted.size() < m_col.size())
         m_counted.resize(m_col.size(), false);
     const size_t i = static_cast<size_t>(fnum);
@@ -178,16 +180,22 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
     const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
     for (size_t i = 0; i < paths.size(); ++i)
     {
-        auto f = std::make_unique<MP3File>(m_tagMode);
+        MP3File* f = m_slab.make(m_tagMode);
         MP3File* loaded = nullptr;
-        if (f->load(base + paths[i], m_folder))
+        wxString path;
+        path.reserve(base.length() + paths[i].length());
+        path.append(base).append(paths[i]);
+        if (f->load(std::move(path), m_folder))
         {
-            loaded = f.get();
+            loaded = f;
             addToTotals(*loaded);
-            m_col.push_back(std::move(f));
+            m_col.push_back(f);
         }
         else
-            m_skipped.push_back({base + paths[i], f->lastFailure().text()});
+        {
+            m_skipped.push_back({f->fullPath(), f->lastFailure().text()});
+            m_slab.dropLast();
+        }
         if (progress && i % kFileStep == 0)
         {
             if (loaded)
@@ -213,12 +221,12 @@ MP3File* FilesCollection::file(int fnum) const
     wxASSERT_MSG(fnum >= 0 && fnum < count(), wxS("fnum < (int)m_col.size()"));
     if (fnum < 0 || fnum >= count())
         return nullptr;
-    return m_col[size_t(fnum)].get();
+    return m_col[size_t(fnum)];
 }
 
 bool FilesCollection::isModified() const
 {
-    for (const auto& f : m_col)
+    for (const MP3File* f : m_col)
         if (f->isModified())
             return true;
     return false;
@@ -290,6 +298,6 @@ bool FilesCollection::replaceTotals(int fnum, int oldBytes, int oldDuration, boo
 void FilesCollection::onTagModeChanged(TagMode mode)
 {
     m_tagMode = mode;
-    for (const auto& f : m_col)
+    for (MP3File* f : m_col)
         f->setCurrentTag(mode);
 }

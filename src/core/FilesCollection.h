@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileSlab.h"
 #include "core/Mp3FolderWalk.h"
 #include "tag/MP3FieldCode.h"
 
@@ -106,7 +107,9 @@ private:
     void forgetModified();
 
     wxString m_folder;
-    std::vector<std::unique_ptr<MP3File>> m_col;
+    // The files by file number; they live in the slab.
+    std::vector<MP3File*> m_col;
+    FileSlab m_slab;
     std::vector<SkippedFile> m_skipped;
     TagMode m_tagMode;
     ProgressUi* m_progress; // null: the installed target

@@ -129,6 +129,11 @@ void Mp3FolderWalk::walkFolder(const std::string& path, const wxString& rel, std
         }
     }
 
+    // Room for the folder's files at once, growing as a vector does: a wxString is
+    // copied, not moved, each time the list grows.
+    const size_t needed = m_target.size() + entries.size();
+    if (needed > m_target.capacity())
+        m_target.reserve(std::max(needed, 2 * m_target.capacity()));
     for (const DirLister::Entry& e : entries)
     {
         if (!m_continue)

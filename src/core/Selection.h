@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -73,23 +74,63 @@ public:
 // Remembers what a walk has handed over so that each element is handed over
 // once, even when the source lists it twice. Use one object per walk and per
 // kind of element (files, rows or cells).
+//
+// File numbers, rows and cells (a file number with a field code) are marked in a
+// bitmap by number and field, made of pages that are allocated as the walk reaches
+// them; an element outside its reach (a negative number, a code past the fields, a
+// row past 268 million or a cell's file past 4 million) is kept in a set.
 class VisitOnce
 {
 public:
+    VisitOnce();
+    ~VisitOnce();
+    VisitOnce(const VisitOnce&) = delete;
+    VisitOnce& operator=(const VisitOnce&) = delete;
+
     // True the first time the file number or row is seen.
-    bool first(int item) { return m_seen.insert(static_cast<uint32_t>(item)).second; }
+    bool first(int item)
+    {
+        if (item >= 0 && static_cast<uint64_t>(item) < kBitmapKeys)
+            return mark(static_cast<uint64_t>(item));
+        return firstElsewhere(static_cast<uint32_t>(item));
+    }
     // True the first time the cell is seen.
     bool first(int fnum, MP3FieldCode code)
     {
-        return m_seen.insert((static_cast<uint64_t>(static_cast<uint32_t>(fnum)) << 32) |
-                             static_cast<uint32_t>(static_cast<int>(code)))
-            .second;
+        const int c = static_cast<int>(code);
+        if (fnum >= 0 && c >= 0 && static_cast<uint64_t>(c) < kCodeSlots &&
+            static_cast<uint64_t>(fnum) < kBitmapKeys / kCodeSlots)
+            return mark(static_cast<uint64_t>(fnum) * kCodeSlots + static_cast<uint64_t>(c));
+        return firstElsewhere((static_cast<uint64_t>(static_cast<uint32_t>(fnum)) << 32) | static_cast<uint32_t>(c));
     }
-    size_t count() const { return m_seen.size(); }
-    void clear() { m_seen.clear(); }
+    size_t count() const { return m_count; }
+    void clear();
 
 private:
-    std::unordered_set<uint64_t> m_seen;
+    static constexpr uint64_t kCodeSlots = 64;
+    static constexpr unsigned kPageShift = 15;   // 32,768 elements (4 KiB) per page
+    static constexpr uint64_t kBitmapKeys = uint64_t(1) << 28;
+
+    bool mark(uint64_t key)
+    {
+        const size_t page = static_cast<size_t>(key >> kPageShift);
+        uint64_t* bits = page < m_pages.size() ? m_pages[page].get() : nullptr;
+        if (!bits)
+            bits = addPage(page);
+        uint64_t& word = bits[(key & ((uint64_t(1) << kPageShift) - 1)) >> 6];
+        const uint64_t bit = uint64_t(1) << (key & 63);
+        if (word & bit)
+            return false;
+        word |= bit;
+        ++m_count;
+        return true;
+    }
+    uint64_t* addPage(size_t page);
+    bool firstElsewhere(uint64_t key);
+
+    std::vector<std::unique_ptr<uint64_t[]>> m_pages;
+    std::unordered_set<uint64_t> m_elsewhere;
+    size_t m_count = 0;
 };
 
 // A functor filter that passes each element on once (built on VisitOnce).

@@ -6,6 +6,7 @@
 #include "tag/MP3File.h"
 
 #include <wx/filename.h>
+#include <wx/wupdlock.h>
 #include <wx/propgrid/props.h>
 
 namespace
@@ -82,8 +83,12 @@ void TagPropertyGrid::showFile(const FilesChanger& changer, int fnum)
         clearValues();
         return;
     }
-    for (wxPGProperty* row : propertyRows())
-        showRow(changer, fnum, row);
+    {
+        // A row whose Unicode mark changes would be drawn at once, each on its own.
+        wxWindowUpdateLocker frozen(this);
+        for (wxPGProperty* row : propertyRows())
+            showRow(changer, fnum, row);
+    }
     finishUpdate();
 }
 

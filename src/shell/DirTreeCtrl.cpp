@@ -2,10 +2,17 @@
 
 #include "core/ConfigEx.h"
 #include "core/FolderHistory.h"
+#include "core/Mp3FolderWalk.h"
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
 #include "shell/PaneNames.h"
 #include "shell/Resources.h"
+#include "tag/FileIO.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -29,6 +36,41 @@ public:
     using wxGenericDirCtrl::wxGenericDirCtrl;
     // The next expansion of the item reads its folder again.
     void forgetListing(const wxTreeItemId& item) { CollapseDir(item); }
+
+    // The control lists a folder's subfolders by looking at every entry with a
+    // path object and a stat of its own: a folder of 50,000 files took a fifth of a
+    // second. A folder that holds regular files alone is told at once that it has
+    // no subfolder, as the control's listing would find.
+    void listFilesOnlyFoldersQuickly()
+    {
+        GetTreeCtrl()->Bind(wxEVT_TREE_ITEM_EXPANDING, &FolderTree::onExpanding, this);
+    }
+
+private:
+    void onExpanding(wxTreeEvent& event)
+    {
+        event.Skip();
+        wxTreeCtrl* tree = GetTreeCtrl();
+        const wxTreeItemId item = event.GetItem();
+        if (!item.IsOk() || item == tree->GetRootItem())
+            return;
+        auto* data = dynamic_cast<wxDirItemData*>(tree->GetItemData(item));
+        if (!data || !data->m_isDir || data->m_isExpanded || !HoldsRegularFilesOnly(data->m_path))
+            return;
+        data->m_isExpanded = true;
+        tree->SetItemHasChildren(item, false);
+    }
+
+    static bool HoldsRegularFilesOnly(const wxString& folder)
+    {
+        const std::string path = fio::PathBytes(folder);
+        std::vector<DirLister::Entry> entries;
+        uint64_t dev = 0, ino = 0;
+        if (path.empty() || !DirLister::FileSystem().list(path, dev, ino, entries))
+            return false;
+        return std::all_of(entries.begin(), entries.end(),
+                           [](const DirLister::Entry& e) { return e.kind == DirLister::File; });
+    }
 };
 
 // The folder a typed path names, as the tree names it (no trailing "/", no "." or
@@ -87,6 +129,7 @@ void DirTreeCtrl::createControls()
     // The control lists a folder's subfolders when the folder is first expanded.
     m_tree = new FolderTree(m_panel, wxID_ANY, wxS("/"), wxDefaultPosition, wxSize(200, 400),
                             wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL | wxSUNKEN_BORDER, wxString());
+    static_cast<FolderTree*>(m_tree)->listFilesOnlyFoldersQuickly();
     m_tree->GetTreeCtrl()->SetImageList(m_imageList.get());
     m_tree->ShowHidden(true);
     // Bound on the tree itself, and not skipped: the tree does not toggle the item on

@@ -1,8 +1,10 @@
 #include "shell/GridAutosize.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <wx/dcclient.h>
 #include <wx/grid.h>
+#include <wx/hashmap.h>
 
 namespace
 {
@@ -29,13 +31,29 @@ void AutoSizeColumnSampled(wxGrid& grid, int col)
     int width = labelWidth;
 
     const int rows = grid.GetNumberRows();
+    // A text is measured once while the attribute and the renderer stay the same
+    // (held here, so that no other can take their addresses): a column holds the
+    // same artist, album or year many times, and each measure asks the font layout.
+    wxGridCellAttrPtr measuredAttr;
+    wxGridCellRendererPtr measuredRenderer;
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> measured;
     const auto measure = [&](int row) {
         // The cell's merged attribute, not a new one per cell: cell attributes
         // stay with the grid, and every row insertion or removal walks them all.
         wxGridCellAttrPtr attr = (grid.*CellAttr)(row, col);
         wxGridCellRendererPtr renderer = attr->GetRendererPtr(&grid, row, col);
-        if (renderer)
-            width = std::max(width, renderer->GetBestWidth(grid, *attr, dc, row, col, 0) + kMargin);
+        if (!renderer)
+            return;
+        if (attr.get() != measuredAttr.get() || renderer.get() != measuredRenderer.get())
+        {
+            measured.clear();
+            measuredAttr = attr;
+            measuredRenderer = renderer;
+        }
+        const auto known = measured.emplace(grid.GetCellValue(row, col), 0);
+        if (known.second)
+            known.first->second = renderer->GetBestWidth(grid, *attr, dc, row, col, 0);
+        width = std::max(width, known.first->second + kMargin);
     };
 
     // The rows in view.

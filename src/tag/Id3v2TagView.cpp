@@ -127,13 +127,13 @@ Id3v2TagView& Id3v2TagView::operator=(const Id3v2TagView& tag)
 const wxString& Id3v2TagView::getField(MP3FieldCode code) const
 {
     wxCHECK_MSG(code.isId3v2Code(), EmptyFieldText(), wxS("code.isId3v2Code()"));
-    return m_fields[FieldIndex(code)];
+    return m_fields.get(static_cast<size_t>(FieldIndex(code)));
 }
 
 void Id3v2TagView::setField(MP3FieldCode code, const wxString& value)
 {
     wxCHECK_RET(code.isId3v2Code(), wxS("code.isId3v2Code()"));
-    m_fields[FieldIndex(code)] = value;
+    m_fields.set(static_cast<size_t>(FieldIndex(code)), value);
 }
 
 bool Id3v2TagView::isFieldInUnicode(MP3FieldCode code) const
@@ -161,8 +161,7 @@ void Id3v2TagView::setUfid(const wxString& owner, const std::shared_ptr<Ufid>& u
 
 void Id3v2TagView::clear()
 {
-    for (wxString& s : m_fields)
-        s.clear();
+    m_fields.clear();
     m_isUnicode.set();
     removeAllCovers();
     removeAllLyrics();
@@ -174,7 +173,7 @@ void Id3v2TagView::clear()
 
 int64_t Id3v2TagView::memSize() const
 {
-    int64_t n = 208 + ArrayStringMemSize(m_fields);
+    int64_t n = 208 + m_fields.memSize();
     for (const Cover& c : m_covers)
         n += c.memSize();
     for (const Lyric& l : m_lyrics)
@@ -203,6 +202,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     // and frames kept as read, learn what their field shows at the end.
     TagId3v2Frame* shown[Id3v2TagView::FieldCount] = {};
     std::vector<TagId3v2Frame*> hidden;
+    // Room for a field per frame and the Audio length the file adds.
+    view.m_fields.reserve(frames.size() + 1);
 
     for (auto it = frames.begin(); it != frames.end();)
     {
@@ -289,7 +290,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
                     hidden.push_back(before);
                 }
                 before = &frame;
-                frame.giveValue(view.m_fields[FieldIndex(code)]);
+                frame.giveValue(view.m_fields.slot(static_cast<size_t>(FieldIndex(code))));
                 view.setIsFieldInUnicode(code, frame.isUnicode());
                 hasYear = hasYear || code == MP3FieldCode::Year;
                 hasOriginalYear = hasOriginalYear || code == MP3FieldCode::OriginalYear;
@@ -305,7 +306,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     if (commentSource)
     {
         commentSource->setFieldSource(true);
-        commentSource->giveValue(view.m_fields[FieldIndex(MP3FieldCode::Comment)]);
+        commentSource->giveValue(view.m_fields.slot(static_cast<size_t>(FieldIndex(MP3FieldCode::Comment))));
         view.setIsFieldInUnicode(MP3FieldCode::Comment, commentSource->isUnicode());
     }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <map>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <wx/string.h>
 
 #include "MemorySize.h"
+#include "tag/FieldTexts.h"
 #include "tag/MP3FieldCode.h"
 #include "tag/TagItemLists.h"
 #include "tag/Mcdi.h"
@@ -78,7 +78,7 @@ private:
     friend void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView);
     friend void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view);
 
-    std::array<wxString, FieldCount> m_fields;   // held in place: every loaded file has them
+    FieldTexts m_fields{FieldCount};
     std::bitset<FieldCount> m_isUnicode;
     std::vector<Cover> m_covers;
     std::vector<Lyric> m_lyrics;

@@ -140,10 +140,23 @@ bool MP3File::IsValidFileName(const wxString& name)
 bool MP3File::load(const wxString& path, const wxString& folder)
 {
     wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
+    m_fullPath = path;
+    return loadFullPath(folder);
+}
+
+bool MP3File::load(wxString&& path, const wxString& folder)
+{
+    wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
+    m_fullPath.swap(path);
+    return loadFullPath(folder);
+}
+
+bool MP3File::loadFullPath(const wxString& folder)
+{
     m_loaded = true;
     m_fileSize = 0;
     m_duration = 0;
-    m_fullPath = path;
+    const wxString& path = m_fullPath;
 
     // The relative path is cut at the folder text the caller walked: cutting at
     // getcwd() would fail for a folder reached through a symbolic link.

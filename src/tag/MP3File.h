@@ -63,6 +63,8 @@ public:
     // taken relative to its own folder, and a relative one relative to the working
     // directory (the file is then read and written by its absolute path).
     bool load(const wxString& path, const wxString& folder = wxString());
+    // The same, keeping the path text itself instead of a copy.
+    bool load(wxString&& path, const wxString& folder = wxString());
     // (Re)reads the file from disk; false when it is missing or cannot be opened.
     bool doLoad();
     // Who syncs the folder after a rename: the save itself, or the caller, which
@@ -153,6 +155,8 @@ public:
     static bool IsValidFileName(const wxString& name);
 
 private:
+    // load() once the full path holds the path given.
+    bool loadFullPath(const wxString& folder);
     void readAudioProperties(fio::File& file, int64_t length);
     // Writes the changed tags of a save.
     bool writeTags();

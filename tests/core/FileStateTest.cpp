@@ -311,6 +311,27 @@ TEST_F(Snapshots, CellsOfOneFileShareASnapshotUntilAnotherFileComes)
     EXPECT_EQ(3, state[2].fnum());
     EXPECT_EQ(MP3FieldCode::Year, int(state[2].code(0)));
 
+    // The cells recorded at once make the same snapshots.
+    file(5)->setModified(true);
+    FcState all;
+    SaveStateFunctor batch(*m_changer, all, CurrentTag);
+    batch.recordAll(sel.cells());
+    batch.release();
+    file(5)->setModified(false);
+    ASSERT_EQ(state.size(), all.size());
+    for (size_t i = 0; i < state.size(); ++i)
+    {
+        EXPECT_EQ(state[i].fnum(), all[i].fnum()) << i;
+        EXPECT_EQ(state[i].wasModified() || state[i].fnum() == 5, all[i].wasModified()) << i;
+        ASSERT_EQ(state[i].count(), all[i].count()) << i;
+        for (int f = 0; f < state[i].count(); ++f)
+        {
+            EXPECT_EQ(int(state[i].code(f)), int(all[i].code(f)));
+            EXPECT_EQ(state[i].value(f), all[i].value(f));
+        }
+    }
+    EXPECT_EQ(state.memSize(), all.memSize());
+
     FcState copy = state;   // shares the list
     file(3)->setModified(true);
     copy.removeSavedFiles(m_fc);

@@ -314,6 +314,49 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
     EXPECT_FALSE(fc.reload(0));
     EXPECT_TRUE(fc.file(0)->isModified());
 }
+
+// Lists a file that is not there after each real one: its load fails.
+class GhostLister : public DirLister
+{
+public:
+    bool list(const std::string& path, uint64_t& dev, uint64_t& ino, std::vector<Entry>& entries) override
+    {
+        if (!DirLister::list(path, dev, ino, entries))
+            return false;
+        const size_t real = entries.size();
+        for (size_t i = 0; i < real; ++i)
+            entries.push_back({entries[i].name.substr(0, 4) + "x.mp3", File});
+        return true;
+    }
+};
+
+// More files than one block of the slab holds, with files that cannot be read
+// between them: every file read keeps its own place, also after a clear.
+TEST_F(Collection, FilesOverSeveralBlocksAmongUnreadableOnes)
+{
+    const wxString d = tmp.file(wxS("d"));
+    MakeDir(d);
+    const int n = int(FileSlab::kFilesPerBlock) + 44;
+    Files(d, n);
+    GhostLister ghosts;
+    fc.setDirLister(&ghosts);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        fc.clear();
+        ASSERT_TRUE(fc.fill(d, false));
+        ASSERT_EQ(n, fc.count());
+        EXPECT_EQ(size_t(n), fc.skipped().size());
+        std::set<const MP3File*> distinct;
+        for (int i = 0; i < n; ++i)
+        {
+            distinct.insert(fc.file(i));
+            EXPECT_EQ(wxString::Format(wxS("f%03d.mp3"), i), fc.file(i)->relativePath());
+            EXPECT_EQ(wxString::Format(wxS("Title number %d"), i), fc.file(i)->getField(MP3FieldCode::Title));
+        }
+        EXPECT_EQ(size_t(n), distinct.size());
+    }
+}
 } // namespace
 
 namespace

@@ -119,6 +119,36 @@ TEST(Selection, OnceFiltersPassEachElementOnce)
     EXPECT_TRUE(visit.first(-1));
 }
 
+TEST(Selection, VisitOnceKeepsNumbersAndCellsApartEverywhere)
+{
+    // Neighbours across every boundary of its storage: bits of one word, words of
+    // one page, pages, the end of the bitmap and what lies beyond it.
+    const std::vector<int> numbers = {0,      1,      63,     64,        32767,     32768,      65535,
+                                      65536,  4194303, 4194304, 268435455, 268435456, INT_MAX, -1, INT_MIN};
+    VisitOnce files;
+    for (int n : numbers)
+        EXPECT_TRUE(files.first(n)) << n;
+    for (int n : numbers)
+        EXPECT_FALSE(files.first(n)) << n;
+    EXPECT_EQ(files.count(), numbers.size());
+
+    const std::vector<std::pair<int, int>> cells = {
+        {0, 0},       {0, 1},       {1, 0},       {0, 63},      {0, 64},  {1, 63},       {511, 63},
+        {512, 0},     {4194303, 47}, {4194304, 0}, {4194304, 47}, {-1, 7},  {7, -1},       {INT_MAX, 7},
+        {7, INT_MAX}, {0, MP3FieldCode::Marker},   {MP3FieldCode::Marker, 0}};
+    VisitOnce fields;
+    for (const auto& [fnum, code] : cells)
+        EXPECT_TRUE(fields.first(fnum, MP3FieldCode(code))) << fnum << " " << code;
+    for (const auto& [fnum, code] : cells)
+        EXPECT_FALSE(fields.first(fnum, MP3FieldCode(code))) << fnum << " " << code;
+    EXPECT_EQ(fields.count(), cells.size());
+
+    fields.clear();
+    EXPECT_EQ(fields.count(), 0u);
+    for (const auto& [fnum, code] : cells)
+        EXPECT_TRUE(fields.first(fnum, MP3FieldCode(code))) << fnum << " " << code;
+}
+
 TEST(Selection, CommandShapedFunctorsThroughTheInterfaces)
 {
     TwoFunctors cmd;

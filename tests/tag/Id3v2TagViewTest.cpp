@@ -106,6 +106,52 @@ TEST(Id3v2TagView, NewViewIsEmptyAndUnicode)
     EXPECT_EQ(208 + 36 * 36 + 28 + 36, view.memSize());
 }
 
+// Fields are set in any order, also from a text of the same view (which must
+// survive the view making room), emptied, copied and cleared.
+TEST(Id3v2TagView, FieldsKeepTheirTextsWhateverTheOrderOfChanges)
+{
+    Id3v2TagView view;
+    const MP3FieldCode codes[] = {MP3FieldCode::PaymentUrl, MP3FieldCode::Title,   MP3FieldCode::Composer,
+                                  MP3FieldCode::Album,      MP3FieldCode::Comment, MP3FieldCode::Artist};
+    for (MP3FieldCode c : codes)
+        view.setField(c, wxString::Format(wxS("text of field %d, long enough to live on the heap"), int(c)));
+    // Each copy lands in a field without room: the view grows while the text is read.
+    MP3FieldCode from = MP3FieldCode::Title;
+    for (MP3FieldCode to : MP3FieldCodes(MP3FieldCode::Year, MP3FieldCode::Bpm))
+    {
+        view.setField(to, view.getField(from));
+        from = to;
+    }
+    view.setField(MP3FieldCode::Album, wxString());
+    view.setField(MP3FieldCode::Publisher, wxString());
+
+    const Id3v2TagView copy(view);
+    const wxString title = wxString::Format(wxS("text of field %d, long enough to live on the heap"), 7);
+    int64_t chars = 0;
+    for (const Id3v2TagView* v : {static_cast<const Id3v2TagView*>(&view), &copy})
+        for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::PaymentUrl))
+        {
+            wxString expected;
+            if (c == MP3FieldCode::Album || c == MP3FieldCode::Publisher)
+                expected = wxString();
+            else if (c >= MP3FieldCode::Year && c <= MP3FieldCode::Bpm)
+                expected = title;
+            else if (std::find(std::begin(codes), std::end(codes), c) != std::end(codes))
+                expected = wxString::Format(wxS("text of field %d, long enough to live on the heap"), int(c));
+            EXPECT_EQ(expected, v->getField(c)) << c;
+            if (v == &view)
+                chars += int64_t(expected.length());
+        }
+    EXPECT_EQ(208 + 36 * 36 + 8 * chars + 28 + 36, view.memSize());
+    EXPECT_EQ(view.memSize(), copy.memSize());
+
+    view.clear();
+    for (MP3FieldCode c : MP3FieldCodes(MP3FieldCode::Title, MP3FieldCode::PaymentUrl))
+        EXPECT_EQ(wxString(), view.getField(c)) << c;
+    EXPECT_EQ(title, copy.getField(MP3FieldCode::Title));
+    EXPECT_EQ(208 + 36 * 36 + 28 + 36, view.memSize());
+}
+
 TEST(Id3v2TagView, FillTakesValuesAndKeepsOnlyFramesItDoesNotOwn)
 {
     const Bytes body = Concat({

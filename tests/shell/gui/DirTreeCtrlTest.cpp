@@ -302,6 +302,9 @@ TEST_F(DirTreeTest, DoubleClickLoadsAnotherFolderAndOnlyTogglesTheLoadedOne)
 
 TEST_F(DirTreeTest, ASubfolderIsListedOnlyWhenExpanded)
 {
+    // Files beside the subfolders, and a folder of files alone.
+    for (const char* file : {"A/one/a.mp3", "A/one/.b.mp3", "A/two/c.mp3"})
+        ASSERT_TRUE(WriteAll(dir(file), "x"));
     buildPane();
     const wxTreeItemId a = itemOf(dir("A"));
     ASSERT_TRUE(a.IsOk());
