@@ -1,8 +1,6 @@
 #include "grid/GridCommands.h"
 
 #include <memory>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 
 #include "CommandIds.h"
 #include "core/CommandCoverAdd.h"
@@ -16,6 +14,7 @@
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
 #include "core/GoUrlCommand.h"
+#include "core/TextClipboard.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
@@ -56,32 +55,6 @@ struct GridCommand
     Factory make;
     bool endsEdit;
 };
-
-bool CopyText(const wxString& text)
-{
-    wxTheClipboard->UsePrimarySelection(false);
-    if (!wxTheClipboard->Open())
-        return false;
-    wxTheClipboard->SetData(new wxTextDataObject(text));
-    wxTheClipboard->Close();
-    return true;
-}
-
-wxString PastedText()
-{
-    wxTheClipboard->UsePrimarySelection(false);
-    if (!wxTheClipboard->Open())
-        return wxString();
-    wxString text;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
-    {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-    }
-    wxTheClipboard->Close();
-    return text;
-}
 
 wxString CursorText(const FTGrid& grid)
 {
@@ -135,19 +108,19 @@ const GridCommand kCommands[] = {
     // cleared when the clipboard cannot be opened.
     {ID_Menu_Cut, ID_Menu_Cut, On::CursorCell,
      [](const Context& c) {
-         return CopyText(CursorText(c.grid)) ? Assign(c, wxString(), FilesChanger::Expand::None) : nullptr;
+         return TextClipboard::Put(CursorText(c.grid)) ? Assign(c, wxString(), FilesChanger::Expand::None) : nullptr;
      },
      true},
     {ID_Menu_Copy, ID_Menu_Copy, On::CursorCell,
      [](const Context& c) -> std::unique_ptr<Command> {
-         CopyText(CursorText(c.grid));
+         TextClipboard::Put(CursorText(c.grid));
          return nullptr;
      },
      true},
     // The clipboard's text, taken literally, into every selected cell.
     {ID_Menu_Paste, ID_Menu_Paste, On::Cells,
      [](const Context& c) {
-         const wxString text = PastedText();
+         const wxString text = TextClipboard::Get();
          return text.empty() ? nullptr : Assign(c, text, FilesChanger::Expand::None);
      },
      true},

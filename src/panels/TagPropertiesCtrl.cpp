@@ -9,6 +9,7 @@
 #include "core/GoUrlCommand.h"
 #include "core/ProgressUi.h"
 #include "core/Selection.h"
+#include "core/TextClipboard.h"
 #include "core/UndoHistory.h"
 #include "shell/Encodings.h"
 #include "shell/MenuItemInfo.h"
@@ -490,7 +491,7 @@ void TagPropertiesCtrl::onCommand(wxCommandEvent& event)
             assignAndShow(row, wxString());
         break;
     case ID_Menu_Paste:
-        if (const wxString text = ClipboardText(); !text.empty())
+        if (const wxString text = TextClipboard::Get(); !text.empty())
             assignAndShow(row, text);
         break;
     case ID_Menu_Delete:
