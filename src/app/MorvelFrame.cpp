@@ -29,7 +29,6 @@
 #include "shell/CommandAbout.h"
 #include "shell/CommandGuard.h"
 #include "shell/CommandTable.h"
-#include "shell/CtrlSingleton.h"
 #include "shell/DialogPlacement.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/Encodings.h"
@@ -39,7 +38,6 @@
 #include "shell/Resources.h"
 #include "shell/StatusLine.h"
 #include "shell/WaitDialog.h"
-#include "shell/WaitingItems.h"
 #include "shell/WindowManager.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
@@ -118,20 +116,11 @@ MorvelFrame::MorvelFrame(const wxString& title, const wxString& folder)
 MorvelFrame::~MorvelFrame()
 {
     disconnectSlots();
-    // The panes (each tag pane writes its view), then the grid, then the dialogs; the
-    // shared state after the windows that use it.
-    m_tag2.reset();
-    m_tag3.reset();
-    m_tag4.reset();
-    m_dirTree.reset();
-    // The pages write their settings while their windows still exist.
-    CtrlSingleton<FileProcessorCtrl>::Destroy();
-    m_fileProcessor = nullptr;
-    FilesTableCtrl::Destroy();
-    m_filesTable = nullptr;
+    // The panes, the files grid last, each writing its settings while the windows still
+    // exist; then the dialogs; the shared state after the windows that use it.
+    m_auiManager.destroyPanes();
     if (WaitDialog::Exists())
         delete &WaitDialog::Instance();
-    CtrlSingleton<PromptPane>::Destroy();
     if (TagSyncDialog::Exists())
         delete TagSyncDialog::Instance();
     if (FreedbDialog::Exists())
@@ -250,58 +239,42 @@ void MorvelFrame::onPlaced()
     m_whenPlaced.clear();
 }
 
-// The frame's panes. A pane without a factory is an empty panel until its pane comes;
-// the commands that work on it wait meanwhile. The files grid is made first (the tool
-// notebook's apply commands take their files from it) and moved last in the tab order.
+// The frame's panes, in the order their objects are made; they go in the reverse
+// order. The files grid comes first: the tool notebook's apply commands take their
+// files from it.
 std::vector<PaneRecord> MorvelFrame::panes()
 {
     using P = PaneRecord;
     return {
+        P::Central(PaneName::FilesTable).madeBy([](wxWindow* frame) { return std::make_unique<FilesTableCtrl>(frame); }),
         // At least wide enough for the path box, its check box and a few levels of
         // folder names; a wider width the user drags is kept with the layout.
         P::Docked(PaneName::Folders, ID_Menu_FoldersWindow, P::Left, 0, L"Folders", L"dirtree_16.png")
             .atLeast(240)
-            .madeBy([this](wxWindow*) -> wxWindow* {
-                // Selects the saved folder; nothing is loaded until the user picks one.
-                m_dirTree = std::make_unique<DirTreeCtrl>(this);
-                return m_dirTree->getPanel();
-            }),
+            // Selects the saved folder; nothing is loaded until the user picks one.
+            .madeBy([](wxWindow* frame) { return std::make_unique<DirTreeCtrl>(frame); }),
         P::Docked(PaneName::Processor, ID_Menu_ProcessorWindow, P::Right, 3, L"Processor", L"processor_16.png")
-            .madeBy([this](wxWindow*) -> wxWindow* {
-                CtrlSingleton<FileProcessorCtrl>::createInstance(this, *m_filesTable);
-                m_fileProcessor = CtrlSingleton<FileProcessorCtrl>::Instance();
-                return m_fileProcessor->m_notebook;
-            }),
+            .madeBy([this](wxWindow* frame) { return std::make_unique<FileProcessorCtrl>(frame, filesTable()); }),
         P::Docked(PaneName::PatternsPrompt, ID_Menu_PatternsPrompt, P::Left, 0, L"Patterns prompt", L"help_16.png")
             .floats()
             .hides()
-            .madeBy([this](wxWindow*) -> wxWindow* {
-                CtrlSingleton<PromptPane>::createInstance(this);
-                return CtrlSingleton<PromptPane>::Instance()->m_panel;
-            }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<PromptPane>(frame); }),
         // The extra tag panes, one below the other under the Processor pane in its
         // column: all shown, they leave the grid its width and each a readable value
         // column, where side by side they took the grid's width and made each narrow.
         P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 3, L"Tag 2", L"tag_16.png")
             .below(1)
             .hides()
-            .madeBy([this](wxWindow*) { return makeTagPane(m_tag2, wxS("Tag2")); }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<TagCtrl>(wxS("Tag2"), frame); }),
         P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 3, L"Tag 3", L"tag_16.png")
             .below(2)
             .hides()
-            .madeBy([this](wxWindow*) { return makeTagPane(m_tag3, wxS("Tag3")); }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<TagCtrl>(wxS("Tag3"), frame); }),
         P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 3, L"Tag 4", L"tag_16.png")
             .below(3)
             .hides()
-            .madeBy([this](wxWindow*) { return makeTagPane(m_tag4, wxS("Tag4")); }),
-        P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* { return m_filesTable->grid(); }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<TagCtrl>(wxS("Tag4"), frame); }),
     };
-}
-
-wxWindow* MorvelFrame::makeTagPane(std::unique_ptr<TagCtrl>& pane, const wxString& name)
-{
-    pane = std::make_unique<TagCtrl>(name, this);
-    return pane->getWindow();
 }
 
 void MorvelFrame::createPanes()
@@ -312,22 +285,18 @@ void MorvelFrame::createPanes()
     FreedbDialog::createInstance(this);
     FindReplaceDialog::createInstance(this);
 
-    FilesTableCtrl::init(this);
-    m_filesTable = &FilesTableCtrl::Instance();
     m_auiManager.addPanes(panes());
-    m_mainMenu->followPanes();
-    m_tools->followPanes();
     // Tab goes through the docked panes, then the grid.
     if (wxWindow* last = m_auiManager.GetPane(PaneName::TagWindow4).window; last && last->GetParent() == this)
-        m_filesTable->grid()->MoveAfterInTabOrder(last);
-    m_mainMenu->buildSortMenu(m_filesTable->sortCtrl()->releaseMenu());
+        filesTable().grid()->MoveAfterInTabOrder(last);
+    m_mainMenu->buildSortMenu(filesTable().sortCtrl()->releaseMenu());
     followGrid();
 }
 
 void MorvelFrame::connectSlots()
 {
     Bind(wxEVT_SIZE, &MorvelFrame::onSize, this);
-    m_folderConn = m_dirTree->connect([this](const wxString& path, bool subfolders) {
+    m_folderConn = dirTree().connect([this](const wxString& path, bool subfolders) {
         onFolderChosen(path, subfolders);
     });
     Bind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
@@ -338,8 +307,8 @@ void MorvelFrame::connectSlots()
     m_undoConn = UndoHistory::Instance().availabilityChanged.connect(
         [this](bool canUndo, bool canRedo) { onUndoChanged(canUndo, canRedo); });
     m_collectionConn = FilesChanger::Instance().filesShownChanged.connect([this] { onCollectionChanged(); });
-    m_noRowsConn = m_filesTable->noRowsChanged.connect([this](bool empty) { onGridEmpty(empty); });
-    m_noColumnsConn = m_filesTable->noColumnsChanged.connect([this](bool empty) { onGridEmpty2(empty); });
+    m_noRowsConn = filesTable().noRowsChanged.connect([this](bool empty) { onGridEmpty(empty); });
+    m_noColumnsConn = filesTable().noColumnsChanged.connect([this](bool empty) { onGridEmpty2(empty); });
     m_encodingConn = Singleton<CurrentEncoding>::Instance().changed.connect([this] { onViewEncodingChanged(); });
 }
 
@@ -358,6 +327,16 @@ void MorvelFrame::disconnectSlots()
     m_encodingConn.disconnect();
 }
 
+DirTreeCtrl& MorvelFrame::dirTree()
+{
+    return *pane<DirTreeCtrl>(PaneName::Folders);
+}
+
+FilesTableCtrl& MorvelFrame::filesTable() const
+{
+    return *pane<FilesTableCtrl>(PaneName::FilesTable);
+}
+
 MorvelFrame::Handler MorvelFrame::handlerOf(int id, bool& endsEdit) const
 {
     endsEdit = false;
@@ -373,7 +352,7 @@ MorvelFrame::Handler MorvelFrame::handlerOf(int id, bool& endsEdit) const
         return &MorvelFrame::onEdit;
     if (IsViewEncodingCommand(id))
         return &MorvelFrame::onViewEncoding;
-    if (m_filesTable && m_filesTable->handlesCommand(id))
+    if (const FilesTableCtrl* table = pane<FilesTableCtrl>(PaneName::FilesTable); table && table->handlesCommand(id))
         return &MorvelFrame::forwardToGrid;
     return nullptr;
 }
@@ -383,16 +362,13 @@ std::vector<int> MorvelFrame::commandIds() const
     std::vector<int> ids;
     bool endsEdit = false;
     for (int id = wxID_LOWEST; id <= ID_Menu_Last; ++id)
-        if (IsWaitingItem(id) || handlerOf(id, endsEdit))
+        if (handlerOf(id, endsEdit))
             ids.push_back(id);
     return ids;
 }
 
 void MorvelFrame::onCommand(wxCommandEvent& event)
 {
-    // Its dialog or pane comes later: nothing runs.
-    if (IsWaitingItem(event.GetId()))
-        return;
     bool endsEdit = false;
     const Handler handler = handlerOf(event.GetId(), endsEdit);
     if (!handler)
@@ -401,8 +377,8 @@ void MorvelFrame::onCommand(wxCommandEvent& event)
         return;
     }
     CommandGuard::Run([&] {
-        if (endsEdit && m_filesTable)
-            m_filesTable->stopEditing();
+        if (endsEdit)
+            filesTable().stopEditing();
         (this->*handler)(event);
     });
 }
@@ -440,8 +416,9 @@ void MorvelFrame::enableFileItems(bool enable)
 
 void MorvelFrame::followGrid()
 {
-    enableFileItems(m_filesTable->rowCount() > 0 && m_filesTable->colCount() > 0);
-    setCondition(kNeedsColumns, m_filesTable->colCount() > 0);
+    const FilesTableCtrl& table = filesTable();
+    enableFileItems(table.rowCount() > 0 && table.colCount() > 0);
+    setCondition(kNeedsColumns, table.colCount() > 0);
 }
 
 void MorvelFrame::onModifiedChanged(bool modified)
@@ -473,8 +450,7 @@ void MorvelFrame::onGridEmpty2(bool)
 
 void MorvelFrame::onViewEncodingChanged()
 {
-    if (m_filesTable)
-        ViewEncodingCommand(*m_filesTable).execute();
+    ViewEncodingCommand(filesTable()).execute();
 }
 
 void MorvelFrame::onExit(wxCommandEvent&)
@@ -495,7 +471,7 @@ void MorvelFrame::onHelp(wxCommandEvent&)
 template <class SaveCommand, class... Args>
 void MorvelFrame::runSaveCommand(Args&&... args)
 {
-    SaveCommand(FilesChanger::Instance(), UndoHistory::Instance(), *m_filesTable, std::forward<Args>(args)...)
+    SaveCommand(FilesChanger::Instance(), UndoHistory::Instance(), filesTable(), std::forward<Args>(args)...)
         .execute();
 }
 
@@ -516,18 +492,18 @@ void MorvelFrame::onRescanSelected(wxCommandEvent&)
 
 void MorvelFrame::onPlaylist(wxCommandEvent&)
 {
-    PlaylistCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
+    PlaylistCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), filesTable()).execute();
 }
 
 void MorvelFrame::onPlaylistDefault(wxCommandEvent&)
 {
-    PlaylistDefaultCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable)
+    PlaylistDefaultCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), filesTable())
         .execute();
 }
 
 void MorvelFrame::onPlay(wxCommandEvent&)
 {
-    PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
+    PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), filesTable()).execute();
 }
 
 void MorvelFrame::onUndo(wxCommandEvent&)
@@ -547,42 +523,29 @@ void MorvelFrame::onTogglePane(wxCommandEvent& event)
 
 void MorvelFrame::onCustomizeColumns(wxCommandEvent&)
 {
-    m_filesTable->colHeader()->showColumnsDialog();
+    filesTable().colHeader()->showColumnsDialog();
 }
 
 void MorvelFrame::onSelectAll(wxCommandEvent&)
 {
-    m_filesTable->grid()->SelectAll();
+    filesTable().grid()->SelectAll();
 }
 
 void MorvelFrame::onUnselectAll(wxCommandEvent&)
 {
-    m_filesTable->grid()->ClearSelection();
-}
-
-bool MorvelFrame::gridHasFocus() const
-{
-    const wxWindow* grid = m_filesTable ? m_filesTable->grid() : nullptr;
-    for (const wxWindow* w = wxWindow::FindFocus(); w && grid; w = w->GetParent())
-        if (w == grid)
-            return true;
-    return false;
+    filesTable().grid()->ClearSelection();
 }
 
 void MorvelFrame::onEdit(wxCommandEvent& event)
 {
-    if (m_filesTable && gridHasFocus() && !m_filesTable->grid()->IsCellEditControlShown())
-    {
-        m_filesTable->runCommand(event);
-        return;
-    }
-    // An in-place editor of the batch editor's grid, or the "Tag" page's pane: the
-    // tool notebook routes it.
-    if (m_fileProcessor && (m_fileProcessor->editorHasFocus() || m_fileProcessor->tagPaneHasFocus()))
-    {
-        m_fileProcessor->processEditEvent(event);
-        return;
-    }
+    // The first pane with the focus where it takes the command (the files grid, the
+    // Processor pane's tag page or batch editor), else the focused text box.
+    for (Pane* pane : m_auiManager.panes())
+        if (pane->hasEditFocus())
+        {
+            pane->processEditEvent(event);
+            return;
+        }
     forwardToFocused(event);
 }
 
@@ -616,12 +579,12 @@ void MorvelFrame::onTagMode(wxCommandEvent& event)
 
 void MorvelFrame::onOpenFolder(wxCommandEvent&)
 {
-    m_dirTree->openFolder();
+    dirTree().openFolder();
 }
 
 void MorvelFrame::onRescanFolder(wxCommandEvent&)
 {
-    m_dirTree->rescan();
+    dirTree().rescan();
 }
 
 void MorvelFrame::onFind(wxCommandEvent&)
@@ -644,7 +607,7 @@ void MorvelFrame::onFreedb(wxCommandEvent&)
 {
     if (!FreedbDialog::Exists())
         return;
-    FilesGridLookupSelection selection(*m_filesTable);
+    FilesGridLookupSelection selection(filesTable());
     CommandTagFreedb(selection, *FreedbDialog::Instance()).execute();
     SetFocus();
     if (wxWindow* captured = wxWindow::GetCapture())
@@ -653,15 +616,13 @@ void MorvelFrame::onFreedb(wxCommandEvent&)
 
 void MorvelFrame::forwardToGrid(wxCommandEvent& event)
 {
-    m_filesTable->runCommand(event);
+    filesTable().runCommand(event);
 }
 
 void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
 {
     const int id = event.GetId();
-    if (IsWaitingItem(id))
-        event.Enable(false);
-    else if (m_auiManager.hasPaneOf(id))
+    if (m_auiManager.hasPaneOf(id))
         event.Check(m_auiManager.isPaneShown(id));
     else
         event.Skip();
@@ -669,20 +630,20 @@ void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
 
 void MorvelFrame::onShowToolPage(wxCommandEvent& event)
 {
-    m_fileProcessor->showPage(event.GetId());
+    pane<FileProcessorCtrl>(PaneName::Processor)->showPage(event.GetId());
     if (!m_auiManager.isPaneShown(ID_Menu_ProcessorWindow))
         m_auiManager.showPane(ID_Menu_ProcessorWindow, true);
 }
 
 void MorvelFrame::onApply(wxCommandEvent&)
 {
-    CommandApply(*m_fileProcessor).execute();
+    CommandApply(*pane<FileProcessorCtrl>(PaneName::Processor)).execute();
 }
 
 void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
 {
     CommandGuard::Run([&] {
-        CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_filesTable,
+        CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), filesTable(),
                                    path, subfolders);
         if (!fill.execute())
             return;
@@ -694,5 +655,5 @@ void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
 
 void MorvelFrame::openFolderArgument(const wxString& path)
 {
-    m_dirTree->selectAndAnnounce(path);
+    dirTree().selectAndAnnounce(path);
 }

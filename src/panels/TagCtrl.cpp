@@ -51,6 +51,11 @@ TagCtrl::~TagCtrl()
     m_toolBar->Unbind(wxEVT_MENU, &TagCtrl::onViewTool, this);
 }
 
+wxWindow* TagCtrl::window() const
+{
+    return m_panel;
+}
+
 void TagCtrl::loadState()
 {
     long index = 0;

@@ -60,6 +60,11 @@ DirTreeCtrl::~DirTreeCtrl()
     m_tree->GetTreeCtrl()->SetImageList(nullptr);
 }
 
+wxWindow* DirTreeCtrl::window() const
+{
+    return m_panel;
+}
+
 void DirTreeCtrl::createControls()
 {
     m_panel = new wxPanel(m_parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, PaneName::Folders);

@@ -6,8 +6,6 @@
 
 #include "CommandIds.h"
 #include "shell/CommandTable.h"
-#include "shell/PaneNames.h"
-#include "shell/WaitingItems.h"
 
 namespace
 {
@@ -86,23 +84,4 @@ TEST(CommandTableTest, ItemsAreOnWhenTheWindowMeetsTheirNeeds)
         following.insert(id);
     });
     EXPECT_EQ(following, (std::set<int>{ID_Menu_Save, ID_Menu_SaveAll}));
-}
-
-TEST(CommandTableTest, ThePaneCommandsWaitWhileTheirPaneIsEmpty)
-{
-    ASSERT_FALSE(IsPaneFilled(PaneName::Processor));
-    for (int id : {ID_Menu_RenameWindow, ID_Menu_FillTagWindow, ID_Menu_Apply})
-        EXPECT_TRUE(IsWaitingItem(id)) << id;
-    EXPECT_FALSE(CommandEnabled(ID_Menu_RenameWindow, kAllNeeds));
-
-    SetPaneFilled(PaneName::Processor, true);
-    for (int id : {ID_Menu_TagWindow, ID_Menu_EditorWindow, ID_Menu_RenameWindow, ID_Menu_FillTagWindow, ID_Menu_Apply})
-        EXPECT_FALSE(IsWaitingItem(id)) << id;
-    // Another pane keeps its item waiting.
-    EXPECT_TRUE(IsWaitingItem(ID_Menu_TagWindow2));
-    SetPaneFilled(PaneName::Processor, false);
-    EXPECT_TRUE(IsWaitingItem(ID_Menu_RenameWindow));
-    // Commands of no pane and without a dialog to wait for never wait.
-    EXPECT_FALSE(IsWaitingItem(ID_Menu_Save));
-    EXPECT_FALSE(IsWaitingItem(ID_Menu_Freedb));
 }

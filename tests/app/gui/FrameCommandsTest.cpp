@@ -19,7 +19,6 @@
 #include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/MainMenu.h"
-#include "shell/WaitingItems.h"
 #include "tag/CurrentTagMode.h"
 
 #include <wx/bmpbuttn.h>
@@ -416,7 +415,7 @@ TEST_F(FrameCommandsTest, CloseIsRefusedWhileALongOperationRunsAndDropsChangesOt
 }
 
 // Every id of the frame's command table reaches a handler (the tools send the same
-// events); waiting ids are disabled and their events change nothing.
+// events).
 TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
 {
     MorvelFrame* frame = loadFrame();
@@ -462,7 +461,6 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
                 m_grid->SelectRow(2);
             }
             const size_t history = UndoHistory::Instance().count();
-            const bool modified = Singleton<FilesCollection>::Instance().isModified();
             EXPECT_TRUE(Choose(frame, id));
             Settle();
             // The find windows are modeless: closed again, the grid gets the focus back.
@@ -476,15 +474,6 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
                 EXPECT_FALSE(find->findDialog() || find->replaceDialog());
                 m_grid->SetFocus();
                 Settle();
-            }
-            if (IsWaitingItem(id))
-            {
-                if (frame->GetMenuBar()->FindItem(id))
-                {
-                    EXPECT_FALSE(menuOn(id));
-                }
-                EXPECT_EQ(history, UndoHistory::Instance().count());
-                EXPECT_EQ(modified, Singleton<FilesCollection>::Instance().isModified());
             }
             for (const Effect& e : effects)
             {
