@@ -470,3 +470,50 @@ const std::vector<MenuEntry>& GridRowMenuLayout()
     };
     return layout;
 }
+
+const std::vector<MenuEntry>& TagPaneMenuLayout()
+{
+    static const std::vector<MenuEntry> layout = {
+        Item(ID_Menu_Play),
+        Separator(),
+        Submenu(L"C&hange case", kCaseItems),
+        Submenu(L"Modi&fy", kModifyItems),
+        Special(MenuEntry::ChangeEncodings),
+        Separator(),
+        Item(ID_Menu_Cut),
+        Item(ID_Menu_Copy),
+        Item(ID_Menu_Paste),
+        Item(ID_Menu_Delete),
+        Separator(),
+        Item(ID_Menu_CutTag),
+        Item(ID_Menu_CopyTag),
+        Item(ID_Menu_PasteTag),
+        Separator(),
+        Submenu(L"Delete ta&g", kDeleteTagItems),
+    };
+    return layout;
+}
+
+const std::vector<MenuEntry>& BatchEditorMenuLayout()
+{
+    static const std::vector<MenuEntry> layout = {
+        Item(ID_Menu_Cut),
+        Item(ID_Menu_Copy),
+        Item(ID_Menu_Paste),
+        Item(ID_Menu_Delete),
+        Separator(),
+        Submenu(L"C&hange case", kCaseItems),
+    };
+    return layout;
+}
+
+bool LayoutHolds(const std::vector<MenuEntry>& layout, int id)
+{
+    for (const MenuEntry& entry : layout)
+    {
+        const bool item = entry.kind == MenuEntry::Item || entry.kind == MenuEntry::Check || entry.kind == MenuEntry::Radio;
+        if ((item && entry.id == id) || LayoutHolds(entry.entries, id))
+            return true;
+    }
+    return false;
+}

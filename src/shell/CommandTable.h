@@ -92,3 +92,8 @@ const std::vector<MenuEntry>& MainToolBarLayout();
 // The files grid's cell menu and its row-label menu.
 const std::vector<MenuEntry>& GridCellMenuLayout();
 const std::vector<MenuEntry>& GridRowMenuLayout();
+// The context menus of a tag properties view and of the batch editor's rows.
+const std::vector<MenuEntry>& TagPaneMenuLayout();
+const std::vector<MenuEntry>& BatchEditorMenuLayout();
+// Whether an item of the layout (or of its submenus) runs the id.
+bool LayoutHolds(const std::vector<MenuEntry>& layout, int id);
