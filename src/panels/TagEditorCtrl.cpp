@@ -12,6 +12,7 @@
 #include "shell/CommandGuard.h"
 #include "shell/CommandTable.h"
 #include "shell/MenuItems.h"
+#include "shell/PaneCommands.h"
 #include "tag/CurrentTagMode.h"
 
 #include <wx/button.h>
@@ -372,7 +373,10 @@ void TagEditorCtrl::onEditCommand(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    CommandGuard::Run([&] { editRow(*command); });
+    RunPaneCommand([&] {
+        editRow(*command);
+        return std::unique_ptr<Command>();
+    });
 }
 
 void TagEditorCtrl::editRow(const FieldCommand& command)

@@ -251,6 +251,35 @@ const std::vector<MenuEntry> kDeleteTagItems = {
     Item(ID_Menu_DeleteId3v1Tag),
     Item(ID_Menu_DeleteId3v2Tag),
 };
+const std::vector<MenuEntry> kClipboardItems = {
+    Item(ID_Menu_Cut),
+    Item(ID_Menu_Copy),
+    Item(ID_Menu_Paste),
+    Item(ID_Menu_Delete),
+};
+// The first groups of the grid's cell menu and of a tag pane's menu.
+const std::vector<MenuEntry> kFieldTextItems = {
+    Item(ID_Menu_Play),
+    Separator(),
+    Submenu(L"C&hange case", kCaseItems),
+    Submenu(L"Modi&fy", kModifyItems),
+    Special(MenuEntry::ChangeEncodings),
+    Separator(),
+};
+const std::vector<MenuEntry> kTagItems = {
+    Item(ID_Menu_CutTag),
+    Item(ID_Menu_CopyTag),
+    Item(ID_Menu_PasteTag),
+};
+
+// The entries of the groups one after the other.
+std::vector<MenuEntry> Join(std::initializer_list<std::vector<MenuEntry>> groups)
+{
+    std::vector<MenuEntry> entries;
+    for (const std::vector<MenuEntry>& group : groups)
+        entries.insert(entries.end(), group.begin(), group.end());
+    return entries;
+}
 } // namespace
 
 const std::vector<CommandRecord>& CommandRecords()
@@ -424,34 +453,31 @@ const std::vector<MenuEntry>& MainToolBarLayout()
 
 const std::vector<MenuEntry>& GridCellMenuLayout()
 {
-    static const std::vector<MenuEntry> layout = {
-        Item(ID_Menu_Play),
-        Separator(),
-        Submenu(L"C&hange case", kCaseItems),
-        Submenu(L"Modi&fy", kModifyItems),
-        Special(MenuEntry::ChangeEncodings),
-        Separator(),
-        Item(ID_Menu_Cut),
-        Item(ID_Menu_Copy),
-        Item(ID_Menu_Paste),
-        Item(ID_Menu_Delete, L"&Delete\tDel"),
-        Separator(),
-        Item(ID_Menu_RowNumber),
-        Item(ID_Menu_RelativeNumber),
-        Separator(),
-        Item(ID_Menu_CutTag),
-        Item(ID_Menu_CopyTag),
-        Item(ID_Menu_PasteTag),
-        Separator(),
-        Submenu(L"Delete ta&g", kDeleteTagItems),
-        Separator(),
-        Submenu(L"Sy&nchronize tags",
-                {
-                    Item(ID_Menu_CopyId3v1ToId3v2),
-                    Item(ID_Menu_CopyId3v2ToId3v1),
-                    Item(ID_Menu_CopyMutually),
-                }),
-    };
+    static const std::vector<MenuEntry> layout = Join({
+        kFieldTextItems,
+        {
+            Item(ID_Menu_Cut),
+            Item(ID_Menu_Copy),
+            Item(ID_Menu_Paste),
+            Item(ID_Menu_Delete, L"&Delete\tDel"),
+            Separator(),
+            Item(ID_Menu_RowNumber),
+            Item(ID_Menu_RelativeNumber),
+            Separator(),
+        },
+        kTagItems,
+        {
+            Separator(),
+            Submenu(L"Delete ta&g", kDeleteTagItems),
+            Separator(),
+            Submenu(L"Sy&nchronize tags",
+                    {
+                        Item(ID_Menu_CopyId3v1ToId3v2),
+                        Item(ID_Menu_CopyId3v2ToId3v1),
+                        Item(ID_Menu_CopyMutually),
+                    }),
+        },
+    });
     return layout;
 }
 
@@ -473,37 +499,28 @@ const std::vector<MenuEntry>& GridRowMenuLayout()
 
 const std::vector<MenuEntry>& TagPaneMenuLayout()
 {
-    static const std::vector<MenuEntry> layout = {
-        Item(ID_Menu_Play),
-        Separator(),
-        Submenu(L"C&hange case", kCaseItems),
-        Submenu(L"Modi&fy", kModifyItems),
-        Special(MenuEntry::ChangeEncodings),
-        Separator(),
-        Item(ID_Menu_Cut),
-        Item(ID_Menu_Copy),
-        Item(ID_Menu_Paste),
-        Item(ID_Menu_Delete),
-        Separator(),
-        Item(ID_Menu_CutTag),
-        Item(ID_Menu_CopyTag),
-        Item(ID_Menu_PasteTag),
-        Separator(),
-        Submenu(L"Delete ta&g", kDeleteTagItems),
-    };
+    static const std::vector<MenuEntry> layout = Join({
+        kFieldTextItems,
+        kClipboardItems,
+        {Separator()},
+        kTagItems,
+        {
+            Separator(),
+            Submenu(L"Delete ta&g", kDeleteTagItems),
+        },
+    });
     return layout;
 }
 
 const std::vector<MenuEntry>& BatchEditorMenuLayout()
 {
-    static const std::vector<MenuEntry> layout = {
-        Item(ID_Menu_Cut),
-        Item(ID_Menu_Copy),
-        Item(ID_Menu_Paste),
-        Item(ID_Menu_Delete),
-        Separator(),
-        Submenu(L"C&hange case", kCaseItems),
-    };
+    static const std::vector<MenuEntry> layout = Join({
+        kClipboardItems,
+        {
+            Separator(),
+            Submenu(L"C&hange case", kCaseItems),
+        },
+    });
     return layout;
 }
 

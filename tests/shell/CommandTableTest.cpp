@@ -31,7 +31,8 @@ TEST(CommandTableTest, OneRecordPerIdAndEveryPlacedItemHasOne)
     }
 
     std::vector<const std::vector<MenuEntry>*> layouts = {&MainToolBarLayout(), &GridCellMenuLayout(),
-                                                           &GridRowMenuLayout()};
+                                                           &GridRowMenuLayout(), &TagPaneMenuLayout(),
+                                                           &BatchEditorMenuLayout()};
     for (const MenuBarMenu& menu : MenuBarLayout())
         layouts.push_back(&menu.entries);
     for (const std::vector<MenuEntry>* layout : layouts)
@@ -84,4 +85,15 @@ TEST(CommandTableTest, ItemsAreOnWhenTheWindowMeetsTheirNeeds)
         following.insert(id);
     });
     EXPECT_EQ(following, (std::set<int>{ID_Menu_Save, ID_Menu_SaveAll}));
+}
+
+// A menu's commands are its items, those of its submenus included: the batch editor
+// takes the case commands but no space commands.
+TEST(CommandTableTest, ALayoutHoldsTheItemsOfItsSubmenus)
+{
+    EXPECT_TRUE(LayoutHolds(BatchEditorMenuLayout(), ID_Menu_Copy));
+    EXPECT_TRUE(LayoutHolds(BatchEditorMenuLayout(), ID_Menu_CapitalizeWords));
+    EXPECT_FALSE(LayoutHolds(BatchEditorMenuLayout(), ID_Menu_TrimEnd));
+    EXPECT_TRUE(LayoutHolds(TagPaneMenuLayout(), ID_Menu_DeleteId3v1Tag));
+    EXPECT_FALSE(LayoutHolds(TagPaneMenuLayout(), ID_Menu_RowNumber));
 }
