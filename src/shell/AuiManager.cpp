@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <wx/debug.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/window.h>
 
 bool FitSideDocks(int clientWidth, int& left, int& right)
