@@ -15,37 +15,35 @@
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
 
+namespace
+{
+// A lyrics command on the pane's file; none without a file.
+template <class LyricsCommand, class... Args>
+std::unique_ptr<Command> OnFile(MP3File* file, Args&&... args)
+{
+    if (!file)
+        return nullptr;
+    return std::make_unique<LyricsCommand>(FilesChanger::Instance(), std::forward<Args>(args)..., file);
+}
+} // namespace
+
 // The tools, each on when it has something to work on. The save command is never
 // recorded (it has no undo); the text's own undo and redo and the alignment are no
 // commands of the files.
 const PaneCommand<LyricsCtrl> LyricsCtrl::kCommands[] = {
     {ID_Tool_LyricsLoad, ID_Tool_LyricsLoad,
-     [](LyricsCtrl& p, int) -> std::unique_ptr<Command> {
-         if (!p.m_file)
-             return nullptr;
-         return std::make_unique<CommandLyricsAdd>(FilesChanger::Instance(), p.m_file);
-     },
+     [](LyricsCtrl& p, int) { return OnFile<CommandLyricsAdd>(p.m_file); },
      [](const LyricsCtrl& p) { return p.m_file != nullptr; }},
     {ID_Tool_LyricsSave, ID_Tool_LyricsSave,
-     [](LyricsCtrl& p, int) -> std::unique_ptr<Command> {
-         if (!p.m_file)
-             return nullptr;
-         return std::make_unique<CommandLyricsSave>(FilesChanger::Instance(), p.m_file);
-     },
+     [](LyricsCtrl& p, int) { return OnFile<CommandLyricsSave>(p.m_file); },
      [](const LyricsCtrl& p) { return p.hasLyrics(CurrentTagMode::Instance()->mode()); }},
     {ID_Tool_LyricsDelete, ID_Tool_LyricsDelete,
-     [](LyricsCtrl& p, int) -> std::unique_ptr<Command> {
-         if (!p.m_file)
-             return nullptr;
-         return std::make_unique<CommandLyricsRemoveAll>(FilesChanger::Instance(), -1, p.m_file);
-     },
+     [](LyricsCtrl& p, int) { return OnFile<CommandLyricsRemoveAll>(p.m_file, -1); },
      [](const LyricsCtrl& p) { return p.hasLyrics(CurrentTagMode::Instance()->mode()); }},
     // The command announces the Lyrics field, which sets the text from the tag again.
     {ID_Tool_LyricsApply, ID_Tool_LyricsApply,
-     [](LyricsCtrl& p, int) -> std::unique_ptr<Command> {
-         if (!p.m_file || !p.m_text->IsModified())
-             return nullptr;
-         return std::make_unique<CommandLyricsEdit>(FilesChanger::Instance(), p.m_text->GetValue(), p.m_file);
+     [](LyricsCtrl& p, int) {
+         return p.m_text->IsModified() ? OnFile<CommandLyricsEdit>(p.m_file, p.m_text->GetValue()) : nullptr;
      },
      [](const LyricsCtrl& p) { return p.m_file && p.m_text->IsModified(); }},
     {ID_Tool_LyricsUndo, ID_Tool_LyricsUndo,
