@@ -36,9 +36,10 @@ class wxUpdateUIEvent;
 // tool reaches one dispatcher: a command of the frame's command table runs its
 // handler; a pane's View item shows or hides its pane; an Edit command goes to the
 // first pane that takes it where the focus is, else to the focused text box; the
-// grid's commands go to the grid whatever has the focus. Nothing runs while a long operation runs (CommandGuard).
-// The items and tools follow what the window meets: files shown, a file modified
-// (the files collection's signal), undo and redo (the history's signal).
+// grid's commands go to the grid whatever has the focus. Nothing runs while a long
+// operation runs (CommandGuard). The items and tools follow what the window meets:
+// files shown, a file modified (the files collection's signal), undo and redo (the
+// history's signal). The commands are in MorvelFrameCommands.cpp.
 class MorvelFrame : public wxFrame
 {
 public:
