@@ -45,13 +45,13 @@ wxString Text(const fs::path& path)
 }
 
 // A pane in a frame of its own, as the program builds it.
-struct Pane
+struct TreePane
 {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"));
     std::unique_ptr<DirTreeCtrl> tree;
 
-    Pane() { tree = std::make_unique<DirTreeCtrl>(frame); }
-    ~Pane()
+    TreePane() { tree = std::make_unique<DirTreeCtrl>(frame); }
+    ~TreePane()
     {
         tree.reset();
         delete frame;
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
 
     size_t listed = 0, nested = 0;
     const Timing expandMany = FirstAndBest([&] {
-        Pane pane;
+        TreePane pane;
         double s = Seconds([&] { pane.tree->tree()->ExpandPath(Text(many)); });
         const wxTreeItemId item = pane.selection();
         listed = pane.ctrl()->GetChildrenCount(item, false);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     });
     wxString flatSelected;
     const Timing expandFlat = FirstAndBest([&] {
-        Pane pane;
+        TreePane pane;
         const double s = Seconds([&] { pane.tree->tree()->ExpandPath(Text(flat)); });
         flatSelected = pane.tree->currentPath();
         return s;
@@ -113,8 +113,8 @@ int main(int argc, char** argv)
     ConfigEx::Get().writeString(wxS("/Folders/curPath"), saved);
     wxString restored;
     const Timing restore = FirstAndBest([&] {
-        std::unique_ptr<Pane> pane;
-        const double s = Seconds([&] { pane = std::make_unique<Pane>(); });
+        std::unique_ptr<TreePane> pane;
+        const double s = Seconds([&] { pane = std::make_unique<TreePane>(); });
         restored = pane->tree->currentPath();
         // The pane writes the folder back when it goes.
         return s;

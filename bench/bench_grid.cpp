@@ -135,8 +135,8 @@ void BenchFilesTable(const std::string& dir)
     ProgressUi::Install(&ui);
     auto core = std::make_unique<CoreSession>();
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxS("bench"), wxDefaultPosition, wxSize(1280, 800));
-    FilesTableCtrl::init(frame);
-    FilesTableCtrl& ctrl = FilesTableCtrl::Instance();
+    auto table = std::make_unique<FilesTableCtrl>(frame);
+    FilesTableCtrl& ctrl = *table;
     FTGrid* grid = ctrl.grid();
     frame->Show();
     wxTheApp->Yield(true);
@@ -194,7 +194,7 @@ void BenchFilesTable(const std::string& dir)
 
     BenchRowCommands(ctrl);
 
-    FilesTableCtrl::Destroy();
+    table.reset();
     frame->Destroy();
     wxTheApp->Yield(true);
     core.reset();

@@ -49,6 +49,7 @@
 #include "tag/MP3Tag.h"
 #include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
+#include "shell/PaneNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,8 @@
 
 namespace
 {
+const wchar_t* const kTagWindows[] = {PaneName::TagWindow2, PaneName::TagWindow3, PaneName::TagWindow4};
+
 void Command(wxWindow* target, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -370,8 +373,8 @@ void ShowArtViews(MorvelFrame* frame, bool shown)
         wxTheApp->Yield(true);
     }
     std::vector<TagCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()};
-    for (int n = 2; n <= 4; ++n)
-        panes.push_back(frame->tagPane(n));
+    for (const wchar_t* name : kTagWindows)
+        panes.push_back(frame->pane<TagCtrl>(name));
     for (TagCtrl* pane : panes)
     {
         wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewArt);
@@ -383,8 +386,8 @@ void ShowArtViews(MorvelFrame* frame, bool shown)
 std::vector<CoverListCtrl*> CoverPanes(MorvelFrame* frame)
 {
     std::vector<CoverListCtrl*> panes = {CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl()->coverView()};
-    for (int n = 2; n <= 4; ++n)
-        panes.push_back(frame->tagPane(n)->coverView());
+    for (const wchar_t* name : kTagWindows)
+        panes.push_back(frame->pane<TagCtrl>(name)->coverView());
     return panes;
 }
 

@@ -3,10 +3,10 @@
 #include "core/CommandReplace.h"
 #include "core/CommandRows.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "shell/CommandGuard.h"
 
 #include <memory>
 
@@ -28,14 +28,14 @@ FindReplaceDialog::~FindReplaceDialog()
 
 void FindReplaceDialog::showFindDialog()
 {
-    if (m_findDialog || m_replaceDialog || LongOperation::IsRunning())
+    if (m_findDialog || m_replaceDialog)
         return;
     m_findDialog = open(wxS("Find"), false);
 }
 
 void FindReplaceDialog::showReplaceDialog()
 {
-    if (m_findDialog || m_replaceDialog || LongOperation::IsRunning())
+    if (m_findDialog || m_replaceDialog)
         return;
     m_replaceDialog = open(wxS("Find and replace"), true);
 }
@@ -88,13 +88,15 @@ void FindReplaceDialog::close(wxFindReplaceDialog*& dialog)
 
 FilesTableCtrl* FindReplaceDialog::gridFor(const wxString& findText) const
 {
-    if (LongOperation::IsRunning() || findText.empty() || !FilesTableCtrl::Exists())
+    if (findText.empty() || !FilesTableCtrl::Exists() || FilesTableCtrl::Instance().rowCount() == 0)
         return nullptr;
-    FilesTableCtrl& grid = FilesTableCtrl::Instance();
-    if (grid.rowCount() == 0)
-        return nullptr;
-    grid.stopEditing();
-    return &grid;
+    // The buttons' one way to the grid: it refuses while a long operation runs.
+    FilesTableCtrl* grid = nullptr;
+    CommandGuard::Run([&grid] {
+        grid = &FilesTableCtrl::Instance();
+        grid->stopEditing();
+    });
+    return grid;
 }
 
 void FindReplaceDialog::onFind(wxFindDialogEvent& event)

@@ -39,7 +39,8 @@ private:
     wxFindReplaceDialog* open(const wxString& title, bool replace);
     void connect(wxFindReplaceDialog* dialog, bool replace, bool on);
     void close(wxFindReplaceDialog*& dialog);
-    // The grid when a button may act on it (stops an active cell edit), else null.
+    // The grid when a button may act on it (stops an active cell edit), else null:
+    // none while a long operation runs (CommandGuard).
     FilesTableCtrl* gridFor(const wxString& findText) const;
 
     void onFind(wxFindDialogEvent& event);

@@ -2,7 +2,6 @@
 
 #include "app/FindReplaceDialog.h"
 #include "app/TagSyncDialog.h"
-#include "grid/FilesGridLookupSelection.h"
 #include "lookupui/FreedbDialog.h"
 #include "panels/FileProcessorCtrl.h"
 #include "panels/PromptPane.h"
@@ -10,88 +9,36 @@
 
 #include "CommandIds.h"
 #include "Singleton.h"
-#include "core/CommandApply.h"
 #include "core/CommandFillCollection.h"
-#include "core/CommandHelp.h"
-#include "core/CommandSaveFiles.h"
 #include "core/CoreSession.h"
 #include "core/FileFailures.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
-#include "core/PlayFilesCommand.h"
-#include "core/PlaylistCommand.h"
 #include "core/UndoHistory.h"
 #include "core/ViewEncodingCommand.h"
-#include "grid/FTColumnHeader.h"
 #include "grid/FTGrid.h"
 #include "grid/FTGridSortController.h"
 #include "grid/FilesTableCtrl.h"
-#include "shell/CommandAbout.h"
 #include "shell/CommandGuard.h"
 #include "shell/CommandTable.h"
-#include "shell/CtrlSingleton.h"
 #include "shell/DialogPlacement.h"
 #include "shell/DirTreeCtrl.h"
-#include "shell/Encodings.h"
 #include "shell/MainMenu.h"
 #include "shell/MainToolBar.h"
 #include "shell/PaneNames.h"
 #include "shell/Resources.h"
 #include "shell/StatusLine.h"
 #include "shell/WaitDialog.h"
-#include "shell/WaitingItems.h"
 #include "shell/WindowManager.h"
 #include "tag/CurrentEncoding.h"
-#include "tag/CurrentTagMode.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/confbase.h>
-#include <wx/control.h>
 #include <wx/display.h>
 #include <wx/iconbndl.h>
-#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/tooltip.h>
-
-// The frame's command table: the commands the frame runs itself, by id range, and
-// whether the open cell edit ends first. Pane items, Edit items, view encodings and
-// the grid's commands are routed by their records (onCommand).
-struct MorvelFrame::CommandBinding
-{
-    int first;
-    int last;
-    Handler handler;
-    bool endsEdit;
-};
-
-const MorvelFrame::CommandBinding MorvelFrame::kCommandTable[] = {
-    {ID_Menu_Exit, ID_Menu_Exit, &MorvelFrame::onExit, false},
-    {ID_Menu_About, ID_Menu_About, &MorvelFrame::onAbout, false},
-    {ID_Menu_Help, ID_Menu_Help, &MorvelFrame::onHelp, false},
-    {ID_Menu_OpenFolder, ID_Menu_OpenFolder, &MorvelFrame::onOpenFolder, false},
-    {ID_Menu_Rescan, ID_Menu_Rescan, &MorvelFrame::onRescanFolder, false},
-    {ID_Menu_Save, ID_Menu_Save, &MorvelFrame::onSaveSelected, false},
-    {ID_Menu_SaveAll, ID_Menu_SaveAll, &MorvelFrame::onSaveAll, false},
-    {ID_Menu_RescanFiles, ID_Menu_RescanFiles, &MorvelFrame::onRescanSelected, false},
-    {ID_Menu_Playlist, ID_Menu_Playlist, &MorvelFrame::onPlaylist, false},
-    {ID_Menu_PlaylistDefault, ID_Menu_PlaylistDefault, &MorvelFrame::onPlaylistDefault, false},
-    {ID_Menu_Play, ID_Menu_Play, &MorvelFrame::onPlay, false},
-    {ID_Menu_Undo, ID_Menu_Undo, &MorvelFrame::onUndo, true},
-    {ID_Menu_Redo, ID_Menu_Redo, &MorvelFrame::onRedo, true},
-    {ID_Menu_CustomizeColumns, ID_Menu_CustomizeColumns, &MorvelFrame::onCustomizeColumns, false},
-    {ID_Menu_SelectAll, ID_Menu_SelectAll, &MorvelFrame::onSelectAll, false},
-    {ID_Menu_UnselectAll, ID_Menu_UnselectAll, &MorvelFrame::onUnselectAll, false},
-    {ID_Menu_Find, ID_Menu_Find, &MorvelFrame::onFind, false},
-    {ID_Menu_Replace, ID_Menu_Replace, &MorvelFrame::onReplace, false},
-    {ID_Menu_SyncTags, ID_Menu_SyncTags, &MorvelFrame::onSyncTags, true},
-    {ID_Menu_Freedb, ID_Menu_Freedb, &MorvelFrame::onFreedb, true},
-    {ID_Menu_TagModeCommon, ID_Menu_TagModeId3v2, &MorvelFrame::onTagMode, true},
-    {ID_Menu_TagWindow, ID_Menu_FillTagWindow, &MorvelFrame::onShowToolPage, false},
-    {ID_Menu_Apply, ID_Menu_Apply, &MorvelFrame::onApply, true},
-};
-
-const wxCommandEvent* MorvelFrame::s_forwardedEvent = nullptr;
 
 namespace
 {
@@ -118,20 +65,11 @@ MorvelFrame::MorvelFrame(const wxString& title, const wxString& folder)
 MorvelFrame::~MorvelFrame()
 {
     disconnectSlots();
-    // The panes (each tag pane writes its view), then the grid, then the dialogs; the
-    // shared state after the windows that use it.
-    m_tag2.reset();
-    m_tag3.reset();
-    m_tag4.reset();
-    m_dirTree.reset();
-    // The pages write their settings while their windows still exist.
-    CtrlSingleton<FileProcessorCtrl>::Destroy();
-    m_fileProcessor = nullptr;
-    FilesTableCtrl::Destroy();
-    m_filesTable = nullptr;
+    // The panes, the files grid last, each writing its settings while the windows still
+    // exist; then the dialogs; the shared state after the windows that use it.
+    m_auiManager.destroyPanes();
     if (WaitDialog::Exists())
         delete &WaitDialog::Instance();
-    CtrlSingleton<PromptPane>::Destroy();
     if (TagSyncDialog::Exists())
         delete TagSyncDialog::Instance();
     if (FreedbDialog::Exists())
@@ -250,58 +188,42 @@ void MorvelFrame::onPlaced()
     m_whenPlaced.clear();
 }
 
-// The frame's panes. A pane without a factory is an empty panel until its pane comes;
-// the commands that work on it wait meanwhile. The files grid is made first (the tool
-// notebook's apply commands take their files from it) and moved last in the tab order.
+// The frame's panes, in the order their objects are made; they go in the reverse
+// order. The files grid comes first: the tool notebook's apply commands take their
+// files from it.
 std::vector<PaneRecord> MorvelFrame::panes()
 {
     using P = PaneRecord;
     return {
+        P::Central(PaneName::FilesTable).madeBy([](wxWindow* frame) { return std::make_unique<FilesTableCtrl>(frame); }),
         // At least wide enough for the path box, its check box and a few levels of
         // folder names; a wider width the user drags is kept with the layout.
         P::Docked(PaneName::Folders, ID_Menu_FoldersWindow, P::Left, 0, L"Folders", L"dirtree_16.png")
             .atLeast(240)
-            .madeBy([this](wxWindow*) -> wxWindow* {
-                // Selects the saved folder; nothing is loaded until the user picks one.
-                m_dirTree = std::make_unique<DirTreeCtrl>(this);
-                return m_dirTree->getPanel();
-            }),
+            // Selects the saved folder; nothing is loaded until the user picks one.
+            .madeBy([](wxWindow* frame) { return std::make_unique<DirTreeCtrl>(frame); }),
         P::Docked(PaneName::Processor, ID_Menu_ProcessorWindow, P::Right, 3, L"Processor", L"processor_16.png")
-            .madeBy([this](wxWindow*) -> wxWindow* {
-                CtrlSingleton<FileProcessorCtrl>::createInstance(this, *m_filesTable);
-                m_fileProcessor = CtrlSingleton<FileProcessorCtrl>::Instance();
-                return m_fileProcessor->m_notebook;
-            }),
+            .madeBy([this](wxWindow* frame) { return std::make_unique<FileProcessorCtrl>(frame, filesTable()); }),
         P::Docked(PaneName::PatternsPrompt, ID_Menu_PatternsPrompt, P::Left, 0, L"Patterns prompt", L"help_16.png")
             .floats()
             .hides()
-            .madeBy([this](wxWindow*) -> wxWindow* {
-                CtrlSingleton<PromptPane>::createInstance(this);
-                return CtrlSingleton<PromptPane>::Instance()->m_panel;
-            }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<PromptPane>(frame); }),
         // The extra tag panes, one below the other under the Processor pane in its
         // column: all shown, they leave the grid its width and each a readable value
         // column, where side by side they took the grid's width and made each narrow.
         P::Docked(PaneName::TagWindow2, ID_Menu_TagWindow2, P::Right, 3, L"Tag 2", L"tag_16.png")
             .below(1)
             .hides()
-            .madeBy([this](wxWindow*) { return makeTagPane(m_tag2, wxS("Tag2")); }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<TagCtrl>(wxS("Tag2"), frame); }),
         P::Docked(PaneName::TagWindow3, ID_Menu_TagWindow3, P::Right, 3, L"Tag 3", L"tag_16.png")
             .below(2)
             .hides()
-            .madeBy([this](wxWindow*) { return makeTagPane(m_tag3, wxS("Tag3")); }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<TagCtrl>(wxS("Tag3"), frame); }),
         P::Docked(PaneName::TagWindow4, ID_Menu_TagWindow4, P::Right, 3, L"Tag 4", L"tag_16.png")
             .below(3)
             .hides()
-            .madeBy([this](wxWindow*) { return makeTagPane(m_tag4, wxS("Tag4")); }),
-        P::Central(PaneName::FilesTable).madeBy([this](wxWindow*) -> wxWindow* { return m_filesTable->grid(); }),
+            .madeBy([](wxWindow* frame) { return std::make_unique<TagCtrl>(wxS("Tag4"), frame); }),
     };
-}
-
-wxWindow* MorvelFrame::makeTagPane(std::unique_ptr<TagCtrl>& pane, const wxString& name)
-{
-    pane = std::make_unique<TagCtrl>(name, this);
-    return pane->getWindow();
 }
 
 void MorvelFrame::createPanes()
@@ -312,22 +234,18 @@ void MorvelFrame::createPanes()
     FreedbDialog::createInstance(this);
     FindReplaceDialog::createInstance(this);
 
-    FilesTableCtrl::init(this);
-    m_filesTable = &FilesTableCtrl::Instance();
     m_auiManager.addPanes(panes());
-    m_mainMenu->followPanes();
-    m_tools->followPanes();
     // Tab goes through the docked panes, then the grid.
     if (wxWindow* last = m_auiManager.GetPane(PaneName::TagWindow4).window; last && last->GetParent() == this)
-        m_filesTable->grid()->MoveAfterInTabOrder(last);
-    m_mainMenu->buildSortMenu(m_filesTable->sortCtrl()->releaseMenu());
+        filesTable().grid()->MoveAfterInTabOrder(last);
+    m_mainMenu->buildSortMenu(filesTable().sortCtrl()->releaseMenu());
     followGrid();
 }
 
 void MorvelFrame::connectSlots()
 {
     Bind(wxEVT_SIZE, &MorvelFrame::onSize, this);
-    m_folderConn = m_dirTree->connect([this](const wxString& path, bool subfolders) {
+    m_folderConn = dirTree().connect([this](const wxString& path, bool subfolders) {
         onFolderChosen(path, subfolders);
     });
     Bind(wxEVT_CLOSE_WINDOW, &MorvelFrame::onClose, this);
@@ -338,8 +256,8 @@ void MorvelFrame::connectSlots()
     m_undoConn = UndoHistory::Instance().availabilityChanged.connect(
         [this](bool canUndo, bool canRedo) { onUndoChanged(canUndo, canRedo); });
     m_collectionConn = FilesChanger::Instance().filesShownChanged.connect([this] { onCollectionChanged(); });
-    m_noRowsConn = m_filesTable->noRowsChanged.connect([this](bool empty) { onGridEmpty(empty); });
-    m_noColumnsConn = m_filesTable->noColumnsChanged.connect([this](bool empty) { onGridEmpty2(empty); });
+    m_noRowsConn = filesTable().noRowsChanged.connect([this](bool empty) { onGridEmpty(empty); });
+    m_noColumnsConn = filesTable().noColumnsChanged.connect([this](bool empty) { onGridEmpty2(empty); });
     m_encodingConn = Singleton<CurrentEncoding>::Instance().changed.connect([this] { onViewEncodingChanged(); });
 }
 
@@ -358,53 +276,14 @@ void MorvelFrame::disconnectSlots()
     m_encodingConn.disconnect();
 }
 
-MorvelFrame::Handler MorvelFrame::handlerOf(int id, bool& endsEdit) const
+DirTreeCtrl& MorvelFrame::dirTree()
 {
-    endsEdit = false;
-    for (const CommandBinding& b : kCommandTable)
-        if (id >= b.first && id <= b.last)
-        {
-            endsEdit = b.endsEdit;
-            return b.handler;
-        }
-    if (m_auiManager.hasPaneOf(id))
-        return &MorvelFrame::onTogglePane;
-    if (const CommandRecord* record = FindCommand(id); record && record->followsFocus)
-        return &MorvelFrame::onEdit;
-    if (IsViewEncodingCommand(id))
-        return &MorvelFrame::onViewEncoding;
-    if (m_filesTable && m_filesTable->handlesCommand(id))
-        return &MorvelFrame::forwardToGrid;
-    return nullptr;
+    return *pane<DirTreeCtrl>(PaneName::Folders);
 }
 
-std::vector<int> MorvelFrame::commandIds() const
+FilesTableCtrl& MorvelFrame::filesTable() const
 {
-    std::vector<int> ids;
-    bool endsEdit = false;
-    for (int id = wxID_LOWEST; id <= ID_Menu_Last; ++id)
-        if (IsWaitingItem(id) || handlerOf(id, endsEdit))
-            ids.push_back(id);
-    return ids;
-}
-
-void MorvelFrame::onCommand(wxCommandEvent& event)
-{
-    // Its dialog or pane comes later: nothing runs.
-    if (IsWaitingItem(event.GetId()))
-        return;
-    bool endsEdit = false;
-    const Handler handler = handlerOf(event.GetId(), endsEdit);
-    if (!handler)
-    {
-        event.Skip();
-        return;
-    }
-    CommandGuard::Run([&] {
-        if (endsEdit && m_filesTable)
-            m_filesTable->stopEditing();
-        (this->*handler)(event);
-    });
+    return *pane<FilesTableCtrl>(PaneName::FilesTable);
 }
 
 void MorvelFrame::onSize(wxSizeEvent& event)
@@ -440,8 +319,9 @@ void MorvelFrame::enableFileItems(bool enable)
 
 void MorvelFrame::followGrid()
 {
-    enableFileItems(m_filesTable->rowCount() > 0 && m_filesTable->colCount() > 0);
-    setCondition(kNeedsColumns, m_filesTable->colCount() > 0);
+    const FilesTableCtrl& table = filesTable();
+    enableFileItems(table.rowCount() > 0 && table.colCount() > 0);
+    setCondition(kNeedsColumns, table.colCount() > 0);
 }
 
 void MorvelFrame::onModifiedChanged(bool modified)
@@ -473,216 +353,13 @@ void MorvelFrame::onGridEmpty2(bool)
 
 void MorvelFrame::onViewEncodingChanged()
 {
-    if (m_filesTable)
-        ViewEncodingCommand(*m_filesTable).execute();
-}
-
-void MorvelFrame::onExit(wxCommandEvent&)
-{
-    Close(true);
-}
-
-void MorvelFrame::onAbout(wxCommandEvent&)
-{
-    CommandAbout().execute();
-}
-
-void MorvelFrame::onHelp(wxCommandEvent&)
-{
-    CommandHelp(m_folder).execute();
-}
-
-template <class SaveCommand, class... Args>
-void MorvelFrame::runSaveCommand(Args&&... args)
-{
-    SaveCommand(FilesChanger::Instance(), UndoHistory::Instance(), *m_filesTable, std::forward<Args>(args)...)
-        .execute();
-}
-
-void MorvelFrame::onSaveSelected(wxCommandEvent&)
-{
-    runSaveCommand<CommandSaveFile>(ProgressUi::Instance());
-}
-
-void MorvelFrame::onSaveAll(wxCommandEvent&)
-{
-    runSaveCommand<CommandSaveAllFiles>(ProgressUi::Instance());
-}
-
-void MorvelFrame::onRescanSelected(wxCommandEvent&)
-{
-    runSaveCommand<CommandRescanFiles>();
-}
-
-void MorvelFrame::onPlaylist(wxCommandEvent&)
-{
-    PlaylistCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
-}
-
-void MorvelFrame::onPlaylistDefault(wxCommandEvent&)
-{
-    PlaylistDefaultCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable)
-        .execute();
-}
-
-void MorvelFrame::onPlay(wxCommandEvent&)
-{
-    PlayFilesCommand(Singleton<FilesCollection>::Instance(), FilesChanger::Instance(), *m_filesTable).execute();
-}
-
-void MorvelFrame::onUndo(wxCommandEvent&)
-{
-    UndoHistory::Instance().undo();
-}
-
-void MorvelFrame::onRedo(wxCommandEvent&)
-{
-    UndoHistory::Instance().redo();
-}
-
-void MorvelFrame::onTogglePane(wxCommandEvent& event)
-{
-    m_auiManager.showPane(event.GetId(), !m_auiManager.isPaneShown(event.GetId()));
-}
-
-void MorvelFrame::onCustomizeColumns(wxCommandEvent&)
-{
-    m_filesTable->colHeader()->showColumnsDialog();
-}
-
-void MorvelFrame::onSelectAll(wxCommandEvent&)
-{
-    m_filesTable->grid()->SelectAll();
-}
-
-void MorvelFrame::onUnselectAll(wxCommandEvent&)
-{
-    m_filesTable->grid()->ClearSelection();
-}
-
-bool MorvelFrame::gridHasFocus() const
-{
-    const wxWindow* grid = m_filesTable ? m_filesTable->grid() : nullptr;
-    for (const wxWindow* w = wxWindow::FindFocus(); w && grid; w = w->GetParent())
-        if (w == grid)
-            return true;
-    return false;
-}
-
-void MorvelFrame::onEdit(wxCommandEvent& event)
-{
-    if (m_filesTable && gridHasFocus() && !m_filesTable->grid()->IsCellEditControlShown())
-    {
-        m_filesTable->runCommand(event);
-        return;
-    }
-    // An in-place editor of the batch editor's grid, or the "Tag" page's pane: the
-    // tool notebook routes it.
-    if (m_fileProcessor && (m_fileProcessor->editorHasFocus() || m_fileProcessor->tagPaneHasFocus()))
-    {
-        m_fileProcessor->processEditEvent(event);
-        return;
-    }
-    forwardToFocused(event);
-}
-
-void MorvelFrame::forwardToFocused(wxCommandEvent& event)
-{
-    if (&event == s_forwardedEvent)
-        return;
-    s_forwardedEvent = &event;
-    // A text box cuts, copies, pastes and deletes its own text; other windows do nothing.
-    if (wxControl* control = dynamic_cast<wxControl*>(wxWindow::FindFocus()))
-        control->ProcessWindowEventLocally(event);
-    s_forwardedEvent = nullptr;
-}
-
-void MorvelFrame::onViewEncoding(wxCommandEvent& event)
-{
-    // A recent entry that is not on the menu yet has no encoding.
-    if (!GetMenuBar()->FindItem(event.GetId()))
-        return;
-    const int apply = m_mainMenu->updateViewEncMenu(event.GetId());
-    if (apply != -1)
-        Singleton<CurrentEncoding>::Instance().set(GetEncoding(apply));
-}
-
-void MorvelFrame::onTagMode(wxCommandEvent& event)
-{
-    // The mode already active is not announced again.
-    CurrentTagMode::Instance()->set(static_cast<TagMode>(event.GetId() - ID_Menu_TagModeCommon));
-    showTagMode();
-}
-
-void MorvelFrame::onOpenFolder(wxCommandEvent&)
-{
-    m_dirTree->openFolder();
-}
-
-void MorvelFrame::onRescanFolder(wxCommandEvent&)
-{
-    m_dirTree->rescan();
-}
-
-void MorvelFrame::onFind(wxCommandEvent&)
-{
-    FindReplaceDialog::Instance()->showFindDialog();
-}
-
-void MorvelFrame::onReplace(wxCommandEvent&)
-{
-    FindReplaceDialog::Instance()->showReplaceDialog();
-}
-
-void MorvelFrame::onSyncTags(wxCommandEvent&)
-{
-    // The dialog synchronises itself when OK is pressed.
-    TagSyncDialog::Instance()->ShowModal();
-}
-
-void MorvelFrame::onFreedb(wxCommandEvent&)
-{
-    if (!FreedbDialog::Exists())
-        return;
-    FilesGridLookupSelection selection(*m_filesTable);
-    CommandTagFreedb(selection, *FreedbDialog::Instance()).execute();
-    SetFocus();
-    if (wxWindow* captured = wxWindow::GetCapture())
-        captured->ReleaseMouse();
-}
-
-void MorvelFrame::forwardToGrid(wxCommandEvent& event)
-{
-    m_filesTable->runCommand(event);
-}
-
-void MorvelFrame::onUpdateUi(wxUpdateUIEvent& event)
-{
-    const int id = event.GetId();
-    if (IsWaitingItem(id))
-        event.Enable(false);
-    else if (m_auiManager.hasPaneOf(id))
-        event.Check(m_auiManager.isPaneShown(id));
-    else
-        event.Skip();
-}
-
-void MorvelFrame::onShowToolPage(wxCommandEvent& event)
-{
-    m_fileProcessor->showPage(event.GetId());
-    if (!m_auiManager.isPaneShown(ID_Menu_ProcessorWindow))
-        m_auiManager.showPane(ID_Menu_ProcessorWindow, true);
-}
-
-void MorvelFrame::onApply(wxCommandEvent&)
-{
-    CommandApply(*m_fileProcessor).execute();
+    ViewEncodingCommand(filesTable()).execute();
 }
 
 void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
 {
     CommandGuard::Run([&] {
-        CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_filesTable,
+        CommandFillCollection fill(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), filesTable(),
                                    path, subfolders);
         if (!fill.execute())
             return;
@@ -694,5 +371,5 @@ void MorvelFrame::onFolderChosen(const wxString& path, bool subfolders)
 
 void MorvelFrame::openFolderArgument(const wxString& path)
 {
-    m_dirTree->selectAndAnnounce(path);
+    dirTree().selectAndAnnounce(path);
 }

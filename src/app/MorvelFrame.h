@@ -13,11 +13,9 @@
 class CoreSession;
 class DialogPlacement;
 class DirTreeCtrl;
-class FileProcessorCtrl;
 class FilesTableCtrl;
 class MainMenu;
 class MainToolBar;
-class TagCtrl;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxShowEvent;
@@ -27,21 +25,21 @@ class wxToolBar;
 class wxUpdateUIEvent;
 
 // The program's main window. Its constructor assembles the application: the shared
-// state (CoreSession), the progress dialog, and the panes its pane table declares
-// (the files grid in the centre, the folder tree, the tool notebook, the patterns
-// prompt, and empty panels for the panes that come later, so their place in a saved
-// layout stays valid); its destructor takes it
+// state (CoreSession), the progress dialog, and the panes its pane table declares (the
+// files grid in the centre, the folder tree, the tool notebook, the patterns prompt,
+// the tag windows 2-4), whose objects the docking manager owns; its destructor takes it
 // all down again in the reverse order, each object writing its settings on the way,
 // and writes the layout last. Unsaved changes are dropped, never written.
 //
 // Above the panes: the menu bar (MainMenu), the main tool bar and the five-field
 // status line, built from the command records (CommandTable.h). Every menu item and
-// tool reaches one dispatcher: a waiting command runs nothing; a command of the
-// frame's command table runs its handler; a pane's View item shows or hides its pane;
-// an Edit command goes to whatever has the focus; the grid's commands go to the grid
-// whatever has the focus. Nothing runs while a long operation runs (CommandGuard).
-// The items and tools follow what the window meets: files shown, a file modified
-// (the files collection's signal), undo and redo (the history's signal).
+// tool reaches one dispatcher: a command of the frame's command table runs its
+// handler; a pane's View item shows or hides its pane; an Edit command goes to the
+// first pane that takes it where the focus is, else to the focused text box; the
+// grid's commands go to the grid whatever has the focus. Nothing runs while a long
+// operation runs (CommandGuard). The items and tools follow what the window meets:
+// files shown, a file modified (the files collection's signal), undo and redo (the
+// history's signal). The commands are in MorvelFrameCommands.cpp.
 class MorvelFrame : public wxFrame
 {
 public:
@@ -64,9 +62,13 @@ public:
     void whenPlaced(std::function<void()> action);
     bool placed() const { return m_placed; }
 
-    DirTreeCtrl& dirTree() { return *m_dirTree; }
-    // The tag pane of "Tag window 2" to "Tag window 4" (n = 2 to 4); null otherwise.
-    TagCtrl* tagPane(int n) const { return n == 2 ? m_tag2.get() : n == 3 ? m_tag3.get() : n == 4 ? m_tag4.get() : nullptr; }
+    // The object of the pane of that name (PaneNames.h) as a T; null when it is none.
+    template <class T>
+    T* pane(const wchar_t* name) const
+    {
+        return m_auiManager.pane<T>(name);
+    }
+    DirTreeCtrl& dirTree();
 
     MainMenu& mainMenu() { return *m_mainMenu; }
     wxToolBar* toolBar() const { return m_toolBar; }
@@ -101,8 +103,7 @@ private:
     void createPanes();
     void connectSlots();
     void disconnectSlots();
-    // Builds a tag view pane into `pane`; its window.
-    wxWindow* makeTagPane(std::unique_ptr<TagCtrl>& pane, const wxString& name);
+    FilesTableCtrl& filesTable() const;
 
     // The signal slots.
     void onSize(wxSizeEvent& event);
@@ -159,7 +160,7 @@ private:
     // The Edit command to the focused control, once (a control that does not handle
     // it passes it back up here).
     void forwardToFocused(wxCommandEvent& event);
-    // Waiting items stay off; the pane items are checked while their panes show.
+    // The pane items are checked while their panes show.
     void onUpdateUi(wxUpdateUIEvent& event);
 
     // The window meets a need or no longer meets it: menus and tools follow.
@@ -168,8 +169,6 @@ private:
     void followGrid();
     // The menu items and tools that need loaded files.
     void enableFileItems(bool enable);
-    // Whether the files grid or one of its children has the keyboard focus.
-    bool gridHasFocus() const;
     // Runs a save or rescan.
     template <class SaveCommand, class... Args>
     void runSaveCommand(Args&&... args);
@@ -182,15 +181,6 @@ private:
     wxToolBar* m_toolBar = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::unique_ptr<CoreSession> m_core;
-    // Deleted before the windows go, so it saves its folder, box and history.
-    std::unique_ptr<DirTreeCtrl> m_dirTree;
-    // The extra tag panes "Tag2", "Tag3" and "Tag4".
-    std::unique_ptr<TagCtrl> m_tag2;
-    std::unique_ptr<TagCtrl> m_tag3;
-    std::unique_ptr<TagCtrl> m_tag4;
-    FilesTableCtrl* m_filesTable = nullptr;
-    // The tool notebook (CtrlSingleton<FileProcessorCtrl>).
-    FileProcessorCtrl* m_fileProcessor = nullptr;
     wxString m_folder;
     bool m_windowManager = false;
     bool m_placed = false;

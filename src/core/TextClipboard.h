@@ -1,10 +1,12 @@
 #pragma once
 
+#include <vector>
 #include <wx/string.h>
 
-// Where a command puts text for the user to paste elsewhere. The window layers
-// install the toolkit's clipboard; tests install a fake. Without one installed,
-// nothing is copied.
+// The clipboard's plain text, as commands and windows put it there and take it from
+// there. The program installs the toolkit's clipboard; a test installs a fake over it,
+// and the one installed before comes back when the fake goes. Without one installed,
+// nothing is copied and nothing is pasted.
 class TextClipboard
 {
 public:
@@ -12,17 +14,31 @@ public:
     // Replaces the clipboard's content with the text; false when the clipboard
     // could not be opened.
     virtual bool setText(const wxString& text) = 0;
+    // The clipboard's text; empty when it holds none or could not be opened. A
+    // clipboard that only records what it is given (a test's) gives nothing back.
+    virtual wxString text() { return wxString(); }
 
     // Puts the text on the installed clipboard; false when there is none or it failed.
-    static bool Put(const wxString& text) { return s_instance && s_instance->setText(text); }
-    static void Install(TextClipboard* clipboard) { s_instance = clipboard; }
+    static bool Put(const wxString& text) { return Installed() && Installed()->setText(text); }
+    // The installed clipboard's text; empty without one.
+    static wxString Get() { return Installed() ? Installed()->text() : wxString(); }
+
+    static void Install(TextClipboard* clipboard) { Stack().push_back(clipboard); }
     static void Uninstall(TextClipboard* clipboard)
     {
-        if (s_instance == clipboard)
-            s_instance = nullptr;
+        for (auto it = Stack().begin(); it != Stack().end(); ++it)
+            if (*it == clipboard)
+            {
+                Stack().erase(it);
+                return;
+            }
     }
-    static TextClipboard* Installed() { return s_instance; }
+    static TextClipboard* Installed() { return Stack().empty() ? nullptr : Stack().back(); }
 
 private:
-    static inline TextClipboard* s_instance = nullptr;
+    static std::vector<TextClipboard*>& Stack()
+    {
+        static std::vector<TextClipboard*> installed;
+        return installed;
+    }
 };

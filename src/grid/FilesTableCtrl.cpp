@@ -19,23 +19,10 @@
 #include "shell/CommandGuard.h"
 #include "shell/PaneNames.h"
 
-void FilesTableCtrl::init(wxWindow* parent)
-{
-    if (!m_instance)
-        m_instance = new FilesTableCtrl(parent);
-}
-
 FilesTableCtrl& FilesTableCtrl::Instance()
 {
     wxASSERT_MSG(m_instance, wxS("m_instance"));
     return *m_instance;
-}
-
-void FilesTableCtrl::Destroy()
-{
-    FilesTableCtrl* instance = m_instance;
-    m_instance = nullptr;
-    delete instance;
 }
 
 FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
@@ -64,6 +51,8 @@ FilesTableCtrl::FilesTableCtrl(wxWindow* parent) : m_parent(parent)
         changer.fieldChanged.connect([this](int fnum, MP3FieldCode code) { refreshCell(fnum, code); }));
     m_connections.push_back(changer.fileModified.connect([this](int fnum) { refreshRowLabel(fnum); }));
     wireCommands();
+    if (!m_instance)
+        m_instance = this;
 }
 
 void FilesTableCtrl::wireCommands()
@@ -91,6 +80,8 @@ void FilesTableCtrl::wireCommands()
 
 FilesTableCtrl::~FilesTableCtrl()
 {
+    if (m_instance == this)
+        m_instance = nullptr;
     for (boost::signals2::connection& connection : m_connections)
         connection.disconnect();
     if (m_grid->IsCellEditControlEnabled())
@@ -118,6 +109,24 @@ bool FilesTableCtrl::runCommand(wxCommandEvent& event)
     else
         return false;
     return true;
+}
+
+wxWindow* FilesTableCtrl::window() const
+{
+    return m_grid;
+}
+
+bool FilesTableCtrl::hasEditFocus() const
+{
+    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == m_grid)
+            return !m_grid->IsCellEditControlShown();
+    return false;
+}
+
+bool FilesTableCtrl::processEditEvent(wxCommandEvent& event)
+{
+    return runCommand(event);
 }
 
 void FilesTableCtrl::refreshRow(int fnum)

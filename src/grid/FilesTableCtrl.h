@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include "core/FilesGridAccess.h"
+#include "shell/Pane.h"
 #include "tag/MP3FieldCode.h"
 
 class wxCommandEvent;
@@ -20,17 +21,17 @@ class FTRowHeader;
 
 // The files grid as a whole: the row order, the column sets, the grid window named
 // "FilesTable", its table and the sort controller, wired to each other and to the
-// file changer. There is one instance, made by init and deleted by the main window;
-// commands reach the grid's parts through it.
-class FilesTableCtrl final : public FilesGridAccess
+// file changer; commands reach the grid's parts through it. It is the central pane's
+// object, owned by the main window's docking manager; the grid window goes with it.
+// The first one made is reachable through Instance while it lives.
+class FilesTableCtrl final : public FilesGridAccess, public Pane
 {
 public:
-    // Creates the instance with that parent; a second call does nothing.
-    static void init(wxWindow* parent);
+    explicit FilesTableCtrl(wxWindow* parent);
+    ~FilesTableCtrl() override;
+
     static FilesTableCtrl& Instance();
     static bool Exists() { return m_instance != nullptr; }
-    // Deletes the instance (the main window's shutdown; tests).
-    static void Destroy();
 
     // Re-sent from the grid: true when the last row went, false when rows came back.
     boost::signals2::signal<void(bool)> noRowsChanged;
@@ -48,6 +49,12 @@ public:
     bool handlesCommand(int id) const;
     // Runs a command the main window forwards; false when it is not one of them.
     bool runCommand(wxCommandEvent& event);
+
+    // Pane: the grid window; the Edit commands while the grid has the focus and no cell
+    // is being edited (a cell editor is a text box, which takes them itself).
+    wxWindow* window() const override;
+    bool hasEditFocus() const override;
+    bool processEditEvent(wxCommandEvent& event) override;
 
     void refreshRow(int fnum);
     void refreshCell(int fnum, MP3FieldCode code);
@@ -88,8 +95,6 @@ public:
     void updateCurrentFile() override;
 
 private:
-    explicit FilesTableCtrl(wxWindow* parent);
-    ~FilesTableCtrl();
     // The grid's commands and its file drag.
     void wireCommands();
     FilesTableCtrl(const FilesTableCtrl&) = delete;

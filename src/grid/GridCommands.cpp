@@ -1,8 +1,6 @@
 #include "grid/GridCommands.h"
 
 #include <memory>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 
 #include "CommandIds.h"
 #include "core/CommandCoverAdd.h"
@@ -13,16 +11,15 @@
 #include "core/CommandLyricsBatch.h"
 #include "core/CommandRows.h"
 #include "core/CommandTag.h"
-#include "core/CurrentFile.h"
+#include "core/FieldCommands.h"
 #include "core/FilesChanger.h"
-#include "core/GoUrlCommand.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "shell/CommandGuard.h"
 #include "shell/CommandTable.h"
 #include "shell/Encodings.h"
-#include "tag/MP3File.h"
+#include "tag/CurrentTagMode.h"
 
 namespace
 {
@@ -57,58 +54,10 @@ struct GridCommand
     bool endsEdit;
 };
 
-bool CopyText(const wxString& text)
-{
-    wxTheClipboard->UsePrimarySelection(false);
-    if (!wxTheClipboard->Open())
-        return false;
-    wxTheClipboard->SetData(new wxTextDataObject(text));
-    wxTheClipboard->Close();
-    return true;
-}
-
-wxString PastedText()
-{
-    wxTheClipboard->UsePrimarySelection(false);
-    if (!wxTheClipboard->Open())
-        return wxString();
-    wxString text;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
-    {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-    }
-    wxTheClipboard->Close();
-    return text;
-}
-
-wxString CursorText(const FTGrid& grid)
-{
-    return grid.GetCellValue(grid.GetGridCursorRow(), grid.GetGridCursorCol());
-}
-
-std::unique_ptr<Command> Assign(const Context& c, const wxString& value, FilesChanger::Expand expand)
-{
-    return std::make_unique<CommandAssignValue>(c.changer, c.cells, value, expand);
-}
-
-template <class CellCommand>
-std::unique_ptr<Command> OnCells(const Context& c)
-{
-    return std::make_unique<CellCommand>(c.changer, c.cells);
-}
-
 template <class Batch>
 std::unique_ptr<Command> OnGrid(const Context& c)
 {
     return std::make_unique<Batch>(c.changer, c.table);
-}
-
-std::unique_ptr<Command> DeleteTag(const Context& c)
-{
-    const TagMode mode = c.id == ID_Menu_DeleteAllTags ? CommonTag : c.id == ID_Menu_DeleteId3v1Tag ? Id3v1Tag : Id3v2Tag;
-    return std::make_unique<CommandTagDelete>(c.changer, c.files, mode);
 }
 
 std::unique_ptr<Command> SyncTags(const Context& c)
@@ -119,6 +68,8 @@ std::unique_ptr<Command> SyncTags(const Context& c)
     return std::make_unique<CommandTagSync>(c.changer, c.files, CommonTag, way, true);
 }
 
+// The grid's own commands; the commands on field texts and tags are the shared ones
+// (FieldCommands.h).
 const GridCommand kCommands[] = {
     {ID_Menu_RowNumber, ID_Menu_RowNumber, On::Cells,
      [](const Context& c) -> std::unique_ptr<Command> {
@@ -131,69 +82,12 @@ const GridCommand kCommands[] = {
                                                    c.grid.firstSelectedRow());
      },
      true},
-    // The cursor cell's text to the clipboard, then the cell cleared; nothing is
-    // cleared when the clipboard cannot be opened.
-    {ID_Menu_Cut, ID_Menu_Cut, On::CursorCell,
-     [](const Context& c) {
-         return CopyText(CursorText(c.grid)) ? Assign(c, wxString(), FilesChanger::Expand::None) : nullptr;
-     },
-     true},
-    {ID_Menu_Copy, ID_Menu_Copy, On::CursorCell,
-     [](const Context& c) -> std::unique_ptr<Command> {
-         CopyText(CursorText(c.grid));
-         return nullptr;
-     },
-     true},
-    // The clipboard's text, taken literally, into every selected cell.
-    {ID_Menu_Paste, ID_Menu_Paste, On::Cells,
-     [](const Context& c) {
-         const wxString text = PastedText();
-         return text.empty() ? nullptr : Assign(c, text, FilesChanger::Expand::None);
-     },
-     true},
-    {ID_Menu_Delete, ID_Menu_Delete, On::Cells,
-     [](const Context& c) { return Assign(c, wxString(), FilesChanger::Expand::None); }, true},
-    {ID_Menu_CutTag, ID_Menu_CutTag, On::CursorFile,
-     [](const Context& c) -> std::unique_ptr<Command> { return std::make_unique<CommandTagCut>(c.changer, c.files); },
-     true},
-    // The cursor row's tag into the tag clipboard.
-    {ID_Menu_CopyTag, ID_Menu_CopyTag, On::Grid,
-     [](const Context& c) -> std::unique_ptr<Command> {
-         if (MP3File* current = c.grid.file(c.grid.GetGridCursorRow()))
-             CopyTagToClipboard(*current);
-         return nullptr;
-     },
-     true},
-    {ID_Menu_PasteTag, ID_Menu_PasteTag, On::TagFiles,
-     [](const Context& c) -> std::unique_ptr<Command> { return std::make_unique<CommandTagPaste>(c.changer, c.files); },
-     true},
-    {ID_Menu_DeleteAllTags, ID_Menu_DeleteId3v2Tag, On::TagFiles, &DeleteTag, true},
     {ID_Menu_CopyId3v1ToId3v2, ID_Menu_CopyMutually, On::TagFiles, &SyncTags, true},
-    {ID_Menu_Upper, ID_Menu_Upper, On::Cells, &OnCells<CommandUpper>, true},
-    {ID_Menu_Lower, ID_Menu_Lower, On::Cells, &OnCells<CommandLower>, true},
-    {ID_Menu_CapitalizeFirst, ID_Menu_CapitalizeFirst, On::Cells, &OnCells<CommandCapitalized>, true},
-    {ID_Menu_CapitalizeWords, ID_Menu_CapitalizeWords, On::Cells, &OnCells<CommandAllCapitalized>, true},
-    {ID_Menu_TrimStart, ID_Menu_TrimStart, On::Cells, &OnCells<CommandRemoveLeftSpaces>, true},
-    {ID_Menu_TrimEnd, ID_Menu_TrimEnd, On::Cells, &OnCells<CommandRemoveRightSpaces>, true},
-    {ID_Menu_SpacesToUnderscores, ID_Menu_SpacesToUnderscores, On::Cells, &OnCells<CommandReplaceSpaces>, true},
-    {ID_Menu_UnderscoresToSpaces, ID_Menu_UnderscoresToSpaces, On::Cells, &OnCells<CommandReplaceUnderscores>,
-     true},
-    // A charset the system has no converter for changes nothing.
-    {ID_Menu_ChangeEnc_Min, ID_Menu_ChangeEnc_Max, On::Cells,
-     [](const Context& c) -> std::unique_ptr<Command> {
-         auto command = std::make_unique<CommandEncoding>(c.changer, c.cells, GetChangeEncoding(c.id));
-         return command->isOk() ? std::move(command) : nullptr;
-     },
-     true},
     {ID_Menu_MoveRowsUp, ID_Menu_MoveRowsUp, On::Grid,
      [](const Context& c) -> std::unique_ptr<Command> { return std::make_unique<CommandRowUp>(c.table); }, true},
     {ID_Menu_MoveRowsDown, ID_Menu_MoveRowsDown, On::Grid,
      [](const Context& c) -> std::unique_ptr<Command> { return std::make_unique<CommandRowDown>(c.table); }, true},
     {ID_Menu_RemoveRows, ID_Menu_RemoveRows, On::Grid, &OnGrid<CommandDeleteRows>, true},
-    // Opens the address of the cell whose menu offered it; the cell edit stays open.
-    {ID_Menu_GoByUrl, ID_Menu_GoByUrl, On::Grid,
-     [](const Context& c) -> std::unique_ptr<Command> { return std::make_unique<GoUrlCommand>(c.grid.urlValue()); },
-     false},
     // The Art and Lyrics batches over the selected files (the save batches record nothing).
     {ID_Menu_ArtAddBatch, ID_Menu_ArtAddBatch, On::Grid, &OnGrid<CommandCoverAddBatch>, true},
     {ID_Menu_ArtRemoveBatch, ID_Menu_ArtRemoveBatch, On::Grid, &OnGrid<CommandCoverRemoveBatch>, true},
@@ -222,19 +116,20 @@ std::unique_ptr<SelFnums> TagFiles(FTGrid& grid)
     return files;
 }
 
-bool Run(const GridCommand& command, FilesTableCtrl& table, int id)
+template <class Make>
+bool Run(On on, bool endsEdit, FilesTableCtrl& table, int id, Make&& make)
 {
     FTGrid& grid = *table.grid();
     if (!CommandEnabled(id, grid.conditions()))
         return false;
     // A selection needs cells; the cursor cell a cursor.
-    if (command.on == On::CursorCell ? !grid.hasCursorCell() : command.on != On::Grid && !grid.hasCells())
+    if (on == On::CursorCell ? !grid.hasCursorCell() : on != On::Grid && !grid.hasCells())
         return false;
-    if (command.endsEdit)
+    if (endsEdit)
         grid.stopEditing();
     std::unique_ptr<SelFields> cells;
     std::unique_ptr<SelFnums> files;
-    switch (command.on)
+    switch (on)
     {
     case On::Cells:
         cells = grid.selFields();
@@ -252,31 +147,73 @@ bool Run(const GridCommand& command, FilesTableCtrl& table, int id)
         break;
     }
     const Context context{id, table, grid, FilesChanger::Instance(), cells.get(), files.get()};
-    if (command.on == On::Grid)
-        return UndoHistory::Instance().run(command.make(context));
+    if (on == On::Grid)
+        return UndoHistory::Instance().run(make(context));
     // One repaint when the command is done.
     wxGridUpdateLocker batch(&grid);
-    return UndoHistory::Instance().run(command.make(context));
+    return UndoHistory::Instance().run(make(context));
+}
+
+wxString CursorText(const FTGrid& grid)
+{
+    return grid.GetCellValue(grid.GetGridCursorRow(), grid.GetGridCursorCol());
+}
+
+// What a shared command's target is in the grid.
+On OnOf(FieldTarget target)
+{
+    switch (target)
+    {
+    case FieldTarget::Cells:
+        return On::Cells;
+    case FieldTarget::FocusedCell:
+        return On::CursorCell;
+    case FieldTarget::FocusedFile:
+        return On::CursorFile;
+    case FieldTarget::Files:
+        return On::TagFiles;
+    case FieldTarget::Address:
+        break;
+    }
+    return On::Grid;
+}
+
+// What the shared commands work on in the grid: the selection, the cursor cell (its
+// text as shown) and its row's file, the address of the cell whose menu offered it.
+bool RunField(const FieldCommand& command, FilesTableCtrl& table, int id)
+{
+    const On on = OnOf(command.target);
+    // Opening an address leaves the cell edit open.
+    return Run(on, on != On::Grid, table, id, [&](const Context& c) {
+        FieldCommandArgs args(id, c.changer, CurrentTagMode::Instance()->mode());
+        args.cells = c.cells;
+        args.files = c.files;
+        args.text = on == On::Grid ? c.grid.urlValue() : CursorText(c.grid);
+        if (command.rereadsText)
+            args.charset = GetChangeEncoding(id);
+        return command.make(args);
+    });
 }
 } // namespace
 
 bool IsGridCommand(int id)
 {
-    return Find(id) != nullptr;
+    return FindFieldCommand(id) || Find(id);
 }
 
 bool RunGridCommand(FilesTableCtrl& table, int id)
 {
+    if (const FieldCommand* field = FindFieldCommand(id))
+        return CommandGuard::Try([&] { return RunField(*field, table, id); });
     const GridCommand* command = Find(id);
-    bool ran = false;
-    if (command)
-        CommandGuard::Run([&] { ran = Run(*command, table, id); });
-    return ran;
+    return command && CommandGuard::Try([&] {
+        return Run(command->on, command->endsEdit, table, id, [command](const Context& c) { return command->make(c); });
+    });
 }
 
 std::vector<int> GridCommandIds()
 {
-    std::vector<int> ids;
+    std::vector<int> ids = FieldCommandIds();
     for (const GridCommand& command : kCommands)
         for (int id = command.first; id <= command.last; ++id)
             ids.push_back(id);

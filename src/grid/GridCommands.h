@@ -12,7 +12,10 @@ class FilesTableCtrl;
 // keeps it when it changed something). The cell and row menus, the grid's keys and
 // the main window's forwarded items all reach it through the grid's menu events.
 //
-// Adding a grid command: its record (CommandTable.h) and one entry of the table.
+// The commands on field texts and tags (case, spaces, the clipboard, the tag clipboard,
+// delete tag, change encoding, Go by URL) are the ones the tag panes share
+// (FieldCommands.h); the table holds the grid's own. Adding a grid command: its record
+// (CommandTable.h) and one entry of the table.
 
 // Whether the grid runs the command of that id.
 bool IsGridCommand(int id);

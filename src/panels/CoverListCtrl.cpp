@@ -10,8 +10,6 @@
 #include "core/CommandCoverSave.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
-#include "core/UndoHistory.h"
 #include "panels/ArtThumbnailItem.h"
 #include "panels/ThumbnailCtrl.h"
 #include "shell/ToolItemInfo.h"
@@ -22,7 +20,42 @@
 namespace
 {
 int s_panes = 0;
+
+// A cover command on the pane's file; none without a file.
+template <class CoverCommand, class... Thumbs>
+std::unique_ptr<Command> OnFile(MP3File* file, int fnum, Thumbs&&... thumbs)
+{
+    if (!file)
+        return nullptr;
+    return std::make_unique<CoverCommand>(FilesChanger::Instance(), fnum, file, std::forward<Thumbs>(thumbs)...);
+}
 } // namespace
+
+// The tools, each on when it has something to work on. The save command is never
+// recorded (it has no undo).
+const PaneCommand<CoverListCtrl> CoverListCtrl::kCommands[] = {
+    {ID_Tool_ArtAdd, ID_Tool_ArtAdd,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverAdd>(p.m_file, p.m_fnum); },
+     [](const CoverListCtrl& p) { return p.m_file != nullptr; }},
+    {ID_Tool_ArtSave, ID_Tool_ArtSave,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverSave>(p.m_file, p.m_fnum, p); },
+     [](const CoverListCtrl& p) { return p.hasSelection(); }},
+    {ID_Tool_ArtDelete, ID_Tool_ArtDelete,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverRemoveSelected>(p.m_file, p.m_fnum, p); },
+     [](const CoverListCtrl& p) { return p.hasSelection(); }},
+    {ID_Tool_ArtDeleteAll, ID_Tool_ArtDeleteAll,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverRemoveAll>(p.m_file, p.m_fnum); },
+     [](const CoverListCtrl& p) { return p.m_file != nullptr; }},
+    {ID_Tool_ArtEdit, ID_Tool_ArtEdit,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverEditProperties>(p.m_file, p.m_fnum, p); },
+     [](const CoverListCtrl& p) { return p.hasSelection(); }},
+    {ID_Tool_ArtEmbed, ID_Tool_ArtEmbed,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverEmbed>(p.m_file, p.m_fnum, &p); },
+     [](const CoverListCtrl& p) { return p.canEmbed(); }},
+    {ID_Tool_ArtLink, ID_Tool_ArtLink,
+     [](CoverListCtrl& p, int) { return OnFile<CommandCoverLink>(p.m_file, p.m_fnum, &p); },
+     [](const CoverListCtrl& p) { return p.canLink(); }},
+};
 
 CoverListCtrl::CoverListCtrl(wxWindow* parent, const wxString& name)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), wxTAB_TRAVERSAL, wxS("panel")), m_name(name)
@@ -42,7 +75,8 @@ CoverListCtrl::CoverListCtrl(wxWindow* parent, const wxString& name)
     m_thumbs->SetThumbnailImageSize(wxSize(200, 200));
     m_thumbs->ComputeThumbnailSize();
     m_thumbs->SetSpacing(10);
-    m_thumbs->Bind(EVT_THUMBNAIL_LEFT_DCLICK, [this](ThumbnailEvent&) { editProperties(); });
+    m_thumbs->Bind(EVT_THUMBNAIL_LEFT_DCLICK,
+                   [this](ThumbnailEvent&) { RunPaneCommand(kCommands, *this, ID_Tool_ArtEdit); });
 
     sizer->Add(m_toolBar, 0, wxEXPAND | wxALL, 0);
     sizer->Add(m_thumbs, 1, wxEXPAND | wxALL, 0);
@@ -154,6 +188,11 @@ void CoverListCtrl::onTagModeChanged(TagMode)
     rebuild();
 }
 
+bool CoverListCtrl::hasSelection() const
+{
+    return m_file && m_thumbs->GetFirstSelection() >= 0;
+}
+
 bool CoverListCtrl::canChange(bool embed) const
 {
     if (!m_file || m_thumbs->GetFirstSelection() < 0 || CurrentTagMode::Instance()->mode() == Id3v1Tag)
@@ -176,51 +215,12 @@ bool CoverListCtrl::canLink() const
     return canChange(false);
 }
 
-void CoverListCtrl::run(std::unique_ptr<Command> command)
-{
-    if (command->execute())
-        UndoHistory::Instance().add(std::move(command));
-}
-
-void CoverListCtrl::editProperties()
-{
-    if (!m_file || LongOperation::IsRunning())
-        return;
-    run(std::make_unique<CommandCoverEditProperties>(FilesChanger::Instance(), m_fnum, m_file, *this));
-}
-
 void CoverListCtrl::onTool(wxCommandEvent& event)
 {
-    if (!m_file || LongOperation::IsRunning())
-        return;
-    FilesChanger& changer = FilesChanger::Instance();
-    switch (event.GetId())
-    {
-    case ID_Tool_ArtAdd: run(std::make_unique<CommandCoverAdd>(changer, m_fnum, m_file)); break;
-    case ID_Tool_ArtSave:
-        // Never recorded.
-        CommandCoverSave(changer, m_fnum, m_file, *this).execute();
-        break;
-    case ID_Tool_ArtDelete: run(std::make_unique<CommandCoverRemoveSelected>(changer, m_fnum, m_file, *this)); break;
-    case ID_Tool_ArtDeleteAll: run(std::make_unique<CommandCoverRemoveAll>(changer, m_fnum, m_file)); break;
-    case ID_Tool_ArtEdit: editProperties(); break;
-    case ID_Tool_ArtEmbed: run(std::make_unique<CommandCoverEmbed>(changer, m_fnum, m_file, this)); break;
-    case ID_Tool_ArtLink: run(std::make_unique<CommandCoverLink>(changer, m_fnum, m_file, this)); break;
-    default: break;
-    }
+    RunPaneCommand(kCommands, *this, event.GetId());
 }
 
 void CoverListCtrl::onUpdateTool(wxUpdateUIEvent& event)
 {
-    bool wanted = m_file != nullptr;
-    switch (event.GetId())
-    {
-    case ID_Tool_ArtDelete:
-    case ID_Tool_ArtEdit:
-    case ID_Tool_ArtSave: wanted = wanted && m_thumbs->GetFirstSelection() >= 0; break;
-    case ID_Tool_ArtEmbed: wanted = canEmbed(); break;
-    case ID_Tool_ArtLink: wanted = canLink(); break;
-    default: break;
-    }
-    event.Enable(wanted);
+    event.Enable(PaneCommandOn(kCommands, *this, event.GetId()));
 }

@@ -4,9 +4,9 @@
 #include <wx/panel.h>
 
 #include "core/CommandCover.h"
+#include "shell/PaneCommands.h"
 #include "tag/MP3FieldCode.h"
 
-class Command;
 class MP3File;
 class ThumbnailCtrl;
 class wxAuiToolBar;
@@ -14,9 +14,10 @@ class wxAuiToolBar;
 // The "Art" view of a tag pane: a tool bar over a thumbnail control with one
 // ArtThumbnailItem per picture of the current file (in the tag the tag mode chooses).
 // The tools run the cover commands on that file, most of them on the selected
-// thumbnails, and hand the undoable ones to the undo history; the pane rebuilds on
-// the signals their changes raise. Tools and the double click do nothing while a long
-// operation runs. The commands reach the thumbnails through CoverThumbs.
+// thumbnails, through the panes' one entry (PaneCommands.h: nothing runs while a long
+// operation runs; the undo history keeps what changed something); the pane rebuilds
+// on the signals their changes raise. The double click runs the edit tool's command.
+// The commands reach the thumbnails through CoverThumbs.
 // A pane not on screen only notes that it is behind and empties its list; it rebuilds
 // when it is shown (catchUp, or the next idle time), so hidden panes read no pictures.
 class CoverListCtrl : public wxPanel, public CoverThumbs
@@ -50,10 +51,12 @@ public:
     long rebuilds() const { return m_rebuilds; }
 
 private:
+    // The tools' commands.
+    static const PaneCommand<CoverListCtrl> kCommands[];
+
     void onTool(wxCommandEvent& event);
     void onUpdateTool(wxUpdateUIEvent& event);
-    void editProperties();
-    void run(std::unique_ptr<Command> command);
+    bool hasSelection() const;
     bool canChange(bool embed) const;
     void onIdle(wxIdleEvent& event);
 

@@ -13,6 +13,7 @@
 #include "panels/RenameCtrl.h"
 #include "panels/TagCtrl.h"
 #include "panels/TagEditorCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/PaneNames.h"
 
 namespace
@@ -50,10 +51,12 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     }
     if (stored && active >= 0 && active < kPages)
         m_notebook->SetSelection(m_notebook->GetPageIndex(m_pages[active]));
+    CtrlSingleton<FileProcessorCtrl>::Attach(this);
 }
 
 FileProcessorCtrl::~FileProcessorCtrl()
 {
+    CtrlSingleton<FileProcessorCtrl>::Detach(this);
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
     for (auto& watch : m_firstShown)
         watch.reset();
@@ -175,10 +178,19 @@ bool FileProcessorCtrl::editorHasFocus() const
     return m_editorCtrl && m_editorCtrl->editorHasFocus();
 }
 
-void FileProcessorCtrl::processEditEvent(wxCommandEvent& event)
+wxWindow* FileProcessorCtrl::window() const
+{
+    return m_notebook;
+}
+
+bool FileProcessorCtrl::hasEditFocus() const
+{
+    return editorHasFocus() || tagPaneHasFocus();
+}
+
+bool FileProcessorCtrl::processEditEvent(wxCommandEvent& event)
 {
     if (editorHasFocus())
-        m_editorCtrl->processEditEvent(event);
-    else if (tagPaneHasFocus())
-        m_tagCtrl->processEditEvent(event);
+        return m_editorCtrl->processEditEvent(event);
+    return tagPaneHasFocus() && m_tagCtrl->processEditEvent(event);
 }

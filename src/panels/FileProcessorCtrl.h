@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ToolNotebook.h"
+#include "shell/Pane.h"
 
 class FillTagCtrl;
 class FirstShown;
@@ -24,15 +25,16 @@ class wxWindow;
 // and fill pages are built at once: the pane's width is made for them.
 // The selected page is kept in "/Main/fp/active".
 //
-// One instance, held by CtrlSingleton<FileProcessorCtrl> and made by the frame, which
-// hands in the files grid as the apply commands' file source. The notebook window
-// (named "Processor") belongs to the frame; the page objects belong to this object
-// and are deleted, each saving its settings, while their windows still exist.
-class FileProcessorCtrl final : public ToolNotebook
+// The "Processor" pane's object, reachable through CtrlSingleton<FileProcessorCtrl>
+// while it lives; the frame hands in the files grid as the apply commands' file
+// source. The notebook window (named "Processor") belongs to the frame; the page
+// objects belong to this object and are deleted, each saving its settings, while their
+// windows still exist. The Edit commands go to its "Tag" page and its batch editor.
+class FileProcessorCtrl final : public ToolNotebook, public Pane
 {
 public:
     FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files);
-    ~FileProcessorCtrl();
+    ~FileProcessorCtrl() override;
     FileProcessorCtrl(const FileProcessorCtrl&) = delete;
     FileProcessorCtrl& operator=(const FileProcessorCtrl&) = delete;
 
@@ -45,9 +47,11 @@ public:
 
     // Whether the "Tag" page's pane has an in-place editor with the focus.
     bool tagPaneHasFocus() const;
-    // An Edit command of the frame for the page that holds the focus: the tag pane
-    // takes it (and the batch editor once it exists); nothing else does.
-    void processEditEvent(wxCommandEvent& event);
+    // Pane: the focus in an in-place editor of the batch editor or in the "Tag" page's
+    // pane; the Edit command goes to the one that has it.
+    wxWindow* window() const override;
+    bool hasEditFocus() const override;
+    bool processEditEvent(wxCommandEvent& event) override;
 
     wxAuiNotebook* notebook() const { return m_notebook; }
     // The window of a page (ToolNotebook::Page): the notebook's page.

@@ -7,10 +7,10 @@
 #include "core/CommandTaskApply.h"
 #include "core/ConfigEx.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
 #include "core/Task.h"
 #include "core/UndoHistory.h"
 #include "panels/FillTagResultExampleCtrl.h"
+#include "shell/CommandGuard.h"
 
 FillTagCtrl::FillTagCtrl(wxWindow* notebook, SelFnumsFactory& files)
     : PatternPanel(notebook, files, Setup{L"/TBFC/", L"TBF_PP", true, L"A&pply"})
@@ -102,20 +102,20 @@ void FillTagCtrl::onTagModeChanged()
 
 bool FillTagCtrl::apply()
 {
-    if (LongOperation::IsRunning())
-        return false;
-    addPatternToHistory();
-    const wxString pattern = m_patternBox->GetValue();
-    auto task = std::make_unique<TaskFillTag>(m_tagMode);
-    task->add(MP3FieldCode::Filename, pattern);
-    task->m_case = caseMode();
-    if (m_underscoresCheck->GetValue())
-        task->m_replace = wxS("_ ");
-    task->m_onlyBlank = m_onlyBlankCheck->GetValue();
-    if (!pattern.Contains(wxS("%")))
-        return false;
-    return CommandTaskFillTagApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
-        .execute();
+    return CommandGuard::Try([this] {
+        addPatternToHistory();
+        const wxString pattern = m_patternBox->GetValue();
+        auto task = std::make_unique<TaskFillTag>(m_tagMode);
+        task->add(MP3FieldCode::Filename, pattern);
+        task->m_case = caseMode();
+        if (m_underscoresCheck->GetValue())
+            task->m_replace = wxS("_ ");
+        task->m_onlyBlank = m_onlyBlankCheck->GetValue();
+        if (!pattern.Contains(wxS("%")))
+            return false;
+        return CommandTaskFillTagApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
+            .execute();
+    });
 }
 
 void FillTagCtrl::loadState()

@@ -10,12 +10,59 @@
 #include "core/ConfigEx.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
-#include "core/UndoHistory.h"
 #include "shell/ToolItemInfo.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
+
+namespace
+{
+// A lyrics command on the pane's file; none without a file.
+template <class LyricsCommand, class... Args>
+std::unique_ptr<Command> OnFile(MP3File* file, Args&&... args)
+{
+    if (!file)
+        return nullptr;
+    return std::make_unique<LyricsCommand>(FilesChanger::Instance(), std::forward<Args>(args)..., file);
+}
+} // namespace
+
+// The tools, each on when it has something to work on. The save command is never
+// recorded (it has no undo); the text's own undo and redo and the alignment are no
+// commands of the files.
+const PaneCommand<LyricsCtrl> LyricsCtrl::kCommands[] = {
+    {ID_Tool_LyricsLoad, ID_Tool_LyricsLoad,
+     [](LyricsCtrl& p, int) { return OnFile<CommandLyricsAdd>(p.m_file); },
+     [](const LyricsCtrl& p) { return p.m_file != nullptr; }},
+    {ID_Tool_LyricsSave, ID_Tool_LyricsSave,
+     [](LyricsCtrl& p, int) { return OnFile<CommandLyricsSave>(p.m_file); },
+     [](const LyricsCtrl& p) { return p.hasLyrics(CurrentTagMode::Instance()->mode()); }},
+    {ID_Tool_LyricsDelete, ID_Tool_LyricsDelete,
+     [](LyricsCtrl& p, int) { return OnFile<CommandLyricsRemoveAll>(p.m_file, -1); },
+     [](const LyricsCtrl& p) { return p.hasLyrics(CurrentTagMode::Instance()->mode()); }},
+    // The command announces the Lyrics field, which sets the text from the tag again.
+    {ID_Tool_LyricsApply, ID_Tool_LyricsApply,
+     [](LyricsCtrl& p, int) {
+         return p.m_text->IsModified() ? OnFile<CommandLyricsEdit>(p.m_file, p.m_text->GetValue()) : nullptr;
+     },
+     [](const LyricsCtrl& p) { return p.m_file && p.m_text->IsModified(); }},
+    {ID_Tool_LyricsUndo, ID_Tool_LyricsUndo,
+     [](LyricsCtrl& p, int) -> std::unique_ptr<Command> {
+         p.step(true);
+         return nullptr;
+     },
+     [](const LyricsCtrl& p) { return p.m_file && p.m_history.canUndo(); }},
+    {ID_Tool_LyricsRedo, ID_Tool_LyricsRedo,
+     [](LyricsCtrl& p, int) -> std::unique_ptr<Command> {
+         p.step(false);
+         return nullptr;
+     },
+     [](const LyricsCtrl& p) { return p.m_file && p.m_history.canRedo(); }},
+    {ID_Tool_LyricsAlignLeft, ID_Tool_LyricsAlignCenter, [](LyricsCtrl& p, int id) -> std::unique_ptr<Command> {
+         p.onAlign(id);
+         return nullptr;
+     }},
+};
 
 LyricsCtrl::LyricsCtrl(wxWindow* parent, const wxString& name)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), wxTAB_TRAVERSAL, wxS("panel")), m_name(name)
@@ -177,91 +224,35 @@ bool LyricsCtrl::textHasFocus() const
     return wxWindow::FindFocus() == m_text;
 }
 
-void LyricsCtrl::processEditEvent(wxCommandEvent& event)
+bool LyricsCtrl::processEditEvent(wxCommandEvent& event)
 {
     switch (event.GetId())
     {
-    case wxID_CUT: m_text->Cut(); break;
-    case wxID_COPY: m_text->Copy(); break;
-    case wxID_PASTE: m_text->Paste(); break;
-    default: break;
+    case wxID_CUT: m_text->Cut(); return true;
+    case wxID_COPY: m_text->Copy(); return true;
+    case wxID_PASTE: m_text->Paste(); return true;
+    default: return false;
     }
-}
-
-void LyricsCtrl::run(std::unique_ptr<Command> command)
-{
-    if (command->execute())
-        UndoHistory::Instance().add(std::move(command));
 }
 
 void LyricsCtrl::onTool(wxCommandEvent& event)
 {
-    const int id = event.GetId();
-    if (LongOperation::IsRunning())
+    if (!FindPaneCommand(kCommands, event.GetId()))
     {
-        // A radio tool toggles itself when clicked: it shows the alignment in force.
-        if (id == ID_Tool_LyricsAlignLeft || id == ID_Tool_LyricsAlignCenter)
-            m_toolBar->ToggleTool(m_alignment == 1 ? ID_Tool_LyricsAlignLeft : ID_Tool_LyricsAlignCenter, true);
-        m_toolBar->Refresh();
+        event.Skip();
         return;
     }
-    switch (id)
-    {
-    case ID_Tool_LyricsLoad: onLoadLyrics(); break;
-    case ID_Tool_LyricsSave: onSaveLyrics(); break;
-    case ID_Tool_LyricsDelete: onDeleteLyrics(); break;
-    case ID_Tool_LyricsApply: onSaveChanges(); break;
-    case ID_Tool_LyricsUndo: onUndo(); break;
-    case ID_Tool_LyricsRedo: onRedo(); break;
-    case ID_Tool_LyricsAlignLeft:
-    case ID_Tool_LyricsAlignCenter: onAlign(id); break;
-    default: event.Skip(); break;
-    }
+    RunPaneCommand(kCommands, *this, event.GetId());
+    // A radio tool toggles itself when clicked, also when the click was refused.
+    showAlignment();
 }
 
-void LyricsCtrl::onLoadLyrics()
+void LyricsCtrl::step(bool back)
 {
-    if (m_file)
-        run(std::make_unique<CommandLyricsAdd>(FilesChanger::Instance(), m_file));
-}
-
-void LyricsCtrl::onSaveLyrics()
-{
-    // Never recorded.
-    if (m_file)
-        CommandLyricsSave(FilesChanger::Instance(), m_file).execute();
-}
-
-void LyricsCtrl::onDeleteLyrics()
-{
-    if (m_file)
-        run(std::make_unique<CommandLyricsRemoveAll>(FilesChanger::Instance(), -1, m_file));
-}
-
-void LyricsCtrl::onSaveChanges()
-{
-    // The command announces the Lyrics field, which sets the text from the tag again.
-    if (m_file && m_text->IsModified())
-        run(std::make_unique<CommandLyricsEdit>(FilesChanger::Instance(), m_text->GetValue(), m_file));
-}
-
-void LyricsCtrl::onUndo()
-{
-    if (!m_file || !m_history.canUndo())
+    if (!m_file || !(back ? m_history.canUndo() : m_history.canRedo()))
         return;
-    showText(m_history.undo());
+    showText(back ? m_history.undo() : m_history.redo());
     // Back at the text of the tag there is nothing to store.
-    if (m_history.current() == m_loaded)
-        m_text->DiscardEdits();
-    else
-        m_text->MarkDirty();
-}
-
-void LyricsCtrl::onRedo()
-{
-    if (!m_file || !m_history.canRedo())
-        return;
-    showText(m_history.redo());
     if (m_history.current() == m_loaded)
         m_text->DiscardEdits();
     else
@@ -271,24 +262,17 @@ void LyricsCtrl::onRedo()
 void LyricsCtrl::onAlign(int id)
 {
     m_alignment = id == ID_Tool_LyricsAlignLeft ? 1 : 2;
-    m_toolBar->ToggleTool(id, true);
     alignText();
+}
+
+void LyricsCtrl::showAlignment()
+{
+    m_toolBar->ToggleTool(m_alignment == 1 ? ID_Tool_LyricsAlignLeft : ID_Tool_LyricsAlignCenter, true);
+    m_toolBar->Refresh();
 }
 
 void LyricsCtrl::onUpdateTool(wxUpdateUIEvent& event)
 {
-    bool wanted = m_file != nullptr;
-    switch (event.GetId())
-    {
-    case ID_Tool_LyricsSave:
-    case ID_Tool_LyricsDelete: wanted = wanted && hasLyrics(CurrentTagMode::Instance()->mode()); break;
-    case ID_Tool_LyricsApply: wanted = wanted && m_text->IsModified(); break;
-    case ID_Tool_LyricsUndo: wanted = wanted && m_history.canUndo(); break;
-    case ID_Tool_LyricsRedo: wanted = wanted && m_history.canRedo(); break;
-    case ID_Tool_LyricsAlignLeft:
-    case ID_Tool_LyricsAlignCenter: wanted = true; break;
-    case ID_Tool_LyricsLoad: break;
-    default: return;
-    }
-    event.Enable(wanted);
+    if (FindPaneCommand(kCommands, event.GetId()))
+        event.Enable(PaneCommandOn(kCommands, *this, event.GetId()));
 }

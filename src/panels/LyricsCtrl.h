@@ -5,9 +5,9 @@
 #include <wx/panel.h>
 
 #include "panels/LyricsHistory.h"
+#include "shell/PaneCommands.h"
 #include "tag/MP3FieldCode.h"
 
-class Command;
 class MP3File;
 class wxAuiToolBar;
 class wxBoxSizer;
@@ -19,8 +19,9 @@ class wxTextCtrl;
 // the tag again (edits lost) when another file becomes current, the file is refreshed,
 // its Lyrics field changes or the tag mode changes. The toolkit's text control has no
 // undo on GTK: "Undo" and "Redo" step through the pane's own history of the text.
-// The tools load, save and delete lyrics through the lyrics commands and do nothing
-// while a long operation runs. The alignment (1 left, 2 centred) is one setting,
+// The tools load, save and delete lyrics through the lyrics commands; every tool runs
+// through the panes' one entry (PaneCommands.h), so none does anything while a long
+// operation runs. The alignment (1 left, 2 centred) is one setting,
 // "/LyricsCtrl/align/", read by every pane when it is built and written when it goes.
 class LyricsCtrl : public wxPanel
 {
@@ -37,9 +38,9 @@ public:
     const LyricsHistory& history() const { return m_history; }
 
     bool textHasFocus() const;
-    // Edit ▸ Cut, Copy and Paste (wxID_CUT, wxID_COPY, wxID_PASTE) in the text; other
-    // commands do nothing.
-    void processEditEvent(wxCommandEvent& event);
+    // Edit ▸ Cut, Copy and Paste in the text, as the text box does them; false for the
+    // other commands.
+    bool processEditEvent(wxCommandEvent& event);
 
     // Slots of CurrentFile and CurrentTagMode.
     void onFileChanged(MP3File* file);
@@ -58,17 +59,17 @@ private:
     void showText(const wxString& text);
     bool hasLyrics(TagMode mode) const;
 
+    // The tools' commands.
+    static const PaneCommand<LyricsCtrl> kCommands[];
+
     void onTool(wxCommandEvent& event);
     void onUpdateTool(wxUpdateUIEvent& event);
     void onText(wxCommandEvent& event);
-    void onLoadLyrics();
-    void onSaveLyrics();
-    void onDeleteLyrics();
-    void onSaveChanges();
-    void onUndo();
-    void onRedo();
+    // The text's history one step back or on; shows whether it differs from the tag's.
+    void step(bool back);
     void onAlign(int id);
-    void run(std::unique_ptr<Command> command);
+    // The alignment tool of the alignment in force toggled.
+    void showAlignment();
 
     wxString m_name;
     wxBoxSizer* m_sizer = nullptr;

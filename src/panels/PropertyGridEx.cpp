@@ -1,7 +1,8 @@
 #include "panels/PropertyGridEx.h"
 
+#include "core/TextClipboard.h"
+
 #include <algorithm>
-#include <wx/clipbrd.h>
 #include <wx/eventfilter.h>
 #include <wx/popupwin.h>
 #include <wx/propgrid/editors.h>
@@ -69,21 +70,6 @@ private:
 GridKeyFilter GridKeyFilter::s_filter;
 
 } // namespace
-
-wxString ClipboardText()
-{
-    wxString text;
-    wxClipboardLocker lock;
-    if (!lock)
-        return text;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
-    {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-    }
-    return text;
-}
 
 PropertyGridEx::PropertyGridEx(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                const wxString& name)
@@ -227,15 +213,12 @@ void PropertyGridEx::changeValue(wxPGProperty* row, const wxString& text)
 
 bool PropertyGridEx::CopyRow(const wxPGProperty* row)
 {
-    wxClipboardLocker lock;
-    if (!lock)
-        return false;
-    return wxTheClipboard->SetData(new wxTextDataObject(row->GetValueAsString()));
+    return TextClipboard::Put(row->GetValueAsString());
 }
 
 void PropertyGridEx::pasteRow(wxPGProperty* row)
 {
-    const wxString text = ClipboardText();
+    const wxString text = TextClipboard::Get();
     if (!text.empty() && row && !IsLockedRow(row))
         changeValue(row, text);
 }

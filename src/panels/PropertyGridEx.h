@@ -75,9 +75,6 @@ private:
     bool m_changingValue = false;
 };
 
-// The clipboard's text; empty when it holds none or cannot be opened.
-wxString ClipboardText();
-
 // The grid class the field grids derive from.
 class PropertyGridFix : public PropertyGridEx
 {

@@ -11,10 +11,10 @@
 #include "core/ConfigEx.h"
 #include "core/FilesChanger.h"
 #include "core/Placeholders.h"
-#include "core/ProgressUi.h"
 #include "core/Task.h"
 #include "core/UndoHistory.h"
 #include "panels/RenameResultExampleCtrl.h"
+#include "shell/CommandGuard.h"
 
 namespace
 {
@@ -150,15 +150,15 @@ void RenameCtrl::onTagModeChanged()
 
 bool RenameCtrl::apply()
 {
-    if (LongOperation::IsRunning())
-        return false;
-    addPatternToHistory();
-    const wxString pattern = m_patternBox->GetValue();
-    if (pattern.empty())
-        return false;
-    return CommandTaskRenameApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files,
-                                  MakeRenameTask(m_tagMode, pattern, renameOptions()))
-        .execute();
+    return CommandGuard::Try([this] {
+        addPatternToHistory();
+        const wxString pattern = m_patternBox->GetValue();
+        if (pattern.empty())
+            return false;
+        return CommandTaskRenameApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files,
+                                      MakeRenameTask(m_tagMode, pattern, renameOptions()))
+            .execute();
+    });
 }
 
 void RenameCtrl::loadState()

@@ -51,6 +51,11 @@ TagCtrl::~TagCtrl()
     m_toolBar->Unbind(wxEVT_MENU, &TagCtrl::onViewTool, this);
 }
 
+wxWindow* TagCtrl::window() const
+{
+    return m_panel;
+}
+
 void TagCtrl::loadState()
 {
     long index = 0;
@@ -177,10 +182,7 @@ bool TagCtrl::hasFocus() const
 bool TagCtrl::processEditEvent(wxCommandEvent& event)
 {
     if (m_lyrics && m_lyrics->textHasFocus())
-    {
-        m_lyrics->processEditEvent(event);
-        return true;
-    }
+        return m_lyrics->processEditEvent(event);
     for (const auto& view : m_views)
         if (view && view->editorHasFocus())
             return view->processEditEvent(event);

@@ -4,6 +4,7 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "shell/Pane.h"
 #include "tag/MP3FieldCode.h"
 
 class CoverListCtrl;
@@ -25,7 +26,11 @@ class wxWindow;
 // A view is built the first time it is shown: when its tool is chosen, or when the
 // pane first reaches the screen with it chosen (a hidden pane builds nothing). The
 // view accessors build the view they name when it has not been built yet.
-class TagCtrl
+//
+// As a pane of the main window ("Tag window 2" to "4") it takes no Edit commands: only
+// the "Processor" pane's "Tag" page does (FileProcessorCtrl asks hasFocus); elsewhere
+// they go to the focused text box.
+class TagCtrl final : public Pane
 {
 public:
     static constexpr int kViewCount = 6;
@@ -33,12 +38,13 @@ public:
     static constexpr int kLyricsView = 5;
 
     TagCtrl(const wxString& name, wxWindow* parent);
-    ~TagCtrl();
+    ~TagCtrl() override;
 
     TagCtrl(const TagCtrl&) = delete;
     TagCtrl& operator=(const TagCtrl&) = delete;
 
     wxPanel* getWindow() const { return m_panel; }
+    wxWindow* window() const override;
     wxAuiToolBar* toolBar() const { return m_toolBar; }
     int viewIndex() const { return m_index; }
     // The property view at 0-3.
@@ -53,7 +59,7 @@ public:
     // the lyrics text.
     bool hasFocus() const;
     // Hands an Edit command to the view holding the focus; false when none took it.
-    bool processEditEvent(wxCommandEvent& event);
+    bool processEditEvent(wxCommandEvent& event) override;
 
     // The tool of view `index` clicked.
     void onViewTool(wxCommandEvent& event);

@@ -1,16 +1,18 @@
 #include "panels/TagEditorCtrl.h"
 
-#include "CommandIds.h"
 #include "core/CommandTaskApply.h"
 #include "core/ConfigEx.h"
 #include "core/CurrentFile.h"
 #include "core/DisplayText.h"
+#include "core/FieldCommands.h"
 #include "core/FilesChanger.h"
-#include "core/ProgressUi.h"
 #include "core/StringUtils.h"
 #include "core/Task.h"
 #include "core/UndoHistory.h"
-#include "shell/MenuItemInfo.h"
+#include "shell/CommandGuard.h"
+#include "shell/CommandTable.h"
+#include "shell/MenuItems.h"
+#include "shell/PaneCommands.h"
 #include "tag/CurrentTagMode.h"
 
 #include <wx/button.h>
@@ -30,23 +32,6 @@ const wxSize kStartSize(300, 400);
 
 // The tool pages' light background, with a dark text.
 const wxColour kPageColour(244, 243, 238);
-
-int CaseOfCommand(int id)
-{
-    switch (id)
-    {
-    case ID_Menu_Upper:
-        return CaseUpper;
-    case ID_Menu_Lower:
-        return CaseLower;
-    case ID_Menu_CapitalizeFirst:
-        return CaseFirst;
-    case ID_Menu_CapitalizeWords:
-        return CaseWords;
-    default:
-        return CaseNone;
-    }
-}
 } // namespace
 
 // ---- EditorPropertyGrid
@@ -267,7 +252,8 @@ void TagEditorWindow::setMode(TagMode mode)
 
 TagEditorCtrl::TagEditorCtrl(wxWindow* notebook, SelFnumsFactory& files) : m_files(files)
 {
-    m_menu = new wxMenu;
+    BuiltMenuParts parts;
+    m_menu = BuildMenu(BatchEditorMenuLayout(), CurrentTagMode::Instance()->mode(), parts);
     m_window = new TagEditorWindow(notebook);
     m_v1pg = m_window->m_v1pg;
     m_v2pg = m_window->m_v2pg;
@@ -279,16 +265,8 @@ TagEditorCtrl::TagEditorCtrl(wxWindow* notebook, SelFnumsFactory& files) : m_fil
     m_v1pg->restoreState(kV1Key);
     m_v2pg->restoreState(kV2Key);
 
-    for (int id : {ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste, ID_Menu_Delete})
-        AppendMenuItem(m_menu, id);
-    m_menu->AppendSeparator();
-    auto* caseMenu = new wxMenu;
-    for (int id : {ID_Menu_Upper, ID_Menu_Lower, ID_Menu_CapitalizeFirst, ID_Menu_CapitalizeWords})
-        AppendMenuItem(caseMenu, id);
-    m_menu->AppendSubMenu(caseMenu, wxS("C&hange case"));
     m_menu->SetEventHandler(this);
-    Bind(wxEVT_MENU, &TagEditorCtrl::onEditCommand, this, ID_Menu_Cut, ID_Menu_Delete);
-    Bind(wxEVT_MENU, &TagEditorCtrl::onEditCommand, this, ID_Menu_Upper, ID_Menu_CapitalizeWords);
+    Bind(wxEVT_MENU, &TagEditorCtrl::onEditCommand, this);
 
     m_appliedConn = m_window->applied.connect([this] { apply(); });
     m_clearedConn = m_window->cleared.connect([this] { onClear(); });
@@ -328,18 +306,18 @@ void TagEditorCtrl::onCurrentFile(MP3File* file)
 
 bool TagEditorCtrl::apply()
 {
-    if (LongOperation::IsRunning())
-        return false;
-    // Text typed into a row counts as entered.
-    m_activeGrid->CommitChangesFromEditor();
-    auto task = std::make_unique<TaskEditor>(CurrentTagMode::Instance()->mode());
-    for (wxPGProperty* row : m_activeGrid->propertyRows())
-        if (row->HasFlag(wxPG_PROP_MODIFIED))
-            task->add(MP3FieldCode(PropertyGridMor::getMP3Code(row)), row->GetValueAsString());
-    if (task->count() == 0)
-        return false;
-    CommandTaskEditorApply command(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task));
-    return command.execute();
+    return CommandGuard::Try([this] {
+        // Text typed into a row counts as entered.
+        m_activeGrid->CommitChangesFromEditor();
+        auto task = std::make_unique<TaskEditor>(CurrentTagMode::Instance()->mode());
+        for (wxPGProperty* row : m_activeGrid->propertyRows())
+            if (row->HasFlag(wxPG_PROP_MODIFIED))
+                task->add(MP3FieldCode(PropertyGridMor::getMP3Code(row)), row->GetValueAsString());
+        if (task->count() == 0)
+            return false;
+        return CommandTaskEditorApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
+            .execute();
+    });
 }
 
 void TagEditorCtrl::onClear()
@@ -350,10 +328,10 @@ void TagEditorCtrl::onClear()
 
 void TagEditorCtrl::onFill()
 {
-    if (LongOperation::IsRunning())
-        return;
-    m_activeGrid->fillFromFile(FilesChanger::Instance(), CurrentFile::Instance()->fnum());
-    m_activeGrid->SetFocus();
+    CommandGuard::Run([this] {
+        m_activeGrid->fillFromFile(FilesChanger::Instance(), CurrentFile::Instance()->fnum());
+        m_activeGrid->SetFocus();
+    });
 }
 
 bool TagEditorCtrl::offersMenuFor(const wxPGProperty* row)
@@ -386,38 +364,29 @@ bool TagEditorCtrl::processEditEvent(wxCommandEvent& event)
 
 void TagEditorCtrl::onEditCommand(wxCommandEvent& event)
 {
+    // The commands of the rows' menu, on the row selected: its text changes as an edit
+    // of the user's would (no command; Apply writes the rows).
+    const int id = event.GetId();
+    const FieldCommand* command = FindFieldCommand(id);
+    if (!command || !command->edit || !LayoutHolds(BatchEditorMenuLayout(), id))
+    {
+        event.Skip();
+        return;
+    }
+    RunPaneCommand([&] {
+        editRow(*command);
+        return std::unique_ptr<Command>();
+    });
+}
+
+void TagEditorCtrl::editRow(const FieldCommand& command)
+{
     EditorPropertyGrid* grid = m_activeGrid;
     // Text typed into the row counts as entered.
     grid->CommitChangesFromEditor();
     wxPGProperty* row = grid->GetSelection();
     if (!row)
         return;
-    const int id = event.GetId();
-    const bool locked = PropertyGridEx::IsLockedRow(row);
-    switch (id)
-    {
-    case ID_Menu_Cut:
-        if (PropertyGridEx::CopyRow(row) && !locked)
-            grid->changeValue(row, wxString());
-        break;
-    case ID_Menu_Copy:
-        PropertyGridEx::CopyRow(row);
-        break;
-    case ID_Menu_Paste:
-        grid->pasteRow(row);
-        break;
-    case ID_Menu_Delete:
-        if (!locked)
-            grid->changeValue(row, wxString());
-        break;
-    default:
-    {
-        const int mode = CaseOfCommand(id);
-        wxASSERT_MSG(mode != CaseNone, wxS("0"));
-        const wxString text = row->GetValueAsString();
-        if (mode != CaseNone && !locked && !text.empty())
-            grid->changeValue(row, ChangeCase(text, mode));
-        break;
-    }
-    }
+    if (const std::optional<wxString> text = command.edit(row->GetValueAsString(), PropertyGridEx::IsLockedRow(row)))
+        grid->changeValue(row, *text);
 }

@@ -12,6 +12,7 @@
 class FilesChanger;
 class MP3File;
 class SelFnumsFactory;
+struct FieldCommand;
 class wxButton;
 class wxMenu;
 class wxPropertyGridEvent;
@@ -77,7 +78,8 @@ public:
     boost::signals2::signal<void()> filled;
 };
 
-// The batch tag editor: owns the page's contents and its context menu, follows
+// The batch tag editor: owns the page's contents and its context menu (its layout in
+// CommandTable.cpp; the commands are the shared ones' edits, FieldCommands.h), follows
 // the tag mode and the current file, and writes the marked fields of the grid in
 // use to the selected files (all files when none is selected) as one undoable
 // step. Pending marks are kept under "/TE/v1" and "/TE/v2" between runs.
@@ -119,6 +121,7 @@ private:
     void onFill();
     void onRightClick(wxPropertyGridEvent& event);
     void onEditCommand(wxCommandEvent& event);
+    void editRow(const FieldCommand& command);
 
     SelFnumsFactory& m_files;
     long m_updates = 0;

@@ -3,15 +3,17 @@
 #include "CommandIds.h"
 #include "Singleton.h"
 #include "core/CommandGrid.h"
-#include "core/CommandTag.h"
 #include "core/CurrentFile.h"
+#include "core/FieldCommands.h"
 #include "core/FilesChanger.h"
 #include "core/GoUrlCommand.h"
-#include "core/ProgressUi.h"
 #include "core/Selection.h"
 #include "core/UndoHistory.h"
+#include "shell/CommandTable.h"
 #include "shell/Encodings.h"
 #include "shell/MenuItemInfo.h"
+#include "shell/MenuItems.h"
+#include "shell/PaneCommands.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/Id3Genres.h"
@@ -32,11 +34,14 @@ bool IsFieldRow(const wxPGProperty* row)
     return row && row->IsEnabled() && !row->IsCategory();
 }
 
-template <class C>
-std::unique_ptr<Command> MakeCell(SelFields* sel, TagMode mode)
-{
-    return std::make_unique<C>(FilesChanger::Instance(), sel, mode);
-}
+// The pane's own commands; the others of its menu are the shared ones (FieldCommands.h).
+const PaneCommand<TagPropertiesCtrl> kCommands[] = {
+    {ID_Menu_Play, ID_Menu_Play,
+     [](TagPropertiesCtrl&, int) -> std::unique_ptr<Command> {
+         CurrentFile::Instance()->openWithPlayer();
+         return nullptr;
+     }},
+};
 } // namespace
 
 wxString GenreListSpelling(const wxString& text)
@@ -99,11 +104,7 @@ TagPropertiesCtrl::TagPropertiesCtrl(wxWindow* parent, TagMode mode, const wxStr
     }
     m_window->Bind(wxEVT_IDLE, &TagPropertiesCtrl::onIdle, this);
 
-    for (int id : {ID_Menu_Play, ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste, ID_Menu_Delete, ID_Menu_CutTag,
-                   ID_Menu_CopyTag, ID_Menu_PasteTag, ID_Menu_GoByUrl})
-        Bind(wxEVT_MENU, &TagPropertiesCtrl::onCommand, this, id);
-    Bind(wxEVT_MENU, &TagPropertiesCtrl::onCommand, this, ID_Menu_Upper, ID_Menu_DeleteId3v2Tag);
-    Bind(wxEVT_MENU, &TagPropertiesCtrl::onCommand, this, ID_Menu_ChangeEnc_Min, ID_Menu_ChangeEnc_Max);
+    Bind(wxEVT_MENU, &TagPropertiesCtrl::onCommand, this);
 
     if (m_mode == CurrentTag)
         m_modeConn = CurrentTagMode::Instance()->changed.connect([this](TagMode m) { setMode(m); });
@@ -156,30 +157,9 @@ void TagPropertiesCtrl::buildMenu()
 {
     if (m_menu)
         return;
-    m_menu = new wxMenu;
-    AppendMenuItem(m_menu, ID_Menu_Play);
-    m_menu->AppendSeparator();
-    auto* caseMenu = new wxMenu;
-    for (int id : {ID_Menu_Upper, ID_Menu_Lower, ID_Menu_CapitalizeFirst, ID_Menu_CapitalizeWords})
-        AppendMenuItem(caseMenu, id);
-    m_menu->AppendSubMenu(caseMenu, wxS("C&hange case"));
-    auto* modifyMenu = new wxMenu;
-    for (int id : {ID_Menu_TrimEnd, ID_Menu_TrimStart, ID_Menu_UnderscoresToSpaces, ID_Menu_SpacesToUnderscores})
-        AppendMenuItem(modifyMenu, id);
-    m_menu->AppendSubMenu(modifyMenu, wxS("Modi&fy"));
-    m_encodingItem = m_menu->AppendSubMenu(AppendChangeEncodingMenu(), wxS("Change &Encoding"));
-    m_menu->AppendSeparator();
-    for (int id : {ID_Menu_Cut, ID_Menu_Copy, ID_Menu_Paste, ID_Menu_Delete})
-        AppendMenuItem(m_menu, id);
-    m_menu->AppendSeparator();
-    for (int id : {ID_Menu_CutTag, ID_Menu_CopyTag, ID_Menu_PasteTag})
-        AppendMenuItem(m_menu, id);
-    m_menu->AppendSeparator();
-    auto* deleteMenu = new wxMenu;
-    for (int id : {ID_Menu_DeleteAllTags, ID_Menu_DeleteId3v1Tag, ID_Menu_DeleteId3v2Tag})
-        AppendMenuItem(deleteMenu, id);
-    m_menu->AppendSubMenu(deleteMenu, wxS("Delete ta&g"));
-    updateEncodingItem();
+    BuiltMenuParts parts;
+    m_menu = BuildMenu(TagPaneMenuLayout(), effectiveMode(), parts);
+    m_encodingItem = parts.changeEncodingsItem;
     m_menu->SetEventHandler(this);
 }
 
@@ -195,25 +175,11 @@ wxMenuItem* TagPropertiesCtrl::encodingItem()
     return m_encodingItem;
 }
 
-void TagPropertiesCtrl::updateEncodingItem()
-{
-    if (!m_encodingItem)
-        return;
-    const TagMode mode = effectiveMode();
-    m_encodingItem->SetItemLabel(mode == Id3v2Tag ? wxS("Change &Charset") : wxS("Change &Encoding"));
-    m_encodingItem->Enable(mode != CommonTag);
-}
-
-bool TagPropertiesCtrl::onScreen() const
-{
-    return m_window->IsShownOnScreen();
-}
-
-bool TagPropertiesCtrl::showsNow() const
+bool TagPropertiesCtrl::showNow(const std::function<void()>& show)
 {
     // A long operation changes the current file many times: the rows follow once
     // it has ended, at the next idle time.
-    return !LongOperation::IsRunning() && onScreen();
+    return m_window->IsShownOnScreen() && CommandGuard::Run(show);
 }
 
 void TagPropertiesCtrl::showCurrent()
@@ -241,8 +207,8 @@ void TagPropertiesCtrl::catchUp()
 void TagPropertiesCtrl::onIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_behind && showsNow())
-        showCurrent();
+    if (m_behind)
+        showNow([this] { showCurrent(); });
 }
 
 void TagPropertiesCtrl::setMode(TagMode mode)
@@ -258,11 +224,11 @@ void TagPropertiesCtrl::setMode(TagMode mode)
         m_activeGrid = grid;
         m_window->setMode(mode);
     }
-    updateEncodingItem();
+    FollowTagModeInEncodingItem(m_encodingItem, mode);
     if (!m_updating)
         m_behind = true;
-    if (m_behind && showsNow())
-        showCurrent();
+    if (m_behind)
+        showNow([this] { showCurrent(); });
 }
 
 void TagPropertiesCtrl::onFileChanged(MP3File* file)
@@ -273,8 +239,7 @@ void TagPropertiesCtrl::onFileChanged(MP3File* file)
         m_activeGrid->IsEditorsValueModified())
         m_activeGrid->CommitChangesFromEditor();
     m_behind = true;
-    if (showsNow())
-        showCurrent();
+    showNow([this] { showCurrent(); });
 }
 
 void TagPropertiesCtrl::onFileRefreshed()
@@ -282,20 +247,15 @@ void TagPropertiesCtrl::onFileRefreshed()
     if (m_updating)
         return;
     m_behind = true;
-    if (showsNow())
-        showCurrent();
+    showNow([this] { showCurrent(); });
 }
 
 void TagPropertiesCtrl::onFieldChanged(MP3FieldCode code)
 {
     if (m_updating || m_behind)
         return;
-    if (!showsNow())
-    {
+    if (!showNow([&] { m_activeGrid->showField(FilesChanger::Instance(), m_shownFnum, code); }))
         m_behind = true;
-        return;
-    }
-    m_activeGrid->showField(FilesChanger::Instance(), m_shownFnum, code);
 }
 
 // ---- edits
@@ -309,18 +269,16 @@ static void Refuse(wxPropertyGridEvent& event)
 
 void TagPropertiesCtrl::onPropertyChanging(wxPropertyGridEvent& event)
 {
+    if (!CommandGuard::Try([&] { return assignTyped(event); }))
+        Refuse(event);
+}
+
+bool TagPropertiesCtrl::assignTyped(wxPropertyGridEvent& event)
+{
     auto* grid = dynamic_cast<TagPropertyGrid*>(event.GetEventObject());
     wxPGProperty* row = event.GetProperty();
-    if (LongOperation::IsRunning() || !row || grid != m_activeGrid)
-    {
-        Refuse(event);
-        return;
-    }
-    if (m_shownFnum < 0 || !FilesChanger::Instance().file(m_shownFnum))
-    {
-        Refuse(event);
-        return;
-    }
+    if (!row || grid != m_activeGrid || m_shownFnum < 0 || !FilesChanger::Instance().file(m_shownFnum))
+        return false;
     const int code = PropertyGridMor::getMP3Code(row);
     const wxVariant pending = event.GetValue();
     wxString text;
@@ -335,19 +293,16 @@ void TagPropertiesCtrl::onPropertyChanging(wxPropertyGridEvent& event)
     else
         text = pending.GetString();
     // Only typed text expands placeholders; a key command's (paste) is taken as it is.
-    assign(row, text, true, !grid->changingValue());
-}
-
-void TagPropertiesCtrl::assign(wxPGProperty* row, const wxString& text, bool validate, bool expand)
-{
-    VectorSelFields sel({{m_shownFnum, MP3FieldCode(PropertyGridMor::getMP3Code(row))}});
+    VectorSelFields sel({{m_shownFnum, MP3FieldCode(code)}});
     auto command = std::make_unique<CommandPropertyAssignValue>(
-        FilesChanger::Instance(), &sel, text, m_mode, validate,
-        expand ? FilesChanger::Expand::Placeholders : FilesChanger::Expand::None);
+        FilesChanger::Instance(), &sel, text, m_mode, true,
+        grid->changingValue() ? FilesChanger::Expand::None : FilesChanger::Expand::Placeholders);
+    // The row shows the file's value once the change is done (onPropertyChanged).
     m_updating = true;
-    command->execute();
-    UndoHistory::Instance().add(std::move(command));
+    // The command reports success also when the value stays: each edit is one step.
+    UndoHistory::Instance().run(std::move(command));
     m_updating = false;
+    return true;
 }
 
 void TagPropertiesCtrl::onPropertyChanged(wxPropertyGridEvent& event)
@@ -365,15 +320,14 @@ bool TagPropertiesCtrl::prepareMenu(wxPGProperty* row)
 {
     buildMenu();
     finishMenu();
-    if (!IsFieldRow(row) || LongOperation::IsRunning())
-        return false;
-    m_url = row->GetValueAsString();
-    if (IsWebRow(PropertyGridMor::getMP3Code(row)))
-    {
-        m_goUrlItem = InsertGoByUrlItem(m_menu);
-        m_goUrlItem->Enable(!m_url.empty());
-    }
-    return true;
+    return IsFieldRow(row) && CommandGuard::Run([&] {
+               m_url = row->GetValueAsString();
+               if (IsWebRow(PropertyGridMor::getMP3Code(row)))
+               {
+                   m_goUrlItem = InsertGoByUrlItem(m_menu);
+                   m_goUrlItem->Enable(!m_url.empty());
+               }
+           });
 }
 
 void TagPropertiesCtrl::finishMenu()
@@ -399,9 +353,8 @@ void TagPropertiesCtrl::onDoubleClick(wxPropertyGridEvent& event)
 {
     wxPGProperty* row = event.GetProperty();
     event.Skip();
-    if (!IsFieldRow(row) || !IsWebRow(PropertyGridMor::getMP3Code(row)) || LongOperation::IsRunning())
-        return;
-    GoUrlCommand(row->GetValueAsString()).execute();
+    if (IsFieldRow(row) && IsWebRow(PropertyGridMor::getMP3Code(row)))
+        RunPaneCommand([row] { return std::make_unique<GoUrlCommand>(row->GetValueAsString()); });
 }
 
 bool TagPropertiesCtrl::editorHasFocus() const
@@ -421,157 +374,55 @@ bool TagPropertiesCtrl::processEditEvent(wxCommandEvent& event)
     return ProcessEventLocally(event);
 }
 
-wxPGProperty* TagPropertiesCtrl::commandRow() const
-{
-    wxPGProperty* row = m_activeGrid->GetSelection();
-    if (!row || row->IsCategory() || LongOperation::IsRunning() || m_shownFnum < 0 ||
-        !FilesChanger::Instance().file(m_shownFnum))
-        return nullptr;
-    return row;
-}
-
-void TagPropertiesCtrl::runOnRow(std::unique_ptr<Command> command)
-{
-    command->execute();
-    UndoHistory::Instance().add(std::move(command));
-}
-
-void TagPropertiesCtrl::assignAndShow(wxPGProperty* row, const wxString& text)
-{
-    const MP3FieldCode code(PropertyGridMor::getMP3Code(row));
-    assign(row, text, true, false);
-    m_activeGrid->showField(FilesChanger::Instance(), m_shownFnum, code);
-}
-
 void TagPropertiesCtrl::onCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    if (LongOperation::IsRunning())
-        return;
-    switch (id)
-    {
-    case ID_Menu_Play:
-        CurrentFile::Instance()->openWithPlayer();
-        return;
-    case ID_Menu_GoByUrl:
-        GoUrlCommand(m_url).execute();
-        return;
-    case ID_Menu_CutTag:
-    case ID_Menu_CopyTag:
-    case ID_Menu_PasteTag:
-    case ID_Menu_DeleteAllTags:
-    case ID_Menu_DeleteId3v1Tag:
-    case ID_Menu_DeleteId3v2Tag:
-        runTagCommand(id);
-        return;
-    default:
-        break;
-    }
-
-    wxPGProperty* row = commandRow();
-    if (!row)
-        return;
-    const bool locked = PropertyGridEx::IsLockedRow(row);
-    if (id == ID_Menu_Copy)
-    {
-        PropertyGridEx::CopyRow(row);
-        return;
-    }
-    if (locked)
-        return;
-    const MP3FieldCode code(PropertyGridMor::getMP3Code(row));
-    VectorSelFields sel({{m_shownFnum, code}});
-    const TagMode mode = effectiveMode();
-    std::unique_ptr<Command> command;
-    switch (id)
-    {
-    case ID_Menu_Cut:
-        if (PropertyGridEx::CopyRow(row))
-            assignAndShow(row, wxString());
-        break;
-    case ID_Menu_Paste:
-        if (const wxString text = ClipboardText(); !text.empty())
-            assignAndShow(row, text);
-        break;
-    case ID_Menu_Delete:
-        assignAndShow(row, wxString());
-        break;
-    case ID_Menu_Upper:
-        command = MakeCell<CommandUpper>(&sel, mode);
-        break;
-    case ID_Menu_Lower:
-        command = MakeCell<CommandLower>(&sel, mode);
-        break;
-    case ID_Menu_CapitalizeFirst:
-        command = MakeCell<CommandCapitalized>(&sel, mode);
-        break;
-    case ID_Menu_CapitalizeWords:
-        command = MakeCell<CommandAllCapitalized>(&sel, mode);
-        break;
-    case ID_Menu_TrimStart:
-        command = MakeCell<CommandRemoveLeftSpaces>(&sel, mode);
-        break;
-    case ID_Menu_TrimEnd:
-        command = MakeCell<CommandRemoveRightSpaces>(&sel, mode);
-        break;
-    case ID_Menu_SpacesToUnderscores:
-        command = MakeCell<CommandReplaceSpaces>(&sel, mode);
-        break;
-    case ID_Menu_UnderscoresToSpaces:
-        command = MakeCell<CommandReplaceUnderscores>(&sel, mode);
-        break;
-    default:
-        if (id >= ID_Menu_ChangeEnc_Min && id <= ID_Menu_ChangeEnc_Max)
-        {
-            // Nothing to read again in the general view or in the file name.
-            if (mode == CommonTag || code == MP3FieldCode::Filename)
-                break;
-            auto encoding = std::make_unique<CommandEncoding>(FilesChanger::Instance(), &sel, GetChangeEncoding(id), mode);
-            if (encoding->isOk())
-                command = std::move(encoding);
-            break;
-        }
-        wxFAIL_MSG(wxS("0"));
-        break;
-    }
-    if (command)
-        runOnRow(std::move(command));
+    if (const FieldCommand* field = FindFieldCommand(id))
+        runFieldCommand(*field, id);
+    else if (FindPaneCommand(kCommands, id))
+        RunPaneCommand(kCommands, *this, id);
+    else
+        event.Skip();
 }
 
-void TagPropertiesCtrl::runTagCommand(int id)
+void TagPropertiesCtrl::runFieldCommand(const FieldCommand& command, int id)
 {
-    CurrentFile* current = CurrentFile::Instance();
-    if (m_shownFnum < 0 || !current->file() || current->fnum() != m_shownFnum)
-        return;
-    if (id == ID_Menu_CopyTag)
-    {
-        CopyTagToClipboard(*current->file());
-        return;
-    }
-    VectorSelFnums sel({m_shownFnum});
     FilesChanger& changer = FilesChanger::Instance();
-    std::unique_ptr<Command> command;
-    switch (id)
+    FieldCommandArgs args(id, changer, effectiveMode());
+    const auto run = [&] { RunPaneCommand([&] { return command.make(args); }); };
+    // Go by URL opens the address of the row the menu was offered for.
+    if (command.target == FieldTarget::Address)
     {
-    case ID_Menu_CutTag:
-        command = std::make_unique<CommandTagCut>(changer, &sel);
-        break;
-    case ID_Menu_PasteTag:
-        command = std::make_unique<CommandTagPaste>(changer, &sel);
-        break;
-    case ID_Menu_DeleteAllTags:
-        command = std::make_unique<CommandTagDelete>(changer, &sel, CommonTag);
-        break;
-    case ID_Menu_DeleteId3v1Tag:
-        command = std::make_unique<CommandTagDelete>(changer, &sel, Id3v1Tag);
-        break;
-    case ID_Menu_DeleteId3v2Tag:
-        command = std::make_unique<CommandTagDelete>(changer, &sel, Id3v2Tag);
-        break;
-    default:
-        wxFAIL_MSG(wxS("0"));
+        args.text = m_url;
+        run();
         return;
     }
-    if (command->execute())
-        UndoHistory::Instance().add(std::move(command));
+    if (m_shownFnum < 0 || !changer.file(m_shownFnum))
+        return;
+    // The tag commands work on the file shown while it is the current file.
+    if (command.target == FieldTarget::FocusedFile || command.target == FieldTarget::Files)
+    {
+        if (CurrentFile::Instance()->fnum() != m_shownFnum)
+            return;
+        VectorSelFnums file({m_shownFnum});
+        args.files = &file;
+        run();
+        return;
+    }
+    // The row commands work on the row selected; nothing to read again in a file name.
+    wxPGProperty* row = m_activeGrid->GetSelection();
+    if (!row || row->IsCategory())
+        return;
+    const MP3FieldCode code(PropertyGridMor::getMP3Code(row));
+    if (command.rereadsText && code == MP3FieldCode::Filename)
+        return;
+    VectorSelFields cell({{m_shownFnum, code}});
+    args.cells = &cell;
+    args.text = row->GetValueAsString();
+    args.readOnly = PropertyGridEx::IsLockedRow(row);
+    if (command.rereadsText)
+        args.charset = GetChangeEncoding(id);
+    // A row command reports success also when the value stays: the history keeps it,
+    // as the pane hands every command to it.
+    run();
 }

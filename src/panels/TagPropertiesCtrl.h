@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/signals2.hpp>
+#include <functional>
 #include <memory>
 #include <wx/event.h>
 #include <wx/panel.h>
@@ -8,8 +9,8 @@
 #include "panels/TagPropertyGrid.h"
 #include "tag/MP3FieldCode.h"
 
-class Command;
 class MP3File;
+struct FieldCommand;
 class wxMenu;
 class wxMenuItem;
 class wxPropertyGridEvent;
@@ -40,9 +41,10 @@ wxString GenreListSpelling(const wxString& text);
 // application's, CurrentTag), edited in place. Each committed edit is one
 // undoable command written at once through the file changer, into the file the
 // pane showed when the edit began; the row then shows the value as the file
-// holds it. A context menu runs the grid's cell and tag commands on the row and
-// the file; it is built when first asked for. While a long operation runs, edits
-// and commands are refused.
+// holds it. A context menu (its layout in CommandTable.cpp) runs the commands the
+// grid shares (FieldCommands.h) on the row and the file; it is built when first
+// asked for. Its commands and edits go through the panes' one entry
+// (PaneCommands.h), so they are refused while a long operation runs.
 //
 // A pane that is not on screen, or while a long operation runs, only notes that
 // the file changed and shows the current file once it is shown again or the
@@ -87,30 +89,22 @@ public:
 private:
     TagMode effectiveMode() const;
     void buildMenu();
-    void updateEncodingItem();
     void showCurrent();
-    bool onScreen() const;
-    // On screen, and no long operation running.
-    bool showsNow() const;
+    // Runs `show` when the pane is on screen and no long operation runs; whether it ran.
+    bool showNow(const std::function<void()>& show);
 
     void onPropertyChanging(wxPropertyGridEvent& event);
+    // Writes the value typed (or pasted by a key) into the shown file; false when
+    // there is nothing to write it into.
+    bool assignTyped(wxPropertyGridEvent& event);
     void onPropertyChanged(wxPropertyGridEvent& event);
     void onRightClick(wxPropertyGridEvent& event);
     void onDoubleClick(wxPropertyGridEvent& event);
     void onIdle(wxIdleEvent& event);
 
     void onCommand(wxCommandEvent& event);
-    // The selected row that a row command may change; null for none or a
-    // category row, or while a long operation runs.
-    wxPGProperty* commandRow() const;
-    // Runs a command over the row's field of the shown file and records it.
-    void runOnRow(std::unique_ptr<Command> command);
-    // A value written through the properties command (the pane's own change:
-    // the row is not refreshed by its field signal).
-    void assign(wxPGProperty* row, const wxString& text, bool validate, bool expand);
-    // The same for a menu command's literal text, the row then refreshed.
-    void assignAndShow(wxPGProperty* row, const wxString& text);
-    void runTagCommand(int id);
+    // A shared command over the selected row, the shown file or the address.
+    void runFieldCommand(const FieldCommand& command, int id);
 
     TagPropertyGrid* m_activeGrid = nullptr;
     TagPropertyGrid* m_v1pg = nullptr;

@@ -2,12 +2,11 @@
 
 #include "core/ConfigEx.h"
 #include "shell/AuiDockArt.h"
-#include "shell/WaitingItems.h"
 
 #include <algorithm>
 #include <wx/debug.h>
 #include <wx/display.h>
-#include <wx/panel.h>
+#include <wx/frame.h>
 #include <wx/window.h>
 
 bool FitSideDocks(int clientWidth, int& left, int& right)
@@ -46,8 +45,7 @@ const wxString& AuiManager::perspectiveKey()
 
 AuiManager::~AuiManager()
 {
-    for (const wxString& pane : m_filled)
-        SetPaneFilled(pane, false);
+    destroyPanes();
 }
 
 namespace
@@ -80,19 +78,12 @@ void AuiManager::addPanes(const std::vector<PaneRecord>& panes)
     std::map<wxString, wxString> images;
     for (const PaneRecord& pane : panes)
     {
-        wxWindow* window = pane.factory ? pane.factory(frame) : nullptr;
-        if (window)
-        {
-            m_filled.push_back(pane.name);
-            SetPaneFilled(pane.name, true);
-        }
-        else
-            window = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(250, 300), wxTAB_TRAVERSAL, pane.emptyName);
+        m_made.push_back(MadePane{pane.name, pane.factory(frame)});
         if (pane.menuId != 0)
             m_ids[pane.menuId] = pane.name;
         if (*pane.image)
             images[pane.name] = pane.image;
-        AddPane(window, PaneInfo(pane));
+        AddPane(m_made.back().pane->window(), PaneInfo(pane));
     }
 
     SetArtProvider(new AuiDockArt(std::move(images)));
@@ -114,6 +105,25 @@ void AuiManager::addPanes(const std::vector<PaneRecord>& panes)
         SetDockSizeConstraint(widthShare, heightShare);
     }
     fitSideDocks();
+}
+
+void AuiManager::destroyPanes()
+{
+    while (!m_made.empty())
+    {
+        // Out of the list first: a pane going away finds only the panes made before it.
+        std::unique_ptr<Pane> last = std::move(m_made.back().pane);
+        m_made.pop_back();
+        last.reset();
+    }
+}
+
+std::vector<Pane*> AuiManager::panes() const
+{
+    std::vector<Pane*> made;
+    for (const MadePane& pane : m_made)
+        made.push_back(pane.pane.get());
+    return made;
 }
 
 bool AuiManager::loadPerspective()

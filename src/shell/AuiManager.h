@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 #include <wx/aui/framemanager.h>
@@ -23,6 +24,9 @@ wxPoint FloatingPlace(const wxRect& client, const wxRect& screen, const wxSize& 
 // "/Main/amPerspective", and side docks that never leave the centre less than a tenth
 // of the width.
 //
+// It owns the panes' objects (Pane) in the records' order; destroyPanes takes them down
+// in the reverse order, each writing its settings, while the frame's windows stand.
+//
 // The side docks keep the widths the layout or the user gave them: a frame that is
 // narrower for a while (before a window manager has maximised it, or while the user
 // shrinks it) squeezes them, and they come back as it grows. The layout saves the
@@ -34,10 +38,25 @@ public:
     explicit AuiManager(wxWindow* managedWindow);
     ~AuiManager() override;
 
-    // Makes each pane's window (an empty panel for a pane without a factory), adds the
-    // panes in the records' order with their docking and state of a first start,
-    // installs the dock art, restores the saved layout and lays out.
+    // Makes each pane's object, in the records' order (a factory finds the panes made
+    // before it through pane()), adds the panes with their docking and state of a first
+    // start, installs the dock art, restores the saved layout and lays out.
     void addPanes(const std::vector<PaneRecord>& panes);
+    // Destroys the panes' objects, the last made first.
+    void destroyPanes();
+
+    // The object of the pane of that name as a T; null when there is none or it is
+    // not a T.
+    template <class T>
+    T* pane(const wxString& name) const
+    {
+        for (const MadePane& made : m_made)
+            if (made.name == name)
+                return dynamic_cast<T*>(made.pane.get());
+        return nullptr;
+    }
+    // The panes' objects in the records' order.
+    std::vector<Pane*> panes() const;
 
     // Applies the layout saved under "/Main/amPerspective" and lays out; false when
     // there is none.
@@ -89,7 +108,13 @@ private:
     // anything becomes the panes' own.
     DockWidth& widthOf(const wxAuiDockInfo& dock);
 
+    struct MadePane
+    {
+        wxString name;
+        std::unique_ptr<Pane> pane;
+    };
+
     std::map<int, wxString> m_ids;
-    std::vector<wxString> m_filled;
+    std::vector<MadePane> m_made;
     std::map<DockKey, DockWidth> m_widths;
 };

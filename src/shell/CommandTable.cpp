@@ -3,8 +3,6 @@
 #include <map>
 
 #include "CommandIds.h"
-#include "shell/PaneNames.h"
-#include "shell/WaitingItems.h"
 #include "tag/MP3FieldCode.h"
 
 namespace
@@ -33,16 +31,6 @@ public:
     Cmd& needs(unsigned needs)
     {
         m_record.needs = needs;
-        return *this;
-    }
-    Cmd& waits()
-    {
-        m_record.waiting = true;
-        return *this;
-    }
-    Cmd& onPane(const wchar_t* pane)
-    {
-        m_record.pane = pane;
         return *this;
     }
     Cmd& followsFocus()
@@ -78,11 +66,10 @@ std::vector<CommandRecord> MakeRecords()
             .tool(L"Folders window", L"folders_24.png", L"Folders window"),
         Cmd(ID_Menu_ProcessorWindow, L"&Processor window\tF6")
             .tool(L"Processor window", L"processor_24.png", L"Processor window"),
-        Cmd(ID_Menu_TagWindow, L"&Tag window", L"tag_16.png").onPane(PaneName::Processor),
-        Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png").onPane(PaneName::Processor),
-        Cmd(ID_Menu_RenameWindow, L"&Rename files window", L"filenamebytag_16.png").onPane(PaneName::Processor),
-        Cmd(ID_Menu_FillTagWindow, L"Tags by file&names window", L"tagbyfilename_16.png")
-            .onPane(PaneName::Processor),
+        Cmd(ID_Menu_TagWindow, L"&Tag window", L"tag_16.png"),
+        Cmd(ID_Menu_EditorWindow, L"&Editor window", L"editor_16.png"),
+        Cmd(ID_Menu_RenameWindow, L"&Rename files window", L"filenamebytag_16.png"),
+        Cmd(ID_Menu_FillTagWindow, L"Tags by file&names window", L"tagbyfilename_16.png"),
         Cmd(ID_Menu_CustomizeColumns, L"&Customize columns...", L"columns16.png"),
         // Edit
         Cmd(ID_Menu_Upper, L"&UPPER\tCtrl+U").needs(kNeedsFiles).followsFocus(),
@@ -136,13 +123,13 @@ std::vector<CommandRecord> MakeRecords()
         Cmd(ID_Menu_TagModeId3v1, L"ID3v&1\tF3"),
         Cmd(ID_Menu_TagModeId3v2, L"ID3v&2\tF4"),
         Cmd(ID_Menu_Help, L"&Help...\tF1", L"help_16.png"),
-        Cmd(ID_Menu_PatternsPrompt, L"&Patterns prompt...\tShift+F1").onPane(PaneName::PatternsPrompt),
+        Cmd(ID_Menu_PatternsPrompt, L"&Patterns prompt...\tShift+F1"),
         Cmd(ID_Menu_About, L"&About...", L"lvx_16.png"),
         // The grid's menus
         Cmd(ID_Menu_CopyId3v1ToId3v2, L"Copy ID3v&1 to ID3v2", L"sync_v1tov2_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_CopyId3v2ToId3v1, L"Copy ID3v&2 to ID3v1", L"sync_v2tov1_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_CopyMutually, L"Copy ID3v1 and ID3v2 &mutually", L"sync_mutual_16.png").needs(kNeedsFiles),
-        Cmd(ID_Menu_Apply, L"Apply").onPane(PaneName::Processor),
+        Cmd(ID_Menu_Apply, L"Apply"),
         Cmd(ID_Menu_Freedb, L"Get album tags from CDDB...\tCtrl+Shift+D", L"web_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_MoveRowsUp, L"Move rows up\tCtrl+J", L"moveup_16.png")
             .tool(L"Move rows up", L"moveup_24.png", L"Move selected rows up")
@@ -152,10 +139,10 @@ std::vector<CommandRecord> MakeRecords()
             .needs(kNeedsFiles),
         Cmd(ID_Menu_RemoveRows, L"Remove rows\tCtrl+D", L"deleterow_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_RescanFiles, L"Rescan selected files", L"refreshfiles_16.png").needs(kNeedsFiles),
-        Cmd(ID_Menu_TagWindow2, L"Tag window &2", L"tag_16.png").onPane(PaneName::TagWindow2),
-        Cmd(ID_Menu_TagWindow3, L"Tag window &3", L"tag_16.png").onPane(PaneName::TagWindow3),
-        Cmd(ID_Menu_TagWindow4, L"Tag window &4", L"tag_16.png").onPane(PaneName::TagWindow4),
-        // Art: the picture-file dialog of adding comes with the cover pane.
+        Cmd(ID_Menu_TagWindow2, L"Tag window &2", L"tag_16.png"),
+        Cmd(ID_Menu_TagWindow3, L"Tag window &3", L"tag_16.png"),
+        Cmd(ID_Menu_TagWindow4, L"Tag window &4", L"tag_16.png"),
+        // Art
         Cmd(ID_Menu_ArtAddBatch, L"&Add pictures", L"art_add_all_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_ArtRemoveBatch, L"&Delete all pictures", L"art_delete_all_16.png").needs(kNeedsFiles),
         Cmd(ID_Menu_ArtLinkBatch, L"&Link all pictures", L"art_link_all_16.png")
@@ -206,10 +193,11 @@ MenuEntry Item(int id, const wchar_t* label = L"")
     return e;
 }
 
-MenuEntry Check(int id)
+MenuEntry Check(int id, bool checked = true)
 {
     MenuEntry e = Item(id);
     e.kind = MenuEntry::Check;
+    e.value = checked;
     return e;
 }
 
@@ -263,6 +251,35 @@ const std::vector<MenuEntry> kDeleteTagItems = {
     Item(ID_Menu_DeleteId3v1Tag),
     Item(ID_Menu_DeleteId3v2Tag),
 };
+const std::vector<MenuEntry> kClipboardItems = {
+    Item(ID_Menu_Cut),
+    Item(ID_Menu_Copy),
+    Item(ID_Menu_Paste),
+    Item(ID_Menu_Delete),
+};
+// The first groups of the grid's cell menu and of a tag pane's menu.
+const std::vector<MenuEntry> kFieldTextItems = {
+    Item(ID_Menu_Play),
+    Separator(),
+    Submenu(L"C&hange case", kCaseItems),
+    Submenu(L"Modi&fy", kModifyItems),
+    Special(MenuEntry::ChangeEncodings),
+    Separator(),
+};
+const std::vector<MenuEntry> kTagItems = {
+    Item(ID_Menu_CutTag),
+    Item(ID_Menu_CopyTag),
+    Item(ID_Menu_PasteTag),
+};
+
+// The entries of the groups one after the other.
+std::vector<MenuEntry> Join(std::initializer_list<std::vector<MenuEntry>> groups)
+{
+    std::vector<MenuEntry> entries;
+    for (const std::vector<MenuEntry>& group : groups)
+        entries.insert(entries.end(), group.begin(), group.end());
+    return entries;
+}
 } // namespace
 
 const std::vector<CommandRecord>& CommandRecords()
@@ -285,8 +302,6 @@ const CommandRecord* FindCommand(int id)
 
 bool CommandEnabled(int id, unsigned met)
 {
-    if (IsWaitingItem(id))
-        return false;
     const CommandRecord* record = FindCommand(id);
     return !record || (record->needs & ~met) == 0;
 }
@@ -399,7 +414,8 @@ const std::vector<MenuBarMenu>& MenuBarLayout()
         {L"&Help",
          {
              Item(ID_Menu_Help),
-             Check(ID_Menu_PatternsPrompt),
+             // Its pane is hidden at the first start.
+             Check(ID_Menu_PatternsPrompt, false),
              Separator(),
              Item(ID_Menu_About),
          }},
@@ -437,34 +453,31 @@ const std::vector<MenuEntry>& MainToolBarLayout()
 
 const std::vector<MenuEntry>& GridCellMenuLayout()
 {
-    static const std::vector<MenuEntry> layout = {
-        Item(ID_Menu_Play),
-        Separator(),
-        Submenu(L"C&hange case", kCaseItems),
-        Submenu(L"Modi&fy", kModifyItems),
-        Special(MenuEntry::ChangeEncodings),
-        Separator(),
-        Item(ID_Menu_Cut),
-        Item(ID_Menu_Copy),
-        Item(ID_Menu_Paste),
-        Item(ID_Menu_Delete, L"&Delete\tDel"),
-        Separator(),
-        Item(ID_Menu_RowNumber),
-        Item(ID_Menu_RelativeNumber),
-        Separator(),
-        Item(ID_Menu_CutTag),
-        Item(ID_Menu_CopyTag),
-        Item(ID_Menu_PasteTag),
-        Separator(),
-        Submenu(L"Delete ta&g", kDeleteTagItems),
-        Separator(),
-        Submenu(L"Sy&nchronize tags",
-                {
-                    Item(ID_Menu_CopyId3v1ToId3v2),
-                    Item(ID_Menu_CopyId3v2ToId3v1),
-                    Item(ID_Menu_CopyMutually),
-                }),
-    };
+    static const std::vector<MenuEntry> layout = Join({
+        kFieldTextItems,
+        {
+            Item(ID_Menu_Cut),
+            Item(ID_Menu_Copy),
+            Item(ID_Menu_Paste),
+            Item(ID_Menu_Delete, L"&Delete\tDel"),
+            Separator(),
+            Item(ID_Menu_RowNumber),
+            Item(ID_Menu_RelativeNumber),
+            Separator(),
+        },
+        kTagItems,
+        {
+            Separator(),
+            Submenu(L"Delete ta&g", kDeleteTagItems),
+            Separator(),
+            Submenu(L"Sy&nchronize tags",
+                    {
+                        Item(ID_Menu_CopyId3v1ToId3v2),
+                        Item(ID_Menu_CopyId3v2ToId3v1),
+                        Item(ID_Menu_CopyMutually),
+                    }),
+        },
+    });
     return layout;
 }
 
@@ -482,4 +495,42 @@ const std::vector<MenuEntry>& GridRowMenuLayout()
         Item(ID_Menu_FillTagWindow),
     };
     return layout;
+}
+
+const std::vector<MenuEntry>& TagPaneMenuLayout()
+{
+    static const std::vector<MenuEntry> layout = Join({
+        kFieldTextItems,
+        kClipboardItems,
+        {Separator()},
+        kTagItems,
+        {
+            Separator(),
+            Submenu(L"Delete ta&g", kDeleteTagItems),
+        },
+    });
+    return layout;
+}
+
+const std::vector<MenuEntry>& BatchEditorMenuLayout()
+{
+    static const std::vector<MenuEntry> layout = Join({
+        kClipboardItems,
+        {
+            Separator(),
+            Submenu(L"C&hange case", kCaseItems),
+        },
+    });
+    return layout;
+}
+
+bool LayoutHolds(const std::vector<MenuEntry>& layout, int id)
+{
+    for (const MenuEntry& entry : layout)
+    {
+        const bool item = entry.kind == MenuEntry::Item || entry.kind == MenuEntry::Check || entry.kind == MenuEntry::Radio;
+        if ((item && entry.id == id) || LayoutHolds(entry.entries, id))
+            return true;
+    }
+    return false;
 }

@@ -11,9 +11,9 @@
 // The one table of the window's commands, keyed by the ids of CommandIds.h: how each
 // looks (menu label with its accelerator, images, tool labels and tooltips), what the
 // window must meet for its items and tools to be on, and where it goes. The menu bar,
-// the tool bars, the grid's menus, the item tables (MiiMap, TiiMap, TiiMap16), the
-// waiting items and the frame's routing all read it; the places of the items in the
-// menus and tool bars are the layouts below.
+// the tool bars, the grid's and the panes' menus, the item tables (MiiMap, TiiMap,
+// TiiMap16) and the frame's routing all read it; the places of the items in the menus
+// and tool bars are the layouts below.
 //
 // Adding a command: its id in CommandIds.h, its record and its places here, its
 // handler in the frame's command table, the grid's command table or a pane.
@@ -38,10 +38,6 @@ struct CommandRecord
     ToolItemInfo tool;      // the main tool bar's tool (24 pixels); label empty: none
     ToolItemInfo smallTool; // a pane tool bar's tool (16 pixels); label empty: none
     unsigned needs = kNeedsNothing;
-    // Its dialog comes later: its items stay off and its events run nothing.
-    bool waiting = false;
-    // The pane it works on (PaneNames.h): it waits while that pane is empty.
-    const wchar_t* pane = nullptr;
     // It acts on whatever holds the keyboard focus: the files grid, a pane or a text box.
     bool followsFocus = false;
 };
@@ -51,7 +47,7 @@ const std::vector<CommandRecord>& CommandRecords();
 // The record of an id; null for an id without one (encodings, sorting, columns).
 const CommandRecord* FindCommand(int id);
 // Whether the items of the id are on when the window meets `met` (CommandNeed
-// bits): not waiting, and every need met. An id without a record needs nothing.
+// bits): every need met. An id without a record needs nothing.
 bool CommandEnabled(int id, unsigned met);
 // For every record that needs one of `needs` (every record for kAllNeeds): whether
 // its items are on under `met`.
@@ -69,7 +65,7 @@ struct MenuEntry
     enum Kind
     {
         Item,            // a normal item (a normal tool)
-        Check,           // a check item (a toggle tool), checked at first
+        Check,           // a check item (a toggle tool), checked at first when `value` is 1
         Radio,           // a radio item, checked when `value` is the current one
         Separator,
         Submenu,         // `caption` (with `image`) over `entries`
@@ -96,3 +92,8 @@ const std::vector<MenuEntry>& MainToolBarLayout();
 // The files grid's cell menu and its row-label menu.
 const std::vector<MenuEntry>& GridCellMenuLayout();
 const std::vector<MenuEntry>& GridRowMenuLayout();
+// The context menus of a tag properties view and of the batch editor's rows.
+const std::vector<MenuEntry>& TagPaneMenuLayout();
+const std::vector<MenuEntry>& BatchEditorMenuLayout();
+// Whether an item of the layout (or of its submenus) runs the id.
+bool LayoutHolds(const std::vector<MenuEntry>& layout, int id);

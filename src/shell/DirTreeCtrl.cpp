@@ -3,8 +3,8 @@
 #include "core/ConfigEx.h"
 #include "core/FolderHistory.h"
 #include "core/Mp3FolderWalk.h"
-#include "core/ProgressUi.h"
 #include "core/Prompter.h"
+#include "shell/CommandGuard.h"
 #include "shell/PaneNames.h"
 #include "shell/Resources.h"
 #include "tag/FileIO.h"
@@ -102,6 +102,11 @@ DirTreeCtrl::~DirTreeCtrl()
     m_tree->GetTreeCtrl()->SetImageList(nullptr);
 }
 
+wxWindow* DirTreeCtrl::window() const
+{
+    return m_panel;
+}
+
 void DirTreeCtrl::createControls()
 {
     m_panel = new wxPanel(m_parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, PaneName::Folders);
@@ -111,18 +116,18 @@ void DirTreeCtrl::createControls()
     m_pathBox = new wxComboBox(m_panel, ID_PathBox, wxString(), wxDefaultPosition, wxSize(40, -1), 0, nullptr,
                                wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     m_pathBox->SetHint(wxS("Enter a path here"));
-    m_pathBox->Bind(wxEVT_TEXT_ENTER, &DirTreeCtrl::onPathEntered, this);
+    m_pathBox->Bind(wxEVT_TEXT_ENTER, CommandGuard::Wrap(this, &DirTreeCtrl::onPathEntered));
 
     m_goButton = new wxBitmapButton(m_panel, ID_Go, LoadPngResource(wxS("go_16.png")));
     m_goButton->SetToolTip(wxS("Open folder"));
-    m_goButton->Bind(wxEVT_BUTTON, &DirTreeCtrl::onPathEntered, this);
+    m_goButton->Bind(wxEVT_BUTTON, CommandGuard::Wrap(this, &DirTreeCtrl::onPathEntered));
 
     m_subfolders = new wxCheckBox(m_panel, ID_Subfolders, wxS("&Search in subfolders"), wxDefaultPosition,
                                   wxDefaultSize, wxCHK_2STATE);
 
     m_refreshButton = new wxBitmapButton(m_panel, ID_Refresh, LoadPngResource(wxS("refreshtree_16.png")));
     m_refreshButton->SetToolTip(wxS("Refresh Folders Tree"));
-    m_refreshButton->Bind(wxEVT_BUTTON, &DirTreeCtrl::onRefreshTree, this);
+    m_refreshButton->Bind(wxEVT_BUTTON, CommandGuard::Wrap(this, &DirTreeCtrl::onRefreshTree));
 
     createImageList();
 
@@ -134,7 +139,7 @@ void DirTreeCtrl::createControls()
     m_tree->ShowHidden(true);
     // Bound on the tree itself, and not skipped: the tree does not toggle the item on
     // its own.
-    m_tree->GetTreeCtrl()->Bind(wxEVT_TREE_ITEM_ACTIVATED, &DirTreeCtrl::onItemActivated, this);
+    m_tree->GetTreeCtrl()->Bind(wxEVT_TREE_ITEM_ACTIVATED, CommandGuard::Wrap(this, &DirTreeCtrl::onItemActivated));
 }
 
 void DirTreeCtrl::createImageList()
@@ -283,8 +288,6 @@ wxString DirTreeCtrl::folderOrSay(const wxString& typed) const
 
 void DirTreeCtrl::onPathEntered(wxCommandEvent&)
 {
-    if (LongOperation::IsRunning())
-        return;
     const wxString typed = m_pathBox->GetValue();
     if (typed.empty())
         return;
@@ -301,8 +304,6 @@ void DirTreeCtrl::onPathEntered(wxCommandEvent&)
 
 void DirTreeCtrl::onItemActivated(wxTreeEvent& event)
 {
-    if (LongOperation::IsRunning())
-        return;
     const wxString path = currentPath();
     if (path == m_lastPath)
     {
@@ -321,8 +322,6 @@ void DirTreeCtrl::onItemActivated(wxTreeEvent& event)
 
 void DirTreeCtrl::onRefreshTree(wxCommandEvent&)
 {
-    if (LongOperation::IsRunning())
-        return;
     // The rebuilt tree goes back to the selected folder.
     const wxString path = currentPath();
     if (!path.empty())
@@ -332,31 +331,34 @@ void DirTreeCtrl::onRefreshTree(wxCommandEvent&)
 
 void DirTreeCtrl::openFolder()
 {
-    if (LongOperation::IsRunning() || !Prompter::Exists())
+    if (!Prompter::Exists())
         return;
-    const wxString chosen = Prompter::Instance().chooseFolder(wxS("Choose folder:"), currentPath());
-    if (!chosen.empty())
-        selectAndAnnounce(chosen);
+    CommandGuard::Run([this] {
+        const wxString chosen = Prompter::Instance().chooseFolder(wxS("Choose folder:"), currentPath());
+        if (!chosen.empty())
+            selectAndAnnounce(chosen);
+    });
 }
 
 void DirTreeCtrl::selectAndAnnounce(const wxString& path)
 {
-    if (LongOperation::IsRunning() || path.empty())
+    if (path.empty())
         return;
-    const wxString folder = folderOrSay(path);
-    if (folder.empty())
-        return;
-    goTo(folder);
-    announce(folder);
+    CommandGuard::Run([&] {
+        const wxString folder = folderOrSay(path);
+        if (folder.empty())
+            return;
+        goTo(folder);
+        announce(folder);
+    });
 }
 
 void DirTreeCtrl::rescan()
 {
-    if (LongOperation::IsRunning())
-        return;
-    if (m_lastPath.empty())
-        m_lastPath = currentPath();
-    if (m_lastPath.empty())
-        return;
-    (*this)(m_lastPath, m_subfolders->GetValue());
+    CommandGuard::Run([this] {
+        if (m_lastPath.empty())
+            m_lastPath = currentPath();
+        if (!m_lastPath.empty())
+            (*this)(m_lastPath, m_subfolders->GetValue());
+    });
 }

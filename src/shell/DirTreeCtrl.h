@@ -5,6 +5,8 @@
 #include <wx/string.h>
 #include <wx/weakref.h>
 
+#include "shell/Pane.h"
+
 class wxBitmapButton;
 class wxCheckBox;
 class wxComboBox;
@@ -27,11 +29,11 @@ class wxWindow;
 // of its parent is older than the folder; one that does not exist is reported
 // ("The folder ... does not exist.") and nothing is loaded.
 //
-// The panel and its controls are children of the parent window; this object owns
-// the image list. Settings ("/Folders/...") are read at construction and written
+// The "Folders" pane's object (Pane): the panel and its controls are children of the
+// parent window; this object owns the image list. Settings ("/Folders/...") are read at construction and written
 // by the destructor, which must run before the parent window is destroyed to save
 // them (it is harmless after).
-class DirTreeCtrl : public boost::signals2::signal<void(const wxString&, bool)>
+class DirTreeCtrl : public boost::signals2::signal<void(const wxString&, bool)>, public Pane
 {
 public:
     enum
@@ -50,6 +52,7 @@ public:
 
     // The pane's window, named "Folders".
     wxPanel* getPanel() const { return m_panel; }
+    wxWindow* window() const override;
 
     // Asks for a folder ("Choose folder:", starting at the tree's folder) and
     // announces it, also when it is the folder already loaded. The history stays.

@@ -6,23 +6,10 @@
 #include "shell/CommandTable.h"
 #include "shell/Encodings.h"
 #include "shell/MenuItems.h"
-#include "shell/WaitingItems.h"
 #include "tag/CurrentTagMode.h"
 
 namespace
 {
-// A waiting check item is never shown checked.
-void UncheckWaitingItems(wxMenu* menu)
-{
-    for (wxMenuItem* item : menu->GetMenuItems())
-    {
-        if (item->IsSubMenu())
-            UncheckWaitingItems(item->GetSubMenu());
-        else if (item->IsCheckable() && !item->IsRadio() && IsWaitingItem(item->GetId()))
-            item->Check(false);
-    }
-}
-
 unsigned ModeConditions(TagMode mode)
 {
     return mode == Id3v1Tag ? 0u : unsigned(kNeedsNotId3v1);
@@ -51,9 +38,6 @@ void MainMenu::build(wxFrame* frame)
     m_sortParent = parts.sortParent;
     m_sortPosition = parts.sortPosition;
     frame->SetMenuBar(m_menuBar);
-
-    for (size_t i = 0; i < m_menuBar->GetMenuCount(); ++i)
-        UncheckWaitingItems(m_menuBar->GetMenu(i));
     applyStates(kAllNeeds);
     enableFileItems(false);
 }
@@ -74,11 +58,6 @@ void MainMenu::applyStates(unsigned needs)
         if (item && item->IsEnabled() != on)
             item->Enable(on);
     });
-}
-
-void MainMenu::followPanes()
-{
-    applyStates(kAllNeeds);
 }
 
 void MainMenu::setCondition(unsigned need, bool met)
@@ -107,7 +86,7 @@ void MainMenu::enableSortItems(bool on)
         return;
     for (wxMenuItem* item : m_sortMenu->GetMenuItems())
         if (!item->IsSeparator())
-            item->Enable(EnabledUnlessWaiting(item->GetId(), on));
+            item->Enable(on);
 }
 
 void MainMenu::onTagMode(TagMode mode)

@@ -13,7 +13,7 @@ class wxMenuItem;
 // The main frame's menu bar: built from the menu bar's layout and the command records
 // (CommandTable.h), attached to the frame. An item is on when the window meets what
 // its record needs (CommandNeed bits, set by the frame as files are loaded, modified
-// and saved and as the history changes); waiting items stay off. It follows the tag
+// and saved and as the history changes). It follows the tag
 // mode by itself (the Edit menu's change-encoding entry, the items that need a mode
 // other than ID3v1) and keeps the recent view encodings. The menus belong to the
 // menu bar, the menu bar to the frame; a MainMenu lives as long as its frame.
@@ -31,8 +31,6 @@ public:
 
     // The window now meets (or no longer meets) a need: the items that need it follow.
     void setCondition(unsigned need, bool met);
-    // The panes got their windows: the items of the commands that waited for them follow.
-    void followPanes();
     // Save selected files and Save all files (some file is modified).
     void enableSaveItems(bool enable);
     // Every item that needs loaded files, the change-encoding groups and the sort menu.

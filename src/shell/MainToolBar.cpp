@@ -17,7 +17,7 @@ MainToolBar::MainToolBar(wxFrame* frame)
         else if (entry.kind == MenuEntry::Check)
         {
             AddToolBarCheckTool(m_bar, entry.id);
-            m_bar->ToggleTool(entry.id, true);
+            m_bar->ToggleTool(entry.id, entry.value != 0);
         }
         else
             AddToolBarTool(m_bar, entry.id);
@@ -33,11 +33,6 @@ void MainToolBar::applyStates(unsigned needs)
         if (m_bar->FindById(id) && m_bar->GetToolEnabled(id) != on)
             m_bar->EnableTool(id, on);
     });
-}
-
-void MainToolBar::followPanes()
-{
-    applyStates(kAllNeeds);
 }
 
 void MainToolBar::setCondition(unsigned need, bool met)

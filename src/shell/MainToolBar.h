@@ -6,7 +6,7 @@ class wxToolBar;
 // The main tool bar under the menu bar: its tools in the tool bar's layout with their
 // records' labels, 24-pixel images and tooltips (CommandTable.h), Folders and
 // Processor window as toggled check tools. A tool is on when the window meets what its
-// record needs; waiting tools stay off. Attached to the frame, which owns the bar.
+// record needs. Attached to the frame, which owns the bar.
 class MainToolBar
 {
 public:
@@ -17,8 +17,6 @@ public:
     wxToolBar* bar() const { return m_bar; }
     // The window now meets (or no longer meets) a need: the tools that need it follow.
     void setCondition(unsigned need, bool met);
-    // The panes got their windows: the items of the commands that waited for them follow.
-    void followPanes();
 
 private:
     void applyStates(unsigned needs);

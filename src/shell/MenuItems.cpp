@@ -35,7 +35,7 @@ wxMenu* BuildMenu(const std::vector<MenuEntry>& entries, int tagMode, BuiltMenuP
                 AppendMenuItemWithLabel(menu, entry.id, entry.caption, GetMenuItemInfo(entry.id).image);
             break;
         case MenuEntry::Check:
-            menu->AppendCheckItem(entry.id, GetMenuItemInfo(entry.id).label, wxString())->Check(true);
+            menu->AppendCheckItem(entry.id, GetMenuItemInfo(entry.id).label, wxString())->Check(entry.value != 0);
             break;
         case MenuEntry::Radio:
             menu->AppendRadioItem(entry.id, GetMenuItemInfo(entry.id).label, wxString())

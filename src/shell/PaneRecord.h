@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <wx/gdicmn.h>
+
+#include "shell/Pane.h"
 
 class wxWindow;
 
@@ -27,14 +30,11 @@ struct PaneRecord
     int minWidth = -1;             // -1: the toolkit's default
     const wchar_t* caption = L"";  // empty for the centre: no caption bar
     const wchar_t* image = L"";    // the caption's icon
-    // Makes the pane's window with the frame as parent. Without one the pane is empty:
-    // a panel named `emptyName` holds its place (so a saved layout stays valid), and
-    // the commands that work on it wait (CommandRecord::pane).
-    std::function<wxWindow*(wxWindow* frame)> factory;
-    const wchar_t* emptyName = L"";
+    // Makes the pane's object, which builds its window with the frame as parent.
+    std::function<std::unique_ptr<Pane>(wxWindow* frame)> factory;
 
     // A record written as a labelled chain:
-    // PaneRecord::Docked(name, item, Right, 3, caption, image).hides().emptyAs(L"...").
+    // PaneRecord::Docked(name, item, Right, 3, caption, image).hides().madeBy(...).
     static PaneRecord Docked(const wchar_t* name, int menuId, Dock dock, int layer, const wchar_t* caption,
                              const wchar_t* image)
     {
@@ -74,12 +74,7 @@ struct PaneRecord
         hidden = true;
         return *this;
     }
-    PaneRecord& emptyAs(const wchar_t* windowName)
-    {
-        emptyName = windowName;
-        return *this;
-    }
-    PaneRecord& madeBy(std::function<wxWindow*(wxWindow* frame)> make)
+    PaneRecord& madeBy(std::function<std::unique_ptr<Pane>(wxWindow* frame)> make)
     {
         factory = std::move(make);
         return *this;

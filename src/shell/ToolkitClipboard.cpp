@@ -6,15 +6,27 @@
 bool ToolkitClipboard::setText(const wxString& text)
 {
     wxTheClipboard->UsePrimarySelection(false);
-    if (!wxTheClipboard->Open())
-        return false;
-    const bool ok = wxTheClipboard->SetData(new wxTextDataObject(text));
-    wxTheClipboard->Close();
-    return ok;
+    wxClipboardLocker lock;
+    return !!lock && wxTheClipboard->SetData(new wxTextDataObject(text));
+}
+
+wxString ToolkitClipboard::text()
+{
+    wxTheClipboard->UsePrimarySelection(false);
+    wxClipboardLocker lock;
+    wxTextDataObject data;
+    if (!lock || !(wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) ||
+        !wxTheClipboard->GetData(data))
+        return wxString();
+    return data.GetText();
 }
 
 void ToolkitClipboard::InstallForProgram()
 {
     static ToolkitClipboard clipboard;
-    TextClipboard::Install(&clipboard);
+    // Once, however often the program's set-up runs.
+    static bool installed = false;
+    if (!installed)
+        TextClipboard::Install(&clipboard);
+    installed = true;
 }

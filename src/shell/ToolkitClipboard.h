@@ -7,6 +7,7 @@ class ToolkitClipboard final : public TextClipboard
 {
 public:
     bool setText(const wxString& text) override;
+    wxString text() override;
 
     // Installs one for the program's lifetime.
     static void InstallForProgram();

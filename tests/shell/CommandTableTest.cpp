@@ -6,8 +6,6 @@
 
 #include "CommandIds.h"
 #include "shell/CommandTable.h"
-#include "shell/PaneNames.h"
-#include "shell/WaitingItems.h"
 
 namespace
 {
@@ -33,7 +31,8 @@ TEST(CommandTableTest, OneRecordPerIdAndEveryPlacedItemHasOne)
     }
 
     std::vector<const std::vector<MenuEntry>*> layouts = {&MainToolBarLayout(), &GridCellMenuLayout(),
-                                                           &GridRowMenuLayout()};
+                                                           &GridRowMenuLayout(), &TagPaneMenuLayout(),
+                                                           &BatchEditorMenuLayout()};
     for (const MenuBarMenu& menu : MenuBarLayout())
         layouts.push_back(&menu.entries);
     for (const std::vector<MenuEntry>* layout : layouts)
@@ -88,21 +87,13 @@ TEST(CommandTableTest, ItemsAreOnWhenTheWindowMeetsTheirNeeds)
     EXPECT_EQ(following, (std::set<int>{ID_Menu_Save, ID_Menu_SaveAll}));
 }
 
-TEST(CommandTableTest, ThePaneCommandsWaitWhileTheirPaneIsEmpty)
+// A menu's commands are its items, those of its submenus included: the batch editor
+// takes the case commands but no space commands.
+TEST(CommandTableTest, ALayoutHoldsTheItemsOfItsSubmenus)
 {
-    ASSERT_FALSE(IsPaneFilled(PaneName::Processor));
-    for (int id : {ID_Menu_RenameWindow, ID_Menu_FillTagWindow, ID_Menu_Apply})
-        EXPECT_TRUE(IsWaitingItem(id)) << id;
-    EXPECT_FALSE(CommandEnabled(ID_Menu_RenameWindow, kAllNeeds));
-
-    SetPaneFilled(PaneName::Processor, true);
-    for (int id : {ID_Menu_TagWindow, ID_Menu_EditorWindow, ID_Menu_RenameWindow, ID_Menu_FillTagWindow, ID_Menu_Apply})
-        EXPECT_FALSE(IsWaitingItem(id)) << id;
-    // Another pane keeps its item waiting.
-    EXPECT_TRUE(IsWaitingItem(ID_Menu_TagWindow2));
-    SetPaneFilled(PaneName::Processor, false);
-    EXPECT_TRUE(IsWaitingItem(ID_Menu_RenameWindow));
-    // Commands of no pane and without a dialog to wait for never wait.
-    EXPECT_FALSE(IsWaitingItem(ID_Menu_Save));
-    EXPECT_FALSE(IsWaitingItem(ID_Menu_Freedb));
+    EXPECT_TRUE(LayoutHolds(BatchEditorMenuLayout(), ID_Menu_Copy));
+    EXPECT_TRUE(LayoutHolds(BatchEditorMenuLayout(), ID_Menu_CapitalizeWords));
+    EXPECT_FALSE(LayoutHolds(BatchEditorMenuLayout(), ID_Menu_TrimEnd));
+    EXPECT_TRUE(LayoutHolds(TagPaneMenuLayout(), ID_Menu_DeleteId3v1Tag));
+    EXPECT_FALSE(LayoutHolds(TagPaneMenuLayout(), ID_Menu_RowNumber));
 }

@@ -50,8 +50,8 @@ protected:
         m_panel = new wxPanel(m_frame);
         m_before = new wxTextCtrl(m_panel, wxID_ANY);
         m_after = new wxTextCtrl(m_panel, wxID_ANY);
-        FilesTableCtrl::init(m_panel);
-        m_ctrl = &FilesTableCtrl::Instance();
+        m_table = std::make_unique<FilesTableCtrl>(m_panel);
+        m_ctrl = m_table.get();
         m_grid = m_ctrl->grid();
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_before, 0, wxEXPAND);
@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         m_fieldConn.disconnect();
-        FilesTableCtrl::Destroy();
+        m_table.reset();
         m_frame->Destroy();
         settle();
         m_core.reset();
@@ -144,6 +144,7 @@ protected:
     wxPanel* m_panel = nullptr;
     wxTextCtrl* m_before = nullptr;
     wxTextCtrl* m_after = nullptr;
+    std::unique_ptr<FilesTableCtrl> m_table;
     FilesTableCtrl* m_ctrl = nullptr;
     FTGrid* m_grid = nullptr;
     std::map<std::pair<int, int>, int> m_writes; // (fnum, code) -> fieldChanged count

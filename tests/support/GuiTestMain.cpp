@@ -1,6 +1,6 @@
 // Test entry for the tests that need a display: runs the tests inside a real
 // application on the X display (xvfb-run provides one), registers the image handlers
-// and turns every failed toolkit assertion into a test failure. Without any display
+// and installs the toolkit's clipboard as the program does, and turns every failed toolkit assertion into a test failure. Without any display
 // the program exits with 77, which CTest reports as skipped.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "picture/ImageHandlers.h"
+#include "shell/ToolkitClipboard.h"
 
 namespace
 {
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     {
         FailTestsOnToolkitAsserts();
         RegisterImageHandlers();
+        ToolkitClipboard::InstallForProgram();
         rc = RUN_ALL_TESTS();
         wxTheApp->OnExit();
     }

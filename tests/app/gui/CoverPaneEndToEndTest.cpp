@@ -87,7 +87,7 @@ protected:
     {
         Choose(frame, ID_Menu_TagWindow2);
         Settle();
-        TagCtrl* pane = frame->tagPane(2);
+        TagCtrl* pane = TagWindow(frame, 2);
         ASSERT_TRUE(pane);
         clickTool(pane->toolBar(), ID_Menu_ViewArt);
         ASSERT_TRUE(SettleUntil([pane] { return pane->viewIndex() == TagCtrl::kArtView; }));
@@ -267,7 +267,7 @@ TEST_F(MainFrameFixture, CoverPaneScreenshot)
     // The pane alone in its column, the Processor pane above it hidden.
     Choose(frame, ID_Menu_ProcessorWindow);
     Choose(frame, ID_Menu_TagWindow2);
-    TagCtrl* pane = frame->tagPane(2);
+    TagCtrl* pane = TagWindow(frame, 2);
     ASSERT_TRUE(pane);
     // The pane's dock widened as a user drags its sash, so that two thumbnails fit side by side.
     const wxAuiPaneInfo& info = frame->auiManager().GetPane(pane->getWindow());

@@ -10,18 +10,23 @@
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
+#include "core/TextClipboard.h"
 #include "core/UndoHistory.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "panels/CoverListCtrl.h"
 #include "panels/FileProcessorCtrl.h"
+#include "panels/LyricsCtrl.h"
+#include "panels/TagEditorCtrl.h"
+#include "panels/TagPropertiesCtrl.h"
 #include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/MainMenu.h"
-#include "shell/WaitingItems.h"
 #include "tag/CurrentTagMode.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -416,7 +421,7 @@ TEST_F(FrameCommandsTest, CloseIsRefusedWhileALongOperationRunsAndDropsChangesOt
 }
 
 // Every id of the frame's command table reaches a handler (the tools send the same
-// events); waiting ids are disabled and their events change nothing.
+// events).
 TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
 {
     MorvelFrame* frame = loadFrame();
@@ -462,7 +467,6 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
                 m_grid->SelectRow(2);
             }
             const size_t history = UndoHistory::Instance().count();
-            const bool modified = Singleton<FilesCollection>::Instance().isModified();
             EXPECT_TRUE(Choose(frame, id));
             Settle();
             // The find windows are modeless: closed again, the grid gets the focus back.
@@ -476,15 +480,6 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
                 EXPECT_FALSE(find->findDialog() || find->replaceDialog());
                 m_grid->SetFocus();
                 Settle();
-            }
-            if (IsWaitingItem(id))
-            {
-                if (frame->GetMenuBar()->FindItem(id))
-                {
-                    EXPECT_FALSE(menuOn(id));
-                }
-                EXPECT_EQ(history, UndoHistory::Instance().count());
-                EXPECT_EQ(modified, Singleton<FilesCollection>::Instance().isModified());
             }
             for (const Effect& e : effects)
             {
@@ -506,11 +501,36 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
 }
 
 // While a long operation runs, no id of the window runs anything: not from the menu
-// bar and tools, not from the grid's menus, whatever the id, Exit included.
+// bar and tools, not from the grid's menus, not from the panes' menus and tools,
+// whatever the id, Exit included.
 TEST_F(FrameCommandsTest, NoCommandRunsWhileALongOperationRuns)
 {
     MorvelFrame* frame = loadFrame();
     ModalCloser closer;
+    // What the panes' commands would work on: the "Tag" page's property view on the
+    // title row of the current file, the batch editor on a row with a text, the
+    // current file's cover and lyrics views.
+    Choose(frame, ID_Menu_TagWindow);
+    m_grid->SetGridCursor(0, 0);
+    FileProcessorCtrl& tools = *frame->pane<FileProcessorCtrl>(PaneName::Processor);
+    TagPropertiesCtrl& view = *tools.tagCtrl()->propertyView(0);
+    wxPGProperty* titleRow = view.activeGrid()->GetPropertyByName(wxS("Title"));
+    ASSERT_TRUE(SettleUntil([&] { return titleRow->GetValueAsString() == wxS("Title number 1"); }));
+    view.activeGrid()->SelectProperty(titleRow, false);
+    TagEditorCtrl& editor = *tools.editorCtrl();
+    wxPGProperty* editorRow = editor.activeGrid()->GetPropertyByName(wxS("Title"));
+    editor.activeGrid()->changeValue(editorRow, wxS("quiet"));
+    editor.activeGrid()->SelectProperty(editorRow, false);
+    CoverListCtrl& cover = *tools.tagCtrl()->coverView();
+    LyricsCtrl& lyrics = *tools.tagCtrl()->lyricsView();
+    ASSERT_TRUE(cover.file() && lyrics.file());
+    const int alignment = lyrics.alignment();
+    ASSERT_TRUE(TextClipboard::Put(wxS("kept")));
+    const auto send = [](wxEvtHandler* handler, int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        handler->ProcessEvent(event);
+    };
+
     m_grid->SetFocus();
     m_grid->SelectRow(1);
     Settle();
@@ -538,6 +558,13 @@ TEST_F(FrameCommandsTest, NoCommandRunsWhileALongOperationRuns)
             event.SetEventObject(m_grid);
             m_grid->GetEventHandler()->ProcessEvent(event);
         }
+        for (int id = wxID_LOWEST; id <= ID_Menu_Last; ++id)
+        {
+            send(&view, id);
+            send(&editor, id);
+            send(cover.toolBar()->GetEventHandler(), id);
+            send(lyrics.GetEventHandler(), id);
+        }
         Settle();
         EXPECT_EQ(history, UndoHistory::Instance().count());
         EXPECT_FALSE(Singleton<FilesCollection>::Instance().isModified());
@@ -552,6 +579,10 @@ TEST_F(FrameCommandsTest, NoCommandRunsWhileALongOperationRuns)
         EXPECT_TRUE(m_prompter.asked.empty());
         EXPECT_TRUE(m_started.empty());
         EXPECT_TRUE(frame->IsShown());
+        EXPECT_EQ(wxS("Title number 1"), titleRow->GetValueAsString());
+        EXPECT_EQ(wxS("quiet"), editorRow->GetValueAsString());
+        EXPECT_EQ(alignment, lyrics.alignment());
+        EXPECT_EQ(wxS("kept"), TextClipboard::Get());
     }
 
     // Once it has ended, the commands run again.

@@ -86,7 +86,7 @@ protected:
     MorvelFrame* open()
     {
         MorvelFrame* frame = buildFrame();
-        showLyricsIn(*frame->tagPane(2));
+        showLyricsIn(*TagWindow(frame, 2));
         Choose(frame, ID_Menu_TagWindow2);
         RunPendingEvents(100);
         typeFolder(frame, m_music.path());
@@ -110,7 +110,7 @@ protected:
         m_grid->SetGridCursor(row, 0);
         Settle();
     }
-    LyricsCtrl& lyrics() { return *m_frame->tagPane(2)->lyricsView(); }
+    LyricsCtrl& lyrics() { return *TagWindow(m_frame, 2)->lyricsView(); }
     TagCtrl& tag1() { return *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl(); }
     wxString shown() { return lyrics().text()->GetValue(); }
 
@@ -213,7 +213,7 @@ protected:
 TEST_F(LyricsPaneEndToEnd, ShowsTheFirstLyricsOfTheCurrentFileCentred)
 {
     MorvelFrame* frame = buildFrame();
-    showLyricsIn(*frame->tagPane(2));
+    showLyricsIn(*TagWindow(frame, 2));
     Choose(frame, ID_Menu_TagWindow2);
     RunPendingEvents(100);
     // No file yet: an empty text, only the alignment tools.
@@ -431,12 +431,12 @@ TEST_F(LyricsPaneEndToEnd, AlignmentIsOneSettingKeptAtExit)
     EXPECT_EQ(1, stored);
     MorvelFrame* frame = buildFrame();
     // The panes left on "Lyrics" start on it again.
-    EXPECT_EQ(5, frame->tagPane(2)->viewIndex());
-    EXPECT_TRUE(frame->tagPane(2)->toolBar()->GetToolToggled(ID_Menu_ViewLyrics));
-    EXPECT_TRUE(frame->tagPane(2)->lyricsView()->IsShown());
-    EXPECT_EQ(0, frame->tagPane(3)->viewIndex());
-    EXPECT_EQ(1, frame->tagPane(3)->lyricsView()->alignment());
-    EXPECT_TRUE(frame->tagPane(3)->lyricsView()->toolBar()->GetToolToggled(ID_Tool_LyricsAlignLeft));
+    EXPECT_EQ(5, TagWindow(frame, 2)->viewIndex());
+    EXPECT_TRUE(TagWindow(frame, 2)->toolBar()->GetToolToggled(ID_Menu_ViewLyrics));
+    EXPECT_TRUE(TagWindow(frame, 2)->lyricsView()->IsShown());
+    EXPECT_EQ(0, TagWindow(frame, 3)->viewIndex());
+    EXPECT_EQ(1, TagWindow(frame, 3)->lyricsView()->alignment());
+    EXPECT_TRUE(TagWindow(frame, 3)->lyricsView()->toolBar()->GetToolToggled(ID_Tool_LyricsAlignLeft));
 }
 
 TEST_F(LyricsPaneEndToEnd, EditMenuActsOnTheLyricsTextWithTheFocus)
@@ -518,7 +518,7 @@ TEST_F(LyricsPaneEndToEnd, ToolsDoNothingDuringALongOperation)
 TEST_F(MainFrameFixture, LyricsPaneScreenshot)
 {
     MorvelFrame* frame = openOverSamples();
-    TagCtrl& pane = *frame->tagPane(2);
+    TagCtrl& pane = *TagWindow(frame, 2);
     pane.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
     wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewLyrics);
     pane.onViewTool(click);

@@ -17,7 +17,9 @@
 #include "core/ConfigEx.h"
 #include "core/SettingsStore.h"
 #include "grid/FTGrid.h"
+#include "panels/TagCtrl.h"
 #include "shell/DirTreeCtrl.h"
+#include "shell/PaneNames.h"
 
 // A menu item chosen: its command event sent to the window; whether a handler took it.
 inline bool Choose(wxWindow* frame, int id)
@@ -25,6 +27,13 @@ inline bool Choose(wxWindow* frame, int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+// The tag pane of "Tag window n" (n = 2 to 4).
+inline TagCtrl* TagWindow(MorvelFrame* frame, int n)
+{
+    const wchar_t* const names[] = {PaneName::TagWindow2, PaneName::TagWindow3, PaneName::TagWindow4};
+    return frame->pane<TagCtrl>(names[n - 2]);
 }
 
 // Every file of the folder with its title and artist as mutagen reads them, a line each:

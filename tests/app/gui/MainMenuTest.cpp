@@ -11,7 +11,6 @@
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "shell/MainMenu.h"
-#include "shell/WaitingItems.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 
@@ -46,7 +45,7 @@ bool AllOff(const wxMenu* menu)
     return true;
 }
 
-// One line per item: id|label|kind|on/off|img/-[|waiting]; "---" for a separator;
+// One line per item: id|label|kind|on/off|img/-; "---" for a separator;
 // "> caption|on/off|img/-" for a submenu, its items indented below. The grouped
 // encoding menus and the sort menu are summed up in one line.
 void Dump(const wxMenu* menu, const wxString& indent, wxString& out)
@@ -74,7 +73,7 @@ void Dump(const wxMenu* menu, const wxString& indent, wxString& out)
         else
         {
             out << indent << item->GetId() << wxS("|") << Label(item->GetItemLabel()) << wxS("|") << Kind(item)
-                << wxS("|") << state << (IsWaitingItem(item->GetId()) ? wxS("|waiting") : wxS("")) << wxS("\n");
+                << wxS("|") << state << wxS("\n");
         }
     }
 }

@@ -125,9 +125,9 @@ TEST_F(MainFrameFixture, TagPanesScreenshot)
     Choose(frame, ID_Menu_TagWindow);
     Choose(frame, ID_Menu_TagWindow2);
     // The tool as a click leaves it.
-    frame->tagPane(2)->toolBar()->ToggleTool(ID_Menu_ViewId3v1Tag, true);
+    TagWindow(frame, 2)->toolBar()->ToggleTool(ID_Menu_ViewId3v1Tag, true);
     wxCommandEvent v1(wxEVT_MENU, ID_Menu_ViewId3v1Tag);
-    frame->tagPane(2)->onViewTool(v1);
+    TagWindow(frame, 2)->onViewTool(v1);
     Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     ASSERT_EQ(7, grid->GetNumberRows());

@@ -297,7 +297,7 @@ TEST_F(TagPanesEndToEnd, ViewsShownForTheFirstTimeShowTheCurrentFile)
     CurrentTagMode::Instance()->set(Id3v2Tag);
     cursorTo(0);
     cursorTo(1);
-    TagCtrl* pane = frame->tagPane(2);
+    TagCtrl* pane = TagWindow(frame, 2);
     ASSERT_FALSE(paneShown(wxS("Tag window 2")));
     for (int view = 0; view < TagCtrl::kViewCount; ++view)
         EXPECT_EQ(nullptr, pane->viewWindow(view)) << view;
@@ -327,13 +327,13 @@ TEST_F(TagPanesEndToEnd, EachPaneKeepsItsView)
     EXPECT_TRUE(tag1().toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
     for (int n : {2, 3, 4})
     {
-        EXPECT_EQ(0, frame->tagPane(n)->viewIndex()) << n;
-        EXPECT_TRUE(frame->tagPane(n)->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag)) << n;
+        EXPECT_EQ(0, TagWindow(frame, n)->viewIndex()) << n;
+        EXPECT_TRUE(TagWindow(frame, n)->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag)) << n;
     }
     for (int n : {2, 3})
     {
         wxCommandEvent click(wxEVT_MENU, n == 2 ? ID_Menu_ViewId3v2Tag : ID_Menu_ViewCommonTag);
-        frame->tagPane(n)->onViewTool(click);
+        TagWindow(frame, n)->onViewTool(click);
     }
     // Written when the frame goes, not before.
     long stored = -1;
@@ -344,11 +344,11 @@ TEST_F(TagPanesEndToEnd, EachPaneKeepsItsView)
     // A stored index without a view shows view 0.
     ConfigEx::Get().writeLong(wxS("/TC/Tag4/st"), 7);
     frame = buildFrame();
-    EXPECT_EQ(3, frame->tagPane(2)->viewIndex());
-    EXPECT_TRUE(frame->tagPane(2)->toolBar()->GetToolToggled(ID_Menu_ViewId3v2Tag));
-    EXPECT_EQ(1, frame->tagPane(3)->viewIndex());
-    EXPECT_EQ(0, frame->tagPane(4)->viewIndex());
-    EXPECT_TRUE(frame->tagPane(4)->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
+    EXPECT_EQ(3, TagWindow(frame, 2)->viewIndex());
+    EXPECT_TRUE(TagWindow(frame, 2)->toolBar()->GetToolToggled(ID_Menu_ViewId3v2Tag));
+    EXPECT_EQ(1, TagWindow(frame, 3)->viewIndex());
+    EXPECT_EQ(0, TagWindow(frame, 4)->viewIndex());
+    EXPECT_TRUE(TagWindow(frame, 4)->toolBar()->GetToolToggled(ID_Menu_ViewCurrentTag));
     EXPECT_EQ(0, tag1().viewIndex());
 }
 

@@ -226,12 +226,12 @@ TEST_F(WindowPlaces, TagWindowsLeaveTheGridHalfTheWidth)
     MorvelFrame* frame = open();
     for (int id : {ID_Menu_TagWindow2, ID_Menu_TagWindow3, ID_Menu_TagWindow4})
         Choose(frame, id);
-    ASSERT_TRUE(SettleUntil([&] { return frame->tagPane(4)->getWindow()->IsShownOnScreen(); }));
+    ASSERT_TRUE(SettleUntil([&] { return TagWindow(frame, 4)->getWindow()->IsShownOnScreen(); }));
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     EXPECT_GE(grid->GetSize().x, frame->GetClientSize().x / 2);
     for (int n = 2; n <= 4; ++n)
     {
-        wxWindow* pane = frame->tagPane(n)->getWindow();
+        wxWindow* pane = TagWindow(frame, n)->getWindow();
         EXPECT_GE(pane->GetSize().x, 250) << n;
     }
     // Each pane's property grid: the value column holds at least 20 characters.
@@ -246,7 +246,7 @@ TEST_F(WindowPlaces, TagWindowsLeaveTheGridHalfTheWidth)
             visit(child);
     };
     for (int n = 2; n <= 4; ++n)
-        visit(frame->tagPane(n)->getWindow());
+        visit(TagWindow(frame, n)->getWindow());
     EXPECT_GE(seen, 3);
     SaveScreenshot(CaptureScreen(screen()), wxS("tag_windows_shown"));
 }

@@ -693,8 +693,8 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
     }
     EXPECT_EQ(popped, (std::vector<wxMenu*>{m_grid->cellMenu(), m_grid->cellMenu()}));
 
-    // The row commands are the grid's own; the commands of panes that come later are
-    // off, and their events run nothing in the grid: they go on up to the window.
+    // The row commands are the grid's own; the events of the others run nothing in the
+    // grid: they go on up to the window.
     const auto rightClickRowLabel = [this] {
         wxGridEvent event(m_grid->GetId(), wxEVT_GRID_LABEL_RIGHT_CLICK, m_grid, 1, -1);
         m_grid->GetEventHandler()->ProcessEvent(event);
@@ -703,8 +703,6 @@ TEST_F(FilesTableTest, MenuKeysAndTheRowLabelMenu)
     EXPECT_EQ(popped.back(), m_grid->rowMenu());
     for (int id : {ID_Menu_MoveRowsUp, ID_Menu_MoveRowsDown, ID_Menu_RemoveRows})
         EXPECT_TRUE(enabled[id]) << id;
-    for (int id : {ID_Menu_Apply, ID_Menu_EditorWindow})
-        EXPECT_FALSE(enabled[id]) << id;
     int reachedFrame = 0;
     m_frame->Bind(wxEVT_MENU, [&reachedFrame](wxCommandEvent&) { ++reachedFrame; }, ID_Menu_Apply);
     wxCommandEvent apply(wxEVT_MENU, ID_Menu_Apply);
