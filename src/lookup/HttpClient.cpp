@@ -455,7 +455,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     m_bytesRead = 0;
     m_status = 0;
     if (!m_server.isSet())
-        return fail(LookupError::Connect, wxS("the server's address is not set"));
+        return fail(LookupError::Connect, LookupReason::NotSet);
 
     std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());

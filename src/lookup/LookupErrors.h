@@ -18,5 +18,6 @@ constexpr const wxChar* ImageIncorrect = wxS("Image received from the server is 
 namespace LookupReason
 {
 constexpr const wxChar* Empty = wxS("the reply is empty");
+constexpr const wxChar* NotSet = wxS("the server's address is not set");
 constexpr const wxChar* Refused = wxS("the server refused the request: ");
 } // namespace LookupReason

@@ -11,6 +11,7 @@
 #include "core/UndoHistory.h"
 #include "lookup/CDTocCreator.h"
 #include "lookup/FreedbClient.h"
+#include "lookup/LookupErrors.h"
 #include "lookup/LookupSettings.h"
 #include "lookup/MusicBrainzClient.h"
 #include "lookupui/DiskIdGrid.h"
@@ -22,16 +23,14 @@
 LookupServices LookupServices::FromSettings(const LookupSettings& settings, HttpOptions options)
 {
     options.waitHook = [] { DispatchPendingEvents(); };
-    auto freedb = std::make_unique<FreedbClient>(settings, options);
     LookupServices services;
+    auto freedb = std::make_shared<FreedbClient>(settings, options);
     for (const wxString& name : {freedb->defaultServerName(), freedb->alternativeServerName()})
         if (!name.empty())
-            services.freedbServers.push_back(name);
-    services.freedb = std::move(freedb);
-    auto musicBrainz = std::make_unique<MusicBrainzClient>(settings, std::move(options));
-    services.musicBrainzServer = musicBrainz->serverName();
-    if (!services.musicBrainzServer.empty())
-        services.musicBrainz = std::move(musicBrainz);
+            services.entries.push_back({name, freedb, name});
+    auto musicBrainz = std::make_shared<MusicBrainzClient>(settings, std::move(options));
+    if (const wxString name = musicBrainz->serverName(); !name.empty())
+        services.entries.push_back({name, std::move(musicBrainz), wxString()});
     return services;
 }
 
@@ -72,17 +71,17 @@ private:
 };
 
 FreedbDialogController::FreedbDialogController(FreedbDialog& dialog, LookupServices services)
-    : m_dialog(dialog), m_freedb(std::move(services.freedb)), m_freedbServers(std::move(services.freedbServers)),
-      m_musicBrainz(std::move(services.musicBrainz)), m_musicBrainzServer(std::move(services.musicBrainzServer))
+    : m_dialog(dialog), m_services(std::move(services.entries))
 {
-    m_client = m_freedb.get();
+    if (!m_services.empty())
+        m_client = m_services.front().client.get();
 }
 
 std::vector<wxString> FreedbDialogController::serverNames() const
 {
-    std::vector<wxString> names = m_freedbServers;
-    if (m_musicBrainz)
-        names.push_back(m_musicBrainzServer);
+    std::vector<wxString> names;
+    for (const LookupService& service : m_services)
+        names.push_back(service.name);
     return names;
 }
 
@@ -93,18 +92,16 @@ bool FreedbDialogController::wanted() const
     return !m_stop && m_dialog.IsShown();
 }
 
-void FreedbDialogController::chooseClient()
+bool FreedbDialogController::chooseClient()
 {
-    // The entry's index chooses the client; a freedb entry's text names its server.
     const int index = m_dialog.serverIndex();
-    if (m_musicBrainz && index == static_cast<int>(m_freedbServers.size()))
-    {
-        m_client = m_musicBrainz.get();
-        return;
-    }
-    m_client = m_freedb.get();
-    const bool known = index >= 0 && static_cast<size_t>(index) < m_freedbServers.size();
-    m_client->setServer(known ? m_freedbServers[static_cast<size_t>(index)] : wxString());
+    if (index < 0 || static_cast<size_t>(index) >= m_services.size())
+        return false;
+    const LookupService& service = m_services[static_cast<size_t>(index)];
+    m_client = service.client.get();
+    if (!service.server.empty())
+        m_client->setServer(service.server);
+    return true;
 }
 
 void FreedbDialogController::focusAlbums()
@@ -131,7 +128,7 @@ void FreedbDialogController::empty()
 
 void FreedbDialogController::get()
 {
-    if (m_running || !m_client)
+    if (m_running)
         return;
     PresentAlbumGrid& present = m_dialog.presentGrid();
     DiskIdGrid& albums = m_dialog.albumsGrid();
@@ -141,7 +138,14 @@ void FreedbDialogController::get()
         m_dialog.setIdle();
         return;
     }
-    chooseClient();
+    if (!chooseClient())
+    {
+        // No server is set: the choice is empty.
+        emptyMatches();
+        showError(LookupError::Connect, LookupReason::NotSet);
+        m_dialog.setIdle();
+        return;
+    }
     m_client->setToc(present.createToc());
 
     // Refilled without reporting a selection.
@@ -253,12 +257,10 @@ void FreedbDialogController::apply()
     const FoundAlbumGrid& found = m_dialog.foundGrid();
     const PresentAlbumGrid& present = m_dialog.presentGrid();
 
-    // Recorded even when every field was protected.
-    auto fields = std::make_unique<CommandFcState>(changer, found.buildState(present));
-    fields->execute();
-    UndoHistory::Instance().add(std::move(fields));
-
-    UndoHistory::Instance().run(
+    // Recorded even when every field was protected: its execute always reports success.
+    UndoHistory& history = UndoHistory::Instance();
+    history.run(std::make_unique<CommandFcState>(changer, found.buildState(present)));
+    history.run(
         std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers()));
     empty();
 }

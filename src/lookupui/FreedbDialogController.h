@@ -11,15 +11,21 @@
 class FreedbDialog;
 struct LookupSettings;
 
-// The services the lookup dialog offers, in the order of the dialog's server choice:
-// the freedb servers (their texts) that the freedb client asks, then the MusicBrainz
-// web service (its text; not offered without a client).
+// One entry of the lookup dialog's server choice: its text, the client that asks it
+// (entries of one service share their client) and the server that client is set to
+// before each request (empty for a client that knows its one server).
+struct LookupService
+{
+    wxString name;
+    std::shared_ptr<CDDBClient> client;
+    wxString server;
+};
+
+// The services the lookup dialog offers, one entry per server, in the order of the
+// dialog's server choice: the freedb servers, then the MusicBrainz web service.
 struct LookupServices
 {
-    std::unique_ptr<CDDBClient> freedb;
-    std::vector<wxString> freedbServers;
-    std::unique_ptr<CDDBClient> musicBrainz;
-    wxString musicBrainzServer;
+    std::vector<LookupService> entries;
 
     // The servers of these settings, asked with these options and the program's
     // waiting hook: while the client waits it dispatches the pending events, so Stop,
@@ -80,7 +86,8 @@ private:
     void show(const ReadResponse& response);
     // Whether a result coming back now is still wanted.
     bool wanted() const;
-    void chooseClient();
+    // The client of the chosen entry, set to its server; false when no entry is chosen.
+    bool chooseClient();
     void focusAlbums();
     // Empties the albums and found grids, the preview and the cache.
     void emptyMatches();
@@ -90,10 +97,7 @@ private:
     bool m_stop = false;
     FreedbDialog& m_dialog;
     CDDBClient* m_client = nullptr;
-    std::unique_ptr<CDDBClient> m_freedb;
-    std::vector<wxString> m_freedbServers;
-    std::unique_ptr<CDDBClient> m_musicBrainz;
-    wxString m_musicBrainzServer;
+    std::vector<LookupService> m_services;
     ReadResponseCache m_cache;
     bool m_running = false;
     // The albums row whose tracks are shown or being read; -1 for none.

@@ -46,10 +46,14 @@ protected:
     // A new dialog (the old one goes first, writing its layout) with a new client.
     void build(std::vector<wxString> servers = {wxS("one.example"), wxS("two.example")})
     {
-        auto client = std::make_unique<ScriptedClient>();
-        ScriptedClient* scripted = client.get();
-        build(LookupServices{std::move(client), std::move(servers), nullptr, wxString()});
-        m_client = scripted;
+        auto client = std::make_shared<ScriptedClient>();
+        LookupServices services;
+        for (const wxString& server : servers)
+            services.entries.push_back({server, client, server});
+        build(std::move(services));
+        // Kept alive with no server to offer too.
+        m_scripted = client;
+        m_client = client.get();
     }
     void build(LookupServices services)
     {
@@ -147,4 +151,5 @@ protected:
     wxFrame* m_main = nullptr;
     FreedbDialog* m_dlg = nullptr;
     ScriptedClient* m_client = nullptr;
+    std::shared_ptr<ScriptedClient> m_scripted;
 };

@@ -327,3 +327,16 @@ TEST_F(LookupController, ApplyRecordsTheFieldsAndTheCovers)
         }
     }
 }
+
+// Without a server set the choice is empty: Get says so and asks no client.
+TEST_F(LookupController, GetWithoutAServerSaysItIsNotSet)
+{
+    build(std::vector<wxString>());
+    open();
+    pressGet();
+    EXPECT_EQ(-1, m_dlg->serverIndex());
+    EXPECT_EQ((std::vector<wxString>{wxS("Error: Could not connect to the server!\nthe server's address is not set")}),
+              messages());
+    EXPECT_EQ(0, albumRows());
+    EXPECT_FALSE(m_dlg->isBusy());
+}
