@@ -34,7 +34,7 @@ void Settle(int rounds, int pauseMs)
 
 bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto until = std::chrono::steady_clock::now() + ScaledBound(std::chrono::milliseconds(timeoutMs));
     while (!done())
     {
         if (std::chrono::steady_clock::now() >= until)

@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "TestSupport.h"
+
 class wxWindow;
 
 // The folder the screenshots go to (created on first save): LV_SCREENSHOT_DIR when that
@@ -19,9 +21,11 @@ void RunPendingEvents(int ms = 100);
 // step of the display tests after each input.
 void Settle(int rounds = 5, int pauseMs = 10);
 
-// Runs the pending events until `done` answers true or `timeoutMs` has passed (a busy
-// machine may deliver simulated input late); answers `done`'s last answer.
-bool SettleUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// Runs the pending events until `done` answers true or `timeoutMs` (scaled by
+// LV_TEST_TIME_SCALE, see TestSupport.h) has passed: a busy machine may deliver
+// simulated input late. Answers `done`'s last answer. Keep the default bound: it only
+// decides when a failing test gives up.
+bool SettleUntil(const std::function<bool()>& done, int timeoutMs = int(kWaitBound.count()));
 
 // A left click in the middle of a shown window through the input simulator, with
 // the pending events run after the move and after the click.

@@ -29,6 +29,22 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }
 } // namespace
 
+double TestTimeScale()
+{
+    static const double scale = [] {
+        const char* text = std::getenv("LV_TEST_TIME_SCALE");
+        char* end = nullptr;
+        const double value = text ? std::strtod(text, &end) : 0.0;
+        return end && end != text && *end == '\0' && value > 0.0 && value < 1e6 ? value : 1.0;
+    }();
+    return scale;
+}
+
+std::chrono::milliseconds ScaledBound(std::chrono::milliseconds bound)
+{
+    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(bound.count()) * TestTimeScale()));
+}
+
 void FailTestsOnToolkitAsserts()
 {
     wxSetAssertHandler(FailOnAssert);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,6 +8,15 @@
 #include <wx/string.h>
 
 #include "tag/FileIO.h"
+
+// Time bounds in tests only decide when to give up waiting for what a test expects.
+// Every bound is multiplied by LV_TEST_TIME_SCALE (a positive number, 1 when unset or
+// not a number), so a slow or busy machine can stretch them all at once.
+double TestTimeScale();
+std::chrono::milliseconds ScaledBound(std::chrono::milliseconds bound);
+// The bound of a wait for something the test expects: long enough for a machine
+// loaded at several times its cores (scaled as above).
+constexpr std::chrono::milliseconds kWaitBound{60000};
 
 // A private folder for one test, removed with everything in it when the object goes.
 class TempDir
