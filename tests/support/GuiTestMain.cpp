@@ -1,15 +1,19 @@
 // Test entry for the tests that need a display: runs the tests inside a real
 // application on the X display (xvfb-run provides one), registers the image handlers
-// and turns every failed toolkit assertion into a test failure. Without any display
-// the program exits with 77, which CTest reports as skipped.
+// and turns every failed toolkit assertion into a test failure. A test that fails
+// leaves a picture of the screen at its first failure. Without any display the program
+// exits with 77, which CTest reports as skipped.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "Screenshot.h"
 #include "TestSupport.h"
 #include "tag/ImageHandlers.h"
 
@@ -20,6 +24,47 @@ class GuiTestApp : public wxApp
 public:
     bool OnInit() override { return true; }
 };
+
+// Saves the screen as <screenshots>/failures/<suite>.<test>.png at the first failure
+// of a test, while its windows are still up. It runs no event: the screen is taken as
+// it is at the failed check.
+class FailureScreenshots : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { m_saved = false; }
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (m_saved || !result.failed())
+            return;
+        m_saved = true;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!test)
+            return;
+        wxString name = wxString::FromUTF8(test->test_suite_name()) + wxS(".") + wxString::FromUTF8(test->name());
+        name.Replace(wxS("/"), wxS("_"));
+        const wxString path =
+            SaveScreenshot(CaptureScreenNow(wxDisplay(0u).GetGeometry()), wxS("failures/") + name);
+        if (!path.empty())
+            std::printf("The screen at the failure: %s\n", static_cast<const char*>(path.utf8_str()));
+    }
+
+private:
+    bool m_saved = false;
+};
+
+// LV_TEST_EXCLUDE (CTest sets it for the shards: the tests that run in a process of
+// their own) adds its patterns to the negative part of the test filter.
+void ExcludeFromFilter()
+{
+    const char* exclude = std::getenv("LV_TEST_EXCLUDE");
+    if (!exclude || !*exclude)
+        return;
+    std::string& filter = ::testing::GTEST_FLAG(filter);
+    const size_t dash = filter.find('-');
+    const std::string positive = dash == std::string::npos ? filter : filter.substr(0, dash);
+    const std::string negative = dash == std::string::npos ? std::string() : filter.substr(dash + 1);
+    filter = (positive.empty() ? std::string("*") : positive) + "-" + (negative.empty() ? "" : negative + ":") + exclude;
+}
 
 bool HaveDisplay()
 {
@@ -32,6 +77,7 @@ bool HaveDisplay()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ExcludeFromFilter();
     // Listing the tests (CTest's discovery) needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
@@ -53,6 +99,7 @@ int main(int argc, char** argv)
     {
         FailTestsOnToolkitAsserts();
         RegisterImageHandlers();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
         rc = RUN_ALL_TESTS();
         wxTheApp->OnExit();
     }

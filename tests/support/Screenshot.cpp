@@ -1,9 +1,12 @@
 #include "Screenshot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -11,6 +14,7 @@
 #include <wx/imagpng.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
@@ -22,13 +26,83 @@ wxString ScreenshotDir()
     return wxString::FromUTF8(dir && *dir ? dir : LV_SCREENSHOT_DIR);
 }
 
+namespace
+{
+// The X connection the toolkit reads its events from; null on another display system.
+Display* ToolkitDisplay()
+{
+    const wxDisplayInfo info = wxGetDisplayInfo();
+    return info.type == wxDisplayX11 ? static_cast<Display*>(info.dpy) : nullptr;
+}
+
+// Runs what is pending now: posted events and calls, the toolkit's sources, idle
+// handlers. Works inside a running Yield too (a timer's handler that clicks).
+void RunPending()
+{
+    wxTheApp->ProcessPendingEvents();
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i)
+        wxTheApp->ProcessPendingEvents();
+}
+
+// Counts the paint events of each top-level window, so a capture can wait for the
+// paint its refresh asked for.
+class PaintCounter : public wxEventFilter
+{
+public:
+    PaintCounter() { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT)
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+                ++m_paints[wxGetTopLevelParent(window)];
+        return Event_Skip;
+    }
+    unsigned long paints(wxWindow* top) const
+    {
+        const auto it = m_paints.find(top);
+        return it == m_paints.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<wxWindow*, unsigned long> m_paints;
+};
+
+PaintCounter& Paints()
+{
+    static PaintCounter counter;
+    return counter;
+}
+
+// Asks the top-level window of `window` to paint itself again and waits until it has.
+void Repaint(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    const unsigned long before = Paints().paints(top);
+    top->Raise();
+    top->Refresh();
+    top->Update();
+    SettleUntil([&] { return Paints().paints(top) != before; });
+    Settle();
+}
+} // namespace
+
 void Settle(int rounds, int pauseMs)
 {
-    for (int i = 0; i < rounds; ++i)
+    Display* display = ToolkitDisplay();
+    for (int i = 0; i < std::max(rounds, 1); ++i)
     {
-        wxTheApp->Yield(true);
-        if (pauseMs > 0)
+        if (i > 0 && pauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        // Once the server has answered, every event it made for us before is queued here.
+        if (display)
+            XSync(display, False);
+        RunPending();
     }
 }
 
@@ -40,6 +114,9 @@ bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
         if (std::chrono::steady_clock::now() >= until)
             return done();
         Settle(1);
+        // What is awaited may be another thread's or process's work: leave it the processor.
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     return true;
 }
@@ -49,33 +126,28 @@ void RunPendingEvents(int ms)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do
     {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
+        Settle(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
 }
 
 void ClickCentre(wxWindow* window)
 {
+    Settle();
     wxUIActionSimulator sim;
     const wxRect rect = window->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    RunPendingEvents(30);
+    Settle();
     sim.MouseClick();
-    RunPendingEvents(80);
+    Settle();
 }
 
 wxImage CaptureWindow(wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())
         return wxImage();
+    Repaint(window);
     wxWindow* top = wxGetTopLevelParent(window);
-    top->Raise();
-    top->Refresh();
-    top->Update();
-    RunPendingEvents(150);
     const wxRect rect = window->GetScreenRect();
     if (rect.IsEmpty())
         return wxImage();
@@ -94,9 +166,14 @@ wxImage CaptureWindow(wxWindow* window)
 
 wxImage CaptureScreen(const wxRect& rect)
 {
+    Settle();
+    return CaptureScreenNow(rect);
+}
+
+wxImage CaptureScreenNow(const wxRect& rect)
+{
     if (rect.IsEmpty())
         return wxImage();
-    RunPendingEvents(150);
     // Straight from the X server, on a connection of its own: the toolkit's screen
     // surface can keep giving the first picture it returned.
     Display* display = XOpenDisplay(nullptr);
@@ -143,11 +220,8 @@ wxImage CaptureScreenOf(wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())
         return wxImage();
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    RunPendingEvents(150);
-    return CaptureScreen(window->GetScreenRect());
+    Repaint(window);
+    return CaptureScreenNow(window->GetScreenRect());
 }
 
 wxString SaveScreenshot(const wxImage& image, const wxString& name)

@@ -15,11 +15,17 @@ class wxWindow;
 // is set, else <build folder>/screenshots.
 wxString ScreenshotDir();
 
-// Lets pending events, sizes and paints run for about `ms` milliseconds.
+// Lets everything pending run, `rounds` times, `pauseMs` apart: each round waits for
+// the X server to answer (so every event it made for this program before, simulated
+// input included, has arrived), then runs every pending toolkit event, posted call and
+// idle handler. After it, input sent before has been handled: the step between one
+// input and the next. It is no wait for a condition: an assertion after it waits with
+// SettleUntil or the *_SOON checks below.
+void Settle(int rounds = 3, int pauseMs = 0);
+
+// Runs pending events for about `ms` milliseconds (at least one Settle round). For code
+// that must let time pass; never as a wait before an assertion.
 void RunPendingEvents(int ms = 100);
-// Lets the toolkit run what is pending, `rounds` times, `pauseMs` apart: the settle
-// step of the display tests after each input.
-void Settle(int rounds = 5, int pauseMs = 10);
 
 // Runs the pending events until `done` answers true or `timeoutMs` (scaled by
 // LV_TEST_TIME_SCALE, see TestSupport.h) has passed: a busy machine may deliver
@@ -27,8 +33,26 @@ void Settle(int rounds = 5, int pauseMs = 10);
 // decides when a failing test gives up.
 bool SettleUntil(const std::function<bool()>& done, int timeoutMs = int(kWaitBound.count()));
 
-// A left click in the middle of a shown window through the input simulator, with
-// the pending events run after the move and after the click.
+// Checks that wait with SettleUntil until they hold, then check as their GoogleTest
+// namesakes do, so a failure still names the values. Both sides are evaluated again
+// while waiting: they must be free of side effects. Messages stream as usual:
+//   EXPECT_EQ_SOON(3, grid->GetNumberRows()) << "after the reload";
+#define LV_SETTLE_UNTIL_(condition) \
+    switch (0)                      \
+    case 0:                         \
+    default:                        \
+        if (SettleUntil([&] { return static_cast<bool>(condition); }), false) {} else
+#define EXPECT_TRUE_SOON(condition) LV_SETTLE_UNTIL_(condition) EXPECT_TRUE(condition)
+#define ASSERT_TRUE_SOON(condition) LV_SETTLE_UNTIL_(condition) ASSERT_TRUE(condition)
+#define EXPECT_FALSE_SOON(condition) LV_SETTLE_UNTIL_(!(condition)) EXPECT_FALSE(condition)
+#define ASSERT_FALSE_SOON(condition) LV_SETTLE_UNTIL_(!(condition)) ASSERT_FALSE(condition)
+#define EXPECT_EQ_SOON(expected, actual) LV_SETTLE_UNTIL_((expected) == (actual)) EXPECT_EQ(expected, actual)
+#define ASSERT_EQ_SOON(expected, actual) LV_SETTLE_UNTIL_((expected) == (actual)) ASSERT_EQ(expected, actual)
+#define EXPECT_NE_SOON(a, b) LV_SETTLE_UNTIL_((a) != (b)) EXPECT_NE(a, b)
+#define ASSERT_NE_SOON(a, b) LV_SETTLE_UNTIL_((a) != (b)) ASSERT_NE(a, b)
+
+// A left click in the middle of a shown window through the input simulator, handled
+// before it returns (Settle after the move and after the click).
 void ClickCentre(wxWindow* window);
 
 // The pixels of a shown window as the screen has them, after pending paints ran;
@@ -36,9 +60,11 @@ void ClickCentre(wxWindow* window);
 wxImage CaptureWindow(wxWindow* window);
 
 // The pixels of a rectangle of the screen (the part on the screen), every window in it
-// included (menus and pop-ups are windows of their own), read from the X server; an
-// invalid image when nothing could be read.
+// included (menus and pop-ups are windows of their own), read from the X server after
+// pending events and paints ran; an invalid image when nothing could be read.
 wxImage CaptureScreen(const wxRect& rect);
+// The same as the screen shows it now, running no event: for a failing test's picture.
+wxImage CaptureScreenNow(const wxRect& rect);
 // The screen under a top-level window: the window with its menu bar and open menus.
 wxImage CaptureScreenOf(wxWindow* window);
 
