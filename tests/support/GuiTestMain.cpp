@@ -31,24 +31,28 @@ public:
 class FailureScreenshots : public ::testing::EmptyTestEventListener
 {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { m_saved = false; }
+    // The name is taken here: while a result is reported, GoogleTest holds the lock
+    // that current_test_info() takes.
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        m_name = wxString::FromUTF8(test.test_suite_name()) + wxS(".") + wxString::FromUTF8(test.name());
+        m_name.Replace(wxS("/"), wxS("_"));
+        m_saved = false;
+    }
     void OnTestPartResult(const ::testing::TestPartResult& result) override
     {
-        if (m_saved || !result.failed())
+        if (m_saved || !result.failed() || m_name.empty())
             return;
         m_saved = true;
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        if (!test)
-            return;
-        wxString name = wxString::FromUTF8(test->test_suite_name()) + wxS(".") + wxString::FromUTF8(test->name());
-        name.Replace(wxS("/"), wxS("_"));
         const wxString path =
-            SaveScreenshot(CaptureScreenNow(wxDisplay(0u).GetGeometry()), wxS("failures/") + name);
+            SaveScreenshot(CaptureScreenNow(wxDisplay(0u).GetGeometry()), wxS("failures/") + m_name);
         if (!path.empty())
             std::printf("The screen at the failure: %s\n", static_cast<const char*>(path.utf8_str()));
     }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_name.clear(); }
 
 private:
+    wxString m_name;
     bool m_saved = false;
 };
 
@@ -98,6 +102,8 @@ int main(int argc, char** argv)
     if (wxTheApp->CallOnInit())
     {
         FailTestsOnToolkitAsserts();
+        // Log messages go to the test's output: a message box would wait for a click.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         RegisterImageHandlers();
         ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
         rc = RUN_ALL_TESTS();

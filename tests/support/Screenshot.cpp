@@ -1,6 +1,9 @@
 #include "Screenshot.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <dlfcn.h>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -10,6 +13,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/toplevel.h>
@@ -49,76 +53,156 @@ void RunPending()
 }
 
 // Counts the paint events of each top-level window, so a capture can wait for the
-// paint its refresh asked for.
-class PaintCounter : public wxEventFilter
+// paint its refresh asked for, and the releases of keys and mouse buttons the program
+// has had. Installed from the start.
+class EventCounter : public wxEventFilter
 {
 public:
-    PaintCounter() { wxEvtHandler::AddFilter(this); }
-    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    EventCounter() { wxEvtHandler::AddFilter(this); }
+    ~EventCounter() override { wxEvtHandler::RemoveFilter(this); }
 
     int FilterEvent(wxEvent& event) override
     {
-        if (event.GetEventType() == wxEVT_PAINT)
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_PAINT)
+        {
             if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
                 ++m_paints[wxGetTopLevelParent(window)];
+        }
+        else if (type == wxEVT_KEY_UP || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP)
+            ++m_releases;
         return Event_Skip;
     }
+
     unsigned long paints(wxWindow* top) const
     {
         const auto it = m_paints.find(top);
         return it == m_paints.end() ? 0 : it->second;
     }
+    unsigned long releases() const { return m_releases; }
 
 private:
     std::map<wxWindow*, unsigned long> m_paints;
+    unsigned long m_releases = 0;
 };
 
-PaintCounter& Paints()
-{
-    static PaintCounter counter;
-    return counter;
-}
+EventCounter g_counter;
 
-// Asks the top-level window of `window` to paint itself again and waits until it has.
-void Repaint(wxWindow* window)
+EventCounter& Counter()
 {
-    wxWindow* top = wxGetTopLevelParent(window);
-    const unsigned long before = Paints().paints(top);
-    top->Raise();
-    top->Refresh();
-    top->Update();
-    SettleUntil([&] { return Paints().paints(top) != before; });
-    Settle();
+    return g_counter;
+}
+struct Allocation
+{
+    int x, y, width, height;
+};
+
+// Whether the toolkit has placed every window of `window`'s tree where the program
+// last put it: sizes and moves are applied in a later frame of the toolkit's own,
+// after the X server confirmed a new size of the top-level window. GTK's headers are
+// not installed: its one function is looked up in the loaded library.
+bool Placed(wxWindow* window)
+{
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto getAllocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    if (!getAllocation)
+        return true;
+    for (wxWindow* child : window->GetChildren())
+    {
+        // The toolkit gives no window less than a pixel, and none to windows off screen.
+        if (child->IsTopLevel() || !child->m_widget || !child->IsShownOnScreen() || child->GetRect().IsEmpty())
+            continue;
+        Allocation a{};
+        getAllocation(child->m_widget, &a);
+        const wxRect rect = child->GetRect();
+        if (a.x != rect.x || a.y != rect.y || a.width != rect.width || a.height != rect.height)
+        {
+            return false;
+        }
+        if (!Placed(child))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
-void Settle(int rounds, int pauseMs)
+unsigned long ReleasesHandled()
 {
-    Display* display = ToolkitDisplay();
-    for (int i = 0; i < std::max(rounds, 1); ++i)
-    {
-        if (i > 0 && pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-        // Once the server has answered, every event it made for us before is queued here.
-        if (display)
-            XSync(display, False);
-        RunPending();
-    }
+    return Counter().releases();
 }
 
-bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
+void PressHandledKey(int keycode, int modifiers)
 {
-    const auto until = std::chrono::steady_clock::now() + ScaledBound(std::chrono::milliseconds(timeoutMs));
+    Settle();
+    const unsigned long seen = ReleasesHandled();
+    wxUIActionSimulator().Char(keycode, modifiers);
+    EXPECT_TRUE(SettleUntil([&] { return ReleasesHandled() > seen; })) << "no release of key " << keycode;
+}
+
+bool WaitPainted(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    const unsigned long before = Counter().paints(top);
+    top->Raise();
+    top->Refresh();
+    top->Update();
+    const bool painted = SettleUntil([&] { return Counter().paints(top) != before && Placed(top); });
+    return painted;
+}
+
+namespace
+{
+// One round: once the X server has answered, every event it made for us before is
+// queued here; then all of it runs.
+void SettleRound()
+{
+    if (Display* display = ToolkitDisplay())
+        XSync(display, False);
+    RunPending();
+}
+
+bool AllPlaced()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown() && !Placed(top))
+            return false;
+    return true;
+}
+
+// Polls `done`, a round apart, until it holds or the bound passed.
+bool RoundsUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + ScaledBound(bound);
     while (!done())
     {
         if (std::chrono::steady_clock::now() >= until)
             return done();
-        Settle(1);
+        SettleRound();
         // What is awaited may be another thread's or process's work: leave it the processor.
         if (!done())
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     return true;
+}
+} // namespace
+
+void Settle(int rounds, int pauseMs)
+{
+    for (int i = 0; i < std::max(rounds, 1); ++i)
+    {
+        if (i > 0 && pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        SettleRound();
+    }
+    // Moves and sizes reach the toolkit's own windows in a later frame of its own.
+    RoundsUntil(AllPlaced, kWaitBound);
+}
+
+bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const bool held = RoundsUntil(done, std::chrono::milliseconds(timeoutMs));
+    RoundsUntil(AllPlaced, kWaitBound);
+    return held;
 }
 
 void RunPendingEvents(int ms)
@@ -129,6 +213,17 @@ void RunPendingEvents(int ms)
         Settle(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
+}
+
+int RunModal(wxDialog* dialog, const std::function<void()>& inside)
+{
+    wxTheApp->CallAfter([dialog, inside] {
+        WaitPainted(dialog);
+        inside();
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_ABORT);
+    });
+    return dialog->ShowModal();
 }
 
 void ClickCentre(wxWindow* window)
@@ -146,7 +241,7 @@ wxImage CaptureWindow(wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())
         return wxImage();
-    Repaint(window);
+    WaitPainted(window);
     wxWindow* top = wxGetTopLevelParent(window);
     const wxRect rect = window->GetScreenRect();
     if (rect.IsEmpty())
@@ -220,7 +315,7 @@ wxImage CaptureScreenOf(wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())
         return wxImage();
-    Repaint(window);
+    WaitPainted(window);
     return CaptureScreenNow(window->GetScreenRect());
 }
 
@@ -230,10 +325,10 @@ wxString SaveScreenshot(const wxImage& image, const wxString& name)
         return wxString();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const wxString dir = ScreenshotDir();
+    const wxString path = ScreenshotDir() + wxS("/") + name + wxS(".png");
+    const wxString dir = wxFileName(path).GetPath();
     if (!wxFileName::DirExists(dir) && !wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL))
         return wxString();
-    const wxString path = dir + wxS("/") + name + wxS(".png");
     return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
 }
 

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+class wxDialog;
 class wxWindow;
 
 // The folder the screenshots go to (created on first save): LV_SCREENSHOT_DIR when that
@@ -51,6 +52,28 @@ bool SettleUntil(const std::function<bool()>& done, int timeoutMs = int(kWaitBou
 #define EXPECT_NE_SOON(a, b) LV_SETTLE_UNTIL_((a) != (b)) EXPECT_NE(a, b)
 #define ASSERT_NE_SOON(a, b) LV_SETTLE_UNTIL_((a) != (b)) ASSERT_NE(a, b)
 
+// How many releases of a key or a mouse button the program's windows have had. The positive sign before checking that an input changed
+// nothing:
+//   const unsigned long seen = ReleasesHandled();
+//   key('j', wxMOD_CONTROL);
+//   ASSERT_TRUE_SOON(ReleasesHandled() > seen);
+//   EXPECT_EQ(before, titles());
+unsigned long ReleasesHandled();
+
+// A key through the input simulator, for a key meant to change nothing: returns once
+// the program has had a release (ReleasesHandled), else fails the test.
+void PressHandledKey(int keycode, int modifiers = 0);
+
+// Asks the top-level window of a shown window to paint itself and waits until it has,
+// at the size it was last given: after Show() or SetSize() (which the toolkit applies
+// later), the window is then on the screen as laid out, ready for input. False when
+// that did not come within the wait bound.
+bool WaitPainted(wxWindow* window);
+
+// Shows the dialog modally and runs `inside` once it is on the screen (painted); the
+// modal result. A dialog still modal after `inside` is ended with wxID_ABORT.
+int RunModal(wxDialog* dialog, const std::function<void()>& inside);
+
 // A left click in the middle of a shown window through the input simulator, handled
 // before it returns (Settle after the move and after the click).
 void ClickCentre(wxWindow* window);
@@ -68,7 +91,8 @@ wxImage CaptureScreenNow(const wxRect& rect);
 // The screen under a top-level window: the window with its menu bar and open menus.
 wxImage CaptureScreenOf(wxWindow* window);
 
-// Saves as <ScreenshotDir>/<name>.png; the full path, or an empty text on failure.
+// Saves as <ScreenshotDir>/<name>.png (a name may hold folders, which are made); the
+// full path, or an empty text on failure.
 wxString SaveScreenshot(const wxImage& image, const wxString& name);
 wxString SaveScreenshot(const wxBitmap& bitmap, const wxString& name);
 wxString SaveScreenshot(wxWindow* window, const wxString& name);

@@ -17,6 +17,7 @@
 #include "core/ConfigEx.h"
 #include "core/SettingsStore.h"
 #include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
 #include "shell/DirTreeCtrl.h"
 
 // A menu item chosen: its command event sent to the window; whether a handler took it.
@@ -84,7 +85,7 @@ protected:
         // No window manager maximises it under Xvfb.
         m_frame->SetSize(1000, 700);
         m_frame->Show();
-        RunPendingEvents(150);
+        WaitPainted(m_frame);
         return m_frame;
     }
 
@@ -97,9 +98,10 @@ protected:
         MorvelFrame* frame = buildFrame();
         frame->SetSize(1200, 720);
         frame->Move(0, 0);
-        RunPendingEvents(150);
+        WaitPainted(frame);
         frame->dirTree().selectAndAnnounce(folder);
-        RunPendingEvents(300);
+        SettleUntil([] { return FilesTableCtrl::Instance().grid()->GetNumberRows() > 0; });
+        WaitPainted(frame);
         return frame;
     }
 
@@ -109,12 +111,7 @@ protected:
             return;
         wxWeakRef<wxWindow> alive(m_frame);
         m_frame->Close(true);
-        for (int i = 0; i < 50 && alive; ++i)
-        {
-            wxTheApp->ProcessIdle();
-            RunPendingEvents(10);
-        }
-        ASSERT_FALSE(alive) << "the frame was not destroyed";
+        ASSERT_FALSE_SOON(alive) << "the frame was not destroyed";
         m_frame = nullptr;
     }
 
@@ -137,8 +134,7 @@ protected:
         tree.pathBox()->ChangeValue(wxString());
         Settle();
         wxUIActionSimulator().Text(path.utf8_str());
-        Settle();
-        ASSERT_EQ(path, tree.pathBox()->GetValue());
+        ASSERT_EQ_SOON(path, tree.pathBox()->GetValue());
         ClickCentre(tree.goButton());
     }
 

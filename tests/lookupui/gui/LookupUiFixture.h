@@ -14,12 +14,12 @@
 #include "core/Selection.h"
 
 // The core with a private folder of files, and the input helpers of the lookup's
-// window tests (keys and clicks through the input simulator, points of grid cells
-// and labels on the screen).
+// window tests (keys and clicks through the input simulator, each handled before the
+// helper returns; points of grid cells and labels on the screen).
 class LookupUiFixture : public CoreTestEnv
 {
 protected:
-    void settle() { RunPendingEvents(30); }
+    void settle() { Settle(); }
 
     // Copies of fixtures under the names "01.mp3", ..., in turn from the list.
     void fillCopies(int count, const std::vector<const char*>& sources = {"id3v23.mp3", "v1v2.mp3", "cbr128.mp3"})
@@ -34,7 +34,7 @@ protected:
     static void key(int keycode, int modifiers = wxMOD_NONE)
     {
         wxUIActionSimulator().Char(keycode, modifiers);
-        RunPendingEvents(30);
+        Settle();
     }
     void focus(wxGrid* grid)
     {
@@ -53,9 +53,10 @@ protected:
     // A click through the simulated mouse, with the keys held.
     static void clickAt(const wxPoint& screen, int modifiers = wxMOD_NONE, int button = wxMOUSE_BTN_LEFT)
     {
+        Settle();
         wxUIActionSimulator sim;
         sim.MouseMove(screen);
-        RunPendingEvents(30);
+        Settle();
         if (modifiers & wxMOD_CONTROL)
             sim.KeyDown(WXK_CONTROL);
         if (modifiers & wxMOD_SHIFT)
@@ -65,7 +66,7 @@ protected:
             sim.KeyUp(WXK_SHIFT);
         if (modifiers & wxMOD_CONTROL)
             sim.KeyUp(WXK_CONTROL);
-        RunPendingEvents(50);
+        Settle();
     }
     static wxPoint rowLabelPoint(wxGrid* grid, int row)
     {
@@ -80,7 +81,7 @@ protected:
         if (grid->GetNumberRows() > 0)
         {
             grid->MakeCellVisible(0, col);
-            RunPendingEvents(30);
+            Settle();
         }
         wxWindow* labels = grid->GetGridColLabelWindow();
         const wxRect cell = grid->CellToRect(0, col);
@@ -91,7 +92,7 @@ protected:
     static wxPoint cellPoint(wxGrid* grid, int row, int col)
     {
         grid->MakeCellVisible(row, col);
-        RunPendingEvents(30);
+        Settle();
         const wxRect cell = grid->CellToRect(row, col);
         int x = 0, y = 0;
         grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
