@@ -233,8 +233,9 @@ void ClickCentre(wxWindow* window)
     const wxRect rect = window->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     Settle();
+    const unsigned long seen = ReleasesHandled();
     sim.MouseClick();
-    Settle();
+    EXPECT_TRUE(SettleUntil([&] { return ReleasesHandled() > seen; })) << "the click was not handled";
 }
 
 wxImage CaptureWindow(wxWindow* window)

@@ -74,8 +74,8 @@ bool WaitPainted(wxWindow* window);
 // modal result. A dialog still modal after `inside` is ended with wxID_ABORT.
 int RunModal(wxDialog* dialog, const std::function<void()>& inside);
 
-// A left click in the middle of a shown window through the input simulator, handled
-// before it returns (Settle after the move and after the click).
+// A left click in the middle of a shown window through the input simulator; returns
+// once the program has had the release (ReleasesHandled), else fails the test.
 void ClickCentre(wxWindow* window);
 
 // The pixels of a shown window as the screen has them, after pending paints ran;

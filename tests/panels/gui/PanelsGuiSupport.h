@@ -99,7 +99,7 @@ public:
         grid->build(table);
         m_frame->Show();
         m_frame->Layout();
-        Settle();
+        WaitPainted(m_frame);
         PointInto(grid);
         return grid;
     }
