@@ -71,8 +71,9 @@ protected:
         wxUIActionSimulator sim;
         sim.MouseMove(at);
         settle();
+        const unsigned long seen = ReleasesHandled();
         sim.MouseClick();
-        settle();
+        ASSERT_TRUE_SOON(ReleasesHandled() > seen);
     }
 
     void ctrlClickCell(int row, int col)
@@ -83,10 +84,11 @@ protected:
         wxUIActionSimulator sim;
         sim.MouseMove(at);
         settle();
+        const unsigned long seen = ReleasesHandled();
         sim.KeyDown(WXK_CONTROL);
         sim.MouseClick();
         sim.KeyUp(WXK_CONTROL);
-        settle();
+        ASSERT_TRUE_SOON(ReleasesHandled() >= seen + 2);
     }
 
     const int kLast = kCols - 1;
@@ -241,8 +243,7 @@ TEST_F(GridSelectionTest, NoCursorAndNoSelection)
     FTGridTable emptyTable(m_columns.get(), &emptyRows, *m_changer);
     wxGrid* grid = new wxGrid(m_frame, wxID_ANY);
     grid->SetTable(&emptyTable, false, wxGrid::wxGridSelectCells);
-    settle();
-    ASSERT_EQ(grid->GetGridCursorRow(), -1);
+    ASSERT_EQ_SOON(grid->GetGridCursorRow(), -1);
 
     GridSelCursor cursor(grid, &emptyRows, m_columns.get());
     GridSelCurFnum curFnum(grid, &emptyRows, m_columns.get());
