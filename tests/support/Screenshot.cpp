@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <thread>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
@@ -15,6 +16,7 @@
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/imagpng.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -53,7 +55,7 @@ void RunPending()
 }
 
 // Counts the paint events of each top-level window, so a capture can wait for the
-// paint its refresh asked for, and the releases of keys and mouse buttons the program
+// paint its refresh asked for, and the presses of keys and mouse buttons the program
 // has had. Installed from the start.
 class EventCounter : public wxEventFilter
 {
@@ -69,8 +71,9 @@ public:
             if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
                 ++m_paints[wxGetTopLevelParent(window)];
         }
-        else if (type == wxEVT_KEY_UP || type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_UP)
-            ++m_releases;
+        else if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
+                 type == wxEVT_MIDDLE_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK)
+            ++m_presses;
         return Event_Skip;
     }
 
@@ -79,11 +82,11 @@ public:
         const auto it = m_paints.find(top);
         return it == m_paints.end() ? 0 : it->second;
     }
-    unsigned long releases() const { return m_releases; }
+    unsigned long presses() const { return m_presses; }
 
 private:
     std::map<wxWindow*, unsigned long> m_paints;
-    unsigned long m_releases = 0;
+    unsigned long m_presses = 0;
 };
 
 EventCounter g_counter;
@@ -126,17 +129,18 @@ bool Placed(wxWindow* window)
 }
 } // namespace
 
-unsigned long ReleasesHandled()
+unsigned long PressesHandled()
 {
-    return Counter().releases();
+    return Counter().presses();
 }
 
 void PressHandledKey(int keycode, int modifiers)
 {
     Settle();
-    const unsigned long seen = ReleasesHandled();
+    const unsigned long seen = PressesHandled();
     wxUIActionSimulator().Char(keycode, modifiers);
-    EXPECT_TRUE(SettleUntil([&] { return ReleasesHandled() > seen; })) << "no release of key " << keycode;
+    EXPECT_TRUE(SettleUntil([&] { return PressesHandled() > seen; })) << "the key " << keycode << " was not handled";
+    Settle();
 }
 
 bool WaitPainted(wxWindow* window)
@@ -229,13 +233,74 @@ int RunModal(wxDialog* dialog, const std::function<void()>& inside)
 void ClickCentre(wxWindow* window)
 {
     Settle();
-    wxUIActionSimulator sim;
     const wxRect rect = window->GetScreenRect();
-    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    ClickAtScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+}
+
+void ClickAtScreen(const wxPoint& screen, int modifiers, int button)
+{
+    static const std::pair<int, int> keys[] = {{wxMOD_CONTROL, WXK_CONTROL}, {wxMOD_SHIFT, WXK_SHIFT}, {wxMOD_ALT, WXK_ALT}};
     Settle();
-    const unsigned long seen = ReleasesHandled();
-    sim.MouseClick();
-    EXPECT_TRUE(SettleUntil([&] { return ReleasesHandled() > seen; })) << "the click was not handled";
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    Settle();
+    for (const auto& [modifier, key] : keys)
+        if (modifiers & modifier)
+            sim.KeyDown(key);
+    const unsigned long seen = PressesHandled();
+    sim.MouseClick(button);
+    EXPECT_TRUE(SettleUntil([&] { return PressesHandled() > seen; })) << "the click was not handled";
+    for (const auto& [modifier, key] : keys)
+        if (modifiers & modifier)
+            sim.KeyUp(key);
+    Settle();
+}
+
+void DoubleClickAtScreen(const wxPoint& screen)
+{
+    Settle();
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    Settle();
+    const unsigned long seen = PressesHandled();
+    sim.MouseDblClick();
+    EXPECT_TRUE(SettleUntil([&] { return PressesHandled() >= seen + 2; })) << "the double click was not handled";
+    Settle();
+}
+
+wxPoint GridCellOnScreen(wxGrid* grid, int row, int col)
+{
+    grid->MakeCellVisible(row, col);
+    Settle();
+    const wxRect cell = grid->CellToRect(row, col);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
+    return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
+}
+
+wxPoint GridRowLabelOnScreen(wxGrid* grid, int row)
+{
+    grid->MakeCellVisible(row, grid->GetGridCursorCol() >= 0 ? grid->GetGridCursorCol() : 0);
+    Settle();
+    const wxRect cell = grid->CellToRect(row, 0);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(0, cell.y + cell.height / 2, &x, &y);
+    wxWindow* labels = grid->GetGridRowLabelWindow();
+    return labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, y));
+}
+
+wxPoint GridColLabelOnScreen(wxGrid* grid, int col)
+{
+    if (grid->GetNumberRows() > 0)
+    {
+        grid->MakeCellVisible(0, col);
+        Settle();
+    }
+    const wxRect cell = grid->CellToRect(0, col);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(cell.x + cell.width / 2, 0, &x, &y);
+    wxWindow* labels = grid->GetGridColLabelWindow();
+    return labels->ClientToScreen(wxPoint(x, labels->GetClientSize().y / 2));
 }
 
 wxImage CaptureWindow(wxWindow* window)

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 class wxDialog;
+class wxGrid;
 class wxWindow;
 
 // The folder the screenshots go to (created on first save): LV_SCREENSHOT_DIR when that
@@ -52,16 +53,19 @@ bool SettleUntil(const std::function<bool()>& done, int timeoutMs = int(kWaitBou
 #define EXPECT_NE_SOON(a, b) LV_SETTLE_UNTIL_((a) != (b)) EXPECT_NE(a, b)
 #define ASSERT_NE_SOON(a, b) LV_SETTLE_UNTIL_((a) != (b)) ASSERT_NE(a, b)
 
-// How many releases of a key or a mouse button the program's windows have had. The positive sign before checking that an input changed
+// How many presses of a key or a mouse button (double clicks included) the program's
+// windows have had. The positive sign before checking that an input changed
 // nothing:
-//   const unsigned long seen = ReleasesHandled();
+//   const unsigned long seen = PressesHandled();
 //   key('j', wxMOD_CONTROL);
-//   ASSERT_TRUE_SOON(ReleasesHandled() > seen);
+//   ASSERT_TRUE_SOON(PressesHandled() > seen);
 //   EXPECT_EQ(before, titles());
-unsigned long ReleasesHandled();
+// (PressHandledKey does just that.) After the press, Settle() lets the release run.
+unsigned long PressesHandled();
 
 // A key through the input simulator, for a key meant to change nothing: returns once
-// the program has had a release (ReleasesHandled), else fails the test.
+// the program has had the press (PressesHandled) and what followed it ran, else fails
+// the test.
 void PressHandledKey(int keycode, int modifiers = 0);
 
 // Asks the top-level window of a shown window to paint itself and waits until it has,
@@ -75,8 +79,18 @@ bool WaitPainted(wxWindow* window);
 int RunModal(wxDialog* dialog, const std::function<void()>& inside);
 
 // A left click in the middle of a shown window through the input simulator; returns
-// once the program has had the release (ReleasesHandled), else fails the test.
+// once the program has had the press (PressesHandled) and what followed it ran, else
+// fails the test.
 void ClickCentre(wxWindow* window);
+// The same at a point of the screen, with the keys of `modifiers` held (wxMOD_CONTROL,
+// wxMOD_SHIFT, wxMOD_ALT) and the button given; and a left double click there.
+void ClickAtScreen(const wxPoint& screen, int modifiers = 0, int button = 1);
+void DoubleClickAtScreen(const wxPoint& screen);
+// Points of a grid on the screen, the cell scrolled into view first: the middle of a
+// cell, of its row's label, of its column's label.
+wxPoint GridCellOnScreen(wxGrid* grid, int row, int col);
+wxPoint GridRowLabelOnScreen(wxGrid* grid, int row);
+wxPoint GridColLabelOnScreen(wxGrid* grid, int col);
 
 // The pixels of a shown window as the screen has them, after pending paints ran;
 // an invalid image when the window is hidden or has no size.

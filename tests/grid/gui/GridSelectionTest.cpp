@@ -63,33 +63,8 @@ protected:
         return out;
     }
 
-    void clickRowLabel(int row)
-    {
-        wxWindow* labels = m_grid->GetGridRowLabelWindow();
-        const wxRect cell = m_grid->CellToRect(row, 0);
-        const wxPoint at = labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, cell.y + cell.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        settle();
-        const unsigned long seen = ReleasesHandled();
-        sim.MouseClick();
-        ASSERT_TRUE_SOON(ReleasesHandled() > seen);
-    }
-
-    void ctrlClickCell(int row, int col)
-    {
-        wxWindow* cells = m_grid->GetGridWindow();
-        const wxRect rect = m_grid->CellToRect(row, col);
-        const wxPoint at = cells->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        settle();
-        const unsigned long seen = ReleasesHandled();
-        sim.KeyDown(WXK_CONTROL);
-        sim.MouseClick();
-        sim.KeyUp(WXK_CONTROL);
-        ASSERT_TRUE_SOON(ReleasesHandled() >= seen + 2);
-    }
+    void clickRowLabel(int row) { ClickAtScreen(GridRowLabelOnScreen(m_grid, row)); }
+    void ctrlClickCell(int row, int col) { ClickAtScreen(GridCellOnScreen(m_grid, row, col), wxMOD_CONTROL); }
 
     const int kLast = kCols - 1;
 };

@@ -53,51 +53,11 @@ protected:
     // A click through the simulated mouse, with the keys held.
     static void clickAt(const wxPoint& screen, int modifiers = wxMOD_NONE, int button = wxMOUSE_BTN_LEFT)
     {
-        Settle();
-        wxUIActionSimulator sim;
-        sim.MouseMove(screen);
-        Settle();
-        if (modifiers & wxMOD_CONTROL)
-            sim.KeyDown(WXK_CONTROL);
-        if (modifiers & wxMOD_SHIFT)
-            sim.KeyDown(WXK_SHIFT);
-        sim.MouseClick(button);
-        if (modifiers & wxMOD_SHIFT)
-            sim.KeyUp(WXK_SHIFT);
-        if (modifiers & wxMOD_CONTROL)
-            sim.KeyUp(WXK_CONTROL);
-        Settle();
+        ClickAtScreen(screen, modifiers, button);
     }
-    static wxPoint rowLabelPoint(wxGrid* grid, int row)
-    {
-        wxWindow* labels = grid->GetGridRowLabelWindow();
-        const wxRect cell = grid->CellToRect(row, 0);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(0, cell.y + cell.height / 2, &x, &y);
-        return labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, y));
-    }
-    static wxPoint colLabelPoint(wxGrid* grid, int col)
-    {
-        if (grid->GetNumberRows() > 0)
-        {
-            grid->MakeCellVisible(0, col);
-            Settle();
-        }
-        wxWindow* labels = grid->GetGridColLabelWindow();
-        const wxRect cell = grid->CellToRect(0, col);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, 0, &x, &y);
-        return labels->ClientToScreen(wxPoint(x, labels->GetClientSize().y / 2));
-    }
-    static wxPoint cellPoint(wxGrid* grid, int row, int col)
-    {
-        grid->MakeCellVisible(row, col);
-        Settle();
-        const wxRect cell = grid->CellToRect(row, col);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-        return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
-    }
+    static wxPoint rowLabelPoint(wxGrid* grid, int row) { return GridRowLabelOnScreen(grid, row); }
+    static wxPoint colLabelPoint(wxGrid* grid, int col) { return GridColLabelOnScreen(grid, col); }
+    static wxPoint cellPoint(wxGrid* grid, int row, int col) { return GridCellOnScreen(grid, row, col); }
 
     // The texts of a column, top to bottom.
     static std::vector<wxString> column(wxGrid* grid, int col)

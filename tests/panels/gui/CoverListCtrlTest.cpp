@@ -227,10 +227,7 @@ TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableStep
     m_prompter.pictureProperties.push_back(Prompter::PictureProperties{wxS("Inlay"), 5});
     wxRect area;
     m_pane->thumbnails()->GetItemRectImage(area, 1);
-    wxUIActionSimulator sim;
-    sim.MouseMove(m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(100, 100)));
-    settle();
-    sim.MouseDblClick();
+    DoubleClickAtScreen(m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(100, 100)));
     ASSERT_EQ_SOON(5, file(0)->id3v2().getCover(1).pictureType());
     ASSERT_EQ_SOON(2, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ_SOON(wxS("Inlay"), item(1)->m_lowerCaption2);

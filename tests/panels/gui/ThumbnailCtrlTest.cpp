@@ -64,7 +64,7 @@ protected:
     }
 
     // A click with the input simulator in the middle of item n's image area, with
-    // Shift or Ctrl held when asked; returns once the control has had the release.
+    // Shift or Ctrl held when asked.
     void click(int n, int modifiers = 0, int button = wxMOUSE_BTN_LEFT)
     {
         wxRect image;
@@ -73,21 +73,9 @@ protected:
     }
     void clickAt(const wxPoint& client, int modifiers = 0, int button = wxMOUSE_BTN_LEFT)
     {
-        Settle();
-        wxUIActionSimulator sim;
-        sim.MouseMove(m_ctrl->ClientToScreen(client));
-        Settle();
-        const unsigned long seen = ReleasesHandled();
-        if (modifiers & THUMBNAIL_SHIFT_KEY)
-            sim.KeyDown(WXK_SHIFT);
-        if (modifiers & THUMBNAIL_CONTROL_KEY)
-            sim.KeyDown(WXK_CONTROL);
-        sim.MouseClick(button);
-        if (modifiers & THUMBNAIL_CONTROL_KEY)
-            sim.KeyUp(WXK_CONTROL);
-        if (modifiers & THUMBNAIL_SHIFT_KEY)
-            sim.KeyUp(WXK_SHIFT);
-        ASSERT_TRUE_SOON(ReleasesHandled() > seen);
+        ClickAtScreen(m_ctrl->ClientToScreen(client), (modifiers & THUMBNAIL_SHIFT_KEY ? wxMOD_SHIFT : 0) |
+                                                          (modifiers & THUMBNAIL_CONTROL_KEY ? wxMOD_CONTROL : 0),
+                      button);
     }
     std::vector<Seen> take()
     {
@@ -143,12 +131,9 @@ TEST_F(ThumbnailCtrlTest, MouseClicksSelectAndReportAsTheUserClicked)
     EXPECT_EQ_SOON((std::vector<Seen>{{EVT_THUMBNAIL_MIDDLE_CLICK, 3, 0}}), m_seen);
     take();
 
-    wxUIActionSimulator sim;
     wxRect image;
     m_ctrl->GetItemRectImage(image, 3);
-    sim.MouseMove(m_ctrl->ClientToScreen(image.GetPosition() + wxPoint(20, 20)));
-    Settle();
-    sim.MouseDblClick();
+    DoubleClickAtScreen(m_ctrl->ClientToScreen(image.GetPosition() + wxPoint(20, 20)));
     ASSERT_TRUE_SOON(!m_seen.empty() && m_seen.back() == (Seen{EVT_THUMBNAIL_LEFT_DCLICK, 3, 0}));
     take();
     EXPECT_EQ(std::vector<int>{3}, m_ctrl->GetSelections());

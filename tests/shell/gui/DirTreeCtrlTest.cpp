@@ -118,12 +118,7 @@ protected:
         RunPendingEvents(900);
         wxRect rect;
         ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
-        wxUIActionSimulator sim;
-        sim.MouseMove(tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)));
-        Settle();
-        const unsigned long seen = ReleasesHandled();
-        sim.MouseDblClick();
-        ASSERT_TRUE_SOON(ReleasesHandled() >= seen + 2);
+        DoubleClickAtScreen(tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)));
     }
 
     std::vector<wxString> history() const

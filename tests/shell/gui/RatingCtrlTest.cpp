@@ -41,16 +41,10 @@ protected:
 
     // A left click at x (client coordinates), through the input simulator; apart
     // from the last click by more than the double-click time, which the control ignores.
-    // Returns once the control has had the release.
     void clickAt(int x)
     {
         RunPendingEvents(450);
-        wxUIActionSimulator sim;
-        sim.MouseMove(m_ctrl->ClientToScreen(wxPoint(x, 8)));
-        Settle();
-        const unsigned long seen = ReleasesHandled();
-        sim.MouseClick();
-        ASSERT_TRUE_SOON(ReleasesHandled() > seen);
+        ClickAtScreen(m_ctrl->ClientToScreen(wxPoint(x, 8)));
     }
     // A key as the control receives it; true when the control let it pass on.
     bool key(int code)
