@@ -134,6 +134,24 @@ unsigned long PressesHandled()
     return Counter().presses();
 }
 
+void PressKey(int keycode, int modifiers)
+{
+    wxUIActionSimulator().Char(keycode, modifiers);
+    Settle();
+}
+
+void TypeText(const char* text)
+{
+    wxUIActionSimulator().Text(text);
+    Settle();
+}
+
+void PointInto(wxWindow* window)
+{
+    wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    Settle();
+}
+
 void PressHandledKey(int keycode, int modifiers)
 {
     Settle();

@@ -63,6 +63,13 @@ bool SettleUntil(const std::function<bool()>& done, int timeoutMs = int(kWaitBou
 // (PressHandledKey does just that.) After the press, Settle() lets the release run.
 unsigned long PressesHandled();
 
+// Input through the input simulator, with the pending events run after it (Settle):
+// a key with its modifiers, a text typed key by key, the pointer moved into a window
+// (without a window manager the keyboard follows the pointer).
+void PressKey(int keycode, int modifiers = 0);
+void TypeText(const char* text);
+void PointInto(wxWindow* window);
+
 // A key through the input simulator, for a key meant to change nothing: returns once
 // the program has had the press (PressesHandled) and what followed it ran, else fails
 // the test.

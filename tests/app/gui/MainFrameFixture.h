@@ -119,11 +119,7 @@ protected:
 
     // Real input needs the pointer in the window: without a window manager the
     // focus follows it.
-    static void pointInto(wxWindow* window)
-    {
-        wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
-        Settle();
-    }
+    static void pointInto(wxWindow* window) { PointInto(window); }
 
     // Types the folder into the folder tree's path box and presses the go button.
     void typeFolder(MorvelFrame* frame, const wxString& path)

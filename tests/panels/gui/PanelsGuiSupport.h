@@ -13,26 +13,6 @@
 #include "Screenshot.h"
 #include "panels/PropertyGridMor.h"
 
-// A key as the user presses it: X events through the input simulator.
-inline void PressKey(int code, int modifiers = wxMOD_NONE)
-{
-    wxUIActionSimulator().Char(code, modifiers);
-    Settle();
-}
-
-inline void TypeText(const char* text)
-{
-    wxUIActionSimulator().Text(text);
-    Settle();
-}
-
-// Without a window manager the keyboard follows the pointer.
-inline void PointInto(wxWindow* window)
-{
-    wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
-    Settle();
-}
-
 inline wxString ClipboardText()
 {
     wxString text;
