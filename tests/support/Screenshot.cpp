@@ -18,6 +18,7 @@
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/imagpng.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -235,6 +236,11 @@ void RunPendingEvents(int ms)
         Settle(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
+}
+
+void PassDoubleClickTime()
+{
+    RunPendingEvents(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 50);
 }
 
 int RunModal(wxDialog* dialog, const std::function<void()>& inside)

@@ -81,6 +81,10 @@ void PressHandledKey(int keycode, int modifiers = 0);
 // that did not come within the wait bound.
 bool WaitPainted(wxWindow* window);
 
+// Lets the toolkit's double-click time pass (running events meanwhile), so that the
+// next click counts as a click of its own: input timing, not a wait before a check.
+void PassDoubleClickTime();
+
 // Shows the dialog modally and runs `inside` once it is on the screen (painted); the
 // modal result. A dialog still modal after `inside` is ended with wxID_ABORT.
 int RunModal(wxDialog* dialog, const std::function<void()>& inside);

@@ -119,8 +119,7 @@ TEST(CollapsiblePane, ButtonClickTogglesAndReportsOnce)
     EXPECT_FALSE(f.lastCollapsed);
     EXPECT_EQ(f.pane, f.lastObject);
 
-    // The toolkit's double-click time passes: the next click is one of its own.
-    RunPendingEvents(450);
+    PassDoubleClickTime();
     ClickCentre(f.button());
     EXPECT_TRUE_SOON(f.pane->IsCollapsed());
     EXPECT_EQ(2, f.changed);

@@ -115,7 +115,8 @@ protected:
     {
         wxTreeCtrl* tree = treeCtrl();
         tree->EnsureVisible(item);
-        RunPendingEvents(900);
+        PassDoubleClickTime();
+        PassDoubleClickTime();
         wxRect rect;
         ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
         DoubleClickAtScreen(tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)));

@@ -43,7 +43,7 @@ protected:
     // from the last click by more than the double-click time, which the control ignores.
     void clickAt(int x)
     {
-        RunPendingEvents(450);
+        PassDoubleClickTime();
         ClickAtScreen(m_ctrl->ClientToScreen(wxPoint(x, 8)));
     }
     // A key as the control receives it; true when the control let it pass on.
