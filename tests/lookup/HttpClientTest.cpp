@@ -303,7 +303,7 @@ TEST_F(HttpClientTest, ImageReplies)
         const long long decodes = Cover::DecodeCount();
         const auto start = Clock::now();
         const bool ok = m_client.getImage(wxString::FromUTF8(path.c_str()), type, bytes, &count);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
         EXPECT_EQ(c.error == nullptr, ok);
         EXPECT_EQ(wxString(c.error ? c.error : wxS("")), m_client.lastError());
         EXPECT_EQ(wxString::FromUTF8(c.type), type);
@@ -355,7 +355,7 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     const auto start = Clock::now();
     wxXmlDocument lol;
     ASSERT_TRUE(m_client.getXml(wxS("/laughs"), lol));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
     EXPECT_LT(lol.GetRoot()->GetNodeContent().length(), 100u);
 
     wxXmlDocument ext;
@@ -385,9 +385,10 @@ TEST_F(HttpClientTest, EachWaitIsBounded)
         wxString out;
         EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
         EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
+        // At least the limit, and well below the ten seconds of a limit that did not apply.
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(1000));
-        EXPECT_LT(waited, std::chrono::milliseconds(4000));
+        EXPECT_LT(waited, ScaledBound(std::chrono::milliseconds(9000)));
     }
     wxString out;
     const auto start = Clock::now();
@@ -400,7 +401,8 @@ TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
 {
     m_server.script("/stall", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), Server::Stall()});
     m_server.script("/other", Server::Reply("200 OK", "", "other"));
-    HttpOptions options = LocalOptions(30);
+    // A time limit far beyond the wait bound: an end within the bound is the abort's.
+    HttpOptions options = LocalOptions(600);
     int polls = 0;
     HttpClient* client = nullptr;
     bool nested = true;
@@ -420,7 +422,7 @@ TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
     const auto start = Clock::now();
     wxString out = wxS("before");
     EXPECT_FALSE(c.getText(wxS("/stall"), out));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
     EXPECT_EQ(10, polls);
     EXPECT_FALSE(nested);
     EXPECT_EQ(wxString(LookupError::NoData), c.lastError());

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,18 @@ double TestTimeScale()
 std::chrono::milliseconds ScaledBound(std::chrono::milliseconds bound)
 {
     return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(bound.count()) * TestTimeScale()));
+}
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + ScaledBound(bound);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void FailTestsOnToolkitAsserts()

@@ -163,8 +163,7 @@ TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
 
     // The first row current: its name and what it gives.
     m_grid->SetGridCursor(0, 0);
-    Settle();
-    EXPECT_TRUE(page().applyButton()->IsEnabled());
+    EXPECT_TRUE_SOON(page().applyButton()->IsEnabled());
     EXPECT_EQ(wxS("Ann_Lee - First_Song.mp3"), preview().result());
     EXPECT_EQ(wxS("Artist:"), preview().title(0));
     EXPECT_EQ(wxS("Ann Lee"), preview().value(0));

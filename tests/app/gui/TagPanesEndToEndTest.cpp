@@ -168,7 +168,9 @@ protected:
             box->SelectAll();
         wxUIActionSimulator().Text(text);
         if (wxTextCtrl* box = grid1()->GetEditorTextCtrl())
+        {
             ASSERT_EQ_SOON(wxString::FromUTF8(text), box->GetValue());
+        }
         if (commit)
             key(WXK_RETURN);
     }
@@ -236,7 +238,9 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
         box->SelectAll();
     wxUIActionSimulator().Text("Typed");
     if (wxTextCtrl* box = grid1()->GetEditorTextCtrl())
+    {
         ASSERT_EQ_SOON(wxS("Typed"), box->GetValue());
+    }
     const size_t steps = UndoHistory::Instance().count();
     wxUIActionSimulator().Char(WXK_RETURN);
     EXPECT_EQ_SOON(steps + 1, UndoHistory::Instance().count());
