@@ -35,12 +35,12 @@ protected:
         WaitPainted(m_dlg);
     }
 
-    // Runs `act` once the request runs with the dialog on screen (looking every 50 ms:
-    // a busy machine maps the modal dialog late).
+    // Runs `act` once the request runs with the dialog on screen and the server has it
+    // (looking every 50 ms: a busy machine maps the modal dialog late).
     void whileWaiting(FreedbDialog* dlg, std::function<void()> act)
     {
         m_timer.Bind(wxEVT_TIMER, [this, dlg, act](wxTimerEvent&) {
-            if (dlg->controller().requestRunning() && dlg->IsShownOnScreen())
+            if (dlg->controller().requestRunning() && dlg->IsShownOnScreen() && !m_server.requests().empty())
                 act();
             else
                 m_timer.StartOnce(50);
