@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Launcher of the test programs that need a display. With LV_PRIVATE_DISPLAY=1 (set by
-# scripts/test.sh) every run gets a virtual X server of its own, so display tests can
-# run side by side without sharing focus, pointer, keyboard or clipboard; otherwise the
-# command runs on the display it was given (e.g. under xvfb-run -a).
+# scripts/test.sh) every run (a shard of a display test program) gets a virtual X
+# server of its own, so shards can run side by side without sharing focus, pointer,
+# keyboard or clipboard; otherwise the command runs on the display it was given (e.g.
+# under xvfb-run -a).
 set -u
 if [ "${LV_PRIVATE_DISPLAY:-}" != 1 ]; then
   exec "$@"

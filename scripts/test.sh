@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the headless tests, the
 # display tests on virtual X servers, then the headless tests of the tag engine and
-# the core in a sanitizer build.
+# the core in a sanitizer build, and a minute of fuzzing. A failing stage does not
+# stop the later ones; the exit status says whether all passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,12 +12,15 @@ export LC_ALL=C.UTF-8
 
 passed=0
 failed=0
+stages_failed=()
 # Runs ctest in a build folder and adds its counts to the totals.
 run_ctest() {
   local dir=$1; shift
   local log
   log=$(mktemp)
-  (cd "$dir" && "$@") 2>&1 | tee "$log"
+  if ! (cd "$dir" && "$@") 2>&1 | tee "$log"; then
+    stages_failed+=("$dir: $*")
+  fi
   local line
   line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
   rm -f "$log"
@@ -34,8 +38,9 @@ run_ctest() {
 bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 run_ctest build ctest -LE gui --output-on-failure -j"$jobs"
-# Each display test gets a virtual X server of its own (cmake/PrivateDisplay.sh), so
-# they run side by side; they wait for the toolkit more than they compute.
+# The display tests run in shards of their programs, each on a virtual X server of its
+# own (cmake/PrivateDisplay.sh), side by side; they wait for the toolkit more than they
+# compute.
 if (cd build && ctest -L gui -N | grep -q 'Total Tests: [1-9]'); then
   LV_PRIVATE_DISPLAY=1 run_ctest build ctest -L gui --output-on-failure -j"$((jobs * 2))"
 fi
@@ -45,6 +50,10 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 
 # About a minute of fuzzing of the file loader (clang-14, libFuzzer, fixed seed).
-bash scripts/fuzz.sh 60
+bash scripts/fuzz.sh 60 || stages_failed+=("fuzzing")
 
 echo "tests: ${passed} passed, ${failed} failed"
+if [ ${#stages_failed[@]} -gt 0 ]; then
+  printf 'failed: %s\n' "${stages_failed[@]}"
+  exit 1
+fi
