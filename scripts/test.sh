@@ -13,7 +13,9 @@ export LC_ALL=C.UTF-8
 passed=0
 failed=0
 stages_failed=()
-# Runs ctest in a build folder and adds its counts to the totals.
+# Runs ctest in a build folder and adds its counts to the totals: test cases, also
+# where one CTest test (a shard) runs several of them, as GoogleTest's summaries in
+# CTest's log of the run count them.
 run_ctest() {
   local dir=$1; shift
   local log
@@ -25,12 +27,19 @@ run_ctest() {
   line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
   rm -f "$log"
   if [ -n "$line" ]; then
-    local f t
+    local f t cases_passed cases_failed
     f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
     t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
-    passed=$((passed + t - f))
-    failed=$((failed + f))
+    cases_passed=$(sum_cases PASSED "$dir/Testing/Temporary/LastTest.log")
+    cases_failed=$(sum_cases FAILED "$dir/Testing/Temporary/LastTest.log")
+    # A test that crashed before its summary still counts as one failed.
+    passed=$((passed + (cases_passed > t - f ? cases_passed : t - f)))
+    failed=$((failed + (cases_failed > f ? cases_failed : f)))
   fi
+}
+# The cases in GoogleTest's "[  PASSED  ] 12 tests." (or FAILED) lines of a log.
+sum_cases() {
+  grep -hoE "^\[  $1  \] [0-9]+ tests?[.,]" "$2" 2>/dev/null | awk '{ n += $(NF - 1) } END { print n + 0 }'
 }
 
 # Each build folder is configured once (scripts/configure.sh); later runs leave it to
