@@ -11,6 +11,8 @@
 #include <thread>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -151,6 +153,31 @@ void PointInto(wxWindow* window)
 {
     wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
     Settle();
+}
+
+wxString ReadClipboard()
+{
+    wxString text;
+    if (wxTheClipboard->Open())
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void WriteClipboard(const wxString& text)
+{
+    if (wxTheClipboard->Open())
+    {
+        if (text.empty())
+            wxTheClipboard->Clear();
+        else
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
 }
 
 void PressHandledKey(int keycode, int modifiers)

@@ -70,6 +70,11 @@ void PressKey(int keycode, int modifiers = 0);
 void TypeText(const char* text);
 void PointInto(wxWindow* window);
 
+// The text on the clipboard (empty when there is none), and a text put there (an empty
+// one clears it).
+wxString ReadClipboard();
+void WriteClipboard(const wxString& text);
+
 // A key through the input simulator, for a key meant to change nothing: returns once
 // the program has had the press (PressesHandled) and what followed it ran, else fails
 // the test.

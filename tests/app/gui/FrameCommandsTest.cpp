@@ -221,19 +221,8 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
         wxTheClipboard->Clear();
         wxTheClipboard->Close();
     }
-    const auto clipboardText = [] {
-        wxString copied;
-        if (wxTheClipboard->Open())
-        {
-            wxTextDataObject text;
-            if (wxTheClipboard->GetData(text))
-                copied = text.GetText();
-            wxTheClipboard->Close();
-        }
-        return copied;
-    };
     key('C', wxMOD_CONTROL);
-    EXPECT_EQ_SOON(wxS("Title number 2"), clipboardText());
+    EXPECT_EQ_SOON(wxS("Title number 2"), ReadClipboard());
 
     // Ctrl+U upper-cases the selection as one undo entry.
     m_grid->SelectBlock(0, title, 2, title);
@@ -252,7 +241,7 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
     editor->SetSelection(0, 5);
     key('C', wxMOD_CONTROL);
-    EXPECT_EQ_SOON(wxS("TITLE"), clipboardText());
+    EXPECT_EQ_SOON(wxS("TITLE"), ReadClipboard());
     key(WXK_ESCAPE);
     EXPECT_FALSE_SOON(m_grid->IsCellEditControlShown());
 

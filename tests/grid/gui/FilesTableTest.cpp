@@ -257,19 +257,8 @@ TEST_F(FilesTableTest, DeleteAndTheClipboardKeys)
     // Ctrl+C: the cursor cell's text on the clipboard.
     m_grid->ClearSelection();
     m_grid->SetGridCursor(0, kTitleCol);
-    const auto clipboardText = [] {
-        wxString text;
-        if (wxTheClipboard->Open())
-        {
-            wxTextDataObject data;
-            if (wxTheClipboard->GetData(data))
-                text = data.GetText();
-            wxTheClipboard->Close();
-        }
-        return text;
-    };
     key('C', wxMOD_CONTROL);
-    EXPECT_EQ_SOON(clipboardText(), title0);
+    EXPECT_EQ_SOON(ReadClipboard(), title0);
 
     // Ctrl+V: into the selected cells.
     m_grid->SetGridCursor(3, kTitleCol);
@@ -285,7 +274,7 @@ TEST_F(FilesTableTest, DeleteAndTheClipboardKeys)
     const wxString artist = cell(3, 2);
     key('X', wxMOD_CONTROL);
     EXPECT_EQ_SOON(cell(3, 2), wxString());
-    EXPECT_EQ(clipboardText(), artist);
+    EXPECT_EQ(ReadClipboard(), artist);
     EXPECT_EQ(undoDepth(), 3);
 
     // With Shift the tag clipboard: copy row 0's tags, paste over row 4, cut row 3.

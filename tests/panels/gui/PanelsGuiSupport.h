@@ -13,29 +13,10 @@
 #include "Screenshot.h"
 #include "panels/PropertyGridMor.h"
 
-inline wxString ClipboardText()
-{
-    wxString text;
-    if (wxTheClipboard->Open())
-    {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-        wxTheClipboard->Close();
-    }
-    return text;
-}
-
+// The clipboard's text is the program's ClipboardText() (panels/PropertyGridEx.h).
 inline void SetClipboardText(const wxString& text)
 {
-    if (wxTheClipboard->Open())
-    {
-        if (text.empty())
-            wxTheClipboard->Clear();
-        else
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-        wxTheClipboard->Close();
-    }
+    WriteClipboard(text);
 }
 
 // A field grid of plain text rows, as the tag properties pane has them: read-only
