@@ -39,7 +39,7 @@ run_ctest() {
 }
 # The cases in GoogleTest's "[  PASSED  ] 12 tests." (or FAILED) lines of a log.
 sum_cases() {
-  grep -hoE "^\[  $1  \] [0-9]+ tests?[.,]" "$2" 2>/dev/null | awk '{ n += $(NF - 1) } END { print n + 0 }'
+  { grep -hoE "^\[  $1  \] [0-9]+ tests?[.,]" "$2" 2>/dev/null || true; } | awk '{ n += $(NF - 1) } END { print n + 0 }'
 }
 
 # Each build folder is configured once (scripts/configure.sh); later runs leave it to
