@@ -1,6 +1,7 @@
 #pragma once
 
-// Pictures of what a GUI test shows, saved as PNG under <build folder>/screenshots.
+// The display tests' support: waiting for what a test checks, input as a user gives it,
+// and pictures of what a test shows, saved as PNG under <build folder>/screenshots.
 #include <functional>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
@@ -20,9 +21,10 @@ wxString ScreenshotDir();
 // Lets everything pending run, `rounds` times, `pauseMs` apart: each round waits for
 // the X server to answer (so every event it made for this program before, simulated
 // input included, has arrived), then runs every pending toolkit event, posted call and
-// idle handler. After it, input sent before has been handled: the step between one
-// input and the next. It is no wait for a condition: an assertion after it waits with
-// SettleUntil or the *_SOON checks below.
+// idle handler; at the end it waits until the toolkit has placed every shown window
+// where the program put it. After it, input sent before has been handled: the step
+// between one input and the next. It is no wait for a condition: an assertion after it
+// waits with SettleUntil or the *_SOON checks below.
 void Settle(int rounds = 3, int pauseMs = 0);
 
 // Runs pending events for about `ms` milliseconds (at least one Settle round). For code
