@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <utility>
 #include <thread>
 #include <wx/app.h>
@@ -103,16 +105,17 @@ struct Allocation
     int x, y, width, height;
 };
 
-// Whether the toolkit has placed every window of `window`'s tree where the program
-// last put it: sizes and moves are applied in a later frame of the toolkit's own,
-// after the X server confirmed a new size of the top-level window. GTK's headers are
-// not installed: its one function is looked up in the loaded library.
-bool Placed(wxWindow* window)
+// The first window of `window`'s tree that the toolkit has not placed where the
+// program last put it, described ("" when every one is): sizes and moves are applied
+// in a later frame of the toolkit's own, after the X server confirmed a new size of
+// the top-level window. GTK's headers are not installed: its one function is looked
+// up in the loaded library.
+wxString Unplaced(wxWindow* window)
 {
     using GetAllocation = void (*)(void*, Allocation*);
     static const auto getAllocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
     if (!getAllocation)
-        return true;
+        return wxString();
     for (wxWindow* child : window->GetChildren())
     {
         // The toolkit gives no window less than a pixel, and none to windows off screen.
@@ -122,13 +125,14 @@ bool Placed(wxWindow* window)
         getAllocation(child->m_widget, &a);
         const wxRect rect = child->GetRect();
         if (a.x != rect.x || a.y != rect.y || a.width != rect.width || a.height != rect.height)
-        {
-            return false;
-        }
-        if (!Placed(child))
-            return false;
+            return wxString::Format(wxS("%s %p at %d,%d %dx%d, put at %d,%d %dx%d"),
+                                    child->GetClassInfo()->GetClassName(), static_cast<void*>(child), a.x, a.y,
+                                    a.width, a.height, rect.x, rect.y, rect.width, rect.height);
+        const wxString inside = Unplaced(child);
+        if (!inside.empty())
+            return inside;
     }
-    return true;
+    return wxString();
 }
 } // namespace
 
@@ -192,12 +196,13 @@ void PressHandledKey(int keycode, int modifiers)
 bool WaitPainted(wxWindow* window)
 {
     wxWindow* top = wxGetTopLevelParent(window);
+    // Placed first (Settle), so the paint asked for shows the windows where they stay.
+    Settle();
     const unsigned long before = Counter().paints(top);
     top->Raise();
     top->Refresh();
     top->Update();
-    const bool painted = SettleUntil([&] { return Counter().paints(top) != before && Placed(top); });
-    return painted;
+    return SettleUntil([&] { return Counter().paints(top) != before; });
 }
 
 namespace
@@ -211,12 +216,42 @@ void SettleRound()
     RunPending();
 }
 
-bool AllPlaced()
+wxString FirstUnplaced()
 {
     for (wxWindow* top : wxTopLevelWindows)
-        if (top->IsShown() && !Placed(top))
-            return false;
-    return true;
+        if (top->IsShown())
+            if (const wxString unplaced = Unplaced(top); !unplaced.empty())
+                return unplaced;
+    return wxString();
+}
+
+// Waits until every shown window is placed. A window that stays where it is, unlike
+// where the program put it, for two seconds (scaled) is no pending move but one the
+// toolkit keeps elsewhere: it is named once on the output and not waited for.
+void WaitPlaced()
+{
+    using Clock = std::chrono::steady_clock;
+    static std::set<wxString> named;
+    const auto until = Clock::now() + ScaledBound(kWaitBound);
+    wxString last;
+    auto since = Clock::now();
+    for (wxString unplaced = FirstUnplaced(); !unplaced.empty(); unplaced = FirstUnplaced())
+    {
+        const auto now = Clock::now();
+        if (unplaced != last)
+        {
+            last = unplaced;
+            since = now;
+        }
+        else if (now - since > ScaledBound(std::chrono::milliseconds(2000)) || now >= until)
+        {
+            if (named.insert(unplaced).second)
+                std::fprintf(stderr, "not waited for: %s\n", static_cast<const char*>(unplaced.utf8_str()));
+            return;
+        }
+        SettleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
 }
 
 // Polls `done`, a round apart, until it holds or the bound passed.
@@ -245,13 +280,13 @@ void Settle(int rounds, int pauseMs)
         SettleRound();
     }
     // Moves and sizes reach the toolkit's own windows in a later frame of its own.
-    RoundsUntil(AllPlaced, kWaitBound);
+    WaitPlaced();
 }
 
 bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const bool held = RoundsUntil(done, std::chrono::milliseconds(timeoutMs));
-    RoundsUntil(AllPlaced, kWaitBound);
+    WaitPlaced();
     return held;
 }
 
