@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Launcher of the test programs that need a display. With LV_PRIVATE_DISPLAY=1 (set by
-# scripts/test.sh) every run gets a virtual X server of its own, so display tests can
-# run side by side without sharing focus, pointer, keyboard or clipboard; otherwise the
-# command runs on the display it was given (e.g. under xvfb-run -a).
+# scripts/test.sh) every run (a shard of a display test program) gets a virtual X
+# server of its own, so shards can run side by side without sharing focus, pointer,
+# keyboard or clipboard; otherwise the command runs on the display it was given (e.g.
+# under xvfb-run -a).
 set -u
 if [ "${LV_PRIVATE_DISPLAY:-}" != 1 ]; then
   exec "$@"
@@ -14,7 +15,9 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 trap 'exit 143' TERM INT
-for _ in $(seq 400); do
+# Waited for up to a minute, scaled by LV_TEST_TIME_SCALE like the tests' own bounds.
+rounds=$(awk -v s="${LV_TEST_TIME_SCALE:-1}" 'BEGIN { if (s + 0 <= 0) s = 1; printf "%d", 60 * s / 0.05 }')
+for _ in $(seq "$rounds"); do
   [ -s "$dir/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.05

@@ -155,8 +155,7 @@ TEST(CurrentFile, TheOpenerReceivesThePathAsOneArgument)
     Path path(bin);
     const wxString target = tmp.file(wxS("a b;$(touch x)'\".mp3"));
     ASSERT_TRUE(OpenWithDesktop(target));
-    for (int i = 0; i < 500 && ReadAll(out).empty(); ++i)
-        ::usleep(10000);
+    PollUntil([&] { return !ReadAll(out).empty(); });
     EXPECT_EQ("1|" + fio::PathBytes(target) + "|", ReadAll(out));
 }
 } // namespace

@@ -233,7 +233,8 @@ TEST_F(FreedbClientTest, StopEndsAStalledReplyAtOnce)
     m_server.script(QueryPath, {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n211 Found\r\n"),
                                 Server::Stall()});
     m_server.script(ReadPath, Ok(FreedbRecord().text()));
-    HttpOptions options = LocalOptions(30);
+    // A time limit far beyond the wait bound: an end within the bound is the stop's.
+    HttpOptions options = LocalOptions(600);
     FreedbClient* running = nullptr;
     int polls = 0;
     bool nested = true;
@@ -249,7 +250,7 @@ TEST_F(FreedbClientTest, StopEndsAStalledReplyAtOnce)
     running = c.get();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(nullptr, c->query());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ScaledBound(kWaitBound));
     EXPECT_FALSE(nested);
     EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
     EXPECT_EQ(5, polls);

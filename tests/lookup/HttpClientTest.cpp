@@ -313,7 +313,7 @@ TEST_F(HttpClientTest, ImageReplies)
         const long long decodes = PictureDecodeCount();
         const auto start = Clock::now();
         const bool ok = m_client.getImage(wxString::FromUTF8(path.c_str()), type, bytes, &count);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
         EXPECT_EQ(c.error == nullptr, ok);
         EXPECT_EQ(wxString(c.error ? c.error : wxS("")), m_client.lastError());
         EXPECT_EQ(wxString::FromUTF8(c.type), type);
@@ -373,7 +373,7 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     const auto start = Clock::now();
     wxXmlDocument lol;
     ASSERT_TRUE(m_client.getXml(wxS("/laughs"), lol));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
     EXPECT_LT(lol.GetRoot()->GetNodeContent().length(), 100u);
 
     wxXmlDocument ext;
@@ -412,9 +412,10 @@ TEST_F(HttpClientTest, EachWaitIsBounded)
         EXPECT_FALSE(client.getText(wxString::FromUTF8(path), out));
         EXPECT_EQ(wxString(LookupError::NoData), client.lastError());
         EXPECT_EQ(wxS("the server sent nothing for 1 second"), client.errorReason());
+        // At least the limit, and well below the ten seconds of a limit that did not apply.
         const auto waited = Clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(1000));
-        EXPECT_LT(waited, std::chrono::milliseconds(4000));
+        EXPECT_LT(waited, ScaledBound(std::chrono::milliseconds(9000)));
     }
     wxString out;
     const auto start = Clock::now();
@@ -443,7 +444,7 @@ TEST_F(HttpClientTest, TheWholeRequestIsBounded)
         EXPECT_EQ(wxS("the reply took longer than 2 seconds"), client.errorReason());
         EXPECT_EQ(wxS("before"), out);
         EXPECT_GE(waited, std::chrono::milliseconds(2000));
-        EXPECT_LT(waited, std::chrono::seconds(20));
+        EXPECT_LT(waited, ScaledBound(std::chrono::seconds(20)));
     }
 }
 
@@ -451,7 +452,8 @@ TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
 {
     m_server.script("/stall", {Server::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), Server::Stall()});
     m_server.script("/other", Server::Reply("200 OK", "", "other"));
-    HttpOptions options = LocalOptions(30);
+    // A time limit far beyond the wait bound: an end within the bound is the abort's.
+    HttpOptions options = LocalOptions(600);
     int polls = 0;
     HttpClient* client = nullptr;
     bool nested = true;
@@ -471,7 +473,7 @@ TEST_F(HttpClientTest, StopFromTheWaitingHookEndsTheTransfer)
     const auto start = Clock::now();
     wxString out = wxS("before");
     EXPECT_FALSE(c.getText(wxS("/stall"), out));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
     EXPECT_EQ(10, polls);
     EXPECT_FALSE(nested);
     EXPECT_EQ(wxString(LookupError::NoData), c.lastError());

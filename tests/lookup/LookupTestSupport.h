@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "lookup/HttpClient.h"
 #include "tag/Mcdi.h"
 
@@ -36,11 +37,11 @@ inline std::shared_ptr<Mcdi> MakeMcdi(const std::vector<uint32_t>& offsets)
 }
 
 // The options of a client of the tests' local servers: no host but 127.0.0.1 is ever
-// looked up, and a wait ends after `timeoutSeconds`.
+// looked up, and a wait ends after `timeoutSeconds` (scaled by LV_TEST_TIME_SCALE).
 inline HttpOptions LocalOptions(long timeoutSeconds = 10)
 {
     HttpOptions o;
-    o.timeoutSeconds = timeoutSeconds;
+    o.timeoutSeconds = static_cast<long>(ScaledBound(std::chrono::seconds(timeoutSeconds)).count() / 1000);
     o.mayResolve = [](const wxString& host) { return host == wxS("127.0.0.1"); };
     return o;
 }

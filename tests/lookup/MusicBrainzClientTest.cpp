@@ -207,7 +207,7 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         server.script(queryPath(), c.reply);
         const auto start = Clock::now();
         const std::unique_ptr<QueryResponse> q = mb->query();
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
         EXPECT_EQ(c.empty, q != nullptr);
         EXPECT_EQ(0, q ? q->size() : 0);
         EXPECT_EQ(wxString(c.error), mb->lastError());
@@ -423,7 +423,8 @@ TEST_F(MusicBrainzClientTest, StopEndsTheCoverDownloads)
     scriptStore(png);
 
     MusicBrainzClient* running = nullptr;
-    HttpOptions options = LocalOptions();
+    // A time limit far beyond the wait bound: an end within the bound is the stop's.
+    HttpOptions options = LocalOptions(600);
     options.waitHook = [&] {
         if (running && m_discogs.requests().size() >= 2)
             running->stop();
@@ -432,7 +433,7 @@ TEST_F(MusicBrainzClientTest, StopEndsTheCoverDownloads)
     running = c.get();
     const auto start = Clock::now();
     EXPECT_FALSE(c->read(wxString::FromUTF8(ReleaseId), wxString()));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
     EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
     EXPECT_EQ((std::vector<std::string>{"/release/123456", "/image/R-0.png"}), Targets(m_discogs));
     EXPECT_TRUE(m_store.requests().empty());

@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "TestSupport.h"
+
 #include <cerrno>
 #include <csignal>
 #include <sys/prctl.h>
@@ -17,7 +19,7 @@ pid_t ForkTestChild(std::chrono::seconds limit)
         // The test may have ended between fork and prctl.
         if (::getppid() != parent)
             ::_exit(126);
-        ::alarm(static_cast<unsigned>(limit.count()));
+        ::alarm(static_cast<unsigned>(ScaledBound(limit).count() / 1000));
     }
     return pid;
 }

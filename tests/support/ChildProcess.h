@@ -1,8 +1,9 @@
 #pragma once
 
 // Processes a test starts. A child ends however the test ends: it dies with the test's
-// process (PR_SET_PDEATHSIG) and at its time limit at the latest (alarm(2), kept across
-// exec), so a test killed or stuck never leaves a program behind holding CTest's output.
+// process (PR_SET_PDEATHSIG) and at its time limit (scaled by LV_TEST_TIME_SCALE) at the
+// latest (alarm(2), kept across exec), so a test killed or stuck never leaves a program
+// behind holding CTest's output.
 #include <chrono>
 #include <functional>
 #include <optional>

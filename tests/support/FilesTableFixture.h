@@ -62,7 +62,7 @@ protected:
         m_grid->MoveAfterInTabOrder(m_before);
         m_after->MoveAfterInTabOrder(m_grid);
         m_frame->Show();
-        settle();
+        WaitPainted(m_frame);
         m_fieldConn = FilesChanger::Instance().fieldChanged.connect(
             [this](int fnum, MP3FieldCode code) { ++m_writes[{fnum, code}]; });
     }
@@ -99,7 +99,7 @@ protected:
 
     void loadFive() { load({"id3v23.mp3", "id3v23.mp3", "id3v23.mp3", "v1v2.mp3", "id3v1.mp3"}); }
 
-    static void settle() { Settle(4); }
+    static void settle() { Settle(); }
 
     // Input as the user gives it.
     void focusGrid()
@@ -132,7 +132,6 @@ protected:
     wxString saveShot(const wxString& name)
     {
         m_grid->ForceRefresh();
-        RunPendingEvents(200);
         return SaveScreenshot(m_frame, name);
     }
 

@@ -1,16 +1,31 @@
 #include "Screenshot.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dlfcn.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
 #include <thread>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/imagpng.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
@@ -22,26 +37,261 @@ wxString ScreenshotDir()
     return wxString::FromUTF8(dir && *dir ? dir : LV_SCREENSHOT_DIR);
 }
 
-void Settle(int rounds, int pauseMs)
+namespace
 {
-    for (int i = 0; i < rounds; ++i)
+// The X connection the toolkit reads its events from; null on another display system.
+Display* ToolkitDisplay()
+{
+    const wxDisplayInfo info = wxGetDisplayInfo();
+    return info.type == wxDisplayX11 ? static_cast<Display*>(info.dpy) : nullptr;
+}
+
+// Runs what is pending now: posted events and calls, the toolkit's sources, idle
+// handlers. Works inside a running Yield too (a timer's handler that clicks).
+void RunPending()
+{
+    wxTheApp->ProcessPendingEvents();
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessPendingEvents();
+    for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i)
+        wxTheApp->ProcessPendingEvents();
+}
+
+// Counts the paint events of each top-level window, so a capture can wait for the
+// paint its refresh asked for, and the presses of keys and mouse buttons the program
+// has had. Installed from the start.
+class EventCounter : public wxEventFilter
+{
+public:
+    EventCounter() { wxEvtHandler::AddFilter(this); }
+    ~EventCounter() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
     {
-        wxTheApp->Yield(true);
-        if (pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_PAINT)
+        {
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow))
+                ++m_paints[wxGetTopLevelParent(window)];
+        }
+        else if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
+                 type == wxEVT_MIDDLE_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK)
+            ++m_presses;
+        return Event_Skip;
+    }
+
+    unsigned long paints(wxWindow* top) const
+    {
+        const auto it = m_paints.find(top);
+        return it == m_paints.end() ? 0 : it->second;
+    }
+    unsigned long presses() const { return m_presses; }
+
+private:
+    std::map<wxWindow*, unsigned long> m_paints;
+    unsigned long m_presses = 0;
+};
+
+EventCounter g_counter;
+
+EventCounter& Counter()
+{
+    return g_counter;
+}
+struct Allocation
+{
+    int x, y, width, height;
+};
+
+// The first window of `window`'s tree that the toolkit has not placed where the
+// program last put it, described ("" when every one is): sizes and moves are applied
+// in a later frame of the toolkit's own, after the X server confirmed a new size of
+// the top-level window. GTK's headers are not installed: its one function is looked
+// up in the loaded library.
+wxString Unplaced(wxWindow* window)
+{
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto getAllocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    if (!getAllocation)
+        return wxString();
+    for (wxWindow* child : window->GetChildren())
+    {
+        // The toolkit gives no window less than a pixel, and none to windows off screen.
+        if (child->IsTopLevel() || !child->m_widget || !child->IsShownOnScreen() || child->GetRect().IsEmpty())
+            continue;
+        Allocation a{};
+        getAllocation(child->m_widget, &a);
+        const wxRect rect = child->GetRect();
+        if (a.x != rect.x || a.y != rect.y || a.width != rect.width || a.height != rect.height)
+            return wxString::Format(wxS("%s %p at %d,%d %dx%d, put at %d,%d %dx%d"),
+                                    child->GetClassInfo()->GetClassName(), static_cast<void*>(child), a.x, a.y,
+                                    a.width, a.height, rect.x, rect.y, rect.width, rect.height);
+        const wxString inside = Unplaced(child);
+        if (!inside.empty())
+            return inside;
+    }
+    return wxString();
+}
+} // namespace
+
+unsigned long PressesHandled()
+{
+    return Counter().presses();
+}
+
+void PressKey(int keycode, int modifiers)
+{
+    wxUIActionSimulator().Char(keycode, modifiers);
+    Settle();
+}
+
+void TypeText(const char* text)
+{
+    wxUIActionSimulator().Text(text);
+    Settle();
+}
+
+void PointInto(wxWindow* window)
+{
+    wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
+    Settle();
+}
+
+wxString ReadClipboard()
+{
+    wxString text;
+    if (wxTheClipboard->Open())
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void WriteClipboard(const wxString& text)
+{
+    if (wxTheClipboard->Open())
+    {
+        if (text.empty())
+            wxTheClipboard->Clear();
+        else
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
     }
 }
 
-bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
+void PressHandledKey(int keycode, int modifiers)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Settle();
+    const unsigned long seen = PressesHandled();
+    wxUIActionSimulator().Char(keycode, modifiers);
+    EXPECT_TRUE(SettleUntil([&] { return PressesHandled() > seen; })) << "the key " << keycode << " was not handled";
+    Settle();
+}
+
+bool WaitPainted(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    // Placed first (Settle), so the paint asked for shows the windows where they stay.
+    Settle();
+    // A native dialog without a window of ours inside (a plain file dialog) is drawn by
+    // the toolkit alone and sends no paint to count: placed and shown is all there is.
+    if (top->GetChildren().empty())
+        return top->IsShownOnScreen();
+    const unsigned long before = Counter().paints(top);
+    top->Raise();
+    top->Refresh();
+    top->Update();
+    return SettleUntil([&] { return Counter().paints(top) != before; });
+}
+
+namespace
+{
+// One round: once the X server has answered, every event it made for us before is
+// queued here; then all of it runs.
+void SettleRound()
+{
+    if (Display* display = ToolkitDisplay())
+        XSync(display, False);
+    RunPending();
+}
+
+wxString FirstUnplaced()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown())
+            if (const wxString unplaced = Unplaced(top); !unplaced.empty())
+                return unplaced;
+    return wxString();
+}
+
+// Waits until every shown window is placed. A window that stays where it is, unlike
+// where the program put it, for two seconds (scaled) is no pending move but one the
+// toolkit keeps elsewhere: it is named once on the output and not waited for.
+void WaitPlaced()
+{
+    using Clock = std::chrono::steady_clock;
+    static std::set<wxString> named;
+    const auto until = Clock::now() + ScaledBound(kWaitBound);
+    wxString last;
+    auto since = Clock::now();
+    for (wxString unplaced = FirstUnplaced(); !unplaced.empty(); unplaced = FirstUnplaced())
+    {
+        const auto now = Clock::now();
+        if (unplaced != last)
+        {
+            last = unplaced;
+            since = now;
+        }
+        else if (now - since > ScaledBound(std::chrono::milliseconds(2000)) || now >= until)
+        {
+            if (named.insert(unplaced).second)
+                std::fprintf(stderr, "not waited for: %s\n", static_cast<const char*>(unplaced.utf8_str()));
+            return;
+        }
+        SettleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+}
+
+// Polls `done`, a round apart, until it holds or the bound passed.
+bool RoundsUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + ScaledBound(bound);
     while (!done())
     {
         if (std::chrono::steady_clock::now() >= until)
             return done();
-        Settle(1);
+        SettleRound();
+        // What is awaited may be another thread's or process's work: leave it the processor.
+        if (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     return true;
+}
+} // namespace
+
+void Settle(int rounds, int pauseMs)
+{
+    for (int i = 0; i < std::max(rounds, 1); ++i)
+    {
+        if (i > 0 && pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        SettleRound();
+    }
+    // Moves and sizes reach the toolkit's own windows in a later frame of its own.
+    WaitPlaced();
+}
+
+bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const bool held = RoundsUntil(done, std::chrono::milliseconds(timeoutMs));
+    WaitPlaced();
+    return held;
 }
 
 void RunPendingEvents(int ms)
@@ -49,33 +299,106 @@ void RunPendingEvents(int ms)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do
     {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
+        Settle(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
 }
 
+void PassDoubleClickTime()
+{
+    RunPendingEvents(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 50);
+}
+
+int RunModal(wxDialog* dialog, const std::function<void()>& inside)
+{
+    wxTheApp->CallAfter([dialog, inside] {
+        WaitPainted(dialog);
+        inside();
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_ABORT);
+    });
+    return dialog->ShowModal();
+}
+
 void ClickCentre(wxWindow* window)
 {
-    wxUIActionSimulator sim;
+    Settle();
     const wxRect rect = window->GetScreenRect();
-    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    RunPendingEvents(30);
-    sim.MouseClick();
-    RunPendingEvents(80);
+    ClickAtScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+}
+
+void ClickAtScreen(const wxPoint& screen, int modifiers, int button)
+{
+    static const std::pair<int, int> keys[] = {{wxMOD_CONTROL, WXK_CONTROL}, {wxMOD_SHIFT, WXK_SHIFT}, {wxMOD_ALT, WXK_ALT}};
+    Settle();
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    Settle();
+    for (const auto& [modifier, key] : keys)
+        if (modifiers & modifier)
+            sim.KeyDown(key);
+    const unsigned long seen = PressesHandled();
+    sim.MouseClick(button);
+    EXPECT_TRUE(SettleUntil([&] { return PressesHandled() > seen; })) << "the click was not handled";
+    for (const auto& [modifier, key] : keys)
+        if (modifiers & modifier)
+            sim.KeyUp(key);
+    Settle();
+}
+
+void DoubleClickAtScreen(const wxPoint& screen)
+{
+    Settle();
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    Settle();
+    const unsigned long seen = PressesHandled();
+    sim.MouseDblClick();
+    EXPECT_TRUE(SettleUntil([&] { return PressesHandled() >= seen + 2; })) << "the double click was not handled";
+    Settle();
+}
+
+wxPoint GridCellOnScreen(wxGrid* grid, int row, int col)
+{
+    grid->MakeCellVisible(row, col);
+    Settle();
+    const wxRect cell = grid->CellToRect(row, col);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
+    return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
+}
+
+wxPoint GridRowLabelOnScreen(wxGrid* grid, int row)
+{
+    grid->MakeCellVisible(row, grid->GetGridCursorCol() >= 0 ? grid->GetGridCursorCol() : 0);
+    Settle();
+    const wxRect cell = grid->CellToRect(row, 0);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(0, cell.y + cell.height / 2, &x, &y);
+    wxWindow* labels = grid->GetGridRowLabelWindow();
+    return labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, y));
+}
+
+wxPoint GridColLabelOnScreen(wxGrid* grid, int col)
+{
+    if (grid->GetNumberRows() > 0)
+    {
+        grid->MakeCellVisible(0, col);
+        Settle();
+    }
+    const wxRect cell = grid->CellToRect(0, col);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(cell.x + cell.width / 2, 0, &x, &y);
+    wxWindow* labels = grid->GetGridColLabelWindow();
+    return labels->ClientToScreen(wxPoint(x, labels->GetClientSize().y / 2));
 }
 
 wxImage CaptureWindow(wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())
         return wxImage();
+    WaitPainted(window);
     wxWindow* top = wxGetTopLevelParent(window);
-    top->Raise();
-    top->Refresh();
-    top->Update();
-    RunPendingEvents(150);
     const wxRect rect = window->GetScreenRect();
     if (rect.IsEmpty())
         return wxImage();
@@ -94,9 +417,14 @@ wxImage CaptureWindow(wxWindow* window)
 
 wxImage CaptureScreen(const wxRect& rect)
 {
+    Settle();
+    return CaptureScreenNow(rect);
+}
+
+wxImage CaptureScreenNow(const wxRect& rect)
+{
     if (rect.IsEmpty())
         return wxImage();
-    RunPendingEvents(150);
     // Straight from the X server, on a connection of its own: the toolkit's screen
     // surface can keep giving the first picture it returned.
     Display* display = XOpenDisplay(nullptr);
@@ -143,11 +471,8 @@ wxImage CaptureScreenOf(wxWindow* window)
 {
     if (!window || !window->IsShownOnScreen())
         return wxImage();
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    RunPendingEvents(150);
-    return CaptureScreen(window->GetScreenRect());
+    WaitPainted(window);
+    return CaptureScreenNow(window->GetScreenRect());
 }
 
 wxString SaveScreenshot(const wxImage& image, const wxString& name)
@@ -156,10 +481,10 @@ wxString SaveScreenshot(const wxImage& image, const wxString& name)
         return wxString();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const wxString dir = ScreenshotDir();
+    const wxString path = ScreenshotDir() + wxS("/") + name + wxS(".png");
+    const wxString dir = wxFileName(path).GetPath();
     if (!wxFileName::DirExists(dir) && !wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL))
         return wxString();
-    const wxString path = dir + wxS("/") + name + wxS(".png");
     return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
 }
 

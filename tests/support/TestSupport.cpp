@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sstream>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,34 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
                                           << " " << msg.utf8_str();
 }
 } // namespace
+
+double TestTimeScale()
+{
+    static const double scale = [] {
+        const char* text = std::getenv("LV_TEST_TIME_SCALE");
+        char* end = nullptr;
+        const double value = text ? std::strtod(text, &end) : 0.0;
+        return end && end != text && *end == '\0' && value > 0.0 && value < 1e6 ? value : 1.0;
+    }();
+    return scale;
+}
+
+std::chrono::milliseconds ScaledBound(std::chrono::milliseconds bound)
+{
+    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(bound.count()) * TestTimeScale()));
+}
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + ScaledBound(bound);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 void FailTestsOnToolkitAsserts()
 {

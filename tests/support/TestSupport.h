@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,6 +8,19 @@
 #include <wx/string.h>
 
 #include "tag/FileIO.h"
+
+// Time bounds in tests only decide when to give up waiting for what a test expects.
+// Every bound is multiplied by LV_TEST_TIME_SCALE (a positive number, 1 when unset or
+// not a number), so a slow or busy machine can stretch them all at once.
+double TestTimeScale();
+std::chrono::milliseconds ScaledBound(std::chrono::milliseconds bound);
+// The bound of a wait for something the test expects: long enough for a machine
+// loaded at several times its cores (scaled as above).
+constexpr std::chrono::milliseconds kWaitBound{60000};
+// Polls `done`, a few milliseconds apart, until it holds or `bound` (scaled) has
+// passed; answers its last answer. For tests without a display that wait for a child
+// process or a server thread (display tests use SettleUntil).
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kWaitBound);
 
 // A private folder for one test, removed with everything in it when the object goes.
 class TempDir

@@ -202,7 +202,7 @@ TEST(Cover, OnlyRegularFilesAreRead)
     EXPECT_TRUE(link.isLink());
     EXPECT_EQ(wxS("pipe.jpg"), link.url());
     EXPECT_TRUE(log.contains(wxS("Can not read the file.")));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ScaledBound(kWaitBound));
 }
 
 TEST(Cover, SaveWritesTheKeptBytesOrANewEncoding)

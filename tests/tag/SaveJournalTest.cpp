@@ -174,7 +174,7 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
                 return ok ? 3 : 4;
             });
             ASSERT_TRUE(child.started());
-            const std::optional<int> status = child.wait(std::chrono::seconds(60));
+            const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
             ASSERT_TRUE(status && WIFEXITED(*status));
             ASSERT_NE(4, WEXITSTATUS(*status));
             finished = WEXITSTATUS(*status) == 3;
@@ -221,7 +221,7 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
         TwoNames names(original);
         ChildProcess child([&] { return GrowAndSave(names.first) ? 3 : 4; });
         ASSERT_TRUE(child.started());
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto giveUp = std::chrono::steady_clock::now() + ScaledBound(std::chrono::seconds(60));
         bool seen = false;
         while (!seen && std::chrono::steady_clock::now() < giveUp && !child.wait(std::chrono::milliseconds(0)))
         {

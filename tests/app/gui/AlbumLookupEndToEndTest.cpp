@@ -32,8 +32,8 @@
 
 namespace
 {
-// Runs `script` on the lookup dialog once its modal run is up; a run the script left
-// open is ended with wxID_ABORT.
+// Runs `script` on the lookup dialog once its modal run is on the screen; a run the
+// script left open is ended with wxID_ABORT.
 class LookupDriver : public wxTimer
 {
 public:
@@ -41,10 +41,11 @@ public:
     void Notify() override
     {
         FreedbDialog* dlg = FreedbDialog::Instance();
-        if (!dlg->IsModal() || ++m_ticks < 3)
+        if (!dlg->IsModal() || !dlg->IsShownOnScreen())
             return;
         Stop();
         ran = true;
+        WaitPainted(dlg);
         m_script(*dlg);
         if (dlg->IsModal())
             dlg->EndModal(wxID_ABORT);
@@ -53,47 +54,7 @@ public:
 
 private:
     std::function<void(FreedbDialog&)> m_script;
-    int m_ticks = 0;
 };
-
-
-// A simulated click, with the keys held.
-void ClickAt(const wxPoint& screen, int modifiers = wxMOD_NONE)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(screen);
-    RunPendingEvents(30);
-    if (modifiers & wxMOD_CONTROL)
-        sim.KeyDown(WXK_CONTROL);
-    sim.MouseClick();
-    if (modifiers & wxMOD_CONTROL)
-        sim.KeyUp(WXK_CONTROL);
-    RunPendingEvents(80);
-}
-
-wxPoint CellPoint(wxGrid* grid, int row, int col)
-{
-    grid->MakeCellVisible(row, col);
-    RunPendingEvents(30);
-    const wxRect cell = grid->CellToRect(row, col);
-    int x = 0, y = 0;
-    grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-    return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
-}
-
-wxPoint RowLabelPoint(wxGrid* grid, int row)
-{
-    const wxPoint cell = CellPoint(grid, row, 0);
-    wxWindow* labels = grid->GetGridRowLabelWindow();
-    return wxPoint(labels->GetScreenRect().x + labels->GetClientSize().x / 2, cell.y);
-}
-
-wxPoint ColLabelPoint(wxGrid* grid, int col)
-{
-    const wxPoint cell = CellPoint(grid, 0, col);
-    wxWindow* labels = grid->GetGridColLabelWindow();
-    return wxPoint(cell.x, labels->GetScreenRect().y + labels->GetClientSize().y / 2);
-}
 
 // The fields the lookup writes, as mutagen reads them: title|artist|album|year|track|genre.
 std::string Mutagen(const wxString& path)
@@ -149,14 +110,16 @@ protected:
         return out;
     }
 
+    // The lookup's key on the focused files grid; the dialog it opens runs while the
+    // key is handled.
     void pressLookupKey()
     {
         FTGrid* grid = FilesTableCtrl::Instance().grid();
         wxUIActionSimulator().MouseMove(grid->GetScreenRect().GetPosition() + wxPoint(40, 40));
         grid->SetFocus();
-        RunPendingEvents(50);
+        Settle();
         wxUIActionSimulator().Char('d', wxMOD_CONTROL | wxMOD_SHIFT);
-        RunPendingEvents(200);
+        Settle();
     }
 
     void choose(int id)
@@ -164,7 +127,7 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(m_frame);
         m_frame->GetEventHandler()->ProcessEvent(event);
-        RunPendingEvents(100);
+        Settle();
     }
 
     TestHttpServer m_server;
@@ -181,20 +144,21 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
     {
         LookupDriver none([](FreedbDialog&) {});
         EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_Menu_Freedb));
-        pressLookupKey();
+        grid->SetFocus();
+        PressHandledKey('d', wxMOD_CONTROL | wxMOD_SHIFT);
         EXPECT_FALSE(none.ran);
     }
 
     frame->dirTree().selectAndAnnounce(m_music.path());
-    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
+    ASSERT_EQ_SOON(7, grid->GetNumberRows());
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_Freedb));
     const wxString before[] = {row(3), row(4), row(5)};
     EXPECT_EQ(wxString::FromUTF8("Café Pequeño|Marta Quílez|Canciones de Invierno|2015|7|Latin"), before[2]);
 
     // Rows 3 to 5: a click on the first row label, Ctrl+clicks on the others.
-    ClickAt(RowLabelPoint(grid, 3));
-    ClickAt(RowLabelPoint(grid, 4), wxMOD_CONTROL);
-    ClickAt(RowLabelPoint(grid, 5), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 3));
+    ClickAtScreen(GridRowLabelOnScreen(grid, 4), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 5), wxMOD_CONTROL);
 
     std::string discId;
     std::vector<std::string> targets;
@@ -247,14 +211,14 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
 
         // Get: two matches, the first one's tracks beside the files.
         ClickCentre(dlg.getButton());
-        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetNumberRows() == 3; }));
+        ASSERT_EQ_SOON(3, dlg.foundGrid().GetNumberRows());
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
 
         // The second match, read when selected; the "Genre" label keeps the genres, a
         // Ctrl+click the second file's title. The dialog made wide enough for the columns.
-        ClickAt(CellPoint(&dlg.albumsGrid(), 1, DiskIdGrid::AlbumCol));
-        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetCellValue(0, 0) == wxS("Pier Lights"); }));
+        ClickAtScreen(GridCellOnScreen(&dlg.albumsGrid(), 1, DiskIdGrid::AlbumCol));
+        ASSERT_EQ_SOON(wxS("Pier Lights"), dlg.foundGrid().GetCellValue(0, 0));
         const int genre = present.colHeader().col(MP3FieldCode::Genre);
         const int title = present.colHeader().col(MP3FieldCode::Title);
         int columns = present.GetRowLabelSize() + 30;
@@ -262,23 +226,22 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
             columns += present.GetColSize(col);
         dlg.SetSize(360 + columns, dlg.GetSize().y);
         dlg.innerSplitter()->SetSashPosition(340);
-        ASSERT_TRUE(SettleUntil([&] {
-            return present.GetGridWindow()->GetClientSize().x > present.CellToRect(0, genre).GetRight();
-        }));
-        ClickAt(ColLabelPoint(&present, genre));
-        ClickAt(CellPoint(&present, 1, title), wxMOD_CONTROL);
-        ASSERT_TRUE(SettleUntil([&] { return present.IsInSelection(2, genre) && present.IsInSelection(1, title); }));
+        ASSERT_TRUE_SOON(present.GetGridWindow()->GetClientSize().x > present.CellToRect(0, genre).GetRight());
+        ASSERT_TRUE(WaitPainted(&dlg));
+        ClickAtScreen(GridColLabelOnScreen(&present, genre));
+        ClickAtScreen(GridCellOnScreen(&present, 1, title), wxMOD_CONTROL);
+        ASSERT_TRUE_SOON(present.IsInSelection(2, genre) && present.IsInSelection(1, title));
         present.Scroll(0, 0);
         const wxImage image = CaptureWindow(&dlg);
         ASSERT_TRUE(image.IsOk());
         EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("album-lookup"), "LV_ALBUM_LOOKUP_OUT"));
 
-        ASSERT_TRUE(SettleUntil([&] { return dlg.applyButton()->IsEnabled(); }));
+        ASSERT_TRUE_SOON(dlg.applyButton()->IsEnabled());
         ClickCentre(dlg.applyButton());
     });
     pressLookupKey();
-    ASSERT_TRUE(lookup.ran);
-    EXPECT_TRUE(SettleUntil([] { return !FreedbDialog::Instance()->IsShown(); }));
+    ASSERT_TRUE_SOON(lookup.ran);
+    EXPECT_FALSE_SOON(FreedbDialog::Instance()->IsShown());
     for (const TestHttpServer::Request& r : m_server.requests())
         targets.push_back(r.target());
     ASSERT_EQ(3u, targets.size());
@@ -298,10 +261,10 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
     // One Undo brings every field back (freedb has no covers: one entry), Redo the album.
     choose(ID_Menu_Undo);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(before[i], row(3 + i)) << i;
+        EXPECT_EQ_SOON(before[i], row(3 + i)) << i;
     choose(ID_Menu_Redo);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(after[i], row(3 + i)) << i;
+        EXPECT_EQ_SOON(after[i], row(3 + i)) << i;
 
     // Saved, another program reads them.
     choose(ID_Menu_SaveAll);
@@ -312,7 +275,7 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
 
     // The next time the dialog opens empty but for the files.
     grid->ClearSelection();
-    ClickAt(RowLabelPoint(grid, 0));
+    ClickAtScreen(GridRowLabelOnScreen(grid, 0));
     int albums = -1, found = -1, files = -1;
     LookupDriver again([&](FreedbDialog& dlg) {
         albums = dlg.albumsGrid().GetNumberRows();
@@ -321,7 +284,7 @@ TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
         ClickCentre(dlg.cancelButton());
     });
     pressLookupKey();
-    ASSERT_TRUE(again.ran);
+    ASSERT_TRUE_SOON(again.ran);
     EXPECT_EQ(0, albums);
     EXPECT_EQ(0, found);
     EXPECT_EQ(1, files);
@@ -416,7 +379,7 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     MorvelFrame* frame = buildFrame();
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     frame->dirTree().selectAndAnnounce(m_music.path());
-    ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 7; }));
+    ASSERT_EQ_SOON(7, grid->GetNumberRows());
     const wxString files[] = {m_music.file(wxS("04 - Static Bloom.mp3")), m_music.file(wxS("05 - Slow Satellite.mp3")),
                               m_music.file(wxString::FromUTF8("06 - Café Pequeño.mp3"))};
     std::string before[3];
@@ -427,9 +390,9 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         before[i] = MutagenFrames(files[i]);
         EXPECT_EQ(std::string::npos, before[i].find("UFID"));
     }
-    ClickAt(RowLabelPoint(grid, 3));
-    ClickAt(RowLabelPoint(grid, 4), wxMOD_CONTROL);
-    ClickAt(RowLabelPoint(grid, 5), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 3));
+    ClickAtScreen(GridRowLabelOnScreen(grid, 4), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 5), wxMOD_CONTROL);
 
     // The covers as Discogs serves them.
     TempDir pictures;
@@ -491,11 +454,11 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         servers->ProcessWindowEvent(chosen);
 
         ClickCentre(dlg.getButton());
-        ASSERT_TRUE(SettleUntil([&] { return dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"); }));
+        ASSERT_TRUE_SOON(dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"));
         EXPECT_EQ(2, dlg.albumsGrid().GetNumberRows());
         EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
         EXPECT_EQ(2u, dlg.foundGrid().covers().size());
-        const auto corner = [&] {
+        const auto corner = [&dlg] {
             const wxImage preview = dlg.coverPreview()->GetBitmap().ConvertToImage();
             return wxColour(preview.GetRed(5, 5), preview.GetGreen(5, 5), preview.GetBlue(5, 5));
         };
@@ -512,11 +475,11 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     {
         LookupDriver lookup(lookUpAndApply);
         pressLookupKey();
-        ASSERT_TRUE(lookup.ran);
+        ASSERT_TRUE_SOON(lookup.ran);
     }
-    ASSERT_EQ(1, shown);
+    ASSERT_EQ_SOON(1, shown);
     EXPECT_EQ(wxColour(220, 30, 30), previewCorner);
-    EXPECT_TRUE(SettleUntil([] { return !FreedbDialog::Instance()->IsShown(); }));
+    EXPECT_FALSE_SOON(FreedbDialog::Instance()->IsShown());
     ASSERT_EQ(2u, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("Quiet Orbit|Orbit Garden|Signals|2004|3|"), row(5));
 
@@ -526,22 +489,22 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
     EXPECT_EQ(wxS("Quiet Orbit|Orbit Garden|Signals|2004|3|"), row(5));
     choose(ID_Menu_Undo);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(beforeRows[i], row(3 + i)) << i;
+        EXPECT_EQ_SOON(beforeRows[i], row(3 + i)) << i;
     choose(ID_Menu_SaveAll);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(before[i], MutagenFrames(files[i])) << i;
 
     // Again, applied and saved: another program reads the album, its links and covers.
     grid->ClearSelection();
-    ClickAt(RowLabelPoint(grid, 3));
-    ClickAt(RowLabelPoint(grid, 4), wxMOD_CONTROL);
-    ClickAt(RowLabelPoint(grid, 5), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 3));
+    ClickAtScreen(GridRowLabelOnScreen(grid, 4), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 5), wxMOD_CONTROL);
     {
         LookupDriver again(lookUpAndApply);
         pressLookupKey();
-        ASSERT_TRUE(again.ran);
+        ASSERT_TRUE_SOON(again.ran);
     }
-    ASSERT_EQ(2, shown);
+    ASSERT_EQ_SOON(2, shown);
     choose(ID_Menu_SaveAll);
     const char* titles[] = {"Static Bloom", "Slow Satellite", "Quiet Orbit"};
     for (int i = 0; i < 3; ++i)

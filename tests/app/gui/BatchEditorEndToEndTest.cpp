@@ -97,14 +97,12 @@ protected:
         tree.pathBox()->ChangeValue(wxString());
         Settle();
         wxUIActionSimulator().Text(m_music.path().utf8_str());
-        Settle();
-        ASSERT_EQ(m_music.path(), tree.pathBox()->GetValue());
+        ASSERT_EQ_SOON(m_music.path(), tree.pathBox()->GetValue());
         wxCommandEvent go(wxEVT_BUTTON, tree.goButton()->GetId());
         go.SetEventObject(tree.goButton());
         tree.goButton()->GetEventHandler()->ProcessEvent(go);
-        RunPendingEvents(200);
         m_grid = FilesTableCtrl::Instance().grid();
-        ASSERT_EQ(3, m_grid->GetNumberRows());
+        ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     }
 
     FileProcessorCtrl* tools() { return CtrlSingleton<FileProcessorCtrl>::Instance(); }
@@ -141,8 +139,7 @@ protected:
     void current(int gridRow)
     {
         m_grid->SetGridCursor(gridRow, 0);
-        Settle();
-        ASSERT_TRUE(CurrentFile::Instance()->file());
+        ASSERT_TRUE_SOON(CurrentFile::Instance()->file());
     }
     void edit(const wxChar* name)
     {
@@ -151,30 +148,21 @@ protected:
         grid()->SetFocus();
         Settle();
         PressKey(WXK_TAB);
-        ASSERT_TRUE(grid()->editorHasFocus()) << wxString(name);
+        ASSERT_TRUE_SOON(grid()->editorHasFocus()) << wxString(name);
     }
+    // Returns once the row holds the text.
     void type(const wxChar* name, const char* text)
     {
         edit(name);
-        wxUIActionSimulator().Text(text);
-        Settle();
+        TypeText(text);
         PressKey(WXK_RETURN);
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), row(name)->GetValueAsString());
     }
     void pressButton(const wxChar* name)
     {
         grid()->SelectProperty(row(name), false);
         Settle();
         grid()->pressButton();
-        Settle();
-    }
-    static void PressKey(int code, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(code, modifiers);
-        Settle();
-    }
-    static void PointInto(wxWindow* window)
-    {
-        wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
         Settle();
     }
 
@@ -191,7 +179,7 @@ TEST_F(BatchEditorEndToEnd, TypedFieldsGoToTheSelectedOrAllFilesInOneStep)
     // View ▸ "Editor window" shows the page, also with the pane hidden.
     m_frame->auiManager().showPane(ID_Menu_ProcessorWindow, false);
     choose(ID_Menu_EditorWindow);
-    EXPECT_TRUE(m_frame->auiManager().isPaneShown(ID_Menu_ProcessorWindow));
+    EXPECT_TRUE_SOON(m_frame->auiManager().isPaneShown(ID_Menu_ProcessorWindow));
     EXPECT_EQ(ToolNotebook::Editor, tools()->selectedPage());
     // The grid's row-label item does the same.
     tools()->showPage(ID_Menu_RenameWindow);
@@ -204,7 +192,7 @@ TEST_F(BatchEditorEndToEnd, TypedFieldsGoToTheSelectedOrAllFilesInOneStep)
     m_grid->GetEventHandler()->ProcessEvent(right);
     EXPECT_TRUE(enabled[ID_Menu_EditorWindow]);
     rowLabelItem(ID_Menu_EditorWindow);
-    EXPECT_EQ(ToolNotebook::Editor, tools()->selectedPage());
+    EXPECT_EQ_SOON(ToolNotebook::Editor, tools()->selectedPage());
 
     // A fresh editor: every row left alone; Apply writes nothing.
     ASSERT_EQ(34u, grid()->propertyRows().size());
@@ -220,12 +208,12 @@ TEST_F(BatchEditorEndToEnd, TypedFieldsGoToTheSelectedOrAllFilesInOneStep)
     m_grid->SelectRow(0);
     m_grid->SelectRow(2, true);
     click(editor()->window()->m_apply);
-    EXPECT_EQ(wxS("Common Title"), title(0));
+    EXPECT_EQ_SOON(wxS("Common Title"), title(0));
     EXPECT_EQ(wxS("Second"), title(1));
     EXPECT_EQ(wxS("Common Title"), title(2));
     EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
     choose(ID_Menu_Undo);
-    EXPECT_EQ(wxS("First Song"), title(0));
+    EXPECT_EQ_SOON(wxS("First Song"), title(0));
 
     // No row selected: all three, a pattern per file, the genre as shown, the stars'
     // value.
@@ -233,17 +221,16 @@ TEST_F(BatchEditorEndToEnd, TypedFieldsGoToTheSelectedOrAllFilesInOneStep)
     grid()->changeValue(row(wxS("Title")), wxS("%A - %T"));
     EXPECT_FALSE(grid()->editorHasFocus());
     edit(wxS("Genre"));
-    wxUIActionSimulator().Text("Folk Noise");
-    Settle();
+    TypeText("Folk Noise");
     PressKey(WXK_TAB);
+    ASSERT_EQ_SOON(wxS("Folk Noise"), row(wxS("Genre"))->GetValueAsString());
     grid()->SelectProperty(row(wxS("Rating")), false);
-    Settle();
+    ASSERT_TRUE_SOON(wxDynamicCast(grid()->GetEditorControl(), RatingCtrl));
     auto* stars = wxDynamicCast(grid()->GetEditorControl(), RatingCtrl);
-    ASSERT_TRUE(stars);
     stars->setValue(wxS("204"));
-    Settle();
+    ASSERT_EQ_SOON(wxS("204"), row(wxS("Rating"))->GetValueAsString());
     rowLabelItem(ID_Menu_Apply);
-    EXPECT_EQ(wxS("Ann Lee - First Song"), title(0));
+    EXPECT_EQ_SOON(wxS("Ann Lee - First Song"), title(0));
     EXPECT_EQ(wxS("Bob - Second"), title(1));
     EXPECT_EQ(wxS("Cy - Third"), title(2));
     choose(ID_Menu_SaveAll);
@@ -257,7 +244,7 @@ TEST_F(BatchEditorEndToEnd, ButtonEmptiesAFieldEverywhere)
     choose(ID_Menu_EditorWindow);
     current(1);
     pressButton(wxS("Comment"));
-    EXPECT_EQ(EmptyHint(), hint(wxS("Comment")));
+    EXPECT_EQ_SOON(EmptyHint(), hint(wxS("Comment")));
     EXPECT_FALSE(grid()->buttonOf(row(wxS("Comment")))->showsTick());
     click(editor()->window()->m_apply);
     choose(ID_Menu_SaveAll);
@@ -265,23 +252,22 @@ TEST_F(BatchEditorEndToEnd, ButtonEmptiesAFieldEverywhere)
 
     // Typed and deleted: left alone again; a double click and Insert act as the button.
     type(wxS("Album"), "Gone");
-    EXPECT_TRUE(marked(wxS("Album")));
+    EXPECT_TRUE_SOON(marked(wxS("Album")));
     edit(wxS("Album"));
     PressKey('A', wxMOD_CONTROL);
     PressKey(WXK_DELETE);
     PressKey(WXK_RETURN);
-    EXPECT_EQ(DontChangeHint(), hint(wxS("Album")));
+    EXPECT_EQ_SOON(DontChangeHint(), hint(wxS("Album")));
     EXPECT_TRUE(grid()->buttonOf(row(wxS("Album")))->showsTick());
     wxPropertyGridEvent dclick(wxEVT_PG_DOUBLE_CLICK, grid()->GetId());
     dclick.SetProperty(row(wxS("Year")));
     dclick.SetEventObject(grid());
     grid()->GetEventHandler()->ProcessEvent(dclick);
-    Settle();
-    EXPECT_EQ(EmptyHint(), hint(wxS("Year")));
+    EXPECT_EQ_SOON(EmptyHint(), hint(wxS("Year")));
     grid()->SetFocus();
     Settle();
     PressKey(WXK_INSERT);
-    EXPECT_EQ(DontChangeHint(), hint(wxS("Year")));
+    EXPECT_EQ_SOON(DontChangeHint(), hint(wxS("Year")));
 }
 
 TEST_F(BatchEditorEndToEnd, FillModesAndMarksAcrossARebuild)
@@ -293,9 +279,9 @@ TEST_F(BatchEditorEndToEnd, FillModesAndMarksAcrossARebuild)
     EXPECT_FALSE(editor()->window()->m_apply->IsEnabled());
     loadFolder();
     current(0);
-    EXPECT_TRUE(editor()->window()->m_fill->IsEnabled());
+    EXPECT_TRUE_SOON(editor()->window()->m_fill->IsEnabled());
     click(editor()->window()->m_fill);
-    EXPECT_EQ(wxS("First Song"), row(wxS("Title"))->GetValueAsString());
+    EXPECT_EQ_SOON(wxS("First Song"), row(wxS("Title"))->GetValueAsString());
     EXPECT_TRUE(marked(wxS("Title")));
     EXPECT_FALSE(marked(wxS("Album")));
     EXPECT_EQ(DontChangeHint(), hint(wxS("Album")));
@@ -305,11 +291,11 @@ TEST_F(BatchEditorEndToEnd, FillModesAndMarksAcrossARebuild)
     m_grid->SetFocus();
     Settle();
     PressKey(WXK_F3);
-    EXPECT_EQ(editor()->m_v1pg, grid());
+    EXPECT_EQ_SOON(editor()->m_v1pg, grid());
     EXPECT_EQ(9u, grid()->propertyRows().size());
     EXPECT_TRUE(editor()->m_v1pg->IsShown());
     PressKey(WXK_F2);
-    EXPECT_EQ(editor()->m_v2pg, grid());
+    EXPECT_EQ_SOON(editor()->m_v2pg, grid());
     EXPECT_TRUE(marked(wxS("Title")));
 
     click(editor()->window()->m_clear);
@@ -324,8 +310,7 @@ TEST_F(BatchEditorEndToEnd, FillModesAndMarksAcrossARebuild)
 
     // Without a current file the row-label Apply still runs the page.
     CurrentFile::Instance()->clear();
-    Settle();
-    EXPECT_FALSE(editor()->window()->m_apply->IsEnabled());
+    EXPECT_FALSE_SOON(editor()->window()->m_apply->IsEnabled());
     grid()->changeValue(row(wxS("Album")), wxS("Row label"));
 
     // With a long operation alive nothing runs.
@@ -337,7 +322,7 @@ TEST_F(BatchEditorEndToEnd, FillModesAndMarksAcrossARebuild)
     }
     EXPECT_EQ(wxS("First Song"), title(0));
     rowLabelItem(ID_Menu_Apply);
-    EXPECT_EQ(wxS("a=b\\c"), title(0));
+    EXPECT_EQ_SOON(wxS("a=b\\c"), title(0));
     EXPECT_EQ(wxS("Row label"), FilesChanger::Instance().getRaw(1, MP3FieldCode(MP3FieldCode::Album)));
 }
 
@@ -354,7 +339,7 @@ TEST_F(BatchEditorEndToEnd, EightBitTitleFillsInTheViewEncodingAndGoesBackAsItsB
     Settle();
     current(0);
     click(editor()->window()->m_fill);
-    EXPECT_EQ(wxString::FromUTF8("Привет"), row(wxS("Title"))->GetValueAsString());
+    EXPECT_EQ_SOON(wxString::FromUTF8("Привет"), row(wxS("Title"))->GetValueAsString());
     // Only the title goes out.
     click(editor()->window()->m_clear);
     grid()->changeValue(row(wxS("Title")), wxString::FromUTF8("Привет"));
@@ -372,20 +357,20 @@ TEST_F(BatchEditorEndToEnd, EditCommandsReachAnOpenRowEditorOnly)
     type(wxS("Title"), "quiet song");
     edit(wxS("Title"));
     choose(ID_Menu_Copy);
-    EXPECT_EQ(wxS("quiet song"), ClipboardTextOf());
+    EXPECT_EQ_SOON(wxS("quiet song"), ClipboardTextOf());
     choose(ID_Menu_Upper);
-    EXPECT_EQ(wxS("QUIET SONG"), row(wxS("Title"))->GetValueAsString());
+    EXPECT_EQ_SOON(wxS("QUIET SONG"), row(wxS("Title"))->GetValueAsString());
     {
         wxClipboardLocker lock;
         wxTheClipboard->SetData(new wxTextDataObject(wxS("pasted")));
     }
     choose(ID_Menu_Paste);
-    EXPECT_EQ(wxS("pasted"), row(wxS("Title"))->GetValueAsString());
+    EXPECT_EQ_SOON(wxS("pasted"), row(wxS("Title"))->GetValueAsString());
 
     // The grid itself focused: the notebook routes nothing.
     grid()->SelectProperty(row(wxS("Title")), false);
     grid()->SetFocus();
-    Settle();
+    ASSERT_FALSE_SOON(grid()->editorHasFocus());
     choose(ID_Menu_Upper);
     EXPECT_EQ(wxS("pasted"), row(wxS("Title"))->GetValueAsString());
 
@@ -400,7 +385,7 @@ TEST_F(BatchEditorEndToEnd, FilledNameOverThreeFilesRenamesOneAndNamesTheOthers)
     choose(ID_Menu_EditorWindow);
     current(0);
     click(editor()->window()->m_fill);
-    ASSERT_TRUE(marked(wxS("Filename")));
+    ASSERT_TRUE_SOON(marked(wxS("Filename")));
     m_grid->ClearSelection();
     click(editor()->window()->m_apply);
     choose(ID_Menu_SaveAll);
@@ -420,22 +405,13 @@ TEST_F(BatchEditorEndToEnd, FilledNameOverThreeFilesRenamesOneAndNamesTheOthers)
 // Also written to LV_BATCH_EDITOR_OUT when that is set (scripts/screenshots.sh).
 TEST_F(BatchEditorEndToEnd, BatchEditorScreenshot)
 {
-    const char* samples = std::getenv("LV_SAMPLES_DIR");
-    const wxString folder = samples ? wxString::FromUTF8(samples) : wxString::FromUTF8(LV_SOURCE_DIR "/samples");
-    buildFrame();
-    m_frame->SetSize(1200, 720);
-    m_frame->Move(0, 0);
-    RunPendingEvents(150);
-    m_frame->dirTree().selectAndAnnounce(folder);
-    RunPendingEvents(300);
+    openOverSamples();
     m_grid = FilesTableCtrl::Instance().grid();
     choose(ID_Menu_EditorWindow);
     current(0);
     type(wxS("Title"), "%A - %T (live)");
     pressButton(wxS("Comment"));
     PointInto(grid());
-    Settle();
-    RunPendingEvents(200);
 
     const wxImage image = CaptureScreenOf(m_frame);
     ASSERT_TRUE(image.IsOk());

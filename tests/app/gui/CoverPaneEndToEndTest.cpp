@@ -86,9 +86,8 @@ protected:
     void showArt(MorvelFrame* frame)
     {
         Choose(frame, ID_Menu_TagWindow2);
-        Settle();
+        ASSERT_TRUE_SOON(TagWindow(frame, 2));
         TagCtrl* pane = TagWindow(frame, 2);
-        ASSERT_TRUE(pane);
         clickTool(pane->toolBar(), ID_Menu_ViewArt);
         ASSERT_TRUE(SettleUntil([pane] { return pane->viewIndex() == TagCtrl::kArtView; }));
         m_cover = pane->coverView();
@@ -98,11 +97,7 @@ protected:
     {
         bar->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
         const wxRect rect = bar->GetToolRect(id);
-        wxUIActionSimulator sim;
-        sim.MouseMove(bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
-        Settle();
-        sim.MouseClick();
-        Settle();
+        ClickAtScreen(bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
     }
     void cursorTo(int row)
     {
@@ -134,21 +129,21 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
 {
     makeFolder();
     MorvelFrame* frame = open();
-    ASSERT_EQ(2, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(2, m_grid->GetNumberRows());
     showArt(frame);
     ASSERT_TRUE(m_cover);
     ASSERT_TRUE(m_cover->IsShownOnScreen());
 
     // The relative link is found beside the MP3 file.
     cursorTo(0);
-    ASSERT_EQ(1, thumbs()->GetItemCount());
-    EXPECT_EQ(wxS("URL: front.png"), item(0)->m_upperCaption2);
+    ASSERT_EQ_SOON(1, thumbs()->GetItemCount());
+    EXPECT_EQ_SOON(wxS("URL: front.png"), item(0)->m_upperCaption2);
     EXPECT_TRUE(item(0)->m_upperCaption1.EndsWith(wxS("   150x100   PNG")));
     EXPECT_EQ(wxSize(150, 100), item(0)->bitmap(wxSize(200, 200)).GetSize());
 
     cursorTo(1);
+    ASSERT_EQ_SOON(wxS("2.50 KB   1000x800   JPEG"), item(0)->m_upperCaption1);
     ASSERT_EQ(1, thumbs()->GetItemCount());
-    EXPECT_EQ(wxS("2.50 KB   1000x800   JPEG"), item(0)->m_upperCaption1);
     EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
     EXPECT_EQ(wxString(), item(0)->m_upperCaption2);
     EXPECT_EQ(wxSize(200, 160), item(0)->bitmap(wxSize(200, 200)).GetSize());
@@ -162,13 +157,11 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
     pointInto(m_grid);
     m_grid->SetFocus();
     m_grid->EnableCellEditControl();
-    Settle();
+    ASSERT_TRUE_SOON(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl));
     auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
-    ASSERT_TRUE(editor);
     editor->SetValue(wxS("Retitled"));
     wxUIActionSimulator().Char(WXK_RETURN);
-    Settle();
-    ASSERT_EQ(wxS("Retitled"), m_grid->GetCellValue(1, ColumnTitled(m_grid, wxS("Title"))));
+    ASSERT_EQ_SOON(wxS("Retitled"), m_grid->GetCellValue(1, ColumnTitled(m_grid, wxS("Title"))));
     EXPECT_EQ(rebuilds, m_cover->rebuilds());
     EXPECT_EQ(before, thumbs()->GetItem(0));
 
@@ -182,7 +175,7 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
     m_prompter.pictureFiles.push_back(files);
     const size_t steps = UndoHistory::Instance().count();
     clickTool(m_cover->toolBar(), ID_Tool_ArtAdd);
-    ASSERT_EQ(2, thumbs()->GetItemCount());
+    ASSERT_EQ_SOON(2, thumbs()->GetItemCount());
     EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("Cover Back"), item(1)->m_lowerCaption1);
     EXPECT_EQ(wxS("Back"), item(1)->m_lowerCaption2);
@@ -193,8 +186,8 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
     thumbs()->Select(1, true);
     m_prompter.pictureProperties.push_back(Prompter::PictureProperties{wxS("Back side"), 5});
     clickTool(m_cover->toolBar(), ID_Tool_ArtEdit);
+    EXPECT_EQ_SOON(wxS("Back side"), item(1)->m_lowerCaption2);
     ASSERT_EQ(2, thumbs()->GetItemCount());
-    EXPECT_EQ(wxS("Back side"), item(1)->m_lowerCaption2);
     EXPECT_EQ(std::vector<int>{1}, thumbs()->GetSelections());
 
     // "Save pictures" writes the selected JPEG byte for byte; a file already there is
@@ -204,19 +197,18 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
     const wxString saved = m_work.file(wxS("saved.jpg"));
     m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{saved, false});
     clickTool(m_cover->toolBar(), ID_Tool_ArtSave);
-    EXPECT_EQ(m_jpeg, ReadAll(saved));
+    EXPECT_EQ_SOON(m_jpeg, ReadAll(saved));
     ASSERT_TRUE(WriteAll(saved, "keep me"));
     m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{saved, false});
     clickTool(m_cover->toolBar(), ID_Tool_ArtSave);
     EXPECT_EQ("keep me", ReadAll(saved));
     m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{saved, true});
     clickTool(m_cover->toolBar(), ID_Tool_ArtSave);
-    EXPECT_EQ(m_jpeg, ReadAll(saved));
+    EXPECT_EQ_SOON(m_jpeg, ReadAll(saved));
     EXPECT_EQ(steps + 2, UndoHistory::Instance().count());
 
     // Saved, mutagen reads both pictures, the new one with the PNG file's bytes.
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
     const std::string read = pictures(m_music.file(wxS("2.mp3")), png);
     EXPECT_EQ("3||image/jpeg|2500|False\n5|Back side|image/png|" + std::to_string(ReadAll(png).size()) + "|True\n",
               read);
@@ -235,22 +227,19 @@ TEST_F(CoverPaneEndToEnd, ArtMenuAddsPicturesToTheCursorRowsFile)
 {
     makeFolder();
     MorvelFrame* frame = open();
-    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_ArtAddBatch));
+    EXPECT_TRUE_SOON(frame->GetMenuBar()->IsEnabled(ID_Menu_ArtAddBatch));
     cursorTo(0);
     m_grid->ClearSelection();
-    Settle();
     Prompter::PictureFiles files;
     files.paths = {m_work.file(wxS("cover.jpg"))};
     files.pictureType = 4;
     m_prompter.pictureFiles.push_back(files);
     Choose(frame, ID_Menu_ArtAddBatch);
-    Settle();
     ASSERT_FALSE(m_prompter.asked.empty());
     EXPECT_EQ(ScriptedPrompter::Asked::PictureAdd, m_prompter.asked.back().kind);
     EXPECT_EQ(m_music.path(), m_prompter.asked.back().text);
 
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
     const wxString jpeg = m_work.file(wxS("cover.jpg"));
     // The new picture's description differs from the link's empty one, as ID3v2 wants.
     EXPECT_EQ("3||-->|9|False\n4| |image/jpeg|2500|True\n", pictures(m_music.file(wxS("1.mp3")), jpeg));
@@ -280,17 +269,15 @@ TEST_F(MainFrameFixture, CoverPaneScreenshot)
     const size_t end = perspective.find(wxS('|'), size_t(at));
     perspective.replace(size_t(at), end - size_t(at), dock + wxS("450"));
     frame->auiManager().LoadPerspective(perspective, true);
-    RunPendingEvents(200);
+    Settle();
     // The tool as a click leaves it.
     pane->toolBar()->ToggleTool(ID_Menu_ViewArt, true);
     wxCommandEvent art(wxEVT_MENU, ID_Menu_ViewArt);
     pane->onViewTool(art);
     FilesTableCtrl::Instance().grid()->SetGridCursor(0, 0);
-    RunPendingEvents(300);
     ThumbnailCtrl* thumbs = pane->coverView()->thumbnails();
-    ASSERT_EQ(2, thumbs->GetItemCount());
+    ASSERT_EQ_SOON(2, thumbs->GetItemCount());
     thumbs->Select(0, true);
-    RunPendingEvents(300);
 
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());

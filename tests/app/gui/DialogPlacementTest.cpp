@@ -1,5 +1,7 @@
 #include "MainFrameFixture.h"
 
+#include <cstdlib>
+
 #include "CommandIds.h"
 #include "Mp3Maker.h"
 #include "app/FindReplaceDialog.h"
@@ -20,6 +22,7 @@
 #include "shell/WaitDialog.h"
 #include "shell/WindowManager.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -54,7 +57,7 @@ protected:
     {
         m_frame = CreateMainFrame();
         m_frame->Show();
-        RunPendingEvents(200);
+        WaitPainted(m_frame);
         return m_frame;
     }
 
@@ -66,12 +69,12 @@ protected:
             ASSERT_TRUE(WriteAll(m_music.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
         m_frame->dirTree().selectAndAnnounce(m_music.path());
         m_frame->SetSize(wxRect(120, 60, 900, 700));
-        RunPendingEvents(200);
+        WaitPainted(m_frame);
         m_grid = FilesTableCtrl::Instance().grid();
-        ASSERT_EQ(3, m_grid->GetNumberRows());
+        ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
         wxUIActionSimulator().MouseMove(m_grid->GetScreenRect().GetBottomRight() - wxPoint(30, 30));
         m_grid->SetFocus();
-        RunPendingEvents(100);
+        Settle();
     }
 
     // Runs the command that shows a modal dialog and, once it is up, `inside`; a
@@ -80,9 +83,9 @@ protected:
     {
         bool ran = false;
         m_frame->CallAfter([&] {
-            RunPendingEvents(200);
+            ASSERT_TRUE_SOON(shownModal() && shownModal()->IsShownOnScreen());
             wxDialog* modal = shownModal();
-            ASSERT_TRUE(modal);
+            WaitPainted(modal);
             ran = true;
             inside(modal);
             if (wxDialog* still = shownModal())
@@ -91,7 +94,6 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(m_frame);
         m_frame->GetEventHandler()->ProcessEvent(event);
-        RunPendingEvents(100);
         EXPECT_TRUE(ran);
     }
     static wxDialog* shownModal()
@@ -104,8 +106,13 @@ protected:
 
     void expectCentredOnTheFrame(wxWindow* dialog) const
     {
-        const wxPoint frame = m_frame->GetScreenRect().GetPosition() + m_frame->GetSize() / 2;
-        const wxPoint centre = dialog->GetScreenRect().GetPosition() + dialog->GetSize() / 2;
+        const auto centreOf = [](wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; };
+        SettleUntil([&] {
+            const wxPoint d = centreOf(m_frame) - centreOf(dialog);
+            return std::abs(d.x) <= 2 && std::abs(d.y) <= 2;
+        });
+        const wxPoint frame = centreOf(m_frame);
+        const wxPoint centre = centreOf(dialog);
         EXPECT_NEAR(frame.x, centre.x, 2) << dialog->GetLabel();
         EXPECT_NEAR(frame.y, centre.y, 2) << dialog->GetLabel();
     }
@@ -114,10 +121,13 @@ protected:
     {
         wxWindow* first = FirstFocusableChild(dialog);
         ASSERT_TRUE(first) << dialog->GetLabel();
-        wxWindow* focus = wxWindow::FindFocus();
-        while (focus && focus != first && !focus->IsTopLevel())
-            focus = focus->GetParent();
-        EXPECT_EQ(first, focus) << dialog->GetLabel();
+        const auto focusedControl = [first] {
+            wxWindow* focus = wxWindow::FindFocus();
+            while (focus && focus != first && !focus->IsTopLevel())
+                focus = focus->GetParent();
+            return focus;
+        };
+        EXPECT_EQ_SOON(first, focusedControl()) << dialog->GetLabel();
     }
 
     TempDir m_music;
@@ -131,7 +141,7 @@ TEST_F(WithoutWindowManagerTest, TheFrameTakesTheWorkArea)
 {
     ASSERT_FALSE(WindowManagerRunning()) << "run under a bare X server";
     MorvelFrame* frame = openAsTheProgramDoes();
-    EXPECT_EQ(wxDisplay(frame).GetClientArea(), frame->GetScreenRect());
+    EXPECT_EQ_SOON(wxDisplay(frame).GetClientArea(), frame->GetScreenRect());
     // The whole tool bar shows.
     wxToolBar* tools = frame->toolBar();
     EXPECT_GE(tools->GetSize().x, tools->GetBestSize().x);
@@ -155,14 +165,11 @@ TEST_F(WithoutWindowManagerTest, DialogsOpenCentredOnTheFrameWithTheFocusOnTheir
         expectFocusOnTheFirstControl(shown);
         SaveScreenshot(CaptureScreen(wxDisplay(m_frame).GetGeometry()), wxS("sync_dialog_centred"));
         // Down moves the focus to the next choice, Space picks it.
-        wxUIActionSimulator().Char(WXK_DOWN);
-        RunPendingEvents(100);
-        wxUIActionSimulator().Char(WXK_SPACE);
-        RunPendingEvents(100);
-        EXPECT_EQ(1, sync->directionBox()->GetSelection());
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-        RunPendingEvents(100);
-        EXPECT_FALSE(sync->IsShown()) << "Escape reached the dialog";
+        PressKey(WXK_DOWN);
+        PressKey(WXK_SPACE);
+        EXPECT_EQ_SOON(1, sync->directionBox()->GetSelection());
+        PressKey(WXK_ESCAPE);
+        EXPECT_FALSE_SOON(sync->IsShown()) << "Escape reached the dialog";
     });
     sync->directionBox()->SetSelection(0);
 
@@ -177,28 +184,27 @@ TEST_F(WithoutWindowManagerTest, DialogsOpenCentredOnTheFrameWithTheFocusOnTheir
     wxCommandEvent find(wxEVT_MENU, ID_Menu_Find);
     find.SetEventObject(m_frame);
     m_frame->GetEventHandler()->ProcessEvent(find);
-    RunPendingEvents(200);
     wxFindReplaceDialog* findWindow = FindReplaceDialog::Instance()->findDialog();
     ASSERT_TRUE(findWindow);
+    WaitPainted(findWindow);
     expectCentredOnTheFrame(findWindow);
     expectFocusOnTheFirstControl(findWindow);
     wxUIActionSimulator().Text("Title");
-    RunPendingEvents(100);
     auto* box = wxDynamicCast(FirstFocusableChild(findWindow), wxTextCtrl);
     ASSERT_TRUE(box);
-    EXPECT_EQ(wxS("Title"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("Title"), box->GetValue());
     EXPECT_FALSE(m_grid->IsCellEditControlShown());
     EXPECT_EQ(entries, UndoHistory::Instance().count());
     findWindow->Close();
-    RunPendingEvents(100);
+    Settle();
 
     // The progress dialog.
     WaitDialog& wait = WaitDialog::Instance();
     wait.Show();
-    RunPendingEvents(100);
+    WaitPainted(&wait);
     expectCentredOnTheFrame(&wait);
     wait.Hide();
-    RunPendingEvents(50);
+    Settle();
 }
 
 // The toolkit's own dialogs, as the program's prompts show them, go the same way.
@@ -209,17 +215,18 @@ TEST_F(WithoutWindowManagerTest, ToolkitDialogsOpenCentredAndFocusedToo)
     DialogPrompter prompts(m_frame);
     bool seen = false;
     m_frame->CallAfter([&] {
-        RunPendingEvents(200);
+        ASSERT_TRUE_SOON(shownModal() && shownModal()->IsShownOnScreen());
         wxDialog* shown = shownModal();
-        ASSERT_TRUE(shown);
+        WaitPainted(shown);
         seen = true;
         expectCentredOnTheFrame(shown);
         expectFocusOnTheFirstControl(shown);
         wxUIActionSimulator().Text("typed");
-        RunPendingEvents(100);
+        auto* box = wxDynamicCast(FirstFocusableChild(shown), wxTextCtrl);
+        ASSERT_TRUE(box);
+        EXPECT_EQ_SOON(wxS("typed"), box->GetValue());
         wxUIActionSimulator().Char(WXK_RETURN);
-        for (int i = 0; i < 40 && shown->IsShown(); ++i)
-            RunPendingEvents(50);
+        EXPECT_FALSE_SOON(shown->IsShown());
         if (shownModal())
             shownModal()->EndModal(wxID_CANCEL);
     });

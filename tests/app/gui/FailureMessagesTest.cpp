@@ -50,11 +50,10 @@ protected:
         return -1;
     }
     FTGrid* grid() const { return FilesTableCtrl::Instance().grid(); }
-    // The messages asked so far, waiting up to five seconds for `count` of them.
+    // The messages asked so far, once there are `count` of them (or the wait gave up).
     const std::vector<ScriptedPrompter::Asked>& waitForMessages(size_t count)
     {
-        for (int i = 0; i < 100 && m_prompter.asked.size() < count; ++i)
-            RunPendingEvents(50);
+        SettleUntil([&] { return m_prompter.asked.size() >= count; });
         return m_prompter.asked;
     }
 
@@ -75,9 +74,8 @@ TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
     MorvelFrame* frame = buildFrame();
     fio::Faults::failAt(1, EIO); // the first file's open
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(100);
+    ASSERT_EQ(1u, waitForMessages(1).size());
     fio::Faults::reset();
-    ASSERT_EQ(1u, m_prompter.asked.size());
     EXPECT_EQ(wxS("1 file could not be read and is not listed:\n") + m_music.file(wxS("a.mp3")) +
                   wxS(": open: Input/output error"),
               m_prompter.asked[0].text);
@@ -90,19 +88,17 @@ TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
     ASSERT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
     grid()->SetGridCursor(0, name);
     grid()->SetFocus();
-    RunPendingEvents(50);
+    Settle();
     grid()->EnableCellEditControl();
-    RunPendingEvents(50);
+    ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
     wxUIActionSimulator sim;
     sim.Char('A', wxMOD_CONTROL); // the whole name in the editor
     sim.Text("c.mp3");
     sim.Char(WXK_RETURN);
-    RunPendingEvents(100);
-    ASSERT_EQ(wxS("c.mp3"), grid()->GetCellValue(0, name));
+    ASSERT_EQ_SOON(wxS("c.mp3"), grid()->GetCellValue(0, name));
 
     choose(ID_Menu_SaveAll);
-    RunPendingEvents(50);
-    ASSERT_EQ(1u, m_prompter.asked.size());
+    ASSERT_EQ(1u, waitForMessages(1).size());
     EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_music.file(wxS("b.mp3")) +
                   wxS(": not renamed to \"c.mp3\" (rename: File exists)"),
               m_prompter.asked[0].text);
@@ -127,8 +123,7 @@ TEST_F(FailureMessages, DesktopThatOpensNothingIsToldForHelpAndPlay)
     write(wxS("b.mp3"), 2);
     MorvelFrame* frame = buildFrame();
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(100);
-    ASSERT_EQ(2, grid()->GetNumberRows());
+    ASSERT_EQ_SOON(2, grid()->GetNumberRows());
 
     choose(ID_Menu_Help);
     const wxString manual = ProgramFolder() + wxS("/LumivoxManual.html");
@@ -158,7 +153,7 @@ TEST_F(FailureMessages, SmallThingsOfTheWindow)
     ASSERT_TRUE(WriteAll(m_music.file(wxS("two\nlines.mp3")), mp3maker::TaggedFile(1)));
     MorvelFrame* frame = buildFrame();
     frame->dirTree().selectAndAnnounce(m_music.path());
-    RunPendingEvents(100);
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     wxMenuBar* bar = frame->GetMenuBar();
     EXPECT_TRUE(bar->IsEnabled(ID_Menu_PatternsPrompt));

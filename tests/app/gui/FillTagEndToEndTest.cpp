@@ -79,12 +79,7 @@ protected:
         wxUIActionSimulator().Char(keycode, modifiers);
         Settle();
     }
-    void click(wxWindow* window)
-    {
-        pointInto(window);
-        ClickCentre(window);
-        Settle();
-    }
+    void click(wxWindow* window) { ClickCentre(window); }
     wxRadioButton* radio(const wxString& label)
     {
         return wxDynamicCast(wxWindow::FindWindowByLabel(label, page().panel()), wxRadioButton);
@@ -105,13 +100,11 @@ protected:
         pointInto(m_grid);
         m_grid->SetFocus();
         m_grid->EnableCellEditControl();
-        Settle();
-        ASSERT_TRUE(m_grid->IsCellEditControlShown());
-        auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
-        ASSERT_TRUE(editor);
-        editor->SetValue(text);
+        ASSERT_TRUE_SOON(m_grid->IsCellEditControlShown());
+        ASSERT_TRUE_SOON(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl));
+        wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl)->SetValue(text);
         key(WXK_RETURN);
-        ASSERT_FALSE(m_grid->IsCellEditControlShown());
+        ASSERT_FALSE_SOON(m_grid->IsCellEditControlShown());
     }
     // The row-label menu of a row as it would pop up: its items' states.
     std::map<int, bool> rowMenu(int row)
@@ -153,16 +146,16 @@ TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
 {
     makeFolder();
     MorvelFrame* frame = open();
-    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     ASSERT_EQ(Texts({"Ann_Lee - First_Song.mp3", "Bob - Second.mp3", "Cleo - Third Song.MP3"}),
               column(wxS("Filename")));
 
     // View ▸ "Tags by file&names window" with the pane hidden shows the page.
     Choose(frame, ID_Menu_ProcessorWindow);
-    ASSERT_FALSE(paneShown());
+    ASSERT_FALSE_SOON(paneShown());
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_Menu_FillTagWindow));
     Choose(frame, ID_Menu_FillTagWindow);
-    EXPECT_TRUE(paneShown());
+    EXPECT_TRUE_SOON(paneShown());
     EXPECT_EQ(ToolNotebook::FillTag, tools().selectedPage());
     EXPECT_EQ(wxS("%A - %T"), page().patternBox()->GetValue());
     EXPECT_TRUE(page().onlyBlankCheck()->GetValue());
@@ -170,40 +163,38 @@ TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
 
     // The first row current: its name and what it gives.
     m_grid->SetGridCursor(0, 0);
-    Settle();
-    EXPECT_TRUE(page().applyButton()->IsEnabled());
+    EXPECT_TRUE_SOON(page().applyButton()->IsEnabled());
     EXPECT_EQ(wxS("Ann_Lee - First_Song.mp3"), preview().result());
     EXPECT_EQ(wxS("Artist:"), preview().title(0));
     EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
-    EXPECT_EQ(wxS("Title:"), preview().title(1));
+    EXPECT_EQ_SOON(wxS("Title:"), preview().title(1));
     EXPECT_EQ(wxS("First Song"), preview().value(1));
     SaveScreenshot(frame, wxS("fill-end-to-end"));
 
     // Apply with no row selected: every file, blank fields only.
     m_grid->ClearSelection();
     click(page().applyButton());
-    EXPECT_EQ(Texts({"Ann Lee", "Bob", "Cleo"}), column(wxS("Artist")));
+    EXPECT_EQ_SOON(Texts({"Ann Lee", "Bob", "Cleo"}), column(wxS("Artist")));
     EXPECT_EQ(Texts({"First Song", "Keep", "Third Song"}), column(wxS("Title")));
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     EXPECT_EQ(1u, UndoHistory::Instance().count());
     Choose(frame, ID_Menu_Undo);
-    EXPECT_EQ(Texts({"", "", ""}), column(wxS("Artist")));
+    EXPECT_EQ_SOON(Texts({"", "", ""}), column(wxS("Artist")));
     EXPECT_EQ(Texts({"", "Keep", ""}), column(wxS("Title")));
     EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
 
     // Every field now, in capitals.
     click(page().onlyBlankCheck());
-    ASSERT_FALSE(page().onlyBlankCheck()->GetValue());
+    ASSERT_FALSE_SOON(page().onlyBlankCheck()->GetValue());
     click(radio(wxS("&UPPER")));
-    ASSERT_EQ(1, page().caseMode());
+    ASSERT_EQ_SOON(1, page().caseMode());
     EXPECT_EQ(wxS("ANN LEE"), preview().value(0));
     click(page().applyButton());
-    EXPECT_EQ(Texts({"ANN LEE", "BOB", "CLEO"}), column(wxS("Artist")));
+    EXPECT_EQ_SOON(Texts({"ANN LEE", "BOB", "CLEO"}), column(wxS("Artist")));
     EXPECT_EQ(Texts({"FIRST SONG", "SECOND", "THIRD SONG"}), column(wxS("Title")));
 
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
-    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+    EXPECT_EQ_SOON(wxS("Lumivox"), frame->GetTitle());
     EXPECT_EQ("Ann_Lee - First_Song.mp3 | FIRST SONG | ANN LEE\n"
               "Bob - Second.mp3 | SECOND | BOB\n"
               "Cleo - Third Song.MP3 | THIRD SONG | CLEO\n",
@@ -229,20 +220,18 @@ TEST_F(FillTagEndToEnd, GeneralViewPreviewsTheId3v2Half)
     chosen.SetEventObject(page().patternBox());
     chosen.SetString(wxS("%R - %A - %T"));
     page().patternBox()->GetEventHandler()->ProcessEvent(chosen);
-    Settle();
-    EXPECT_EQ(Texts({"Track:", "Artist:", "Title:"}),
+    EXPECT_EQ_SOON(Texts({"Track:", "Artist:", "Title:"}),
               (std::vector<wxString>{preview().title(0), preview().title(1), preview().title(2)}));
     EXPECT_EQ(Texts({"07", "Ünïcødé Ärtist", "Ты и я"}),
               (std::vector<wxString>{preview().value(0), preview().value(1), preview().value(2)}));
 
     click(page().onlyBlankCheck());
     click(page().applyButton());
-    EXPECT_EQ(Texts({"07"}), column(wxS("Track")));
+    EXPECT_EQ_SOON(Texts({"07"}), column(wxS("Track")));
     EXPECT_EQ(Texts({"Ünïcødé Ärtist"}), column(wxS("Artist")));
     EXPECT_EQ(Texts({"Ты и я"}), column(wxS("Title")));
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
-    EXPECT_EQ(name.utf8_string() + " | Ты и я | Ünïcødé Ärtist\n", folderTags());
+    EXPECT_EQ_SOON(name.utf8_string() + " | Ты и я | Ünïcødé Ärtist\n", folderTags());
 }
 
 TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
@@ -251,7 +240,7 @@ TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
     MorvelFrame* frame = open();
     Choose(frame, ID_Menu_RenameWindow);
     Choose(frame, ID_Menu_ProcessorWindow);
-    ASSERT_FALSE(paneShown());
+    ASSERT_FALSE_SOON(paneShown());
     m_grid->SetGridCursor(1, 0);
     Settle();
 
@@ -261,12 +250,12 @@ TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
     EXPECT_TRUE(enabled[ID_Menu_FillTagWindow]);
     EXPECT_TRUE(enabled[ID_Menu_Apply]);
     chooseOnGrid(ID_Menu_FillTagWindow);
-    EXPECT_TRUE(paneShown());
+    EXPECT_TRUE_SOON(paneShown());
     EXPECT_EQ(ToolNotebook::FillTag, tools().selectedPage());
     EXPECT_EQ(wxS("%A - %T"), page().patternBox()->GetValue());
     EXPECT_TRUE(page().onlyBlankCheck()->GetValue());
     EXPECT_TRUE(page().underscoresCheck()->GetValue());
-    EXPECT_EQ(wxS("Bob - Second.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("Bob - Second.mp3"), preview().result());
     EXPECT_EQ(wxS("Bob"), preview().value(0));
 
     // A title typed into the grid leaves the preview; a new name and a view encoding
@@ -277,24 +266,23 @@ TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
     Settle();
     const long start = preview().recomputations();
     editCell(1, wxS("Title"), wxS("Other"));
-    EXPECT_EQ(Texts({"", "Other", ""}), column(wxS("Title")));
+    EXPECT_EQ_SOON(Texts({"", "Other", ""}), column(wxS("Title")));
     EXPECT_EQ(start, preview().recomputations());
     editCell(1, wxS("Filename"), wxS("Dan - Fourth.mp3"));
-    EXPECT_EQ(wxS("Dan - Fourth.mp3"), column(wxS("Filename"))[1]);
+    EXPECT_EQ_SOON(wxS("Dan - Fourth.mp3"), column(wxS("Filename"))[1]);
     EXPECT_EQ(start + 1, preview().recomputations());
     EXPECT_EQ(wxS("Dan - Fourth.mp3"), preview().result());
     EXPECT_EQ(wxS("Dan"), preview().value(0));
     const int cyrillic = frame->mainMenu().viewEncodingMenu()->FindItem(wxS("Cyrillic (Windows-1251)"));
     ASSERT_NE(wxNOT_FOUND, cyrillic);
     Choose(frame, cyrillic);
-    Settle();
-    EXPECT_EQ(start + 2, preview().recomputations());
+    EXPECT_EQ_SOON(start + 2, preview().recomputations());
 
     // A pattern without "%": history only, no file changed, no undo step.
     const size_t steps = UndoHistory::Instance().count();
     page().patternBox()->ChangeValue(wxS("Dan - Fourth"));
     chooseOnGrid(ID_Menu_Apply);
-    EXPECT_EQ(wxS("Dan - Fourth"), page().history().front());
+    EXPECT_EQ_SOON(wxS("Dan - Fourth"), page().history().front());
     EXPECT_EQ(steps, UndoHistory::Instance().count());
     EXPECT_EQ(Texts({"", "", ""}), column(wxS("Artist")));
 
@@ -302,8 +290,7 @@ TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
     // while a long operation is alive nothing runs.
     page().patternBox()->ChangeValue(wxS("%A - %T"));
     FilesChanger::Instance().setCurrentFile(-1);
-    Settle();
-    EXPECT_FALSE(page().applyButton()->IsEnabled());
+    EXPECT_FALSE_SOON(page().applyButton()->IsEnabled());
     EXPECT_EQ(wxString(), preview().result());
     {
         LongOperation busy;
@@ -312,7 +299,7 @@ TEST_F(FillTagEndToEnd, RowLabelMenuRefreshRulesAndGuards)
     EXPECT_EQ(steps, UndoHistory::Instance().count());
     m_grid->ClearSelection();
     chooseOnGrid(ID_Menu_Apply);
-    EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
+    EXPECT_EQ_SOON(steps + 1, UndoHistory::Instance().count());
     EXPECT_EQ(Texts({"Ann Lee", "Dan", "Cleo"}), column(wxS("Artist")));
     EXPECT_EQ(Texts({"First Song", "Other", "Third Song"}), column(wxS("Title")));
 }
@@ -357,7 +344,7 @@ TEST_F(MainFrameFixture, FillPanelScreenshot)
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     ASSERT_GT(grid->GetNumberRows(), 0);
     grid->SetGridCursor(0, 0);
-    RunPendingEvents(100);
+    Settle();
 
     FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
     wxComboBox* box = page.patternBox();
@@ -366,10 +353,9 @@ TEST_F(MainFrameFixture, FillPanelScreenshot)
     box->SelectAll();
     Settle();
     wxUIActionSimulator().Text("%R - %T");
-    Settle();
+    ASSERT_EQ_SOON(wxS("%R - %T"), box->GetValue());
     wxUIActionSimulator().Char(WXK_TAB);
-    RunPendingEvents(300);
-    EXPECT_EQ(wxS("Track:"), page.preview().title(0));
+    EXPECT_EQ_SOON(wxS("Track:"), page.preview().title(0));
     EXPECT_EQ(wxS("Title:"), page.preview().title(1));
 
     const wxImage image = CaptureScreenOf(frame);

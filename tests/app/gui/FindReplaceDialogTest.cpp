@@ -53,7 +53,7 @@ protected:
     void press(int id)
     {
         // On top, as the user sees it (with no window manager nothing raises it).
-        open()->Raise();
+        WaitPainted(open());
         open()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         wxWindow* button = open()->FindWindow(id);
         ASSERT_TRUE(button);
@@ -62,11 +62,12 @@ protected:
     }
     void typeInto(wxTextCtrl* box, const char* text)
     {
+        WaitPainted(box);
         box->SetFocus();
         box->SelectAll();
-        RunPendingEvents(30);
+        Settle();
         wxUIActionSimulator().Text(text);
-        RunPendingEvents(50);
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), box->GetValue());
     }
     // A button's event as the dialog sends it, for texts the dialog's own buttons
     // would not send.
@@ -78,7 +79,7 @@ protected:
         event.SetReplaceString(replacement);
         event.SetFlags(wxFR_DOWN);
         open()->GetEventHandler()->ProcessEvent(event);
-        RunPendingEvents(20);
+        Settle();
     }
     wxString titleCell(int row) const { return m_grid->GetCellValue(row, colOf(7)); }
     std::pair<int, int> cursor() const { return {m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol()}; }
@@ -99,16 +100,16 @@ TEST_F(FindReplaceDialogTest, FindMovesTheCursorDownOrUp)
     EXPECT_EQ(wxS("Find"), open()->GetTitle());
     typeInto(findBox(), "Two");
     press(wxID_FIND);
-    EXPECT_EQ(std::make_pair(0, title), cursor());
+    EXPECT_EQ_SOON(std::make_pair(0, title), cursor());
     press(wxID_FIND);
     press(wxID_FIND);
-    EXPECT_EQ(std::make_pair(2, title), cursor());
+    EXPECT_EQ_SOON(std::make_pair(2, title), cursor());
     press(wxID_FIND); // no wrap
     EXPECT_EQ(std::make_pair(2, title), cursor());
 
     directionBox()->SetSelection(0); // "Up"
     press(wxID_FIND);
-    EXPECT_EQ(std::make_pair(1, title), cursor());
+    EXPECT_EQ_SOON(std::make_pair(1, title), cursor());
     EXPECT_EQ(0u, UndoHistory::Instance().count());
     SaveScreenshot(open(), wxS("find-dialog"));
 }
@@ -128,19 +129,18 @@ TEST_F(FindReplaceDialogTest, ReplaceAllIsOneUndoEntryAndNothingFoundAddsNone)
 
     typeInto(findBox(), "Two");
     press(wxID_REPLACE_ALL);
-    EXPECT_EQ(wxS("Deux 0"), titleCell(0));
+    EXPECT_EQ_SOON(wxS("Deux 0"), titleCell(0));
     EXPECT_EQ(wxS("Deux 1"), titleCell(1));
     EXPECT_EQ(1u, UndoHistory::Instance().count());
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ(wxS("Two 0"), titleCell(0));
+    EXPECT_EQ_SOON(wxS("Two 0"), titleCell(0));
     EXPECT_EQ(wxS("Two 1"), titleCell(1));
 
     // Replace changes the cursor cell only.
     m_grid->SetGridCursor(1, colOf(7));
     press(wxID_REPLACE);
+    EXPECT_EQ_SOON(wxS("Deux 1"), titleCell(1));
     EXPECT_EQ(wxS("Two 0"), titleCell(0));
-    EXPECT_EQ(wxS("Deux 1"), titleCell(1));
     EXPECT_EQ(1u, UndoHistory::Instance().count()) << "the undone entry went";
     SaveScreenshot(m_frame, wxS("replace"));
 }
@@ -163,9 +163,9 @@ TEST_F(FindReplaceDialogTest, FindWhileReplaceIsOpenDoesNothingAndTheDataStays)
     directionBox()->SetSelection(0);
     m_grid->SetGridCursor(1, colOf(7));
     press(wxID_FIND);
-    EXPECT_EQ(0, m_grid->GetGridCursorRow()) << "the match above";
+    EXPECT_EQ_SOON(0, m_grid->GetGridCursorRow()) << "the match above";
     press(wxID_CANCEL);
-    EXPECT_FALSE(m_find->replaceDialog());
+    EXPECT_FALSE_SOON(m_find->replaceDialog());
 
     m_find->showFindDialog();
     ASSERT_TRUE(m_find->findDialog());
@@ -221,23 +221,20 @@ TEST_F(FindReplaceDialogTest, DestroyingTheHostWithTheReplaceDialogOpenLeavesNoD
 {
     loadGenerated(2);
     m_find->showReplaceDialog();
-    RunPendingEvents(50);
-    ASSERT_EQ(1, OpenFindDialogs());
+    ASSERT_EQ_SOON(1, OpenFindDialogs());
     FindReplaceDialog::Destroy();
-    RunPendingEvents(50);
-    EXPECT_EQ(0, OpenFindDialogs());
+    EXPECT_EQ_SOON(0, OpenFindDialogs());
 
     auto* host = new wxFrame(nullptr, wxID_ANY, wxS("Host"));
     host->Show();
     FindReplaceDialog::createInstance(host);
     FindReplaceDialog::Instance()->showReplaceDialog();
-    RunPendingEvents(50);
-    ASSERT_EQ(1, OpenFindDialogs());
+    ASSERT_EQ_SOON(1, OpenFindDialogs());
     delete host;
     EXPECT_EQ(0, OpenFindDialogs());
     EXPECT_FALSE(FindReplaceDialog::Instance()->replaceDialog());
     FindReplaceDialog::Destroy();
-    RunPendingEvents(50);
+    Settle();
     EXPECT_EQ(wxS("Two 0"), titleCell(0));
     EXPECT_EQ(0u, UndoHistory::Instance().count());
 }

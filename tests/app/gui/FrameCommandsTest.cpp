@@ -125,7 +125,7 @@ protected:
 TEST_F(FrameCommandsTest, SaveItemsAndTitleMarkerFollowTheFilesAndTheHistory)
 {
     MorvelFrame* frame = loadFrame();
-    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     updateUi();
     EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
     EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
@@ -147,7 +147,7 @@ TEST_F(FrameCommandsTest, SaveItemsAndTitleMarkerFollowTheFilesAndTheHistory)
     Settle();
     wxUIActionSimulator().Text("Saved title");
     key(WXK_RETURN);
-    ASSERT_EQ(wxS("Saved title"), m_grid->GetCellValue(0, title));
+    ASSERT_EQ_SOON(wxS("Saved title"), m_grid->GetCellValue(0, title));
     updateUi();
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     EXPECT_TRUE(menuOn(ID_Menu_Save));
@@ -177,8 +177,7 @@ TEST_F(FrameCommandsTest, SaveItemsAndTitleMarkerFollowTheFilesAndTheHistory)
         shown.push_back(m_grid->GetColLabelValue(c));
     for (const wxString& label : shown)
         set->onDialogToggle(label, false);
-    Settle();
-    ASSERT_EQ(0, m_grid->GetNumberCols());
+    ASSERT_EQ_SOON(0, m_grid->GetNumberCols());
     updateUi();
     EXPECT_TRUE(UndoHistory::Instance().canUndo());
     EXPECT_FALSE(menuOn(ID_Menu_Undo));
@@ -192,9 +191,8 @@ TEST_F(FrameCommandsTest, SaveItemsAndTitleMarkerFollowTheFilesAndTheHistory)
     // Save all writes the file and takes the marker away.
     const wxString first = FilesTableCtrl::Instance().table() ? m_music.file(wxS("01.mp3")) : wxString();
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
+    EXPECT_EQ_SOON(wxS("Lumivox"), frame->GetTitle());
     EXPECT_EQ("Saved title", MutagenTitle(first));
-    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
     EXPECT_FALSE(menuOn(ID_Menu_Save));
 
     // Rescan selected of a modified file drops its change and the marker.
@@ -203,11 +201,10 @@ TEST_F(FrameCommandsTest, SaveItemsAndTitleMarkerFollowTheFilesAndTheHistory)
     Settle();
     wxUIActionSimulator().Text("Dropped");
     key(WXK_RETURN);
-    ASSERT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    ASSERT_EQ_SOON(wxS("Lumivox *"), frame->GetTitle());
     m_grid->SelectRow(1);
     Choose(frame, ID_Menu_RescanFiles);
-    Settle();
-    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+    EXPECT_EQ_SOON(wxS("Lumivox"), frame->GetTitle());
     EXPECT_FALSE(menuOn(ID_Menu_SaveAll));
     EXPECT_EQ(wxS("Title number 2"), m_grid->GetCellValue(1, title));
     SaveScreenshot(frame, wxS("frame_saved"));
@@ -230,21 +227,13 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
         wxTheClipboard->Close();
     }
     key('C', wxMOD_CONTROL);
-    wxString copied;
-    if (wxTheClipboard->Open())
-    {
-        wxTextDataObject text;
-        if (wxTheClipboard->GetData(text))
-            copied = text.GetText();
-        wxTheClipboard->Close();
-    }
-    EXPECT_EQ(wxS("Title number 2"), copied);
+    EXPECT_EQ_SOON(wxS("Title number 2"), ReadClipboard());
 
     // Ctrl+U upper-cases the selection as one undo entry.
     m_grid->SelectBlock(0, title, 2, title);
     const size_t before = UndoHistory::Instance().count();
     key('U', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("TITLE NUMBER 1"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ_SOON(wxS("TITLE NUMBER 1"), m_grid->GetCellValue(0, title));
     EXPECT_EQ(wxS("TITLE NUMBER 3"), m_grid->GetCellValue(2, title));
     EXPECT_EQ(before + 1, UndoHistory::Instance().count());
 
@@ -252,23 +241,14 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     m_grid->ClearSelection();
     m_grid->SetGridCursor(2, title);
     m_grid->EnableCellEditControl();
-    Settle();
-    ASSERT_TRUE(m_grid->IsCellEditControlShown());
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlShown());
+    ASSERT_TRUE_SOON(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl));
     auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
-    ASSERT_TRUE(editor);
     editor->SetSelection(0, 5);
     key('C', wxMOD_CONTROL);
-    copied.clear();
-    if (wxTheClipboard->Open())
-    {
-        wxTextDataObject text;
-        if (wxTheClipboard->GetData(text))
-            copied = text.GetText();
-        wxTheClipboard->Close();
-    }
-    EXPECT_EQ(wxS("TITLE"), copied);
+    EXPECT_EQ_SOON(wxS("TITLE"), ReadClipboard());
     key(WXK_ESCAPE);
-    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlShown());
 
     // The folder tree's path box: Ctrl+V pastes there, the grid stays as it was.
     // The tool notebook's empty "Tag" page: a plain window, no control.
@@ -280,7 +260,7 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     Settle();
     const wxString cells = m_grid->GetCellValue(0, title) + m_grid->GetCellValue(1, title);
     key('V', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("TITLE"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("TITLE"), box->GetValue());
     EXPECT_EQ(cells, m_grid->GetCellValue(0, title) + m_grid->GetCellValue(1, title));
 
     // A window that is not a control: Ctrl+U does nothing, and nothing loops.
@@ -290,7 +270,7 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     Settle();
     const size_t entries = UndoHistory::Instance().count();
     Choose(frame, ID_Menu_Upper);
-    key('U', wxMOD_CONTROL);
+    PressHandledKey('U', wxMOD_CONTROL);
     EXPECT_EQ(entries, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("TITLE"), box->GetValue());
 }
@@ -315,13 +295,13 @@ TEST_F(FrameCommandsTest, TagModeKeysAndViewEncodingRewriteTheView)
     m_grid->SetFocus();
     Settle();
     key(WXK_F3);
-    EXPECT_EQ(1, signals);
+    EXPECT_EQ_SOON(1, signals);
     EXPECT_EQ(Id3v1Tag, CurrentTagMode::Instance()->mode());
     EXPECT_EQ(wxS("ID3v1"), frame->statusLine()->GetStatusText(3));
     frame->statusLine()->SetStatusText(wxString(), 3);
     key(WXK_F3);
+    EXPECT_EQ_SOON(wxS("ID3v1"), frame->statusLine()->GetStatusText(3));
     EXPECT_EQ(1, signals);
-    EXPECT_EQ(wxS("ID3v1"), frame->statusLine()->GetStatusText(3));
 
     const int title = ColumnTitled(m_grid, wxS("Title"));
     ASSERT_GE(title, 0);
@@ -330,12 +310,11 @@ TEST_F(FrameCommandsTest, TagModeKeysAndViewEncodingRewriteTheView)
     const int cyrillic = encodings->FindItem(wxS("Cyrillic (Windows-1251)"));
     ASSERT_NE(wxNOT_FOUND, cyrillic);
     Choose(frame, cyrillic);
-    Settle();
-    EXPECT_EQ(wxString::FromUTF8("Привет"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ_SOON(wxString::FromUTF8("Привет"), m_grid->GetCellValue(0, title));
     SaveScreenshot(frame, wxS("frame_id3v1_cyrillic"));
 
     key(WXK_F4);
-    EXPECT_EQ(Id3v2Tag, CurrentTagMode::Instance()->mode());
+    EXPECT_EQ_SOON(Id3v2Tag, CurrentTagMode::Instance()->mode());
     EXPECT_EQ(wxS("Change &Charset"), frame->mainMenu().changeEncodingItem()->GetItemLabel());
 }
 
@@ -348,14 +327,14 @@ TEST_F(FrameCommandsTest, F2IsTheGeneralTagModeAndTheEditorStillOpensByTypingOrD
     m_grid->SetFocus();
     Settle();
     key(WXK_F3);
-    ASSERT_EQ(Id3v1Tag, CurrentTagMode::Instance()->mode());
+    ASSERT_EQ_SOON(Id3v1Tag, CurrentTagMode::Instance()->mode());
     const int title = ColumnTitled(m_grid, wxS("Title"));
     ASSERT_GE(title, 0);
     m_grid->SetGridCursor(1, title);
     Settle();
 
     key(WXK_F2);
-    EXPECT_EQ(CommonTag, CurrentTagMode::Instance()->mode());
+    EXPECT_EQ_SOON(CommonTag, CurrentTagMode::Instance()->mode());
     EXPECT_EQ(wxS("General"), frame->statusLine()->GetStatusText(3));
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_Menu_TagModeCommon));
     EXPECT_FALSE(m_grid->IsCellEditControlShown());
@@ -363,22 +342,15 @@ TEST_F(FrameCommandsTest, F2IsTheGeneralTagModeAndTheEditorStillOpensByTypingOrD
     // A typed letter opens the editor with it.
     const int row = m_grid->GetGridCursorRow();
     key('q');
-    ASSERT_TRUE(m_grid->IsCellEditControlShown());
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlShown());
     key(WXK_ESCAPE);
-    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlShown());
 
     // A double click on the cursor cell opens it too.
-    const wxRect cell = m_grid->CellToRect(row, title);
-    int x = 0;
-    int y = 0;
-    m_grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-    wxUIActionSimulator sim;
-    sim.MouseMove(m_grid->GetGridWindow()->ClientToScreen(wxPoint(x, y)));
-    Settle();
-    sim.MouseDblClick();
-    Settle();
-    EXPECT_TRUE(m_grid->IsCellEditControlShown());
+    DoubleClickAtScreen(GridCellOnScreen(m_grid, row, title));
+    EXPECT_TRUE_SOON(m_grid->IsCellEditControlShown());
     key(WXK_ESCAPE);
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlShown());
     EXPECT_EQ(0u, UndoHistory::Instance().count());
 }
 
@@ -394,27 +366,18 @@ TEST_F(FrameCommandsTest, CloseIsRefusedWhileALongOperationRunsAndDropsChangesOt
     Settle();
     wxUIActionSimulator().Text("Never written");
     key(WXK_RETURN);
-    ASSERT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    ASSERT_EQ_SOON(wxS("Lumivox *"), frame->GetTitle());
 
     wxWeakRef<wxWindow> alive(frame);
     {
         LongOperation busy;
         EXPECT_FALSE(frame->Close(false));
         Choose(frame, ID_Menu_Exit);
-        for (int i = 0; i < 5; ++i)
-        {
-            wxTheApp->ProcessIdle();
-            Settle();
-        }
+        Settle(); // idle time comes and goes: a deferred close would have run
         ASSERT_TRUE(alive);
     }
     Choose(frame, ID_Menu_Exit);
-    for (int i = 0; i < 20 && alive; ++i)
-    {
-        wxTheApp->ProcessIdle();
-        Settle();
-    }
-    EXPECT_FALSE(alive);
+    EXPECT_FALSE_SOON(alive);
     m_frame = nullptr;
     EXPECT_TRUE(m_prompter.asked.empty());
     EXPECT_EQ(original, ReadAll(m_music.file(wxS("01.mp3"))));
@@ -476,8 +439,7 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
                 wxWindow* open = id == ID_Menu_Find ? find->findDialog() : find->replaceDialog();
                 ASSERT_TRUE(open);
                 open->Close();
-                Settle();
-                EXPECT_FALSE(find->findDialog() || find->replaceDialog());
+                EXPECT_FALSE_SOON(find->findDialog() || find->replaceDialog());
                 m_grid->SetFocus();
                 Settle();
             }
@@ -485,7 +447,7 @@ TEST_F(FrameCommandsTest, EveryCommandOfTheTableReachesItsHandler)
             {
                 if (e.id == id)
                 {
-                    EXPECT_TRUE(e.seen());
+                    EXPECT_TRUE_SOON(e.seen());
                 }
             }
             if (id == ID_Menu_Upper)
@@ -599,12 +561,7 @@ TEST_F(FrameCommandsTest, AltXClosesTheWindowWithTheEmptyGridFocused)
     Settle();
     wxWeakRef<wxWindow> alive(frame);
     key('X', wxMOD_ALT);
-    for (int i = 0; i < 20 && alive; ++i)
-    {
-        wxTheApp->ProcessIdle();
-        Settle();
-    }
-    EXPECT_FALSE(alive);
+    EXPECT_FALSE_SOON(alive);
     if (!alive)
         m_frame = nullptr;
 }
@@ -661,16 +618,16 @@ protected:
     }
     static void typeInto(wxTextCtrl* box, const char* text)
     {
+        WaitPainted(box);
         box->SetFocus();
         box->SelectAll();
         Settle();
         wxUIActionSimulator().Text(text);
-        Settle();
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), box->GetValue());
     }
     static void press(int id)
     {
-        findWindow()->Raise();
-        Settle();
+        WaitPainted(findWindow());
         wxWindow* button = findWindow()->FindWindow(id);
         ASSERT_TRUE(button);
         click(button);
@@ -688,7 +645,7 @@ TEST_F(RoadTest, TypedFolderEditSaveSynchronizeReplaceAndFind)
                                  mp3maker::Id3v1("Old v1 " + std::to_string(i + 1), "", "")));
     MorvelFrame* frame = buildFrame();
     typeFolder(frame, m_music.path());
-    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
     EXPECT_EQ(wxS("3 Files"), frame->statusLine()->GetStatusText(1));
     EXPECT_EQ(m_music.path(), frame->dirTree().lastPath());
@@ -702,12 +659,12 @@ TEST_F(RoadTest, TypedFolderEditSaveSynchronizeReplaceAndFind)
     Settle();
     wxUIActionSimulator().Text("Edited Title");
     key(WXK_RETURN);
-    ASSERT_EQ(wxS("Edited Title"), m_grid->GetCellValue(0, title));
+    ASSERT_EQ_SOON(wxS("Edited Title"), m_grid->GetCellValue(0, title));
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     m_grid->SelectRow(0);
     key('S', wxMOD_CONTROL);
+    EXPECT_EQ_SOON(wxS("Lumivox"), frame->GetTitle());
     EXPECT_EQ("Edited Title", MutagenTitle(m_music.file(wxS("1.mp3"))));
-    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
 
     // Synchronize tags: ID3v2 to ID3v1 over all rows, overwriting.
     const std::vector<wxString> v2 = titles(frame, ID_Menu_TagModeId3v2);
@@ -715,9 +672,9 @@ TEST_F(RoadTest, TypedFolderEditSaveSynchronizeReplaceAndFind)
     ASSERT_NE(v2, v1);
     const size_t entries = UndoHistory::Instance().count();
     const auto drive = [] {
-        Settle();
         TagSyncDialog* dlg = TagSyncDialog::Instance();
-        ASSERT_TRUE(dlg->IsModal());
+        ASSERT_TRUE_SOON(dlg->IsModal() && dlg->IsShownOnScreen());
+        WaitPainted(dlg);
         const int way = ItemLabelled(dlg->directionBox(), wxS("Copy ID3v&2 to ID3v1"));
         const int rows = ItemLabelled(dlg->applyToBox(), wxS("&All files (rows)"));
         ASSERT_NE(wxNOT_FOUND, way);
@@ -735,56 +692,50 @@ TEST_F(RoadTest, TypedFolderEditSaveSynchronizeReplaceAndFind)
             TagSyncDialog::Instance()->EndModal(wxID_ABORT);
     });
     Choose(frame, ID_Menu_SyncTags);
-    Settle();
     EXPECT_EQ(v2, titles(frame, ID_Menu_TagModeId3v1));
     EXPECT_EQ(entries + 1, UndoHistory::Instance().count());
     Choose(frame, ID_Menu_Undo);
-    Settle();
     EXPECT_EQ(v1, titles(frame, ID_Menu_TagModeId3v1));
 
     // Replace all in two title cells as one entry; a text found nowhere adds none.
     ASSERT_EQ(v2, titles(frame, ID_Menu_TagModeId3v2));
     const size_t before = UndoHistory::Instance().count();
     Choose(frame, ID_Menu_Replace);
-    Settle();
-    ASSERT_TRUE(FindReplaceDialog::Instance()->replaceDialog());
+    ASSERT_TRUE_SOON(FindReplaceDialog::Instance()->replaceDialog());
     typeInto(findBoxes().at(0), "nowhere at all");
     typeInto(findBoxes().at(1), "Name");
     press(wxID_REPLACE_ALL);
     EXPECT_EQ(before, UndoHistory::Instance().count());
     typeInto(findBoxes().at(0), "Title");
     press(wxID_REPLACE_ALL);
-    EXPECT_EQ(wxS("Edited Name"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ_SOON(wxS("Edited Name"), m_grid->GetCellValue(0, title));
     EXPECT_EQ(wxS("Name v2.4"), m_grid->GetCellValue(1, title));
     EXPECT_EQ(v2[2], m_grid->GetCellValue(2, title));
     SaveScreenshot(frame, wxS("road-replace"));
     // One entry: a single Undo brings both cells back, Redo the replacement.
     Choose(frame, ID_Menu_Undo);
-    Settle();
     EXPECT_EQ(v2, titles(frame, ID_Menu_TagModeId3v2));
     Choose(frame, ID_Menu_Redo);
-    Settle();
-    EXPECT_EQ(wxS("Edited Name"), m_grid->GetCellValue(0, title));
+    EXPECT_EQ_SOON(wxS("Edited Name"), m_grid->GetCellValue(0, title));
     EXPECT_EQ(wxS("Name v2.4"), m_grid->GetCellValue(1, title));
     press(wxID_CANCEL);
-    ASSERT_FALSE(FindReplaceDialog::Instance()->replaceDialog());
+    ASSERT_FALSE_SOON(FindReplaceDialog::Instance()->replaceDialog());
 
     // Find: down to the next match, then up to the previous one.
     m_grid->SetGridCursor(0, 0);
     Choose(frame, ID_Menu_Find);
-    Settle();
-    ASSERT_TRUE(FindReplaceDialog::Instance()->findDialog());
+    ASSERT_TRUE_SOON(FindReplaceDialog::Instance()->findDialog());
     typeInto(findBoxes().at(0), "Name");
     press(wxID_FIND);
+    EXPECT_EQ_SOON(title, m_grid->GetGridCursorCol());
     EXPECT_EQ(0, m_grid->GetGridCursorRow());
-    EXPECT_EQ(title, m_grid->GetGridCursorCol());
     press(wxID_FIND);
-    EXPECT_EQ(1, m_grid->GetGridCursorRow());
+    EXPECT_EQ_SOON(1, m_grid->GetGridCursorRow());
     for (wxWindow* child : findWindow()->GetChildren())
         if (auto* direction = wxDynamicCast(child, wxRadioBox))
             direction->SetSelection(0); // "Up"
     press(wxID_FIND);
-    EXPECT_EQ(0, m_grid->GetGridCursorRow());
+    EXPECT_EQ_SOON(0, m_grid->GetGridCursorRow());
     EXPECT_EQ(title, m_grid->GetGridCursorCol());
     press(wxID_CANCEL);
 }
@@ -800,9 +751,9 @@ TEST_F(RoadTest, NestedFolderLoadsRecursivelyAndComesBackUnloaded)
 
     MorvelFrame* frame = buildFrame();
     click(frame->dirTree().subfoldersBox());
-    ASSERT_TRUE(frame->dirTree().subfoldersBox()->GetValue());
+    ASSERT_TRUE_SOON(frame->dirTree().subfoldersBox()->GetValue());
     typeFolder(frame, outer);
-    EXPECT_EQ(2, m_grid->GetNumberRows());
+    EXPECT_EQ_SOON(2, m_grid->GetNumberRows());
     EXPECT_EQ(wxS("2 Files"), frame->statusLine()->GetStatusText(1));
     SaveScreenshot(frame, wxS("road-nested"));
 
@@ -823,8 +774,7 @@ TEST_F(RoadTest, NestedFolderLoadsRecursivelyAndComesBackUnloaded)
     // Open folder asks from the tree's folder and loads the answer; the history stays.
     m_prompter.paths.push_back(outer + wxS("/inner"));
     Choose(frame, ID_Menu_OpenFolder);
-    Settle();
-    ASSERT_FALSE(m_prompter.asked.empty());
+    ASSERT_FALSE_SOON(m_prompter.asked.empty());
     EXPECT_EQ(wxS("Choose folder:"), m_prompter.asked.back().text);
     EXPECT_EQ(outer, m_prompter.asked.back().caption);
     EXPECT_EQ(1, FilesTableCtrl::Instance().grid()->GetNumberRows());
@@ -834,8 +784,7 @@ TEST_F(RoadTest, NestedFolderLoadsRecursivelyAndComesBackUnloaded)
     // Rescan folder reads that folder again: a file added meanwhile shows up.
     ASSERT_TRUE(WriteAll(outer + wxS("/inner/c.mp3"), mp3maker::TaggedFile(3)));
     Choose(frame, ID_Menu_Rescan);
-    Settle();
-    EXPECT_EQ(2, FilesTableCtrl::Instance().grid()->GetNumberRows());
+    EXPECT_EQ_SOON(2, FilesTableCtrl::Instance().grid()->GetNumberRows());
 }
 
 // A folder made after the tree listed its parent is loaded itself when typed, not
@@ -849,15 +798,15 @@ TEST_F(RoadTest, TypedFolderIsLoadedEvenWhenTheTreeHasNotListedItYet)
 
     MorvelFrame* frame = buildFrame();
     click(frame->dirTree().subfoldersBox());
-    ASSERT_TRUE(frame->dirTree().subfoldersBox()->GetValue());
+    ASSERT_TRUE_SOON(frame->dirTree().subfoldersBox()->GetValue());
     typeFolder(frame, parent);
-    ASSERT_EQ(2, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(2, m_grid->GetNumberRows());
 
     const wxString fresh = parent + wxS("/fresh");
     ASSERT_TRUE(wxFileName::Mkdir(fresh, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     ASSERT_TRUE(WriteAll(fresh + wxS("/c.mp3"), mp3maker::TaggedFile(3)));
     typeFolder(frame, fresh);
-    EXPECT_EQ(1, m_grid->GetNumberRows());
+    EXPECT_EQ_SOON(1, m_grid->GetNumberRows());
     EXPECT_EQ(fresh, frame->statusLine()->GetStatusText(0));
     EXPECT_EQ(fresh, frame->dirTree().currentPath());
     SaveScreenshot(frame, wxS("road-fresh-folder"));
@@ -872,7 +821,7 @@ TEST_F(RoadTest, TypedFolderIsLoadedEvenWhenTheTreeHasNotListedItYet)
     Settle();
     wxUIActionSimulator().Text(missing.utf8_str());
     key(WXK_RETURN);
-    ASSERT_FALSE(m_prompter.asked.empty());
+    ASSERT_FALSE_SOON(m_prompter.asked.empty());
     EXPECT_EQ(wxS("The folder ") + missing + wxS(" does not exist."), m_prompter.asked.back().text);
     EXPECT_EQ(1, m_grid->GetNumberRows());
     EXPECT_EQ(fresh, frame->statusLine()->GetStatusText(0));

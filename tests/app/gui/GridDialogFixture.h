@@ -36,14 +36,5 @@ protected:
 
     // Shows the dialog modally and runs `inside` once it is up; the modal result.
     // A dialog still shown after `inside` is ended with wxID_ABORT.
-    static int runModal(wxDialog* dialog, const std::function<void()>& inside)
-    {
-        wxTheApp->CallAfter([dialog, inside] {
-            RunPendingEvents(150);
-            inside();
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_ABORT);
-        });
-        return dialog->ShowModal();
-    }
+    static int runModal(wxDialog* dialog, const std::function<void()>& inside) { return RunModal(dialog, inside); }
 };

@@ -88,11 +88,10 @@ protected:
         MorvelFrame* frame = buildFrame();
         showLyricsIn(*TagWindow(frame, 2));
         Choose(frame, ID_Menu_TagWindow2);
-        RunPendingEvents(100);
+        Settle();
         typeFolder(frame, m_music.path());
-        RunPendingEvents(200);
         m_grid = FilesTableCtrl::Instance().grid();
-        EXPECT_EQ(3, m_grid->GetNumberRows());
+        EXPECT_EQ_SOON(3, m_grid->GetNumberRows());
         return frame;
     }
     // The "Lyrics" tool of a tag pane clicked.
@@ -101,7 +100,7 @@ protected:
         pane.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
         wxCommandEvent click(wxEVT_MENU, ID_Menu_ViewLyrics);
         pane.onViewTool(click);
-        RunPendingEvents(50);
+        Settle();
     }
     void cursorTo(int row)
     {
@@ -128,11 +127,7 @@ protected:
         bar->Refresh();
         Settle();
         const wxRect r = bar->GetToolRect(id);
-        wxUIActionSimulator sim;
-        sim.MouseMove(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
-        RunPendingEvents(30);
-        sim.MouseClick();
-        RunPendingEvents(80);
+        ClickAtScreen(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
     }
     // Text typed at the end of the lyrics text.
     void typeAtEnd(wxTextCtrl* text, const char* typed)
@@ -142,14 +137,13 @@ protected:
         text->SetInsertionPointEnd();
         Settle();
         wxUIActionSimulator().Text(typed);
-        Settle();
+        ASSERT_TRUE_SOON(text->GetValue().EndsWith(wxString::FromUTF8(typed)));
     }
     // Where the first line's text starts on screen, from the control's left edge
     // (the toolkit does not report the alignment back): -1 when nothing is drawn.
     static int InkLeft(wxTextCtrl* text)
     {
-        text->Refresh();
-        RunPendingEvents(100);
+        WaitPainted(text);
         const wxImage image = CaptureScreen(text->GetScreenRect());
         int left = -1;
         for (int y = 2; y < 22 && y < image.GetHeight(); ++y)
@@ -215,7 +209,7 @@ TEST_F(LyricsPaneEndToEnd, ShowsTheFirstLyricsOfTheCurrentFileCentred)
     MorvelFrame* frame = buildFrame();
     showLyricsIn(*TagWindow(frame, 2));
     Choose(frame, ID_Menu_TagWindow2);
-    RunPendingEvents(100);
+    Settle();
     // No file yet: an empty text, only the alignment tools.
     EXPECT_EQ(wxString(), shown());
     for (int id : {ID_Tool_LyricsLoad, ID_Tool_LyricsSave, ID_Tool_LyricsDelete, ID_Tool_LyricsApply,
@@ -226,11 +220,10 @@ TEST_F(LyricsPaneEndToEnd, ShowsTheFirstLyricsOfTheCurrentFileCentred)
     EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignCenter));
 
     typeFolder(frame, m_music.path());
-    RunPendingEvents(200);
     m_grid = FilesTableCtrl::Instance().grid();
-    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     cursorTo(0);
-    EXPECT_EQ(kFirst, shown());
+    EXPECT_EQ_SOON(kFirst, shown());
     EXPECT_TRUE(Centred(lyrics().text())) << InkLeft(lyrics().text());
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsLoad));
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsSave));
@@ -239,19 +232,18 @@ TEST_F(LyricsPaneEndToEnd, ShowsTheFirstLyricsOfTheCurrentFileCentred)
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
 
     cursorTo(1);
+    EXPECT_EQ_SOON(wxS("One of two"), shown());
     EXPECT_EQ("One of two\nTwo of two\n", mutagenLyrics(wxS("2.mp3")));
-    EXPECT_EQ(wxS("One of two"), shown());
 
     // The Lyrics3 block is the ID3v1 tag's: shown in ID3v1 mode (F3) only.
     cursorTo(2);
     wxUIActionSimulator().KeyDown(WXK_F3);
     wxUIActionSimulator().KeyUp(WXK_F3);
-    Settle();
-    ASSERT_EQ(Id3v1Tag, CurrentTagMode::Instance()->mode());
+    ASSERT_EQ_SOON(Id3v1Tag, CurrentTagMode::Instance()->mode());
     EXPECT_EQ(wxS("Lyrics three\r\nfrom the block"), shown());
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsDelete));
     cursorTo(0);
-    EXPECT_EQ(wxString(), shown());
+    EXPECT_EQ_SOON(wxString(), shown());
     SaveScreenshot(frame, wxS("lyrics-pane-test"));
 }
 
@@ -259,25 +251,25 @@ TEST_F(LyricsPaneEndToEnd, TypedTextIsUndoneRedoneAndStoredAsOneStep)
 {
     MorvelFrame* frame = open();
     cursorTo(0);
-    ASSERT_EQ(kFirst, shown());
+    ASSERT_EQ_SOON(kFirst, shown());
     const size_t steps = UndoHistory::Instance().count();
     typeAtEnd(lyrics().text(), "!x");
-    EXPECT_EQ(kFirst + wxS("!x"), shown());
+    EXPECT_EQ_SOON(kFirst + wxS("!x"), shown());
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsApply));
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsUndo));
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsRedo));
 
     clickTool(ID_Tool_LyricsUndo);
-    EXPECT_EQ(kFirst + wxS("!"), shown());
+    EXPECT_EQ_SOON(kFirst + wxS("!"), shown());
     clickTool(ID_Tool_LyricsUndo);
-    EXPECT_EQ(kFirst, shown());
+    EXPECT_EQ_SOON(kFirst, shown());
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsRedo));
     // Back at the tag's text there is nothing to store.
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsApply));
     clickTool(ID_Tool_LyricsRedo);
     clickTool(ID_Tool_LyricsRedo);
-    EXPECT_EQ(kFirst + wxS("!x"), shown());
+    EXPECT_EQ_SOON(kFirst + wxS("!x"), shown());
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsRedo));
     EXPECT_TRUE(toolEnabled(ID_Tool_LyricsApply));
     EXPECT_EQ(steps, UndoHistory::Instance().count());
@@ -285,15 +277,13 @@ TEST_F(LyricsPaneEndToEnd, TypedTextIsUndoneRedoneAndStoredAsOneStep)
     // The pane's shortcut steps back too.
     typeAtEnd(lyrics().text(), "y");
     wxUIActionSimulator().Char('Z', wxMOD_CONTROL | wxMOD_SHIFT);
-    Settle();
-    EXPECT_EQ(kFirst + wxS("!x"), shown());
+    EXPECT_EQ_SOON(kFirst + wxS("!x"), shown());
     wxUIActionSimulator().Char('Y', wxMOD_CONTROL | wxMOD_SHIFT);
-    Settle();
-    EXPECT_EQ(kFirst + wxS("!xy"), shown());
+    EXPECT_EQ_SOON(kFirst + wxS("!xy"), shown());
 
     EXPECT_FALSE(frame->GetTitle().EndsWith(wxS(" *")));
     clickTool(ID_Tool_LyricsApply);
-    EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
+    EXPECT_EQ_SOON(steps + 1, UndoHistory::Instance().count());
     EXPECT_EQ(kFirst + wxS("!xy"), shown());
     // Set from the tag again: nothing to undo or store.
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
@@ -304,15 +294,12 @@ TEST_F(LyricsPaneEndToEnd, TypedTextIsUndoneRedoneAndStoredAsOneStep)
 
     // The frame's Undo and Redo take the step back and forth.
     Choose(frame, ID_Menu_Undo);
-    Settle();
-    EXPECT_EQ(kFirst, shown());
+    EXPECT_EQ_SOON(kFirst, shown());
     Choose(frame, ID_Menu_Redo);
-    Settle();
-    EXPECT_EQ(kFirst + wxS("!xy"), shown());
+    EXPECT_EQ_SOON(kFirst + wxS("!xy"), shown());
 
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
-    EXPECT_FALSE(frame->GetTitle().EndsWith(wxS(" *")));
+    EXPECT_FALSE_SOON(frame->GetTitle().EndsWith(wxS(" *")));
     EXPECT_EQ("First line\\nSecond line!xy\n", mutagenLyrics(wxS("1.mp3")));
 }
 
@@ -322,13 +309,13 @@ TEST_F(LyricsPaneEndToEnd, AnotherFileThrowsUnsavedEditsAway)
     cursorTo(0);
     const size_t steps = UndoHistory::Instance().count();
     typeAtEnd(lyrics().text(), "lost");
-    EXPECT_TRUE(toolEnabled(ID_Tool_LyricsUndo));
+    EXPECT_TRUE_SOON(toolEnabled(ID_Tool_LyricsUndo));
     cursorTo(1);
-    EXPECT_EQ(wxS("One of two"), shown());
+    EXPECT_EQ_SOON(wxS("One of two"), shown());
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsApply));
     cursorTo(0);
-    EXPECT_EQ(kFirst, shown());
+    EXPECT_EQ_SOON(kFirst, shown());
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsUndo));
     EXPECT_EQ(steps, UndoHistory::Instance().count());
 }
@@ -346,7 +333,7 @@ TEST_F(LyricsPaneEndToEnd, LoadsDeletesAndSavesLyricsFiles)
     ASSERT_TRUE(WriteAll(loaded, "Caf\xC3\xA9 au lait\nZweite Zeile\n"));
     m_prompter.paths.push_back(loaded);
     clickTool(ID_Tool_LyricsLoad);
-    ASSERT_EQ(1u, m_prompter.asked.size());
+    ASSERT_EQ_SOON(1u, m_prompter.asked.size());
     EXPECT_EQ(wxS("Choose lyrics file"), m_prompter.asked[0].text);
     EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
     wxString plain = shown();
@@ -356,30 +343,28 @@ TEST_F(LyricsPaneEndToEnd, LoadsDeletesAndSavesLyricsFiles)
 
     // Delete: empty, the grid's cell too; Undo brings the text back.
     clickTool(ID_Tool_LyricsDelete);
-    EXPECT_EQ(wxString(), shown());
+    EXPECT_EQ_SOON(wxString(), shown());
     EXPECT_EQ(steps + 2, UndoHistory::Instance().count());
     EXPECT_EQ(wxString(), m_grid->GetCellValue(0, col));
     EXPECT_FALSE(toolEnabled(ID_Tool_LyricsSave));
     // Typed into the empty view and stored: the cell follows.
     typeAtEnd(lyrics().text(), "New words");
     clickTool(ID_Tool_LyricsApply);
-    EXPECT_EQ(steps + 3, UndoHistory::Instance().count());
+    EXPECT_EQ_SOON(steps + 3, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("New words"), shown());
     EXPECT_FALSE(m_grid->GetCellValue(0, col).empty());
     Choose(frame, ID_Menu_Undo);
-    Settle();
-    EXPECT_EQ(wxString(), shown());
+    EXPECT_EQ_SOON(wxString(), shown());
     EXPECT_EQ(wxString(), m_grid->GetCellValue(0, col));
     Choose(frame, ID_Menu_Undo);
-    Settle();
-    EXPECT_EQ(afterLoad, shown());
+    EXPECT_EQ_SOON(afterLoad, shown());
     EXPECT_FALSE(m_grid->GetCellValue(0, col).empty());
 
     // Save to a new file: the text, nothing recorded.
     const wxString target = m_texts.file(wxS("out.txt"));
     m_prompter.paths.push_back(target);
     clickTool(ID_Tool_LyricsSave);
-    EXPECT_EQ(wxS("Save lyrics to file"), m_prompter.asked.back().text);
+    EXPECT_EQ_SOON(wxS("Save lyrics to file"), m_prompter.asked.back().text);
     EXPECT_EQ("Caf\xC3\xA9 au lait\r\nZweite Zeile\r\n", ReadAll(target));
     EXPECT_EQ(steps + 3, UndoHistory::Instance().count());
 
@@ -388,16 +373,15 @@ TEST_F(LyricsPaneEndToEnd, LoadsDeletesAndSavesLyricsFiles)
     m_prompter.paths.push_back(target);
     m_prompter.answers.push_back(Prompter::Answer::No);
     clickTool(ID_Tool_LyricsSave);
-    EXPECT_EQ(ScriptedPrompter::Asked::Question, m_prompter.asked.back().kind);
+    EXPECT_EQ_SOON(ScriptedPrompter::Asked::Question, m_prompter.asked.back().kind);
     EXPECT_EQ("old", ReadAll(target));
     m_prompter.paths.push_back(target);
     m_prompter.answers.push_back(Prompter::Answer::Yes);
     clickTool(ID_Tool_LyricsSave);
-    EXPECT_EQ(ScriptedPrompter::Asked::Question, m_prompter.asked.back().kind);
+    EXPECT_EQ_SOON(ScriptedPrompter::Asked::Question, m_prompter.asked.back().kind);
     EXPECT_EQ("Caf\xC3\xA9 au lait\r\n", ReadAll(target).substr(0, 15));
 
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
     EXPECT_EQ("Caf\xC3\xA9 au lait\r\\nZweite Zeile\r\\n\n", mutagenLyrics(wxS("1.mp3")));
 }
 
@@ -409,17 +393,17 @@ TEST_F(LyricsPaneEndToEnd, AlignmentIsOneSettingKeptAtExit)
     EXPECT_EQ(2, lyrics().alignment());
     EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignCenter));
     cursorTo(0);
-    EXPECT_TRUE(Centred(lyrics().text())) << InkLeft(lyrics().text());
+    EXPECT_TRUE_SOON(Centred(lyrics().text())) << InkLeft(lyrics().text());
 
     clickTool(ID_Tool_LyricsAlignLeft);
-    EXPECT_EQ(1, lyrics().alignment());
+    EXPECT_EQ_SOON(1, lyrics().alignment());
     // Every pane writes its own at exit; the "Tag" page's goes last.
     EXPECT_EQ(2, tag1().lyricsView()->alignment());
     EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignLeft));
     EXPECT_TRUE(LeftAligned(lyrics().text())) << InkLeft(lyrics().text());
     // Set from the tag again, the text keeps it.
     cursorTo(1);
-    EXPECT_TRUE(LeftAligned(lyrics().text())) << InkLeft(lyrics().text());
+    EXPECT_TRUE_SOON(LeftAligned(lyrics().text())) << InkLeft(lyrics().text());
 
     showLyricsIn(tag1());
     wxCommandEvent left(wxEVT_TOOL, ID_Tool_LyricsAlignLeft);
@@ -450,16 +434,13 @@ TEST_F(LyricsPaneEndToEnd, EditMenuActsOnTheLyricsTextWithTheFocus)
     wxTextCtrl* text = tag1().lyricsView()->text();
     pointInto(text);
     text->SetFocus();
-    Settle();
-    ASSERT_TRUE(tag1().hasFocus());
+    ASSERT_TRUE_SOON(tag1().hasFocus());
     text->SetSelection(0, 5);
     Choose(frame, ID_Menu_Copy);
-    Settle();
-    EXPECT_EQ(wxS("First"), Clipboard());
+    EXPECT_EQ_SOON(wxS("First"), Clipboard());
     text->SetSelection(0, 6);
     Choose(frame, ID_Menu_Cut);
-    Settle();
-    EXPECT_EQ(wxS("First "), Clipboard());
+    EXPECT_EQ_SOON(wxS("First "), Clipboard());
     EXPECT_EQ(wxS("line\nSecond line"), text->GetValue());
     SetClipboard(wxS("Pasted "));
     text->SetInsertionPoint(0);
@@ -472,16 +453,14 @@ TEST_F(LyricsPaneEndToEnd, EditMenuActsOnTheLyricsTextWithTheFocus)
     text = lyrics().text();
     pointInto(text);
     text->SetFocus();
-    Settle();
+    ASSERT_TRUE_SOON(text->HasFocus());
     EXPECT_FALSE(tag1().hasFocus());
     text->SetSelection(0, 5);
     Choose(frame, ID_Menu_Copy);
-    Settle();
-    EXPECT_EQ(wxS("First"), Clipboard());
+    EXPECT_EQ_SOON(wxS("First"), Clipboard());
     text->SetSelection(0, 6);
     Choose(frame, ID_Menu_Cut);
-    Settle();
-    EXPECT_EQ(wxS("line\nSecond line"), text->GetValue());
+    EXPECT_EQ_SOON(wxS("line\nSecond line"), text->GetValue());
     text->SetInsertionPointEnd();
     Choose(frame, ID_Menu_Paste);
     SettleUntil([&] { return text->GetValue().EndsWith(wxS("First ")); });
@@ -510,7 +489,7 @@ TEST_F(LyricsPaneEndToEnd, ToolsDoNothingDuringALongOperation)
         EXPECT_TRUE(lyrics().toolBar()->GetToolToggled(ID_Tool_LyricsAlignCenter));
     }
     clickTool(ID_Tool_LyricsUndo);
-    EXPECT_EQ(kFirst, shown());
+    EXPECT_EQ_SOON(kFirst, shown());
 }
 
 // The README's picture of the lyrics view: "Tag window 2" on "Lyrics" over the sample
@@ -526,8 +505,7 @@ TEST_F(MainFrameFixture, LyricsPaneScreenshot)
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     ASSERT_EQ(7, grid->GetNumberRows());
     grid->SetGridCursor(0, 0);
-    RunPendingEvents(300);
-    EXPECT_FALSE(pane.lyricsView()->text()->GetValue().empty());
+    EXPECT_FALSE_SOON(pane.lyricsView()->text()->GetValue().empty());
 
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());

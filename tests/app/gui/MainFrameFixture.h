@@ -17,6 +17,7 @@
 #include "core/ConfigEx.h"
 #include "core/SettingsStore.h"
 #include "grid/FTGrid.h"
+#include "grid/FilesTableCtrl.h"
 #include "panels/TagCtrl.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/PaneNames.h"
@@ -93,7 +94,7 @@ protected:
         // No window manager maximises it under Xvfb.
         m_frame->SetSize(1000, 700);
         m_frame->Show();
-        RunPendingEvents(150);
+        WaitPainted(m_frame);
         return m_frame;
     }
 
@@ -106,9 +107,10 @@ protected:
         MorvelFrame* frame = buildFrame();
         frame->SetSize(1200, 720);
         frame->Move(0, 0);
-        RunPendingEvents(150);
+        WaitPainted(frame);
         frame->dirTree().selectAndAnnounce(folder);
-        RunPendingEvents(300);
+        SettleUntil([] { return FilesTableCtrl::Instance().grid()->GetNumberRows() > 0; });
+        WaitPainted(frame);
         return frame;
     }
 
@@ -118,12 +120,7 @@ protected:
             return;
         wxWeakRef<wxWindow> alive(m_frame);
         m_frame->Close(true);
-        for (int i = 0; i < 50 && alive; ++i)
-        {
-            wxTheApp->ProcessIdle();
-            RunPendingEvents(10);
-        }
-        ASSERT_FALSE(alive) << "the frame was not destroyed";
+        ASSERT_FALSE_SOON(alive) << "the frame was not destroyed";
         m_frame = nullptr;
     }
 
@@ -131,11 +128,7 @@ protected:
 
     // Real input needs the pointer in the window: without a window manager the
     // focus follows it.
-    static void pointInto(wxWindow* window)
-    {
-        wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
-        Settle();
-    }
+    static void pointInto(wxWindow* window) { PointInto(window); }
 
     // Types the folder into the folder tree's path box and presses the go button.
     void typeFolder(MorvelFrame* frame, const wxString& path)
@@ -146,8 +139,7 @@ protected:
         tree.pathBox()->ChangeValue(wxString());
         Settle();
         wxUIActionSimulator().Text(path.utf8_str());
-        Settle();
-        ASSERT_EQ(path, tree.pathBox()->GetValue());
+        ASSERT_EQ_SOON(path, tree.pathBox()->GetValue());
         ClickCentre(tree.goButton());
     }
 

@@ -97,7 +97,7 @@ TEST_F(MainFrameFixture, LayoutIsBackAtTheNextStart)
         aui.showPane(ID_Menu_FoldersWindow, false);
         aui.GetPane(wxS("Processor")).Float();
         aui.Update();
-        RunPendingEvents(100);
+        Settle();
     }
     destroyFrame();
     EXPECT_NE(std::string::npos, ReadAll(settingsFile()).find("amPerspective"));
@@ -169,7 +169,7 @@ TEST_F(MainFrameFixture, SideDocksFitTheWidthOnResize)
 {
     MorvelFrame* frame = buildFrame();
     frame->SetClientSize(1000, 600);
-    RunPendingEvents(100);
+    WaitPainted(frame);
     AuiManager& aui = frame->auiManager();
     wxAuiDockInfo* left = aui.firstDock(wxAUI_DOCK_LEFT);
     wxAuiDockInfo* right = aui.firstDock(wxAUI_DOCK_RIGHT);
@@ -197,8 +197,7 @@ TEST_F(MainFrameFixture, FolderArgumentLoadsOneRowPerFile)
 
     MorvelFrame* frame = buildFrame();
     frame->onFolderChosen(music.path(), false);
-    RunPendingEvents(100);
-    EXPECT_EQ(3, Singleton<FilesCollection>::Instance().count());
+    EXPECT_EQ_SOON(3, Singleton<FilesCollection>::Instance().count());
     EXPECT_EQ(3, FilesTableCtrl::Instance().grid()->GetNumberRows());
     SaveScreenshot(frame, wxS("main_frame_folder"));
 }
@@ -208,7 +207,7 @@ TEST_F(MainFrameFixture, FolderThatCannotBeOpenedLoadsNothing)
     TempDir music;
     MorvelFrame* frame = buildFrame();
     frame->onFolderChosen(music.file(wxS("missing")), false);
-    RunPendingEvents(100);
+    Settle(); // a deferred load would have run
     EXPECT_EQ(0, Singleton<FilesCollection>::Instance().count());
     EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
     EXPECT_TRUE(frame->IsShown());

@@ -489,9 +489,8 @@ TEST_F(MainFrameFixture, GridCommandsFromTheMenuBarReachTheGrid)
     ASSERT_TRUE(WriteAll(music.file(wxS("a.mp3")), ReadAll(FixturePath(wxS("id3v23.mp3")))));
     MorvelFrame* frame = buildFrame();
     frame->onFolderChosen(music.path(), false);
-    RunPendingEvents(100);
     FTGrid* grid = FilesTableCtrl::Instance().grid();
-    ASSERT_EQ(1, grid->GetNumberRows());
+    ASSERT_EQ_SOON(1, grid->GetNumberRows());
     const int title = 1;
     const wxString before = grid->GetCellValue(0, title);
     ASSERT_NE(before.Upper(), before);

@@ -58,30 +58,26 @@ TEST_F(MainFrameFixture, EditMenuScreenshot)
     wxUIActionSimulator sim;
     const wxPoint inside = frame->ClientToScreen(wxPoint(frame->GetClientSize().x / 2, frame->GetClientSize().y / 2));
     sim.MouseMove(inside);
-    frame->Raise();
     frame->SetFocus();
-    RunPendingEvents(200);
+    WaitPainted(frame);
     // Not CaptureScreenOf: raising the frame would hide the drop-down.
     const wxRect area = frame->GetScreenRect();
     const wxImage closed = CaptureScreen(area);
     ASSERT_TRUE(closed.IsOk());
     sim.Char('e', wxMOD_ALT);
-    for (int i = 0; i < 20 && opened == 0; ++i)
-        RunPendingEvents(50);
-    EXPECT_EQ(1, opened);
+    EXPECT_EQ_SOON(1, opened);
     // The drop-down is a window of its own, mapped and drawn a moment after it opened:
-    // the picture is taken once the screen shows it over the frame.
-    long changed = 0;
-    for (int i = 0; i < 20 && changed < 20000; ++i)
-    {
-        RunPendingEvents(100);
-        changed = ChangedPixels(closed, CaptureScreen(area));
-    }
-    RunPendingEvents(300);
-    const wxImage image = CaptureScreen(area);
-    changed = ChangedPixels(closed, image);
+    // the picture is taken once the screen shows it over the frame, drawn to the end
+    // (two pictures in a row alike).
+    wxImage image;
+    SettleUntil([&] {
+        const wxImage last = image;
+        image = CaptureScreen(area);
+        return ChangedPixels(closed, image) >= 20000 && last.IsOk() && ChangedPixels(last, image) == 0;
+    });
+    const long changed = ChangedPixels(closed, image);
     sim.Char(WXK_ESCAPE);
-    RunPendingEvents(200);
+    Settle();
     ASSERT_GE(changed, 20000) << "the drop-down is not on the screen";
     ASSERT_TRUE(image.IsOk());
     EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("edit-menu"), "LV_EDIT_MENU_OUT"));
@@ -96,7 +92,7 @@ TEST_F(MainFrameFixture, RenamePanelScreenshot)
     Choose(frame, ID_Menu_RenameWindow);
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     grid->SetGridCursor(1, 0);
-    RunPendingEvents(100);
+    Settle();
 
     RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
     wxComboBox* box = page.patternBox();
@@ -106,10 +102,9 @@ TEST_F(MainFrameFixture, RenamePanelScreenshot)
     Settle();
     wxUIActionSimulator sim;
     sim.Text("%A - %L - %T");
-    Settle();
+    ASSERT_EQ_SOON(wxS("%A - %L - %T"), box->GetValue());
     sim.Char(WXK_TAB);
-    RunPendingEvents(300);
-    ASSERT_FALSE(page.preview().result().empty());
+    ASSERT_FALSE_SOON(page.preview().result().empty());
 
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());
@@ -132,7 +127,7 @@ TEST_F(MainFrameFixture, TagPanesScreenshot)
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     ASSERT_EQ(7, grid->GetNumberRows());
     grid->SetGridCursor(6, 0);
-    RunPendingEvents(300);
+    Settle();
 
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());

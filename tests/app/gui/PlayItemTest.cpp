@@ -36,16 +36,13 @@ TEST_F(MainFrameFixture, GridPlayItemOpensAPlaylistOfTheSelectedRows)
 
     MorvelFrame* frame = buildFrame();
     frame->onFolderChosen(music.path(), false);
-    RunPendingEvents(100);
     FTGrid* grid = FilesTableCtrl::Instance().grid();
-    ASSERT_EQ(2, grid->GetNumberRows());
+    ASSERT_EQ_SOON(2, grid->GetNumberRows());
     grid->SelectAll();
     wxCommandEvent play(wxEVT_MENU, ID_Menu_Play);
     play.SetEventObject(grid);
     grid->ProcessWindowEvent(play);
-    RunPendingEvents(50);
-
-    ASSERT_EQ(1u, started.size());
+    ASSERT_EQ_SOON(1u, started.size());
     ASSERT_EQ(2u, started[0].size());
     EXPECT_EQ(opener, started[0][0]);
     const std::string list = ReadAll(started[0][1]);

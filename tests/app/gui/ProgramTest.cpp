@@ -12,7 +12,7 @@
 namespace
 {
 // The program with one argument and its settings in a private folder. It is ended
-// however the test ends, at the latest after a minute.
+// however the test ends, at the latest after a few minutes (scaled).
 std::unique_ptr<ChildProcess> Start(const std::string& arg, const wxString& configDir)
 {
     const std::string config(configDir.utf8_str());
@@ -22,19 +22,22 @@ std::unique_ptr<ChildProcess> Start(const std::string& arg, const wxString& conf
             execl(LV_PROGRAM, LV_PROGRAM, arg.c_str(), static_cast<char*>(nullptr));
             return 127;
         },
-        std::chrono::seconds(60));
+        std::chrono::duration_cast<std::chrono::seconds>(ScaledBound(3 * kWaitBound)));
 }
 
 // xdotool's search for the window titled exactly "Lumivox" of this process (other
-// tests may show theirs on the same display), then `then`; at most 20 seconds.
+// tests may show theirs on the same display), then `then`; given up after the wait
+// bound (LV_TEST_TIME_SCALE).
 bool Xdotool(const ChildProcess& program, const std::string& searchOptions, const std::string& then = "")
 {
-    const std::string line = "timeout -k 2 20 xdotool search " + searchOptions + " --onlyvisible --all --pid " +
-                             std::to_string(program.pid()) + " --name '^Lumivox$' " + then + " >/dev/null 2>&1";
+    const long seconds = static_cast<long>(ScaledBound(kWaitBound).count() / 1000);
+    const std::string line = "timeout -k 2 " + std::to_string(seconds) + " xdotool search " + searchOptions +
+                             " --onlyvisible --all --pid " + std::to_string(program.pid()) + " --name '^Lumivox$' " +
+                             then + " >/dev/null 2>&1";
     return std::system(line.c_str()) == 0;
 }
 
-// Whether the program's window appears within the time-out.
+// Whether the program's window appears within the wait bound.
 bool WindowAppears(const ChildProcess& program)
 {
     return Xdotool(program, "--sync");
@@ -66,14 +69,10 @@ TEST(Program, AltXEndsItAndTheLayoutIsWritten)
     const auto program = Start(std::string(music.path().utf8_str()), config.path());
     ASSERT_TRUE(program->started());
     ASSERT_TRUE(WindowAppears(*program));
-    // Without a window manager nobody gives the window the focus: xdotool does. On a
-    // display other tests share, one of theirs may take it back: a few tries.
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 4 && !status; ++attempt)
-    {
-        Xdotool(*program, "", "mousemove --window %1 300 200 windowfocus %1 sleep 0.5 key alt+x");
-        status = program->wait(std::chrono::seconds(5));
-    }
+    // Without a window manager nobody gives the window the focus: xdotool does, and
+    // waits until the server reports it there before the key goes.
+    ASSERT_TRUE(Xdotool(*program, "", "mousemove --sync --window %1 300 200 windowfocus --sync %1 key alt+x"));
+    const std::optional<int> status = program->wait(ScaledBound(kWaitBound));
     ASSERT_TRUE(status) << "Alt+X did not end the program";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(0, WEXITSTATUS(*status));

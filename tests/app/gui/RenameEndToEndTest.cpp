@@ -84,12 +84,7 @@ protected:
         wxUIActionSimulator().Char(keycode, modifiers);
         Settle();
     }
-    void click(wxWindow* window)
-    {
-        pointInto(window);
-        ClickCentre(window);
-        Settle();
-    }
+    void click(wxWindow* window) { ClickCentre(window); }
     // Types over a text box's text.
     template <class Box>
     void typeOver(Box* box, const char* text)
@@ -99,13 +94,15 @@ protected:
         box->SelectAll();
         Settle();
         wxUIActionSimulator().Text(text);
-        SettleUntil([&] { return box->GetValue() == wxString::FromUTF8(text); });
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), box->GetValue());
     }
     // Types a pattern over the box's text and leaves the box with Tab.
     void typePattern(const char* text)
     {
-        typeOver(page().patternBox(), text);
+        wxComboBox* box = page().patternBox();
+        typeOver(box, text);
         key(WXK_TAB);
+        ASSERT_TRUE_SOON(wxWindow::FindFocus() != box);
     }
     // Types the required fields over the box's text.
     void typeRequired(const char* text) { typeOver(page().requiredText(), text); }
@@ -138,7 +135,7 @@ TEST_F(RenameEndToEnd, PatternPreviewApplyUndoAndSave)
 {
     makeFolder();
     MorvelFrame* frame = open();
-    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
 
     // View ▸ "Rename files window" with the pane hidden shows it on its page.
     Choose(frame, ID_Menu_ProcessorWindow);
@@ -154,25 +151,24 @@ TEST_F(RenameEndToEnd, PatternPreviewApplyUndoAndSave)
 
     // The first row current; the pattern typed, spaces kept, then made underscores.
     m_grid->SetGridCursor(0, 0);
-    Settle();
-    EXPECT_TRUE(page().applyButton()->IsEnabled());
+    EXPECT_TRUE_SOON(page().applyButton()->IsEnabled());
     click(page().spacesCheck());
-    ASSERT_FALSE(page().spacesCheck()->GetValue());
+    ASSERT_FALSE_SOON(page().spacesCheck()->GetValue());
     typePattern("%A - %T");
-    EXPECT_EQ(wxS("Ann Lee - First Song.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("Ann Lee - First Song.mp3"), preview().result());
     EXPECT_EQ(wxS("Artist:"), preview().title(0));
     EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
     EXPECT_EQ(wxS("Title:"), preview().title(1));
     EXPECT_EQ(wxS("First Song"), preview().value(1));
     click(page().spacesCheck());
-    EXPECT_EQ(wxS("Ann_Lee_-_First_Song.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("Ann_Lee_-_First_Song.mp3"), preview().result());
 
     // A click on the prompt's "Title" row appends its placeholder.
     wxGenericStaticText* titleRow = page().prompt().rows(PromptMain)[1].second;
     ASSERT_EQ(wxS("%T  or  %title%"), titleRow->GetLabel());
     click(titleRow);
     wxComboBox* box = page().patternBox();
-    EXPECT_EQ(wxS("%A - %T%T"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("%A - %T%T"), box->GetValue());
     EXPECT_EQ(box->GetLastPosition(), box->GetInsertionPoint());
     typePattern("%A - %T");
     SaveScreenshot(frame, wxS("rename-end-to-end"));
@@ -180,13 +176,12 @@ TEST_F(RenameEndToEnd, PatternPreviewApplyUndoAndSave)
     // "Third" has no artist, which the pattern requires: Apply leaves its name, and so
     // does the preview. Required fields typed without the artist count at once.
     m_grid->SetGridCursor(2, 0);
-    Settle();
     EXPECT_EQ(wxS("%A %T"), page().requiredText()->GetValue());
-    EXPECT_EQ(wxS("3.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("3.mp3"), preview().result());
     typeRequired("%T");
-    EXPECT_EQ(wxS("_-_Third.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("_-_Third.mp3"), preview().result());
     typeRequired("%A %T");
-    EXPECT_EQ(wxS("3.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("3.mp3"), preview().result());
 
     // Apply with no row selected: every file, the artist required by the pattern.
     m_grid->ClearSelection();
@@ -196,14 +191,13 @@ TEST_F(RenameEndToEnd, PatternPreviewApplyUndoAndSave)
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     EXPECT_EQ(1u, UndoHistory::Instance().count());
     Choose(frame, ID_Menu_Undo);
-    EXPECT_EQ(Names({"1.mp3", "2.mp3", "3.mp3"}), names());
+    EXPECT_EQ_SOON(Names({"1.mp3", "2.mp3", "3.mp3"}), names());
     Choose(frame, ID_Menu_Redo);
-    EXPECT_EQ(renamed, names());
+    EXPECT_EQ_SOON(renamed, names());
 
     const std::string before = folderTags();
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
-    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+    EXPECT_EQ_SOON(wxS("Lumivox"), frame->GetTitle());
     EXPECT_EQ("3.mp3 | Third | None\n"
               "Ann_Lee_-_First_Song.mp3 | First Song | Ann Lee\n"
               "Ann_Lee_-_Second.mp3 | Second | Ann Lee\n",
@@ -225,11 +219,11 @@ TEST_F(RenameEndToEnd, RowLabelApplyReachesThePageInAnyTabOrder)
     book->InsertPage(0, renamePage, wxS("Rename files"));
     Choose(frame, ID_Menu_EditorWindow); // waits: nothing happens
     Choose(frame, ID_Menu_RenameWindow);
-    EXPECT_EQ(ToolNotebook::Rename, tools().selectedPage());
+    EXPECT_EQ_SOON(ToolNotebook::Rename, tools().selectedPage());
     EXPECT_EQ(0, book->GetSelection());
 
     typePattern("%T");
-    EXPECT_EQ(wxS("%T"), page().requiredText()->GetValue());
+    EXPECT_EQ_SOON(wxS("%T"), page().requiredText()->GetValue());
     EXPECT_EQ(wxS("Second.mp3"), preview().result());
 
     // The row-label menu offers Apply; chosen, it runs the page's apply.
@@ -247,8 +241,7 @@ TEST_F(RenameEndToEnd, RowLabelApplyReachesThePageInAnyTabOrder)
     wxCommandEvent apply(wxEVT_MENU, ID_Menu_Apply);
     apply.SetEventObject(m_grid);
     m_grid->GetEventHandler()->ProcessEvent(apply);
-    Settle();
-    EXPECT_EQ(Names({"First_Song.mp3", "Second.mp3", "Third.mp3"}), names());
+    EXPECT_EQ_SOON(Names({"First_Song.mp3", "Second.mp3", "Third.mp3"}), names());
 
     // On a page without its panel Apply does nothing.
     tools().showPage(ID_Menu_EditorWindow);
@@ -290,7 +283,7 @@ TEST_F(RenameEndToEnd, PatternsPromptPaneAndTheSettingsComeBack)
     // closed preview.
     Choose(frame, ID_Menu_PatternsPrompt);
     click(prompt.tabButton(PromptWeb));
-    ASSERT_EQ(PromptWeb, prompt.shownTable());
+    ASSERT_EQ_SOON(PromptWeb, prompt.shownTable());
     Choose(frame, ID_Menu_RenameWindow);
     m_grid->SetGridCursor(0, 0);
     Settle();

@@ -122,7 +122,7 @@ protected:
     {
         makeFolder();
         MorvelFrame* frame = open();
-        EXPECT_EQ(3, m_grid->GetNumberRows());
+        EXPECT_EQ_SOON(3, m_grid->GetNumberRows());
         Choose(frame, ID_Menu_TagWindow);
         const int cyrillic = frame->mainMenu().viewEncodingMenu()->FindItem(wxS("Cyrillic (Windows-1251)"));
         EXPECT_NE(wxNOT_FOUND, cyrillic);
@@ -158,7 +158,7 @@ protected:
         grid1()->SetFocus();
         Settle();
         key(WXK_TAB);
-        ASSERT_TRUE(tag1().hasFocus()) << wxString(name);
+        ASSERT_TRUE_SOON(tag1().hasFocus()) << wxString(name);
     }
     // Types into the row's editor over its text; Enter commits it when asked.
     void type(const wxChar* name, const char* text, bool commit = true)
@@ -167,7 +167,10 @@ protected:
         if (wxTextCtrl* box = grid1()->GetEditorTextCtrl())
             box->SelectAll();
         wxUIActionSimulator().Text(text);
-        Settle();
+        if (wxTextCtrl* box = grid1()->GetEditorTextCtrl())
+        {
+            ASSERT_EQ_SOON(wxString::FromUTF8(text), box->GetValue());
+        }
         if (commit)
             key(WXK_RETURN);
     }
@@ -196,12 +199,8 @@ protected:
         grid1()->EnsureVisible(row(name));
         Settle();
         const wxRect rect = grid1()->GetPropertyRect(row(name), row(name));
-        const wxPoint at = grid1()->ClientToScreen(grid1()->CalcScrolledPosition(rect.GetPosition()) + wxPoint(12, rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        Settle();
-        sim.MouseDblClick();
-        Settle();
+        DoubleClickAtScreen(grid1()->ClientToScreen(grid1()->CalcScrolledPosition(rect.GetPosition()) +
+                                                    wxPoint(12, rect.height / 2)));
     }
 
     TempDir m_music;
@@ -213,19 +212,19 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
 {
     makeFolder();
     MorvelFrame* frame = open();
-    ASSERT_EQ(3, m_grid->GetNumberRows());
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     EXPECT_FALSE(paneShown(wxS("Tag window 2")));
     Choose(frame, ID_Menu_TagWindow2);
-    EXPECT_TRUE(paneShown(wxS("Tag window 2")));
+    EXPECT_TRUE_SOON(paneShown(wxS("Tag window 2")));
     Choose(frame, ID_Menu_TagWindow2);
-    EXPECT_FALSE(paneShown(wxS("Tag window 2")));
+    EXPECT_FALSE_SOON(paneShown(wxS("Tag window 2")));
 
     Choose(frame, ID_Menu_TagWindow);
     cursorTo(0);
-    EXPECT_EQ(wxS("First Song"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("First Song"), shown(wxS("Title")));
     EXPECT_EQ(wxS("https://example.org/a"), shown(wxS("Artist ")));
     cursorTo(1);
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
 
     // Title typed into the pane: one undo step, the grid's cell follows, saved.
     const int titleCol = ColumnTitled(m_grid, wxS("Title"));
@@ -234,16 +233,17 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
     grid1()->SetFocus();
     Settle();
     wxUIActionSimulator().Char(WXK_TAB);
-    Settle();
-    ASSERT_TRUE(tag1().hasFocus());
+    ASSERT_TRUE_SOON(tag1().hasFocus());
     if (wxTextCtrl* box = grid1()->GetEditorTextCtrl())
         box->SelectAll();
     wxUIActionSimulator().Text("Typed");
-    Settle();
+    if (wxTextCtrl* box = grid1()->GetEditorTextCtrl())
+    {
+        ASSERT_EQ_SOON(wxS("Typed"), box->GetValue());
+    }
     const size_t steps = UndoHistory::Instance().count();
     wxUIActionSimulator().Char(WXK_RETURN);
-    Settle();
-    EXPECT_EQ(steps + 1, UndoHistory::Instance().count());
+    EXPECT_EQ_SOON(steps + 1, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("Typed"), shown(wxS("Title")));
     if (titleCol >= 0)
     {
@@ -252,31 +252,27 @@ TEST_F(TagPanesEndToEnd, PanesFollowTheCursorAndEditsReachTheFile)
 
     // The pane's grid focused without an editor: the Edit commands are not the pane's.
     grid1()->SetFocus();
-    Settle();
+    ASSERT_TRUE_SOON(grid1()->HasFocus());
     EXPECT_FALSE(tag1().hasFocus());
     // Edit ▸ Paste with the Title editor open goes into that row as one step.
     wxUIActionSimulator().Char(WXK_TAB);
-    Settle();
-    ASSERT_TRUE(tag1().hasFocus());
+    ASSERT_TRUE_SOON(tag1().hasFocus());
     if (wxTheClipboard->Open())
     {
         wxTheClipboard->SetData(new wxTextDataObject(wxS("Pasted")));
         wxTheClipboard->Close();
     }
     Choose(frame, ID_Menu_Paste);
-    Settle();
-    EXPECT_EQ(steps + 2, UndoHistory::Instance().count());
-    EXPECT_EQ(wxS("Pasted"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(steps + 2, UndoHistory::Instance().count());
+    EXPECT_EQ_SOON(wxS("Pasted"), shown(wxS("Title")));
     UndoHistory::Instance().undo();
-    Settle();
-    EXPECT_EQ(wxS("Typed"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Typed"), shown(wxS("Title")));
     if (titleCol >= 0)
     {
         EXPECT_EQ(wxS("Typed"), m_grid->GetCellValue(1, titleCol));
     }
 
     Choose(frame, ID_Menu_SaveAll);
-    Settle();
     std::string out;
     ASSERT_EQ(0, RunPython(kReadTitle, {m_music.file(wxS("2.mp3")).utf8_string()}, out));
     EXPECT_EQ("Typed\n", out);
@@ -371,7 +367,7 @@ TEST_F(TagPanesEndToEnd, TypedRowsAreCheckedAndStayWithTheirFile)
     {
         const size_t before = steps();
         type(c.row, c.typed);
-        EXPECT_EQ(before + 1, steps()) << c.typed;
+        EXPECT_EQ_SOON(before + 1, steps()) << c.typed;
         EXPECT_EQ(wxString(c.shows), shown(c.row)) << c.typed;
     }
     // Undo puts back the pane's row and the grid's cell.
@@ -379,20 +375,15 @@ TEST_F(TagPanesEndToEnd, TypedRowsAreCheckedAndStayWithTheirFile)
     ASSERT_GE(titleCol, 0);
     EXPECT_EQ(wxS("Typed"), m_grid->GetCellValue(1, titleCol));
     Choose(frame, ID_Menu_Undo);
-    Settle();
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
     EXPECT_EQ(wxS("Second"), m_grid->GetCellValue(1, titleCol));
 
     // Typed into 2.mp3's Title, then a click on 1.mp3's row in the grid.
     type(wxS("Title"), "For Two", false);
     const wxRect cell = m_grid->CellToRect(0, titleCol);
-    wxUIActionSimulator sim;
-    sim.MouseMove(m_grid->GetGridWindow()->ClientToScreen(m_grid->CalcScrolledPosition(cell.GetPosition()) +
-                                                          wxPoint(5, cell.height / 2)));
-    Settle();
-    sim.MouseClick();
-    Settle();
-    ASSERT_EQ(0, m_grid->GetGridCursorRow());
+    ClickAtScreen(m_grid->GetGridWindow()->ClientToScreen(m_grid->CalcScrolledPosition(cell.GetPosition()) +
+                                                         wxPoint(5, cell.height / 2)));
+    ASSERT_EQ_SOON(0, m_grid->GetGridCursorRow());
     EXPECT_EQ(wxS("For Two"), m_grid->GetCellValue(1, titleCol));
     EXPECT_EQ(wxS("First Song"), m_grid->GetCellValue(0, titleCol));
     EXPECT_EQ(wxS("First Song"), shown(wxS("Title")));
@@ -416,7 +407,7 @@ TEST_F(TagPanesEndToEnd, TagModeKeysSwitchTheCurrentTagView)
     m_grid->SetFocus();
     Settle();
     key(WXK_F3);
-    ASSERT_EQ(Id3v1Tag, CurrentTagMode::Instance()->mode());
+    ASSERT_EQ_SOON(Id3v1Tag, CurrentTagMode::Instance()->mode());
     EXPECT_EQ(17u, allRows());
     EXPECT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
     EXPECT_EQ(wxS("Cy"), shown(wxS("Artist")));
@@ -425,13 +416,13 @@ TEST_F(TagPanesEndToEnd, TagModeKeysSwitchTheCurrentTagView)
     EXPECT_EQ(wxS("Change &Encoding"), view1()->encodingItem()->GetItemLabel());
 
     key(WXK_F4);
-    ASSERT_EQ(Id3v2Tag, CurrentTagMode::Instance()->mode());
+    ASSERT_EQ_SOON(Id3v2Tag, CurrentTagMode::Instance()->mode());
     EXPECT_LT(17u, allRows());
     EXPECT_TRUE(view1()->encodingItem()->IsEnabled());
     EXPECT_EQ(wxS("Change &Charset"), view1()->encodingItem()->GetItemLabel());
 
     key(WXK_F2);
-    ASSERT_EQ(CommonTag, CurrentTagMode::Instance()->mode());
+    ASSERT_EQ_SOON(CommonTag, CurrentTagMode::Instance()->mode());
     EXPECT_FALSE(view1()->encodingItem()->IsEnabled());
     EXPECT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
 }
@@ -450,7 +441,7 @@ TEST_F(TagPanesEndToEnd, GenreChosenOrTyped)
     {
         const size_t before = steps();
         type(wxS("Genre"), c.typed);
-        EXPECT_EQ(before + 1, steps()) << c.typed;
+        EXPECT_EQ_SOON(before + 1, steps()) << c.typed;
         EXPECT_EQ(wxString::FromUTF8(c.written), shown(wxS("Genre"))) << c.typed;
         saveAll();
         EXPECT_EQ(std::string("Second |  | ") + c.written + " |  | 5365636f6e64\n", onDisk(wxS("2.mp3")));
@@ -461,8 +452,7 @@ TEST_F(TagPanesEndToEnd, GenreChosenOrTyped)
     ASSERT_GE(rock, 0);
     edit(wxS("Genre"));
     grid1()->ChangePropertyValue(genre, wxVariant(static_cast<long>(genre->GetChoices().GetValue(rock))));
-    Settle();
-    EXPECT_EQ(wxS("Rock"), shown(wxS("Genre")));
+    EXPECT_EQ_SOON(wxS("Rock"), shown(wxS("Genre")));
     saveAll();
     EXPECT_EQ("Second |  | Rock |  | 5365636f6e64\n", onDisk(wxS("2.mp3")));
 }
@@ -523,18 +513,18 @@ TEST_F(TagPanesEndToEnd, ContextMenuAndWebAddresses)
     EXPECT_FALSE(view1()->prepareMenu(row(wxS("Main"))));
 
     doubleClick(wxS("Artist "));
-    ASSERT_EQ(1u, started.size());
+    ASSERT_EQ_SOON(1u, started.size());
     EXPECT_EQ((std::vector<wxString>{opener, wxS("https://example.org/a")}), started[0]);
     EXPECT_TRUE(prompter.asked.empty());
 
     // On 2.mp3 a file address typed as the artist's web page.
     cursorTo(1);
     type(wxS("Artist "), "file:///etc/passwd");
-    ASSERT_EQ(wxS("file:///etc/passwd"), shown(wxS("Artist ")));
+    ASSERT_EQ_SOON(wxS("file:///etc/passwd"), shown(wxS("Artist ")));
     FakeClipboard clipboard;
     doubleClick(wxS("Artist "));
+    EXPECT_EQ_SOON(std::vector<wxString>{wxS("file:///etc/passwd")}, clipboard.texts);
     EXPECT_EQ(1u, started.size());
-    EXPECT_EQ(std::vector<wxString>{wxS("file:///etc/passwd")}, clipboard.texts);
     ASSERT_EQ(1u, prompter.asked.size());
     EXPECT_NE(wxNOT_FOUND, prompter.asked[0].text.Find(wxS("This URL was copied to the clipboard.")));
     (void)frame;
@@ -557,24 +547,21 @@ TEST_F(TagPanesEndToEnd, TagCommandsAreUndoneExactly)
     EXPECT_EQ(before, steps());
     cursorTo(1);
     command(ID_Menu_PasteTag, wxS("Title"));
-    EXPECT_EQ(before + 1, steps());
+    EXPECT_EQ_SOON(before + 1, steps());
     EXPECT_EQ(wxS("First Song"), shown(wxS("Title")));
     EXPECT_EQ(wxS("Ann Lee"), shown(wxS("Artist")));
     Choose(frame, ID_Menu_Undo);
-    Settle();
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
     Choose(frame, ID_Menu_Redo);
-    Settle();
-    EXPECT_EQ(wxS("First Song"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("First Song"), shown(wxS("Title")));
     saveAll();
     EXPECT_EQ(one, onDisk(wxS("2.mp3")));
 
     const std::string two = ReadAll(m_music.file(wxS("2.mp3")));
     command(ID_Menu_CutTag, wxS("Title"));
-    EXPECT_EQ(wxString(), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxString(), shown(wxS("Title")));
     Choose(frame, ID_Menu_Undo);
-    Settle();
-    EXPECT_EQ(wxS("First Song"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("First Song"), shown(wxS("Title")));
     cursorTo(2);
     command(ID_Menu_DeleteId3v1Tag, wxS("Title"));
     Choose(frame, ID_Menu_Undo);
@@ -595,14 +582,14 @@ TEST_F(TagPanesEndToEnd, RowCommandsReachTheFile)
     const size_t before = steps();
     command(ID_Menu_Upper, wxS("Comment"));
     command(ID_Menu_Upper, wxS("Album"));
-    EXPECT_EQ(wxS("100%LIVE %A"), shown(wxS("Album")));
+    EXPECT_EQ_SOON(wxS("100%LIVE %A"), shown(wxS("Album")));
     if (wxTheClipboard->Open())
     {
         wxTheClipboard->SetData(new wxTextDataObject(wxS("%A")));
         wxTheClipboard->Close();
     }
     command(ID_Menu_Paste, wxS("Title"));
-    EXPECT_EQ(wxS("%A"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("%A"), shown(wxS("Title")));
     EXPECT_EQ(before + 3, steps());
     saveAll();
     EXPECT_EQ("%A | 100%LIVE %A |  | 'ONE\\nTWO' | " + Hex("First Song") + "\n", onDisk(wxS("1.mp3")));
@@ -612,7 +599,7 @@ TEST_F(TagPanesEndToEnd, RowCommandsReachTheFile)
     pointInto(m_grid);
     m_grid->SetFocus();
     key(WXK_F3);
-    ASSERT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
+    ASSERT_EQ_SOON(wxString::FromUTF8("Привет"), shown(wxS("Title")));
     int koi8 = 0;
     for (int id = ID_Menu_ChangeEnc_Min; id <= ID_Menu_ChangeEnc_Max && !koi8; ++id)
         if (GetChangeEncoding(id).CmpNoCase(wxS("KOI8-R")) == 0)
@@ -622,9 +609,10 @@ TEST_F(TagPanesEndToEnd, RowCommandsReachTheFile)
     command(koi8, wxS("Filename"));
     EXPECT_EQ(n, steps());
     command(koi8, wxS("Title"));
-    EXPECT_EQ(n + 1, steps());
+    EXPECT_EQ_SOON(n + 1, steps());
     // In the general view nothing is read again.
     key(WXK_F2);
+    ASSERT_EQ_SOON(CommonTag, CurrentTagMode::Instance()->mode());
     command(koi8, wxS("Title"));
     EXPECT_EQ(n + 1, steps());
     saveAll();
@@ -639,14 +627,15 @@ TEST_F(TagPanesEndToEnd, NoCurrentFileAndLongOperation)
 {
     MorvelFrame* frame = openOnTagPage(1);
     FilesChanger::Instance().setCurrentFile(-1);
-    Settle();
+    const auto rows = grid1()->propertyRows();
+    EXPECT_TRUE_SOON(std::none_of(rows.begin(), rows.end(), [](wxPGProperty* r) { return r->IsEnabled(); }));
     for (wxPGProperty* r : grid1()->propertyRows())
     {
         EXPECT_FALSE(r->IsEnabled()) << r->GetName();
         EXPECT_EQ(wxString(), r->GetValueAsString()) << r->GetName();
     }
     cursorTo(1);
-    ASSERT_TRUE(row(wxS("Title"))->IsEnabled());
+    ASSERT_TRUE_SOON(row(wxS("Title"))->IsEnabled());
     const size_t before = steps();
     {
         LongOperation busy;
@@ -654,7 +643,7 @@ TEST_F(TagPanesEndToEnd, NoCurrentFileAndLongOperation)
         command(ID_Menu_Upper, wxS("Artist"));
         command(ID_Menu_CutTag, wxS("Title"));
     }
-    Settle();
+    Settle(); // idle time comes and goes: the panes catch up
     EXPECT_EQ(before, steps());
     EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
     EXPECT_EQ(wxS("Bob"), shown(wxS("Artist")));

@@ -140,7 +140,7 @@ TEST_F(TagSyncDialogTest, CancelAndTheCloseBoxRunNothingAndTheChoicesStay)
                   EXPECT_FALSE(m_dlg->overwriteBox()->GetValue());
                   EXPECT_EQ(1, m_dlg->applyToBox()->GetSelection());
                   m_dlg->Close();
-                  RunPendingEvents(50);
+                  Settle();
               }));
     EXPECT_EQ(0u, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("One 0"), title(0, Id3v1Tag));
@@ -166,8 +166,8 @@ TEST_F(TagSyncDialogTest, StopIsClickableDuringTheProgress)
         if (clicked || !wait.IsShown())
             return;
         clicked = true;
-        // The dialog's layout and position settle first.
-        RunPendingEvents(200);
+        // The dialog on the screen, laid out, first.
+        WaitPainted(&wait);
         click(wait.FindWindow(WaitDialog::ID_Stop));
     });
     EXPECT_EQ(wxID_OK, runModal(m_dlg, [this] { click(button(wxID_OK)); }));

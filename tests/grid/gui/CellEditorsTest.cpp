@@ -29,14 +29,7 @@ protected:
         m_frame->Layout();
         RunPending();
     }
-    static void RunPending()
-    {
-        for (int i = 0; i < 5; ++i)
-        {
-            wxYield();
-            wxMilliSleep(10);
-        }
-    }
+    static void RunPending() { Settle(); }
     // A key typed on the grid as the toolkit reports it: key down, then its character.
     void typeOnGrid(int ch, int keyCode)
     {
@@ -63,7 +56,7 @@ protected:
         m_grid->SetGridCursor(row, col);
         m_grid->EnableCellEditControl();
         RunPending();
-        ASSERT_TRUE(m_grid->IsCellEditControlShown());
+        ASSERT_TRUE_SOON(m_grid->IsCellEditControlShown());
     }
 };
 } // namespace
@@ -102,7 +95,7 @@ TEST_F(CellEditorsTest, FilenameEditorDropsForbiddenCharactersSilently)
     wxUIActionSimulator sim;
     sim.Text("a?b:c");
     RunPending();
-    EXPECT_EQ(wxS("abc"), text->GetValue());
+    EXPECT_EQ_SOON(wxS("abc"), text->GetValue());
     m_grid->DisableCellEditControl();
 }
 
@@ -126,7 +119,7 @@ TEST_F(CellEditorsTest, GenreEditorSelectsTheGenreAndTakesOtherText)
     RunPending();
     wxUIActionSimulator().Text("Space Polka");
     RunPending();
-    EXPECT_EQ(wxS("Space Polka"), combo->GetValue());
+    EXPECT_EQ_SOON(wxS("Space Polka"), combo->GetValue());
     wxString changed;
     EXPECT_TRUE(editor->EndEdit(1, 2, m_grid, wxS("Rock"), &changed));
     EXPECT_EQ(wxS("Space Polka"), changed);

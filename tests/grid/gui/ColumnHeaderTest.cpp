@@ -46,7 +46,7 @@ protected:
         if (item->IsCheckable())
             item->Check(checked);
         owner->SendEvent(id, item->IsCheckable() ? checked : -1);
-        wxYield();
+        Settle();
     }
     void pressDialog(int id)
     {
@@ -54,7 +54,7 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(dlg->FindWindow(id));
         dlg->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
-        wxYield();
+        Settle();
     }
     std::vector<int> gridCodes() const
     {

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/notebook.h>
 
+#include "Screenshot.h"
 #include "grid/ColumnsDialog.h"
 
 namespace
@@ -24,7 +25,7 @@ protected:
     {
         delete m_dialog;
         m_frame->Destroy();
-        wxYield();
+        Settle();
     }
     ColumnsDialog& make(TagMode mode)
     {
@@ -41,7 +42,7 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
-        wxYield();
+        Settle();
     }
     static int itemOf(wxCheckListBox* list, const wxString& title) { return list->FindString(title, true); }
 
@@ -104,7 +105,7 @@ TEST_F(ColumnsDialogTest, OkAnnouncesEveryMarkAndCancelRestoresThem)
     wxCheckListBox* v2 = m_dialog->list(Id3v2Tag);
     const int artist = itemOf(v2, wxS("Artist"));
     m_dialog->Show();
-    wxYield();
+    WaitPainted(m_dialog);
     v2->Check(artist, false);
     press(wxID_OK);
     EXPECT_FALSE(m_dialog->IsShown());

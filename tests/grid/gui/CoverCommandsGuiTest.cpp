@@ -18,11 +18,9 @@ TEST_F(FilesTableFixture, RemovePicturesOfSelectedRowsChangesTheirArtCellsAndUnd
 
     m_grid->SelectRow(0);
     m_grid->SelectRow(2, true);
-    settle();
-    ASSERT_TRUE(CommandEnabled(ID_Menu_ArtRemoveBatch, m_grid->conditions()));
+    ASSERT_TRUE_SOON(CommandEnabled(ID_Menu_ArtRemoveBatch, m_grid->conditions()));
     ASSERT_TRUE(RunGridCommand(*m_ctrl, ID_Menu_ArtRemoveBatch));
-    settle();
-    EXPECT_NE(before[0], m_grid->GetCellValue(0, art));
+    EXPECT_NE_SOON(before[0], m_grid->GetCellValue(0, art));
     EXPECT_EQ(before[1], m_grid->GetCellValue(1, art));
     EXPECT_NE(before[2], m_grid->GetCellValue(2, art));
     EXPECT_TRUE(m_grid->GetRowLabelValue(0).EndsWith(wxS("*")));

@@ -111,10 +111,10 @@ TEST_F(FilesTableTest, TypedTitleGoesIntoEverySelectedCellAsOneCommandAndReaches
     m_grid->SelectBlock(0, kTitleCol, 2, kTitleCol);
     focusGrid();
     type("Grid title");
-    ASSERT_TRUE(m_grid->IsCellEditControlEnabled());
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlEnabled());
     key(WXK_RETURN);
 
-    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlEnabled());
     EXPECT_EQ(m_spy->setValueCalls, 0);
     EXPECT_EQ(undoDepth(), 1);
     for (int row = 0; row < 3; ++row)
@@ -155,8 +155,8 @@ TEST_F(FilesTableTest, EditWithWholeRowsSelectedWritesEachEditableCellOnce)
     type("Z");
     key(WXK_RETURN);
 
+    EXPECT_EQ_SOON(undoDepth(), 1);
     EXPECT_EQ(m_spy->setValueCalls, 0);
-    EXPECT_EQ(undoDepth(), 1);
     std::map<std::pair<int, int>, int> expected;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < m_grid->GetNumberCols(); ++col)
@@ -175,19 +175,18 @@ TEST_F(FilesTableTest, EnterHomeEndTabAndFunctionKeys)
 
     // Enter starts the editor; Ctrl+Enter reaches it (a line break); Escape drops it.
     key(WXK_RETURN);
-    ASSERT_TRUE(m_grid->IsCellEditControlEnabled());
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlEnabled());
     key(WXK_RETURN, wxMOD_CONTROL);
+    const auto focusedText = [] { return wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl); };
+    EXPECT_TRUE_SOON(focusedText() && focusedText()->GetValue().Contains(wxS("\n")));
     EXPECT_TRUE(m_grid->IsCellEditControlEnabled());
-    auto* text = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
-    ASSERT_TRUE(text);
-    EXPECT_TRUE(text->GetValue().Contains(wxS("\n")));
     key(WXK_ESCAPE);
-    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlEnabled());
     // Enter and Enter again: nothing typed, nothing recorded, the cursor kept.
     key(WXK_RETURN);
-    EXPECT_TRUE(m_grid->IsCellEditControlEnabled());
+    EXPECT_TRUE_SOON(m_grid->IsCellEditControlEnabled());
     key(WXK_RETURN);
-    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlEnabled());
     EXPECT_EQ(m_grid->GetGridCursorRow(), 2);
     EXPECT_EQ(m_grid->GetGridCursorCol(), 2);
 
@@ -207,36 +206,37 @@ TEST_F(FilesTableTest, EnterHomeEndTabAndFunctionKeys)
     {
         m_grid->SetGridCursor(2, 2);
         key(c.key, c.modifiers);
+        SettleUntil([&] { return m_grid->GetGridCursorRow() == c.row && m_grid->GetGridCursorCol() == c.col; });
         EXPECT_EQ(m_grid->GetGridCursorRow(), c.row) << c.key << " " << c.modifiers;
         EXPECT_EQ(m_grid->GetGridCursorCol(), c.col) << c.key << " " << c.modifiers;
     }
 
     // F5 and F2 (the General tag mode's key) never start the editor; a letter does.
     m_grid->SetGridCursor(1, 1);
-    key(WXK_F5);
+    PressHandledKey(WXK_F5);
     EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
-    key(WXK_F2);
+    PressHandledKey(WXK_F2);
     EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
     key('x');
-    EXPECT_TRUE(m_grid->IsCellEditControlEnabled());
+    EXPECT_TRUE_SOON(m_grid->IsCellEditControlEnabled());
     key(WXK_ESCAPE);
-    EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlEnabled());
     EXPECT_EQ(undoDepth(), 0);
 
     // Tab in the last column and Shift+Tab in column 0 leave the grid.
     m_grid->SetGridCursor(1, lastCol);
     focusGrid();
     key(WXK_TAB);
-    EXPECT_EQ(wxWindow::FindFocus(), m_after);
+    EXPECT_EQ_SOON(wxWindow::FindFocus(), m_after);
     m_grid->SetGridCursor(1, 0);
     focusGrid();
     key(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_EQ(wxWindow::FindFocus(), m_before);
+    EXPECT_EQ_SOON(wxWindow::FindFocus(), m_before);
     // Elsewhere Tab moves within the grid.
     m_grid->SetGridCursor(1, 0);
     focusGrid();
     key(WXK_TAB);
-    EXPECT_EQ(m_grid->GetGridCursorCol(), 1);
+    EXPECT_EQ_SOON(m_grid->GetGridCursorCol(), 1);
 }
 
 TEST_F(FilesTableTest, DeleteAndTheClipboardKeys)
@@ -250,7 +250,7 @@ TEST_F(FilesTableTest, DeleteAndTheClipboardKeys)
     m_grid->SelectBlock(1, kTitleCol, 2, kTitleCol);
     focusGrid();
     key(WXK_DELETE);
-    EXPECT_EQ(cell(1, kTitleCol), wxString());
+    EXPECT_EQ_SOON(cell(1, kTitleCol), wxString());
     EXPECT_EQ(cell(2, kTitleCol), wxString());
     EXPECT_EQ(undoDepth(), 1);
 
@@ -258,21 +258,13 @@ TEST_F(FilesTableTest, DeleteAndTheClipboardKeys)
     m_grid->ClearSelection();
     m_grid->SetGridCursor(0, kTitleCol);
     key('C', wxMOD_CONTROL);
-    wxString text;
-    ASSERT_TRUE(wxTheClipboard->Open());
-    {
-        wxTextDataObject data;
-        ASSERT_TRUE(wxTheClipboard->GetData(data));
-        text = data.GetText();
-    }
-    wxTheClipboard->Close();
-    EXPECT_EQ(text, title0);
+    EXPECT_EQ_SOON(ReadClipboard(), title0);
 
     // Ctrl+V: into the selected cells.
     m_grid->SetGridCursor(3, kTitleCol);
     m_grid->SelectBlock(3, kTitleCol, 4, kTitleCol);
     key('V', wxMOD_CONTROL);
-    EXPECT_EQ(cell(3, kTitleCol), title0);
+    EXPECT_EQ_SOON(cell(3, kTitleCol), title0);
     EXPECT_EQ(cell(4, kTitleCol), title0);
     EXPECT_EQ(undoDepth(), 2);
 
@@ -281,29 +273,22 @@ TEST_F(FilesTableTest, DeleteAndTheClipboardKeys)
     m_grid->SetGridCursor(3, 2);
     const wxString artist = cell(3, 2);
     key('X', wxMOD_CONTROL);
-    EXPECT_EQ(cell(3, 2), wxString());
-    ASSERT_TRUE(wxTheClipboard->Open());
-    {
-        wxTextDataObject data;
-        ASSERT_TRUE(wxTheClipboard->GetData(data));
-        text = data.GetText();
-    }
-    wxTheClipboard->Close();
-    EXPECT_EQ(text, artist);
+    EXPECT_EQ_SOON(cell(3, 2), wxString());
+    EXPECT_EQ(ReadClipboard(), artist);
     EXPECT_EQ(undoDepth(), 3);
 
     // With Shift the tag clipboard: copy row 0's tags, paste over row 4, cut row 3.
     m_grid->SetGridCursor(0, kTitleCol);
     key('C', wxMOD_CONTROL | wxMOD_SHIFT);
-    EXPECT_TRUE(TagClipboard::Instance()->isModified());
+    EXPECT_TRUE_SOON(TagClipboard::Instance()->isModified());
     EXPECT_EQ(undoDepth(), 3);
     m_grid->SetGridCursor(4, 2);
     key('V', wxMOD_CONTROL | wxMOD_SHIFT);
-    EXPECT_EQ(cell(4, kTitleCol), title0);
+    EXPECT_EQ_SOON(cell(4, kTitleCol), title0);
     EXPECT_EQ(undoDepth(), 4);
     m_grid->SetGridCursor(1, 0);
     key('X', wxMOD_CONTROL | wxMOD_SHIFT);
-    EXPECT_EQ(cell(1, 3), wxString()); // the album went with the tag
+    EXPECT_EQ_SOON(cell(1, 3), wxString()); // the album went with the tag
     EXPECT_EQ(undoDepth(), 5);
 }
 
@@ -432,16 +417,13 @@ TEST_F(FilesTableTest, EncodingItemFollowsTheTagModeAndUnknownCharsetDoesNothing
     wxMenuItem* item = m_grid->encodingItem();
     EXPECT_FALSE(item->IsEnabled()); // common mode
     CurrentTagMode::Instance()->set(Id3v2Tag);
-    settle();
-    EXPECT_TRUE(item->IsEnabled());
+    EXPECT_TRUE_SOON(item->IsEnabled());
     EXPECT_EQ(item->GetItemLabel(), wxS("Change &Charset"));
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    settle();
-    EXPECT_TRUE(item->IsEnabled());
+    EXPECT_TRUE_SOON(item->IsEnabled());
     EXPECT_EQ(item->GetItemLabel(), wxS("Change &Encoding"));
     CurrentTagMode::Instance()->set(CommonTag);
-    settle();
-    EXPECT_FALSE(item->IsEnabled());
+    EXPECT_FALSE_SOON(item->IsEnabled());
 
     // MacGreek has no converter: nothing runs, nothing is recorded.
     CurrentTagMode::Instance()->set(Id3v2Tag);
@@ -463,7 +445,7 @@ TEST_F(FilesTableTest, StopEditingCommitsTheTypedText)
     m_grid->SetGridCursor(3, kTitleCol);
     focusGrid();
     type("Half typed");
-    ASSERT_TRUE(m_grid->IsCellEditControlEnabled());
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlEnabled());
     // A sort ends the edit first; the text is not dropped.
     m_ctrl->sortByCol(kTitleCol);
     EXPECT_FALSE(m_grid->IsCellEditControlEnabled());
@@ -517,9 +499,8 @@ TEST_F(FilesTableTest, TagModeSwitchKeepsTheCursorRowAndHidingEveryColumnClearsT
     loadFive();
     m_grid->SetGridCursor(3, 2);
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    settle();
+    EXPECT_EQ_SOON(m_grid->GetNumberCols(), activeSet()->m_colMgr.visCount());
     EXPECT_EQ(m_grid->GetGridCursorRow(), 3);
-    EXPECT_EQ(m_grid->GetNumberCols(), activeSet()->m_colMgr.visCount());
     CurrentTagMode::Instance()->set(CommonTag);
     settle();
 
@@ -626,8 +607,7 @@ TEST_F(FilesTableTest, SortingEdgeCases)
     const int before = m_grid->GetNumberCols();
     wxGridEvent right(m_grid->GetId(), wxEVT_GRID_LABEL_RIGHT_CLICK, m_grid, -1, 2);
     m_grid->GetEventHandler()->ProcessEvent(right);
-    settle();
-    EXPECT_EQ(m_grid->GetNumberCols(), before - 1);
+    EXPECT_EQ_SOON(m_grid->GetNumberCols(), before - 1);
     EXPECT_EQ(frameSorts, 0);
     EXPECT_EQ(sort->m_code, 47);
 }
@@ -645,16 +625,21 @@ TEST_F(FilesTableTest, FieldChangeOfAFileWithoutARowRepaintsNothing)
     m_grid->DeleteRows(2, 1);
     const int hidden = 2;
     ASSERT_EQ(m_ctrl->rowHeader()->rowOf(hidden), -1);
-    settle();
-    wxMilliSleep(100);
-    settle();
+    ASSERT_TRUE(WaitPainted(m_frame));
     paints = 0;
+    int panelPaints = 0;
+    m_panel->Bind(wxEVT_PAINT, [&panelPaints](wxPaintEvent& event) {
+        ++panelPaints;
+        event.Skip();
+    });
 
     FilesChanger::Instance().set(hidden, kTitle, wxS("Hidden"));
     FilesChanger::Instance().fieldChanged(hidden, kTitle);
     FilesChanger::Instance().fileModified(hidden);
     FilesChanger::Instance().fileChanged(hidden);
-    settle();
+    // The next frame is drawn (the strip above the grid), and the grid is not in it.
+    m_panel->RefreshRect(m_before->GetRect());
+    ASSERT_TRUE_SOON(panelPaints > 0);
     EXPECT_EQ(paints, 0);
 }
 
@@ -668,8 +653,7 @@ TEST_F(FilesTableTest, ScreenshotAfterASort)
     m_ctrl->sortByCol(kTitleCol);
     m_grid->SetGridCursor(2, kTitleCol);
     m_after->SetFocus();
-    settle();
-    EXPECT_EQ(m_grid->GetSortingColumn(), kTitleCol);
+    EXPECT_EQ_SOON(m_grid->GetSortingColumn(), kTitleCol);
     EXPECT_FALSE(saveShot(wxS("files_table_sorted")).empty());
 }
 

@@ -27,8 +27,7 @@ TEST_F(FolderCommandsGui, LoadRefillsTheGridAndHideUndoes)
     ASSERT_TRUE(CommandFillCollection(Singleton<FilesCollection>::Instance(), UndoHistory::Instance(), *m_ctrl,
                                       m_dir.path(), false)
                     .execute());
-    settle();
-    EXPECT_EQ(6, m_grid->GetNumberRows());
+    EXPECT_EQ_SOON(6, m_grid->GetNumberRows());
     EXPECT_EQ(0, m_grid->GetGridCursorRow());
 
     m_grid->SelectBlock(1, 0, 2, m_grid->GetNumberCols() - 1);
@@ -38,8 +37,7 @@ TEST_F(FolderCommandsGui, LoadRefillsTheGridAndHideUndoes)
     EXPECT_EQ((std::vector<int>{0, 3, 5}), m_ctrl->rowHeader()->fnums());
     saveShot(wxS("hidden-rows"));
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), m_ctrl->rowHeader()->fnums());
+    EXPECT_EQ_SOON((std::vector<int>{0, 1, 2, 3, 4, 5}), m_ctrl->rowHeader()->fnums());
     EXPECT_EQ(6, m_grid->GetNumberRows());
 }
 
@@ -55,8 +53,7 @@ TEST_F(FolderCommandsGui, ReplaceAllMovesTheCursorAndSaveAllClearsTheMarks)
                                                    true);
     ASSERT_TRUE(cmd->execute());
     UndoHistory::Instance().add(std::move(cmd));
-    settle();
-    EXPECT_EQ(wxS("Replaced"), m_grid->GetCellValue(3, titleCol));
+    EXPECT_EQ_SOON(wxS("Replaced"), m_grid->GetCellValue(3, titleCol));
     EXPECT_GE(m_grid->GetGridCursorRow(), 0);
     EXPECT_EQ(titleCol, m_grid->GetGridCursorCol());
     const int row = m_grid->GetGridCursorRow();

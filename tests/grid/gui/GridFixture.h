@@ -48,7 +48,7 @@ protected:
         m_grid = new wxGrid(m_frame, wxID_ANY);
         m_grid->SetTable(m_table.get(), false, wxGrid::wxGridSelectCells);
         m_frame->Show();
-        settle();
+        WaitPainted(m_frame);
     }
 
     // `count` small tagged files "f0000.mp3", ... in walk order.
@@ -60,22 +60,13 @@ protected:
         fill(files);
     }
 
-    void settle() { Settle(3, 0); }
+    void settle() { Settle(); }
 
     // What the user sees of the frame, as a PNG in the test's working folder.
     void saveShot(const wxString& name)
     {
         m_grid->ForceRefresh();
-        m_frame->Update();
-        wxMilliSleep(100);
-        settle();
-        const wxRect rect = m_frame->GetScreenRect();
-        wxBitmap bmp(rect.GetSize());
-        wxMemoryDC mem(bmp);
-        wxScreenDC screen;
-        mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        mem.SelectObject(wxNullBitmap);
-        bmp.SaveFile(name, wxBITMAP_TYPE_PNG);
+        CaptureScreenOf(m_frame).SaveFile(name, wxBITMAP_TYPE_PNG);
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 
+#include "Screenshot.h"
 #include "TempSettings.h"
 #include "tag/CurrentTagMode.h"
 
@@ -19,11 +20,12 @@ protected:
         m_frame = new wxFrame(nullptr, wxID_ANY, wxS("grid"), wxDefaultPosition, wxSize(900, 400));
         m_grid = new wxGrid(m_frame, wxID_ANY);
         m_frame->Show();
+        WaitPainted(m_frame);
     }
     void TearDown() override
     {
         m_frame->Destroy();
-        wxYield();
+        Settle();
         CurrentTagMode::Destroy();
         m_settings.reset();
     }

@@ -63,31 +63,8 @@ protected:
         return out;
     }
 
-    void clickRowLabel(int row)
-    {
-        wxWindow* labels = m_grid->GetGridRowLabelWindow();
-        const wxRect cell = m_grid->CellToRect(row, 0);
-        const wxPoint at = labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, cell.y + cell.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        settle();
-        sim.MouseClick();
-        settle();
-    }
-
-    void ctrlClickCell(int row, int col)
-    {
-        wxWindow* cells = m_grid->GetGridWindow();
-        const wxRect rect = m_grid->CellToRect(row, col);
-        const wxPoint at = cells->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        settle();
-        sim.KeyDown(WXK_CONTROL);
-        sim.MouseClick();
-        sim.KeyUp(WXK_CONTROL);
-        settle();
-    }
+    void clickRowLabel(int row) { ClickAtScreen(GridRowLabelOnScreen(m_grid, row)); }
+    void ctrlClickCell(int row, int col) { ClickAtScreen(GridCellOnScreen(m_grid, row, col), wxMOD_CONTROL); }
 
     const int kLast = kCols - 1;
 };
@@ -241,8 +218,7 @@ TEST_F(GridSelectionTest, NoCursorAndNoSelection)
     FTGridTable emptyTable(m_columns.get(), &emptyRows, *m_changer);
     wxGrid* grid = new wxGrid(m_frame, wxID_ANY);
     grid->SetTable(&emptyTable, false, wxGrid::wxGridSelectCells);
-    settle();
-    ASSERT_EQ(grid->GetGridCursorRow(), -1);
+    ASSERT_EQ_SOON(grid->GetGridCursorRow(), -1);
 
     GridSelCursor cursor(grid, &emptyRows, m_columns.get());
     GridSelCurFnum curFnum(grid, &emptyRows, m_columns.get());

@@ -31,17 +31,15 @@ TEST_F(FilesTableFixture, LoadLyricsFromTheMenuChangesTheCursorRowsFileOnly)
     };
     ASSERT_TRUE(CommandEnabled(ID_Menu_LyricsAddBatch, m_grid->conditions()));
     ASSERT_TRUE(RunGridCommand(*m_ctrl, ID_Menu_LyricsAddBatch));
-    settle();
+    EXPECT_EQ_SOON(1, lyrics(1));
     EXPECT_EQ(0, lyrics(0));
-    EXPECT_EQ(1, lyrics(1));
     EXPECT_EQ(0, lyrics(2));
     EXPECT_FALSE(m_grid->GetRowLabelValue(0).EndsWith(wxS("*")));
     EXPECT_TRUE(m_grid->GetRowLabelValue(1).EndsWith(wxS("*")));
     saveShot(wxS("lyrics-loaded"));
 
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ(0, lyrics(1));
+    EXPECT_EQ_SOON(0, lyrics(1));
     EXPECT_FALSE(m_grid->GetRowLabelValue(1).EndsWith(wxS("*")));
     // Adding pictures asks for the files in the loaded folder; cancelled, it adds nothing.
     const size_t asked = prompter.asked.size();

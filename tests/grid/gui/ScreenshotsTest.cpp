@@ -42,11 +42,10 @@ TEST_F(GridGuiTestEnv, ScreenshotsOfColumnsAndDialog)
     v2.updateColAttrs();
     v2.fitSize();
     m_grid->SelectRow(4);
-    RunPendingEvents(200);
     EXPECT_FALSE(SaveScreenshot(m_frame, wxS("grid_columns")).empty());
 
     header->dialog()->Show();
-    RunPendingEvents(200);
+    WaitPainted(header->dialog());
     EXPECT_FALSE(SaveScreenshot(header->dialog(), wxS("columns_dialog")).empty());
     header->dialog()->Hide();
 }

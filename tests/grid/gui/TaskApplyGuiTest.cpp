@@ -56,11 +56,9 @@ TEST_F(TaskApplyGui, RenameTheSelectedRowsThenEveryRowAndUndo)
 
     ASSERT_EQ(2u, UndoHistory::Instance().count());
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ(nameCells(), (Names{wxS("a.mp3"), wxS("x b.mp3"), wxS("x c.mp3"), wxS("d.mp3"), wxS("x e.mp3")}));
+    EXPECT_EQ_SOON(nameCells(), (Names{wxS("a.mp3"), wxS("x b.mp3"), wxS("x c.mp3"), wxS("d.mp3"), wxS("x e.mp3")}));
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ(nameCells(), before);
+    EXPECT_EQ_SOON(nameCells(), before);
     for (int row = 0; row < m_grid->GetNumberRows(); ++row)
         EXPECT_FALSE(m_grid->GetRowLabelValue(row).EndsWith(wxS("*"))) << row;
 }

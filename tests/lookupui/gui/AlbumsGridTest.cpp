@@ -34,7 +34,6 @@ TEST_F(AlbumsGridTest, ThreeMatchesFillFiveColumns)
         EXPECT_EQ(labels[col], m_albums->GetColLabelValue(col));
 
     m_albums->setResponse(Three(), wxS("ignored1"));
-    settle();
     ASSERT_EQ(3, m_albums->GetNumberRows());
     const wxString row1[] = {wxS("b0000002"), wxS("Artist B"), wxS("Album B"), wxS("jazz"), wxS("1999")};
     for (int col = 0; col < 5; ++col)
@@ -49,7 +48,6 @@ TEST_F(AlbumsGridTest, ThreeMatchesFillFiveColumns)
 TEST_F(AlbumsGridTest, WithoutAMatchOneRowSaysSoAndNeverReports)
 {
     m_albums->setResponse(FakeQuery(), wxS("5d0b3a07"));
-    settle();
     ASSERT_EQ(1, m_albums->GetNumberRows());
     EXPECT_EQ(wxS("5d0b3a07"), m_albums->GetCellValue(0, 0));
     EXPECT_EQ(wxS("No match found"), m_albums->GetCellValue(0, 2));
@@ -59,6 +57,7 @@ TEST_F(AlbumsGridTest, WithoutAMatchOneRowSaysSoAndNeverReports)
 
     focus(m_albums);
     clickAt(cellPoint(m_albums, 0, 2));
+    EXPECT_EQ_SOON(2, m_albums->GetGridCursorCol());
     key(WXK_DOWN);
     key(WXK_UP);
     EXPECT_TRUE(m_reports.empty());
@@ -71,9 +70,9 @@ TEST_F(AlbumsGridTest, EachNewlyReachedRowIsReportedOnce)
     focus(m_albums);
     key(WXK_DOWN);
     key(WXK_DOWN);
+    EXPECT_EQ_SOON(2, m_albums->GetGridCursorRow());
     m_reports.clear();
     m_albums->setResponse(Three(), wxString());
-    settle();
     EXPECT_EQ(0, m_albums->GetGridCursorRow());
     EXPECT_EQ(0, m_albums->lastRow());
     EXPECT_TRUE(m_reports.empty());
@@ -84,14 +83,16 @@ TEST_F(AlbumsGridTest, EachNewlyReachedRowIsReportedOnce)
     key(WXK_UP);                             // back to row 1: reported again
     clickAt(cellPoint(m_albums, 1, 1));      // the same row: nothing
     clickAt(cellPoint(m_albums, 1, 3));      // another cell of it: nothing
+    EXPECT_EQ_SOON(3, m_albums->GetGridCursorCol());
     EXPECT_EQ((std::vector<wxString>{wxS("1 b0000002 jazz"), wxS("2 c0000003 misc"), wxS("1 b0000002 jazz")}),
               m_reports);
 
     m_reports.clear();
     m_albums->setMuted(true);
     key(WXK_DOWN);
+    EXPECT_EQ_SOON(2, m_albums->GetGridCursorRow());
     clickAt(cellPoint(m_albums, 0, 0));
-    EXPECT_EQ(0, m_albums->GetGridCursorRow());   // the grid still moves
+    EXPECT_EQ_SOON(0, m_albums->GetGridCursorRow());   // the grid still moves
     EXPECT_TRUE(m_reports.empty());
 }
 
@@ -99,17 +100,17 @@ TEST_F(AlbumsGridTest, TabLeavesAnEmptyGridAndTheLastColumn)
 {
     focus(m_albums);
     key(WXK_TAB);
-    EXPECT_FALSE(hasFocus(m_albums));
+    EXPECT_FALSE_SOON(hasFocus(m_albums));
     focus(m_albums);
     key(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_TRUE(m_before->HasFocus());
+    EXPECT_TRUE_SOON(m_before->HasFocus());
 
     m_albums->setResponse(Three(), wxString());
     focus(m_albums);
     key(WXK_TAB);
+    EXPECT_EQ_SOON(1, m_albums->GetGridCursorCol());
     EXPECT_TRUE(hasFocus(m_albums));
-    EXPECT_EQ(1, m_albums->GetGridCursorCol());
     m_albums->SetGridCursor(0, 4);
     key(WXK_TAB);
-    EXPECT_TRUE(hasFocus(m_found));
+    EXPECT_TRUE_SOON(hasFocus(m_found));
 }

@@ -101,9 +101,9 @@ TEST_F(BuildStateTest, SelectedCellsColumnsAndRowsKeepTheirFields)
     clickAt(colLabelPoint(m_present, presentCol(MP3FieldCode::Genre)), wxMOD_CONTROL);
     clickAt(rowLabelPoint(m_present, 2), wxMOD_CONTROL);
 
-    const FcState state = m_found->buildState(*m_present);
     // Row 2 is selected as a whole: its file gets nothing.
-    ASSERT_EQ((std::vector<int>{0, 1, 3}), Fnums(state));
+    ASSERT_EQ_SOON((std::vector<int>{0, 1, 3}), Fnums(m_found->buildState(*m_present)));
+    const FcState state = m_found->buildState(*m_present);
     EXPECT_EQ((std::vector<int>{Title, Track, Artist, Album, Year, AudioUrl, ShopUrl, Publisher, UniqueId}),
               Codes(state[0]));
     EXPECT_EQ((std::vector<int>{Track, Artist, Album, Year, AudioUrl, ShopUrl, Publisher, UniqueId}),

@@ -27,7 +27,6 @@ TEST_F(FoundGridTest, ATrackPerRowWithTheAlbumsFieldsAndHiddenColumns)
     r.tracks[2].uniqueId = wxS("0f6a0d8f-5b4e-4c38-9d2d-0a3c8e4b9f11");
     r.covers = {Picture(wxS("front")), Picture(wxS("back"))};
     m_found->setResponse(r);
-    settle();
 
     ASSERT_EQ(3, m_found->GetNumberRows());
     const wxString row0[] = {wxS("Track 1"), wxS("1"), wxS("03:05"), wxS("Guest"), wxS("Record"), wxS("2001"),
@@ -57,18 +56,18 @@ TEST_F(FoundGridTest, TabLeavesAfterTheLastShownColumnAndShiftTabBeforeTheFirst)
     focus(m_found);
     m_found->SetGridCursor(0, 5);
     key(WXK_TAB);
+    EXPECT_EQ_SOON(6, m_found->GetGridCursorCol());
     EXPECT_TRUE(hasFocus(m_found));
-    EXPECT_EQ(6, m_found->GetGridCursorCol());
     key(WXK_TAB);   // column 6 is the last shown one
-    EXPECT_TRUE(hasFocus(m_present));
+    EXPECT_TRUE_SOON(hasFocus(m_present));
 
     focus(m_found);
     m_found->SetGridCursor(1, 1);
     key(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ_SOON(0, m_found->GetGridCursorCol());
     EXPECT_TRUE(hasFocus(m_found));
-    EXPECT_EQ(0, m_found->GetGridCursorCol());
     key(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_TRUE(hasFocus(m_albums));
+    EXPECT_TRUE_SOON(hasFocus(m_albums));
 }
 
 TEST_F(FoundGridTest, CtrlCCopiesTheCursorCell)
@@ -81,7 +80,7 @@ TEST_F(FoundGridTest, CtrlCCopiesTheCursorCell)
     focus(m_found);
     m_found->SetGridCursor(1, 0);
     key('C', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("Track 2"), m_clipboard.text);
+    EXPECT_EQ_SOON(wxS("Track 2"), m_clipboard.text);
 }
 
 // Each grid's row labels are as wide as its largest row number needs, and shrink

@@ -74,7 +74,7 @@ protected:
         VectorSelFnums files(std::move(fnums));
         m_dlg->setFiles(files);
         m_dlg->Show();
-        settle();
+        WaitPainted(m_dlg);
     }
 
     // A click on a button, as the toolkit sends it.

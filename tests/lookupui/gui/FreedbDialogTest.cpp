@@ -11,20 +11,6 @@ namespace
 class FreedbDialogTest : public FreedbDialogFixture
 {
 protected:
-    // Shows the dialog modally and runs `inside` once it is up; the modal result.
-    // A dialog still shown afterwards is ended with wxID_ABORT.
-    int runModal(const std::function<void()>& inside)
-    {
-        FreedbDialog* dlg = m_dlg;
-        wxTheApp->CallAfter([dlg, inside] {
-            RunPendingEvents(100);
-            inside();
-            if (dlg->IsModal())
-                dlg->EndModal(wxID_ABORT);
-        });
-        return m_dlg->ShowModal();
-    }
-
     // Every window of the dialog in creation order (a grid as one window), as
     // "name:label" (a grid, a splitter and a panel by name only).
     static void Walk(wxWindow* parent, std::vector<wxString>& out)
@@ -109,10 +95,13 @@ TEST_F(FreedbDialogTest, WindowsLabelsAndKeyboardOrder)
     m_dlg->getButton()->SetFocus();
     settle();
     std::vector<wxWindow*> reached;
+    wxWindow* focus = m_dlg->getButton();
     for (int i = 0; i < 4; ++i)
     {
         key(WXK_TAB);
-        reached.push_back(wxWindow::FindFocus());
+        SettleUntil([&] { return wxWindow::FindFocus() != focus; });
+        focus = wxWindow::FindFocus();
+        reached.push_back(focus);
     }
     EXPECT_EQ(static_cast<wxWindow*>(m_dlg->applyButton()), reached[0]);
     EXPECT_EQ(static_cast<wxWindow*>(m_dlg->cancelButton()), reached[1]);
@@ -212,12 +201,11 @@ TEST_F(FreedbDialogTest, EveryWayOutEmptiesTheDialogOnce)
         VectorSelFnums files({0, 1, 2});
         m_dlg->setFiles(files);
         FreedbDialog* dlg = m_dlg;
-        const int result = runModal([&] {
-            wxUIActionSimulator().MouseMove(dlg->GetScreenRect().GetPosition() + wxPoint(30, 30));
+        const int result = RunModal(m_dlg, [&] {
             ClickCentre(dlg->getButton());
-            ASSERT_EQ(3, dlg->foundGrid().GetNumberRows());
+            ASSERT_EQ_SOON(3, dlg->foundGrid().GetNumberRows());
             dlg->albumsGrid().SetFocus();
-            RunPendingEvents(50);
+            Settle();
             c.leave(dlg);
         });
         EXPECT_EQ(c.result, result);

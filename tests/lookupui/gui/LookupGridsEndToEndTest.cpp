@@ -54,6 +54,7 @@ TEST_F(LookupGridsEndToEnd, AFreedbAlbumPutOnThreeFiles)
     m_after->Hide();
     m_frame->SetSize(1240, 600);
     m_before->GetParent()->Layout();
+    WaitPainted(m_frame);
     present({0, 1, 2});
     ASSERT_EQ(wxS("01 - Harbour Lights.mp3"), m_present->GetCellValue(0, 0));
 
@@ -116,9 +117,10 @@ TEST_F(LookupGridsEndToEnd, AFreedbAlbumPutOnThreeFiles)
     clickAt(rowLabelPoint(m_present, 2));
     focus(m_present);
     key('j', wxMOD_CONTROL);
-    EXPECT_EQ((std::vector<int>{0, 2, 1}), m_present->rowFnums());
-    clickAt(colLabelPoint(m_present, presentCol(MP3FieldCode::Genre)));
-    RunPendingEvents(200);
+    EXPECT_EQ_SOON((std::vector<int>{0, 2, 1}), m_present->rowFnums());
+    const int genre = presentCol(MP3FieldCode::Genre);
+    clickAt(colLabelPoint(m_present, genre));
+    EXPECT_TRUE_SOON(m_present->IsInSelection(2, genre));
 
     EXPECT_FALSE(SaveScreenshot(m_frame, wxS("lookup-grids")).empty());
 

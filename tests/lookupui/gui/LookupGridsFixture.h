@@ -48,8 +48,7 @@ protected:
         top->Add(m_after, 0, wxALL, 2);
         panel->SetSizer(top);
         m_frame->Show();
-        m_frame->Raise();
-        settle();
+        WaitPainted(m_frame);
     }
 
     void TearDown() override

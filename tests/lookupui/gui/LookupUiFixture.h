@@ -14,12 +14,12 @@
 #include "core/Selection.h"
 
 // The core with a private folder of files, and the input helpers of the lookup's
-// window tests (keys and clicks through the input simulator, points of grid cells
-// and labels on the screen).
+// window tests (keys and clicks through the input simulator, each handled before the
+// helper returns; points of grid cells and labels on the screen).
 class LookupUiFixture : public CoreTestEnv
 {
 protected:
-    void settle() { RunPendingEvents(30); }
+    void settle() { Settle(); }
 
     // Copies of fixtures under the names "01.mp3", ..., in turn from the list.
     void fillCopies(int count, const std::vector<const char*>& sources = {"id3v23.mp3", "v1v2.mp3", "cbr128.mp3"})
@@ -34,7 +34,7 @@ protected:
     static void key(int keycode, int modifiers = wxMOD_NONE)
     {
         wxUIActionSimulator().Char(keycode, modifiers);
-        RunPendingEvents(30);
+        Settle();
     }
     void focus(wxGrid* grid)
     {
@@ -53,50 +53,11 @@ protected:
     // A click through the simulated mouse, with the keys held.
     static void clickAt(const wxPoint& screen, int modifiers = wxMOD_NONE, int button = wxMOUSE_BTN_LEFT)
     {
-        wxUIActionSimulator sim;
-        sim.MouseMove(screen);
-        RunPendingEvents(30);
-        if (modifiers & wxMOD_CONTROL)
-            sim.KeyDown(WXK_CONTROL);
-        if (modifiers & wxMOD_SHIFT)
-            sim.KeyDown(WXK_SHIFT);
-        sim.MouseClick(button);
-        if (modifiers & wxMOD_SHIFT)
-            sim.KeyUp(WXK_SHIFT);
-        if (modifiers & wxMOD_CONTROL)
-            sim.KeyUp(WXK_CONTROL);
-        RunPendingEvents(50);
+        ClickAtScreen(screen, modifiers, button);
     }
-    static wxPoint rowLabelPoint(wxGrid* grid, int row)
-    {
-        wxWindow* labels = grid->GetGridRowLabelWindow();
-        const wxRect cell = grid->CellToRect(row, 0);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(0, cell.y + cell.height / 2, &x, &y);
-        return labels->ClientToScreen(wxPoint(labels->GetClientSize().x / 2, y));
-    }
-    static wxPoint colLabelPoint(wxGrid* grid, int col)
-    {
-        if (grid->GetNumberRows() > 0)
-        {
-            grid->MakeCellVisible(0, col);
-            RunPendingEvents(30);
-        }
-        wxWindow* labels = grid->GetGridColLabelWindow();
-        const wxRect cell = grid->CellToRect(0, col);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, 0, &x, &y);
-        return labels->ClientToScreen(wxPoint(x, labels->GetClientSize().y / 2));
-    }
-    static wxPoint cellPoint(wxGrid* grid, int row, int col)
-    {
-        grid->MakeCellVisible(row, col);
-        RunPendingEvents(30);
-        const wxRect cell = grid->CellToRect(row, col);
-        int x = 0, y = 0;
-        grid->CalcScrolledPosition(cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
-        return grid->GetGridWindow()->ClientToScreen(wxPoint(x, y));
-    }
+    static wxPoint rowLabelPoint(wxGrid* grid, int row) { return GridRowLabelOnScreen(grid, row); }
+    static wxPoint colLabelPoint(wxGrid* grid, int col) { return GridColLabelOnScreen(grid, col); }
+    static wxPoint cellPoint(wxGrid* grid, int row, int col) { return GridCellOnScreen(grid, row, col); }
 
     // The texts of a column, top to bottom.
     static std::vector<wxString> column(wxGrid* grid, int col)

@@ -119,16 +119,16 @@ TEST_F(PresentGridTest, CtrlJAndCtrlKMoveTheRowsSelectedByTheirLabelsOnce)
     present({0, 1, 2, 3, 4});
     clickAt(rowLabelPoint(m_present, 2));
     clickAt(rowLabelPoint(m_present, 3), wxMOD_CONTROL);
-    ASSERT_EQ((std::vector<int>{2, 3}), m_present->selectedRows());
+    ASSERT_EQ_SOON((std::vector<int>{2, 3}), m_present->selectedRows());
     focus(m_present);
     key('j', wxMOD_CONTROL);
-    EXPECT_EQ(Songs({1, 3, 4, 2, 5}), titles());
+    EXPECT_EQ_SOON(Songs({1, 3, 4, 2, 5}), titles());
     EXPECT_EQ((std::vector<int>{0, 2, 3, 1, 4}), m_present->rowFnums());
     EXPECT_EQ((std::vector<int>{1, 2}), selectedWholeRows());
 
     // With the first row among them nothing moves.
     m_present->SelectRow(0, true);
-    key('j', wxMOD_CONTROL);
+    PressHandledKey('j', wxMOD_CONTROL);
     EXPECT_EQ(Songs({1, 3, 4, 2, 5}), titles());
 
     m_present->ClearSelection();
@@ -136,17 +136,17 @@ TEST_F(PresentGridTest, CtrlJAndCtrlKMoveTheRowsSelectedByTheirLabelsOnce)
     clickAt(rowLabelPoint(m_present, 3), wxMOD_CONTROL);
     focus(m_present);
     key('k', wxMOD_CONTROL);
-    EXPECT_EQ(Songs({1, 4, 3, 5, 2}), titles());
+    EXPECT_EQ_SOON(Songs({1, 4, 3, 5, 2}), titles());
     EXPECT_EQ((std::vector<int>{2, 4}), selectedWholeRows());
     m_present->SelectRow(4, true);
-    key('k', wxMOD_CONTROL);
+    PressHandledKey('k', wxMOD_CONTROL);
     EXPECT_EQ(Songs({1, 4, 3, 5, 2}), titles());
 
     // Without a whole row the cursor row moves.
     m_present->ClearSelection();
     m_present->SetGridCursor(3, 1);
     key('j', wxMOD_CONTROL);
-    EXPECT_EQ(Songs({1, 4, 5, 3, 2}), titles());
+    EXPECT_EQ_SOON(Songs({1, 4, 5, 3, 2}), titles());
     EXPECT_EQ((std::vector<int>{2}), selectedWholeRows());
 }
 
@@ -191,7 +191,7 @@ TEST_F(PresentGridTest, SortingIsStableBothWaysAndARowMoveEndsTheIndicator)
     m_present->SetGridCursor(2, 1);
     focus(m_present);
     key('j', wxMOD_CONTROL);
-    EXPECT_EQ(Songs({5, 3, 4, 2, 1}), titles());
+    EXPECT_EQ_SOON(Songs({5, 3, 4, 2, 1}), titles());
     EXPECT_EQ(wxNOT_FOUND, m_present->GetSortingColumn());
 }
 
@@ -300,8 +300,8 @@ TEST_F(PresentGridTest, KeysOfTheGrid)
     TextClipboard::Install(&m_clipboard);
     // Without rows every key is swallowed, Tab included.
     focus(m_present);
-    key(WXK_TAB);
-    key('c', wxMOD_CONTROL);
+    PressHandledKey(WXK_TAB);
+    PressHandledKey('c', wxMOD_CONTROL);
     EXPECT_TRUE(hasFocus(m_present));
     EXPECT_TRUE(m_clipboard.text.empty());
 
@@ -310,15 +310,15 @@ TEST_F(PresentGridTest, KeysOfTheGrid)
     focus(m_present);
     m_present->SetGridCursor(1, presentCol(MP3FieldCode::Title));
     key('c', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("Song 2"), m_clipboard.text);
+    EXPECT_EQ_SOON(wxS("Song 2"), m_clipboard.text);
 
     m_present->SetGridCursor(0, 7);   // the last shown column
     key(WXK_TAB);
-    EXPECT_TRUE(m_after->HasFocus());
+    EXPECT_TRUE_SOON(m_after->HasFocus());
     focus(m_present);
     m_present->SetGridCursor(0, 0);
     key(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_TRUE(hasFocus(m_found));
+    EXPECT_TRUE_SOON(hasFocus(m_found));
 }
 
 TEST_F(PresentGridTest, TheTableComesFromACdIdentifierOrTheDurationsInRowOrder)

@@ -10,12 +10,12 @@
 namespace
 {
 // The dialog with the program's freedb client (and its waiting hook) asking a local
-// server that accepts the query and then sends nothing.
+// server that accepts the query and then sends nothing. The request's time limit is
+// far beyond the wait bound of the tests, so an end within that bound is Stop's.
 class StalledServerTest : public FreedbDialogFixture
 {
 protected:
     using Clock = std::chrono::steady_clock;
-    static constexpr long kTimeoutSeconds = 30;
 
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(m_server.ok());
         LookupSettings settings;
         settings.freedbServer = wxString::FromUTF8(m_server.baseUrl().c_str());
-        build(LookupServices::FromSettings(settings, LocalOptions(kTimeoutSeconds)));
+        build(LookupServices::FromSettings(settings, LocalOptions(TimeoutSeconds())));
         open();
         // The query of the three files: held open.
         const std::shared_ptr<CDTocCreator> creator = m_dlg->presentGrid().createToc();
@@ -32,27 +32,29 @@ protected:
         m_query = "/~cddb/cddb.cgi?cmd=cddb+query+" + std::string(toc.freedbDiscId().utf8_str()) + "+" +
                   std::string(toc.freedbQueryArgs().utf8_str()) + "&hello=user+localhost+LVX+v1.8&proto=6";
         m_server.script(m_query, {TestHttpServer::Stall()});
-        m_dlg->Raise();
-        settle();
+        WaitPainted(m_dlg);
     }
 
-    // Runs `act` once the request runs with the dialog on screen, looking every 100 ms
-    // after the first `ms` (a busy machine maps the modal dialog late).
-    void laterWhileWaiting(int ms, FreedbDialog* dlg, std::function<void()> act)
+    // Runs `act` once the request runs with the dialog on screen and the server has it
+    // (looking every 50 ms: a busy machine maps the modal dialog late).
+    void whileWaiting(FreedbDialog* dlg, std::function<void()> act)
     {
         m_timer.Bind(wxEVT_TIMER, [this, dlg, act](wxTimerEvent&) {
-            if (dlg->controller().requestRunning() && dlg->IsShownOnScreen())
+            if (dlg->controller().requestRunning() && dlg->IsShownOnScreen() && !m_server.requests().empty())
                 act();
             else
-                m_timer.StartOnce(100);
+                m_timer.StartOnce(50);
         });
-        m_timer.StartOnce(ms);
+        m_timer.StartOnce(50);
     }
 
     static double SecondsSince(Clock::time_point start)
     {
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
+    // The bound within which a click ends the wait, and the request's time limit.
+    static double PromptSeconds() { return ScaledBound(kWaitBound).count() / 1000.0; }
+    static long TimeoutSeconds() { return static_cast<long>(10 * PromptSeconds()); }
 
     TestHttpServer m_server;
     std::string m_query;
@@ -63,15 +65,16 @@ protected:
 TEST_F(StalledServerTest, StopEndsTheWaitAndTheDialogStaysUsable)
 {
     Clock::time_point stopped;
-    laterWhileWaiting(300, m_dlg, [&] {
+    whileWaiting(m_dlg, [&] {
         stopped = Clock::now();
         ClickCentre(m_dlg->getButton());
     });
     const Clock::time_point start = Clock::now();
     ClickCentre(m_dlg->getButton());
-    ASSERT_GT(stopped.time_since_epoch().count(), 0) << "Stop was not clicked during the wait";
-    EXPECT_LT(SecondsSince(stopped), 5.0);
-    EXPECT_LT(SecondsSince(start), kTimeoutSeconds / 2.0);
+    ASSERT_TRUE_SOON(stopped.time_since_epoch().count() > 0) << "Stop was not clicked during the wait";
+    EXPECT_FALSE_SOON(m_dlg->controller().requestRunning());
+    EXPECT_LT(SecondsSince(stopped), PromptSeconds());
+    EXPECT_LT(SecondsSince(start), TimeoutSeconds() / 2.0);
     EXPECT_EQ(1u, m_server.requests().size());
     EXPECT_TRUE(m_prompter.asked.empty());
     EXPECT_EQ(wxS("Get"), m_dlg->getButton()->GetLabel());
@@ -82,7 +85,7 @@ TEST_F(StalledServerTest, StopEndsTheWaitAndTheDialogStaysUsable)
     // Usable: the next Get is answered.
     m_server.script(m_query, TestHttpServer::Reply("200 OK", "", "202 No match for disc ID.\r\n"));
     ClickCentre(m_dlg->getButton());
-    ASSERT_EQ(1, albumRows());
+    ASSERT_EQ_SOON(1, albumRows());
     EXPECT_EQ(wxS("No match found"), m_dlg->albumsGrid().GetCellValue(0, DiskIdGrid::AlbumCol));
     EXPECT_EQ(2u, m_server.requests().size());
     EXPECT_TRUE(m_prompter.asked.empty());
@@ -94,8 +97,8 @@ TEST_F(StalledServerTest, CancelGivesTheMainWindowBackAtOnce)
     Clock::time_point cancelled;
     FreedbDialog* dlg = m_dlg;
     wxTheApp->CallAfter([&, dlg] {
-        RunPendingEvents(100);
-        laterWhileWaiting(300, dlg, [&, dlg] {
+        WaitPainted(dlg);
+        whileWaiting(dlg, [&, dlg] {
             cancelled = Clock::now();
             ClickCentre(dlg->cancelButton());
         });
@@ -108,8 +111,8 @@ TEST_F(StalledServerTest, CancelGivesTheMainWindowBackAtOnce)
     const int result = m_dlg->ShowModal();
     ASSERT_GT(cancelled.time_since_epoch().count(), 0) << "Cancel was not clicked during the wait";
     EXPECT_EQ(wxID_CANCEL, result);
-    EXPECT_LT(SecondsSince(cancelled), 5.0);
-    EXPECT_LT(SecondsSince(start), kTimeoutSeconds / 2.0);
+    EXPECT_LT(SecondsSince(cancelled), PromptSeconds());
+    EXPECT_LT(SecondsSince(start), TimeoutSeconds() / 2.0);
     EXPECT_TRUE(m_main->IsEnabled());
     EXPECT_FALSE(m_dlg->IsShown());
     EXPECT_TRUE(m_prompter.asked.empty());

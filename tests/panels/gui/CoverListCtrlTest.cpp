@@ -51,7 +51,7 @@ protected:
         sizer->Add(m_pane, 1, wxEXPAND);
         m_frame->SetSizer(sizer);
         m_frame->Show();
-        settle();
+        WaitPainted(m_frame);
     }
     void TearDown() override
     {
@@ -64,7 +64,7 @@ protected:
         m_settings.reset();
     }
 
-    void settle(int ms = 80) { RunPendingEvents(ms); }
+    void settle() { Settle(); }
     MP3File* file(int fnum) { return m_core->changer().file(fnum); }
     void makeCurrent(int fnum)
     {
@@ -139,7 +139,7 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     addLink(0, wxS("front.png"));
     const long long decodedBefore = PictureDecodeCount();
     makeCurrent(0);
-    ASSERT_EQ(3, m_pane->thumbnails()->GetItemCount());
+    ASSERT_EQ_SOON(3, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(ArtThumbnailItem::SizeText(big.size()) + wxS("   1000x800   JPEG"), item(0)->m_upperCaption1);
     EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
     EXPECT_EQ(wxS("Cover Back"), item(1)->m_lowerCaption1);
@@ -148,8 +148,7 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     EXPECT_EQ(wxSize(200, 160), item(0)->bitmap(wxSize(200, 200)).GetSize());
     EXPECT_EQ(wxSize(150, 100), item(1)->bitmap(wxSize(200, 200)).GetSize());
     // Painted once: each picture decoded once, however often it is drawn.
-    m_pane->thumbnails()->Refresh();
-    settle();
+    ASSERT_TRUE(WaitPainted(m_pane));
     EXPECT_EQ(3, PictureDecodeCount() - decodedBefore);
 
     const wxImage shot = CaptureWindow(m_pane);
@@ -173,15 +172,14 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     m_pane->thumbnails()->Select(0, true);
     EXPECT_TRUE(toolEnabled(ID_Tool_ArtLink));
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    settle();
-    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(0, m_pane->thumbnails()->GetItemCount());
     EXPECT_FALSE(toolEnabled(ID_Tool_ArtEmbed));
     CurrentTagMode::Instance()->set(CommonTag);
-    settle();
+    ASSERT_EQ_SOON(3, m_pane->thumbnails()->GetItemCount());
 
     // Another file without pictures: empty again.
     makeCurrent(1);
-    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(0, m_pane->thumbnails()->GetItemCount());
 }
 
 TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
@@ -198,7 +196,7 @@ TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
         addLink(0, link);
     addLink(0, absolute);
     makeCurrent(0);
-    ASSERT_EQ(6, m_pane->thumbnails()->GetItemCount());
+    ASSERT_EQ_SOON(6, m_pane->thumbnails()->GetItemCount());
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_EQ(wxString(), item(i)->m_upperCaption1) << i;
@@ -206,7 +204,8 @@ TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
         EXPECT_TRUE(item(i)->m_upperCaption2.StartsWith(wxS("URL: "))) << i;
     }
     EXPECT_EQ(wxSize(30, 20), item(5)->bitmap(wxSize(200, 200)).GetSize());
-    settle();
+    // Drawn without blocking on the pipe.
+    EXPECT_TRUE(WaitPainted(m_pane));
 }
 
 TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableSteps)
@@ -214,36 +213,34 @@ TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableStep
     addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_JPEG, 40, 30, 30), wxS("image/jpeg"));
     addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 60), wxS("image/png"), 4);
     makeCurrent(0);
-    ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    ASSERT_EQ_SOON(2, m_pane->thumbnails()->GetItemCount());
 
     // Delete the selected first picture; undo puts it back at its place.
     m_pane->thumbnails()->Select(0, true);
     tool(ID_Tool_ArtDelete);
-    ASSERT_EQ(1, m_pane->thumbnails()->GetItemCount());
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(wxS("Cover Back"), item(0)->m_lowerCaption1);
     UndoHistory::Instance().undo();
-    settle();
-    ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    ASSERT_EQ_SOON(2, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
 
     // A double click edits the properties of the picture clicked; it stays selected.
     m_prompter.pictureProperties.push_back(Prompter::PictureProperties{wxS("Inlay"), 5});
     wxRect area;
     m_pane->thumbnails()->GetItemRectImage(area, 1);
-    wxUIActionSimulator sim;
-    sim.MouseMove(m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(100, 100)));
-    settle(30);
-    sim.MouseDblClick();
-    settle(150);
-    ASSERT_EQ(2, m_pane->thumbnails()->GetItemCount());
-    EXPECT_EQ(wxS("Inlay"), item(1)->m_lowerCaption2);
+    DoubleClickAtScreen(m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(100, 100)));
+    ASSERT_EQ_SOON(5, file(0)->id3v2().getCover(1).pictureType());
+    ASSERT_EQ_SOON(2, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(wxS("Inlay"), item(1)->m_lowerCaption2);
     EXPECT_EQ(std::vector<int>{1}, m_pane->thumbnails()->GetSelections());
     EXPECT_EQ(5, file(0)->id3v2().getCover(1).pictureType());
 
     // Changing the title rebuilds nothing: the items stay the same objects.
     ThumbnailItem* before = m_pane->thumbnails()->GetItem(0);
+    const long rebuilds = m_pane->rebuilds();
     CurrentFile::Instance()->fieldChanged(MP3FieldCode::Title);
-    settle();
+    settle(); // idle time too comes and goes
+    EXPECT_EQ(rebuilds, m_pane->rebuilds());
     EXPECT_EQ(before, m_pane->thumbnails()->GetItem(0));
 
     // With a long operation alive the tools do nothing.
@@ -253,10 +250,9 @@ TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableStep
         EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
     }
     tool(ID_Tool_ArtDeleteAll);
-    EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(0, m_pane->thumbnails()->GetItemCount());
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(2, m_pane->thumbnails()->GetItemCount());
 
     // "Add pictures": a PNG file, embedded, type 4, one undo step.
     const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 16, 16, 200);
@@ -268,12 +264,11 @@ TEST_F(CoverListCtrlTest, ToolsRunTheCommandsOnTheSelectedPicturesAsUndoableStep
     files.pictureType = 4;
     m_prompter.pictureFiles.push_back(files);
     tool(ID_Tool_ArtAdd);
-    ASSERT_EQ(3, m_pane->thumbnails()->GetItemCount());
+    ASSERT_EQ_SOON(3, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(wxS("Back"), item(2)->m_lowerCaption2);
     EXPECT_EQ(png, file(0)->id3v2().getCover(2).bytes());
     UndoHistory::Instance().undo();
-    settle();
-    EXPECT_EQ(2, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(2, m_pane->thumbnails()->GetItemCount());
 }
 
 TEST_F(CoverListCtrlTest, HiddenPaneReadsNothingUntilShown)
@@ -285,7 +280,6 @@ TEST_F(CoverListCtrlTest, HiddenPaneReadsNothingUntilShown)
     EXPECT_EQ(0, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(rebuilds, m_pane->rebuilds());
     m_pane->Show();
-    settle();
-    EXPECT_EQ(1, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(rebuilds + 1, m_pane->rebuilds());
 }

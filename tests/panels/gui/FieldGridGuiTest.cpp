@@ -71,8 +71,7 @@ TEST_F(FieldGridGuiTest, LayoutComesBackThroughTheSettingsFile)
     grid = m_frame.create<PlainFieldGrid>(PropertiesId3v2Table());
     EXPECT_TRUE(grid->IsPropertyExpanded(grid->GetPropertyByName(wxS("Additional"))));
     grid->restoreState(wxS("/Test/grid"));
-    Settle();
-    EXPECT_FALSE(grid->IsPropertyExpanded(grid->GetPropertyByName(wxS("Additional"))));
+    EXPECT_FALSE_SOON(grid->IsPropertyExpanded(grid->GetPropertyByName(wxS("Additional"))));
     EXPECT_TRUE(grid->IsPropertyExpanded(grid->GetPropertyByName(wxS("Main"))));
     EXPECT_EQ(wxS("Album"), grid->GetSelection() ? grid->GetSelection()->GetName() : wxString());
     EXPECT_EQ(140, grid->GetSplitterPosition());

@@ -64,7 +64,7 @@ TEST_F(FillTagPanel, TheDefaultPageAndItsFileNamePrompt)
     ASSERT_EQ(11u, rows.size());
     EXPECT_EQ(wxS("Skip : "), rows[7].first->GetLabel());
     click(rows[7].first);
-    EXPECT_EQ(wxS("%A - %T%_"), fillTag().patternBox()->GetValue());
+    EXPECT_EQ_SOON(wxS("%A - %T%_"), fillTag().patternBox()->GetValue());
 }
 
 TEST_F(FillTagPanel, PreviewOfTheCurrentName)
@@ -77,7 +77,6 @@ TEST_F(FillTagPanel, PreviewOfTheCurrentName)
     EXPECT_EQ(wxS("Title:"), fillPreview().title(1));
     EXPECT_EQ(wxS("First Song"), fillPreview().value(1));
     EXPECT_EQ(wxString(), fillPreview().title(2));
-    settle(600);
     SaveScreenshot(m_frame, wxS("fill-panel-preview"));
 
     toggle(fillTag().underscoresCheck(), false, wxEVT_CHECKBOX);
@@ -119,12 +118,11 @@ TEST_F(FillTagPanel, ApplyFillsBlankFieldsOfAllFilesAsOneStep)
 {
     makeCurrent(0);
     click(fillTag().applyButton());
+    ASSERT_EQ_SOON(1u, UndoHistory::Instance().count());
     expectFields(0, wxS("Ann Lee"), wxS("First Song"));
     expectFields(1, wxS("Bob"), wxS("Keep"));
     expectFields(2, wxS("Cleo"), wxS("Third Song"));
-    ASSERT_EQ(1u, UndoHistory::Instance().count());
     UndoHistory::Instance().undo();
-    settle();
     expectFields(0, wxString(), wxString());
     expectFields(1, wxString(), wxS("Keep"));
     expectFields(2, wxString(), wxString());
@@ -134,12 +132,14 @@ TEST_F(FillTagPanel, ApplyFillsBlankFieldsOfAllFilesAsOneStep)
     toggle(fillTag().onlyBlankCheck(), false, wxEVT_CHECKBOX);
     m_files.m_selected = {1};
     click(fillTag().applyButton());
+    EXPECT_EQ_SOON(wxS("Second"), shown(1, MP3FieldCode::Title));
     expectFields(0, wxString(), wxString());
     expectFields(1, wxS("Bob"), wxS("Second"));
 
     toggle(radio(wxS("&UPPER")), true, wxEVT_RADIOBUTTON);
     m_files.m_selected = {0};
     click(fillTag().applyButton());
+    EXPECT_EQ_SOON(wxS("FIRST SONG"), shown(0, MP3FieldCode::Title));
     expectFields(0, wxS("ANN LEE"), wxS("FIRST SONG"));
     EXPECT_EQ(2u, UndoHistory::Instance().count()) << "the undone step went with the next";
 }
@@ -151,20 +151,18 @@ TEST_F(FillTagPanel, WhatRefreshesThePreview)
     FilesChanger& changer = m_core->changer();
     const long start = p.recomputations();
     changer.setValid(CommonTag, wxS("A title"), 0, MP3FieldCode::Title, FilesChanger::Expand::None);
+    // The changes reach the page through signals, at once.
     changer.fieldChanged(0, MP3FieldCode::Title);
-    settle();
     EXPECT_EQ(start, p.recomputations()) << "a tag field does not feed the preview";
 
     changer.setValid(CommonTag, wxS("Dan - Other.mp3"), 0, MP3FieldCode::Filename, FilesChanger::Expand::None);
     changer.fieldChanged(0, MP3FieldCode::Filename);
-    settle();
     EXPECT_EQ(start + 1, p.recomputations());
     EXPECT_EQ(wxS("Dan - Other.mp3"), p.result());
     EXPECT_EQ(wxS("Dan"), p.value(0));
 
     Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
-    settle();
-    EXPECT_EQ(start + 2, p.recomputations());
+    EXPECT_EQ_SOON(start + 2, p.recomputations());
 
     // One step over every file refreshes once, and so do its undo and redo.
     EXPECT_TRUE(m_tools->applyFillTag());
@@ -175,9 +173,8 @@ TEST_F(FillTagPanel, WhatRefreshesThePreview)
     EXPECT_EQ(start + 5, p.recomputations());
 
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    settle();
-    EXPECT_EQ(Id3v1Tag, fillTag().prompt().mode());
-    EXPECT_EQ(start + 6, p.recomputations());
+    EXPECT_EQ_SOON(Id3v1Tag, fillTag().prompt().mode());
+    EXPECT_EQ_SOON(start + 6, p.recomputations());
     EXPECT_EQ(wxS("Dan"), p.value(0));
 }
 

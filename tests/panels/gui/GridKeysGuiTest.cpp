@@ -36,12 +36,12 @@ TEST_F(GridKeysGuiTest, TabStartsCommitsAndMovesEditing)
     ASSERT_FALSE(m_grid->editorHasFocus());
 
     PressKey(WXK_TAB);
+    ASSERT_TRUE_SOON(m_grid->editorHasFocus());
     EXPECT_EQ(wxS("Title"), selected());
-    ASSERT_TRUE(m_grid->editorHasFocus());
 
     TypeText("Hello");
     PressKey(WXK_TAB);
-    EXPECT_EQ(wxS("Hello"), value(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Hello"), value(wxS("Title")));
     EXPECT_TRUE(row(wxS("Title"))->HasFlag(wxPG_PROP_MODIFIED));
     EXPECT_EQ(wxS("Artist"), selected());
     EXPECT_TRUE(m_grid->editorHasFocus());
@@ -49,7 +49,7 @@ TEST_F(GridKeysGuiTest, TabStartsCommitsAndMovesEditing)
     // Shift+Tab commits and goes back.
     TypeText("Ann");
     PressKey(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_EQ(wxS("Ann"), value(wxS("Artist")));
+    EXPECT_EQ_SOON(wxS("Ann"), value(wxS("Artist")));
     EXPECT_EQ(wxS("Title"), selected());
     EXPECT_TRUE(m_grid->editorHasFocus());
     SaveScreenshot(m_frame.m_frame, wxS("panels-grid-keys"));
@@ -60,19 +60,19 @@ TEST_F(GridKeysGuiTest, TabLeavesTheGridAtItsEndsAndStaysOut)
     // The last row: the value commits, the next control keeps the focus.
     select(wxS("Payment"));
     PressKey(WXK_TAB);
-    ASSERT_TRUE(m_grid->editorHasFocus());
+    ASSERT_TRUE_SOON(m_grid->editorHasFocus());
     TypeText("pay");
     PressKey(WXK_TAB);
-    EXPECT_EQ(wxS("pay"), value(wxS("Payment")));
+    EXPECT_EQ_SOON(wxS("pay"), value(wxS("Payment")));
     EXPECT_EQ(m_frame.m_after, wxWindow::FindFocus());
     EXPECT_FALSE(m_grid->editorHasFocus());
 
     // Shift+Tab at the first row: the control before keeps it.
     select(wxS("Filename"));
     PressKey(WXK_TAB);
-    ASSERT_TRUE(m_grid->editorHasFocus());
+    ASSERT_TRUE_SOON(m_grid->editorHasFocus());
     PressKey(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_EQ(m_frame.m_before, wxWindow::FindFocus());
+    EXPECT_EQ_SOON(m_frame.m_before, wxWindow::FindFocus());
 }
 
 TEST_F(GridKeysGuiTest, ArrowsStayInAnOpenEditorAndEscapePutsTheTextBack)
@@ -80,33 +80,33 @@ TEST_F(GridKeysGuiTest, ArrowsStayInAnOpenEditorAndEscapePutsTheTextBack)
     m_grid->ChangePropertyValue(row(wxS("Title")), wxVariant(wxString(wxS("abc"))));
     select(wxS("Title"));
     PressKey(WXK_RETURN);
-    ASSERT_TRUE(m_grid->editorHasFocus());
+    ASSERT_TRUE_SOON(m_grid->editorHasFocus());
 
-    PressKey(WXK_DOWN);
-    PressKey(WXK_UP);
+    PressHandledKey(WXK_DOWN);
+    PressHandledKey(WXK_UP);
     EXPECT_EQ(wxS("Title"), selected());
     EXPECT_TRUE(m_grid->editorHasFocus());
 
     PressKey(WXK_END);
     TypeText("zzz");
-    EXPECT_EQ(wxS("abczzz"), editorText());
+    EXPECT_EQ_SOON(wxS("abczzz"), editorText());
     PressKey(WXK_ESCAPE);
-    EXPECT_EQ(wxS("abc"), editorText());
+    EXPECT_EQ_SOON(wxS("abc"), editorText());
     EXPECT_EQ(wxS("abc"), value(wxS("Title")));
     EXPECT_FALSE(m_grid->editorHasFocus());
 
     PressKey(WXK_DOWN);
-    EXPECT_EQ(wxS("Artist"), selected());
+    EXPECT_EQ_SOON(wxS("Artist"), selected());
 
     // Enter commits, then the arrows move again.
     PressKey(WXK_RETURN);
-    ASSERT_TRUE(m_grid->editorHasFocus());
+    ASSERT_TRUE_SOON(m_grid->editorHasFocus());
     TypeText("Bo");
     PressKey(WXK_RETURN);
-    EXPECT_EQ(wxS("Bo"), value(wxS("Artist")));
+    EXPECT_EQ_SOON(wxS("Bo"), value(wxS("Artist")));
     EXPECT_FALSE(m_grid->editorHasFocus());
     PressKey(WXK_UP);
-    EXPECT_EQ(wxS("Title"), selected());
+    EXPECT_EQ_SOON(wxS("Title"), selected());
 }
 
 TEST_F(GridKeysGuiTest, ClipboardAndDeleteKeysActOnTheSelectedRow)
@@ -116,42 +116,42 @@ TEST_F(GridKeysGuiTest, ClipboardAndDeleteKeysActOnTheSelectedRow)
     select(wxS("Title"));
 
     PressKey('C', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("Song"), ClipboardText());
+    EXPECT_EQ_SOON(wxS("Song"), ReadClipboard());
 
     // An empty clipboard pastes nothing.
     SetClipboardText(wxString());
     select(wxS("Album"));
-    PressKey('V', wxMOD_CONTROL);
+    PressHandledKey('V', wxMOD_CONTROL);
     EXPECT_EQ(wxS("Disc"), value(wxS("Album")));
 
     PressKey('X', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("Disc"), ClipboardText());
+    EXPECT_EQ_SOON(wxS("Disc"), ReadClipboard());
     EXPECT_EQ(wxString(), value(wxS("Album")));
     // Emptied: left alone again.
     EXPECT_FALSE(row(wxS("Album"))->HasFlag(wxPG_PROP_MODIFIED));
 
     select(wxS("Year"));
     PressKey('V', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("Disc"), value(wxS("Year")));
+    EXPECT_EQ_SOON(wxS("Disc"), value(wxS("Year")));
 
     // A category row takes nothing.
     m_grid->SelectProperty(m_grid->GetPropertyByName(wxS("Additional")), false);
     Settle();
-    PressKey('V', wxMOD_CONTROL);
+    PressHandledKey('V', wxMOD_CONTROL);
     EXPECT_EQ(wxString(), m_grid->GetPropertyByName(wxS("Additional"))->GetValueAsString());
 
     // Delete empties a selected row outside an editor ...
     select(wxS("Year"));
     PressKey(WXK_DELETE);
-    EXPECT_EQ(wxString(), value(wxS("Year")));
+    EXPECT_EQ_SOON(wxString(), value(wxS("Year")));
 
     // ... and deletes text inside one.
     select(wxS("Title"));
     PressKey(WXK_RETURN);
-    ASSERT_TRUE(m_grid->editorHasFocus());
+    ASSERT_TRUE_SOON(m_grid->editorHasFocus());
     PressKey(WXK_HOME);
     PressKey(WXK_DELETE);
-    EXPECT_EQ(wxS("ong"), editorText());
+    EXPECT_EQ_SOON(wxS("ong"), editorText());
     EXPECT_EQ(wxS("Song"), value(wxS("Title")));
 }
 
@@ -159,26 +159,26 @@ TEST_F(GridKeysGuiTest, HomeAndEndSkipCategoriesWhileArrowsStopOnThem)
 {
     select(wxS("Title"));
     PressKey(WXK_END);
-    EXPECT_EQ(wxS("Payment"), selected());
+    EXPECT_EQ_SOON(wxS("Payment"), selected());
     PressKey(WXK_HOME);
-    EXPECT_EQ(wxS("Filename"), selected());
+    EXPECT_EQ_SOON(wxS("Filename"), selected());
     PressKey(WXK_PAGEDOWN);
-    EXPECT_EQ(wxS("Payment"), selected());
+    EXPECT_EQ_SOON(wxS("Payment"), selected());
 
     select(wxS("Filename"));
     PressKey(WXK_UP);
-    EXPECT_EQ(wxS("Main"), selected());
+    EXPECT_EQ_SOON(wxS("Main"), selected());
     select(wxS("Comment"));
     PressKey(WXK_DOWN);
-    EXPECT_EQ(wxS("Additional"), selected());
+    EXPECT_EQ_SOON(wxS("Additional"), selected());
 }
 
 TEST_F(GridKeysGuiTest, FrozenGridIgnoresKeys)
 {
     select(wxS("Title"));
     m_grid->Freeze();
-    PressKey(WXK_END);
-    PressKey(WXK_TAB);
+    PressHandledKey(WXK_END);
+    PressHandledKey(WXK_TAB);
     m_grid->Thaw();
     EXPECT_EQ(wxS("Title"), selected());
     EXPECT_FALSE(m_grid->editorHasFocus());
@@ -218,19 +218,19 @@ TEST_F(ReadOnlyRowsGuiTest, TabMovesOverReadOnlyRowsWithoutEditingThem)
 {
     select(wxS("Duration"));
     PressKey(WXK_TAB);
-    EXPECT_EQ(wxS("Bitrate"), selected());
+    EXPECT_EQ_SOON(wxS("Bitrate"), selected());
     EXPECT_FALSE(m_grid->editorHasFocus());
 
     // From a read-only row onto an editable one: its editor opens.
     select(wxS("Directory"));
     PressKey(WXK_TAB);
-    EXPECT_EQ(wxS("Title"), selected());
+    EXPECT_EQ_SOON(wxS("Title"), selected());
     EXPECT_TRUE(m_grid->editorHasFocus());
 
     // The last row is read-only: the focus goes on to the next control.
     select(wxS("File size"));
     PressKey(WXK_TAB);
-    EXPECT_EQ(m_frame.m_after, wxWindow::FindFocus());
+    EXPECT_EQ_SOON(m_frame.m_after, wxWindow::FindFocus());
 }
 
 TEST_F(ReadOnlyRowsGuiTest, EnterAndPasteDoNothingOnAReadOnlyRow)
@@ -241,12 +241,12 @@ TEST_F(ReadOnlyRowsGuiTest, EnterAndPasteDoNothingOnAReadOnlyRow)
     EXPECT_FALSE(m_grid->editorHasFocus());
 
     SetClipboardText(wxS("pasted"));
-    PressKey('V', wxMOD_CONTROL);
+    PressHandledKey('V', wxMOD_CONTROL);
     EXPECT_EQ(wxS("/music"), row(wxS("Directory"))->GetValueAsString());
     PressKey('X', wxMOD_CONTROL);
-    EXPECT_EQ(wxS("/music"), ClipboardText());
+    EXPECT_EQ_SOON(wxS("/music"), ReadClipboard());
     EXPECT_EQ(wxS("/music"), row(wxS("Directory"))->GetValueAsString());
-    PressKey(WXK_DELETE);
+    PressHandledKey(WXK_DELETE);
     EXPECT_EQ(wxS("/music"), row(wxS("Directory"))->GetValueAsString());
 }
 } // namespace

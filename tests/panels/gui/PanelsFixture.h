@@ -92,7 +92,7 @@ protected:
         sizer->Add(m_tools->m_notebook, 1, wxEXPAND);
         m_frame->SetSizer(sizer);
         m_frame->Show();
-        settle();
+        WaitPainted(m_frame);
     }
     // Deletes the notebook's pages as the frame does (they write their settings), then
     // the windows.
@@ -112,7 +112,7 @@ protected:
         build();
     }
 
-    void settle(int ms = 60) { RunPendingEvents(ms); }
+    void settle() { Settle(); }
     void makeCurrent(int fnum)
     {
         m_core->changer().setCurrentFile(fnum);
@@ -127,7 +127,7 @@ protected:
         settle();
     }
     // Types into the pattern box as a user would (its text chosen first, so replaced),
-    // then leaves it with Tab.
+    // then leaves it with Tab; returns once the focus has left it.
     void typePattern(const char* text) { typeInto(rename().patternBox(), text); }
     void typeInto(wxComboBox* box, const char* text)
     {
@@ -136,9 +136,9 @@ protected:
         box->SelectAll();
         wxUIActionSimulator sim;
         sim.Text(text);
-        settle();
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), box->GetValue());
         sim.Char(WXK_TAB);
-        settle(120);
+        ASSERT_TRUE_SOON(wxWindow::FindFocus() != box);
     }
     // The radio of a case label on a page.
     static wxRadioButton* radioOn(wxWindow* page, const wxString& label)
@@ -163,11 +163,7 @@ protected:
         control->GetEventHandler()->ProcessEvent(e);
         settle();
     }
-    void click(wxWindow* window)
-    {
-        ClickCentre(window);
-        settle();
-    }
+    void click(wxWindow* window) { ClickCentre(window); }
     wxString name(int fnum) { return m_core->changer().file(fnum)->getField(MP3FieldCode::Filename); }
 
     TempDir m_dir;

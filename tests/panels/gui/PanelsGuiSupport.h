@@ -13,49 +13,10 @@
 #include "Screenshot.h"
 #include "panels/PropertyGridMor.h"
 
-// A key as the user presses it: X events through the input simulator.
-inline void PressKey(int code, int modifiers = wxMOD_NONE)
-{
-    wxUIActionSimulator().Char(code, modifiers);
-    Settle();
-}
-
-inline void TypeText(const char* text)
-{
-    wxUIActionSimulator().Text(text);
-    Settle();
-}
-
-// Without a window manager the keyboard follows the pointer.
-inline void PointInto(wxWindow* window)
-{
-    wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
-    Settle();
-}
-
-inline wxString ClipboardText()
-{
-    wxString text;
-    if (wxTheClipboard->Open())
-    {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = data.GetText();
-        wxTheClipboard->Close();
-    }
-    return text;
-}
-
+// A text put on the clipboard, as the user would have copied it.
 inline void SetClipboardText(const wxString& text)
 {
-    if (wxTheClipboard->Open())
-    {
-        if (text.empty())
-            wxTheClipboard->Clear();
-        else
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-        wxTheClipboard->Close();
-    }
+    WriteClipboard(text);
 }
 
 // A field grid of plain text rows, as the tag properties pane has them: read-only
@@ -99,7 +60,7 @@ public:
         grid->build(table);
         m_frame->Show();
         m_frame->Layout();
-        Settle();
+        WaitPainted(m_frame);
         PointInto(grid);
         return grid;
     }

@@ -39,7 +39,7 @@ protected:
         panel->SetSizer(sizer);
         m_conn = m_prompt->m_inserted.connect([this](const wxString& text) { m_emitted.push_back(text); });
         m_frame->Show();
-        RunPendingEvents(60);
+        WaitPainted(m_frame);
         return *m_prompt;
     }
     void close()
@@ -48,7 +48,7 @@ protected:
         if (m_frame)
             m_frame->Destroy();
         m_frame = nullptr;
-        RunPendingEvents(30);
+        Settle();
     }
     void reopen(const wxString& name, bool forFilenames)
     {
@@ -56,10 +56,11 @@ protected:
         m_settings->reopen();
         open(name, forFilenames);
     }
+    // Returns once the table is shown.
     void clickTab(int table)
     {
         ClickCentre(m_prompt->tabButton(table));
-        RunPendingEvents(30);
+        ASSERT_EQ_SOON(table, m_prompt->shownTable());
     }
     static std::vector<wxString> captions(const PromptCtrl& prompt, int table)
     {
@@ -71,7 +72,7 @@ protected:
     static void moveTo(wxWindow* window)
     {
         wxUIActionSimulator().MouseMove(window->GetScreenRect().GetLeftTop() + wxPoint(3, 3));
-        RunPendingEvents(60);
+        Settle();
     }
     // The tables whose tab buttons are shown.
     std::set<int> offered() const
@@ -135,7 +136,7 @@ TEST_F(Prompt, ClicksEmitTheInsertedText)
     ClickCentre(prompt.rows(PromptMain)[1].second);
     clickTab(PromptWeb);
     ClickCentre(prompt.rows(PromptWeb)[0].first);
-    EXPECT_EQ((std::vector<wxString>{wxS("%T"), wxS("%web_file%")}), m_emitted);
+    EXPECT_EQ_SOON((std::vector<wxString>{wxS("%T"), wxS("%web_file%")}), m_emitted);
     EXPECT_EQ(wxS("%web_file%"), prompt.rows(PromptWeb)[0].first->GetToolTipText());
     // A click on the pressed tab keeps it.
     clickTab(PromptWeb);
@@ -149,12 +150,12 @@ TEST_F(Prompt, ThePointerColoursARow)
     wxGenericStaticText* caption = prompt.rows(PromptMain)[2].first;
     wxGenericStaticText* display = prompt.rows(PromptMain)[2].second;
     moveTo(caption);
-    EXPECT_EQ(PromptCtrl::HoverColour(), caption->GetForegroundColour());
+    EXPECT_EQ_SOON(PromptCtrl::HoverColour(), caption->GetForegroundColour());
     moveTo(display);
+    EXPECT_EQ_SOON(PromptCtrl::HoverColour(), display->GetForegroundColour());
     EXPECT_EQ(PromptCtrl::CaptionColour(), caption->GetForegroundColour());
-    EXPECT_EQ(PromptCtrl::HoverColour(), display->GetForegroundColour());
     moveTo(prompt.tabButton(PromptMain));
-    EXPECT_EQ(*wxBLACK, display->GetForegroundColour());
+    EXPECT_EQ_SOON(*wxBLACK, display->GetForegroundColour());
 }
 
 TEST_F(Prompt, Id3v1ModeOffersMainAndFileAndEachModeKeepsItsTab)
@@ -162,13 +163,11 @@ TEST_F(Prompt, Id3v1ModeOffersMainAndFileAndEachModeKeepsItsTab)
     PromptCtrl& prompt = open(wxS("FR_PP"), false);
     clickTab(PromptExtra);
     prompt.setMode(Id3v1Tag);
-    RunPendingEvents(30);
-    EXPECT_EQ((std::set<int>{PromptMain, PromptFile}), offered());
+    EXPECT_EQ_SOON((std::set<int>{PromptMain, PromptFile}), offered());
     EXPECT_EQ(PromptMain, prompt.shownTable());
     clickTab(PromptFile);
     prompt.setMode(Id3v2Tag);
-    RunPendingEvents(30);
-    EXPECT_EQ(5u, offered().size());
+    EXPECT_EQ_SOON(5u, offered().size());
     EXPECT_EQ(PromptExtra, prompt.shownTable());
     prompt.setMode(Id3v1Tag);
     EXPECT_EQ(PromptFile, prompt.shownTable());
@@ -204,7 +203,7 @@ TEST_F(Prompt, PaneIsReadOnly)
     m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Patterns prompt"), wxPoint(30, 30), wxSize(480, 420));
     auto pane = std::make_unique<PromptPane>(m_frame);
     m_frame->Show();
-    RunPendingEvents(60);
+    WaitPainted(m_frame);
     std::vector<wxString> emitted;
     boost::signals2::scoped_connection conn =
         pane->m_prompt->m_inserted.connect([&](const wxString& text) { emitted.push_back(text); });

@@ -42,7 +42,6 @@ TEST_F(RenamePanel, PreviewFollowsThePatternAndTheOptions)
     toggle(rename().lengthCheck(), true, wxEVT_CHECKBOX);
     EXPECT_EQ(wxS("Ann_Le.mp3"), preview().result());
     EXPECT_EQ(wxS("%A %T"), rename().requiredText()->GetValue());
-    settle(600);
     SaveScreenshot(m_frame, wxS("rename-panel-preview"));
 }
 
@@ -55,15 +54,14 @@ TEST_F(RenamePanel, PromptRowAppendsItsPlaceholder)
     ASSERT_EQ(wxS("Title : "), rows[1].first->GetLabel());
     click(rows[1].first);
     wxComboBox* box = rename().patternBox();
-    EXPECT_EQ(wxS("%A - %T"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("%A - %T"), box->GetValue());
     EXPECT_EQ(box->GetLastPosition(), box->GetInsertionPoint());
     // Not a pattern change yet: the preview follows when the box is left.
     EXPECT_EQ(wxS("Ann_Lee_-_.mp3"), preview().result());
     box->SetFocus();
     settle();
     wxUIActionSimulator().Char(WXK_TAB);
-    settle(120);
-    EXPECT_EQ(wxS("Ann_Lee_-_First_Song.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("Ann_Lee_-_First_Song.mp3"), preview().result());
 }
 
 TEST_F(RenamePanel, ApplyRenamesAllFilesAsOneStep)
@@ -71,16 +69,15 @@ TEST_F(RenamePanel, ApplyRenamesAllFilesAsOneStep)
     makeCurrent(0);
     typePattern("%A - %T");
     click(rename().applyButton());
-    EXPECT_EQ(wxS("Ann_Lee_-_First_Song.mp3"), name(0));
+    EXPECT_EQ_SOON(wxS("Ann_Lee_-_First_Song.mp3"), name(0));
     EXPECT_EQ(wxS("Ann_Lee_-_Second.mp3"), name(1));
     EXPECT_EQ(wxS("03.mp3"), name(2)) << "the pattern's fields are required: no artist, no new name";
     EXPECT_EQ(wxS("Ann_Lee_-_First_Song.mp3"), preview().result());
     EXPECT_EQ(1u, UndoHistory::Instance().count());
     UndoHistory::Instance().undo();
-    settle();
     EXPECT_EQ(wxS("01.mp3"), name(0));
     EXPECT_EQ(wxS("02.mp3"), name(1));
-    EXPECT_EQ(wxS("Ann_Lee_-_First_Song.mp3"), preview().result()) << "the name the pattern gives, again";
+    EXPECT_EQ_SOON(wxS("Ann_Lee_-_First_Song.mp3"), preview().result()) << "the name the pattern gives, again";
     UndoHistory::Instance().redo();
     EXPECT_EQ(wxS("Ann_Lee_-_Second.mp3"), name(1));
 }
@@ -156,8 +153,7 @@ TEST_F(RenamePanel, ResultLineShowsItsStartAfterTheFocusLeaves)
     line->SetInsertionPointEnd();
     ASSERT_NE(0, line->GetInsertionPoint());
     rename().requiredText()->SetFocus();
-    settle();
-    EXPECT_EQ(0, line->GetInsertionPoint());
+    EXPECT_EQ_SOON(0, line->GetInsertionPoint());
 }
 
 TEST_F(RenamePanel, ModeAndEncodingReachThePreview)
@@ -169,12 +165,10 @@ TEST_F(RenamePanel, ModeAndEncodingReachThePreview)
     rename().requiredText()->SetValue(wxS("%T"));
     EXPECT_EQ(wxS("Third.mp3"), preview().result());
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    settle();
-    EXPECT_EQ(Id3v1Tag, rename().prompt().mode());
+    EXPECT_EQ_SOON(Id3v1Tag, rename().prompt().mode());
     EXPECT_EQ(wxS("Third.mp3"), preview().result());
     // A field change of the current file shows at once.
     m_core->changer().setValid(CommonTag, wxS("Fourth"), 2, MP3FieldCode::Title, FilesChanger::Expand::None);
     m_core->changer().fieldChanged(2, MP3FieldCode::Title);
-    settle();
-    EXPECT_EQ(wxS("Fourth.mp3"), preview().result());
+    EXPECT_EQ_SOON(wxS("Fourth.mp3"), preview().result());
 }

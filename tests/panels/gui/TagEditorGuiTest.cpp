@@ -77,7 +77,7 @@ protected:
         notebook->SetSizer(sizer);
         m_frame->Show();
         m_frame->Layout();
-        Settle();
+        WaitPainted(m_frame);
         PointInto(m_editor->window());
     }
 
@@ -109,13 +109,15 @@ protected:
         grid()->SetFocus();
         Settle();
         PressKey(WXK_TAB);
-        ASSERT_TRUE(grid()->editorHasFocus()) << wxString(name);
+        ASSERT_TRUE_SOON(grid()->editorHasFocus()) << wxString(name);
     }
+    // Returns once the row holds the text.
     void type(const wxChar* name, const char* text)
     {
         edit(name);
         TypeText(text);
         PressKey(WXK_RETURN);
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), row(name)->GetValueAsString());
     }
     void pressButton()
     {
@@ -224,7 +226,7 @@ TEST_F(TagEditorGuiTest, ButtonMarksAFieldToBeEmptiedAndBackToLeftAlone)
     PressKey('A', wxMOD_CONTROL);
     PressKey(WXK_DELETE);
     PressKey(WXK_RETURN);
-    EXPECT_FALSE(marked(wxS("Year")));
+    EXPECT_FALSE_SOON(marked(wxS("Year")));
     EXPECT_EQ(DontChangeHint(), hint(wxS("Year")));
     EXPECT_TRUE(showsTick());
 }
@@ -237,14 +239,13 @@ TEST_F(TagEditorGuiTest, DoubleClickAndInsertActAsTheButton)
     dclick.SetProperty(row(wxS("Comment")));
     dclick.SetEventObject(grid());
     grid()->GetEventHandler()->ProcessEvent(dclick);
-    Settle();
-    EXPECT_EQ(EmptyHint(), hint(wxS("Comment")));
+    EXPECT_EQ_SOON(EmptyHint(), hint(wxS("Comment")));
     EXPECT_TRUE(marked(wxS("Comment")));
 
     grid()->SetFocus();
     Settle();
     PressKey(WXK_INSERT);
-    EXPECT_EQ(DontChangeHint(), hint(wxS("Comment")));
+    EXPECT_EQ_SOON(DontChangeHint(), hint(wxS("Comment")));
     EXPECT_FALSE(marked(wxS("Comment")));
 }
 
@@ -319,14 +320,13 @@ TEST_F(TagEditorGuiTest, ModesKeepTheirMarksAndMarksSurviveARebuild)
     pressButton();
 
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    Settle();
-    EXPECT_EQ(m_editor->m_v1pg, grid());
+    EXPECT_EQ_SOON(m_editor->m_v1pg, grid());
     EXPECT_TRUE(m_editor->m_v1pg->IsShown());
     EXPECT_FALSE(m_editor->m_v2pg->IsShown());
     EXPECT_FALSE(marked(wxS("Title")));
     type(wxS("Artist"), "One");
     CurrentTagMode::Instance()->set(Id3v2Tag);
-    Settle();
+    EXPECT_EQ_SOON(m_editor->m_v2pg, grid());
     EXPECT_EQ(wxS("a=b\\c"), row(wxS("Title"))->GetValueAsString());
 
     // Written at destruction, read at construction.
@@ -349,7 +349,7 @@ TEST_F(TagEditorGuiTest, EditCommandsReachAnOpenFieldEditor)
     edit(wxS("Title"));
     EXPECT_TRUE(m_editor->editorHasFocus());
     EXPECT_TRUE(editCommand(ID_Menu_Copy));
-    EXPECT_EQ(wxS("quiet song"), ClipboardText());
+    EXPECT_EQ(wxS("quiet song"), ReadClipboard());
     EXPECT_TRUE(editCommand(ID_Menu_Upper));
     EXPECT_EQ(wxS("QUIET SONG"), row(wxS("Title"))->GetValueAsString());
     SetClipboardText(wxS("pasted"));
@@ -363,8 +363,7 @@ TEST_F(TagEditorGuiTest, EditCommandsReachAnOpenFieldEditor)
 
     // The grid itself focused: no editor has the focus.
     grid()->SetFocus();
-    Settle();
-    EXPECT_FALSE(m_editor->editorHasFocus());
+    EXPECT_FALSE_SOON(m_editor->editorHasFocus());
 }
 
 TEST_F(TagEditorGuiTest, ContextMenuOffersTheEditCommands)
@@ -404,8 +403,7 @@ TEST_F(TagEditorGuiTest, NothingRunsDuringALongOperation)
     EXPECT_EQ(wxS("Busy"), row(wxS("Title"))->GetValueAsString());
     // Without a current file the page's buttons are off, apply still runs.
     CurrentFile::Instance()->clear();
-    Settle();
-    EXPECT_FALSE(m_editor->window()->m_apply->IsEnabled());
+    EXPECT_FALSE_SOON(m_editor->window()->m_apply->IsEnabled());
     EXPECT_TRUE(m_editor->apply());
     EXPECT_EQ(wxS("Busy"), field(0, MP3FieldCode::Title));
 }
@@ -416,21 +414,18 @@ TEST_F(TagEditorGuiTest, GenreAndRatingRows)
     edit(wxS("Genre"));
     TypeText("My Genre");
     PressKey(WXK_TAB);
-    EXPECT_EQ(wxS("My Genre"), row(wxS("Genre"))->GetValueAsString());
+    EXPECT_EQ_SOON(wxS("My Genre"), row(wxS("Genre"))->GetValueAsString());
     EXPECT_TRUE(marked(wxS("Genre")));
 
     // The rating row edits with the rating control, the others draw stars.
     grid()->SelectProperty(row(wxS("Rating")), false);
-    Settle();
+    ASSERT_TRUE_SOON(wxDynamicCast(grid()->GetEditorControl(), RatingCtrl));
     auto* rating = wxDynamicCast(grid()->GetEditorControl(), RatingCtrl);
-    ASSERT_TRUE(rating);
     rating->setValue(wxS("153"));
-    Settle();
-    EXPECT_EQ(wxS("153"), row(wxS("Rating"))->GetValueAsString());
+    EXPECT_EQ_SOON(wxS("153"), row(wxS("Rating"))->GetValueAsString());
     EXPECT_TRUE(marked(wxS("Rating")));
     grid()->SelectProperty(row(wxS("Title")), false);
-    Settle();
-    EXPECT_FALSE(wxDynamicCast(grid()->GetEditorControl(), RatingCtrl));
+    EXPECT_FALSE_SOON(wxDynamicCast(grid()->GetEditorControl(), RatingCtrl));
 
     EXPECT_TRUE(m_editor->apply());
     EXPECT_EQ(wxS("My Genre"), FilesChanger::Instance().getRaw(0, MP3FieldCode(MP3FieldCode::Genre)).AfterLast(')'));

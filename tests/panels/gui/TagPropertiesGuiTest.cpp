@@ -66,7 +66,7 @@ protected:
         m_frame->SetSizer(sizer);
         m_frame->Show();
         m_frame->Layout();
-        Settle();
+        WaitPainted(m_frame);
         PointInto(m_pane->getWindow());
     }
     void destroy()
@@ -115,7 +115,7 @@ protected:
         grid()->SetFocus();
         Settle();
         PressKey(WXK_TAB);
-        ASSERT_TRUE(grid()->editorHasFocus()) << wxString(name);
+        ASSERT_TRUE_SOON(grid()->editorHasFocus()) << wxString(name);
     }
     void type(const wxChar* name, const char* text)
     {
@@ -156,7 +156,7 @@ TEST_F(TagPaneGuiTest, GridsFollowTheCurrentFile)
     }
 
     makeCurrent(wxS("a.mp3"));
-    EXPECT_EQ(wxS("First"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("First"), shown(wxS("Title")));
     EXPECT_TRUE(row(wxS("Title"))->IsEnabled());
     EXPECT_EQ(wxS("a.mp3"), row(wxS("Filename"))->GetHelpString());
     // "Artist" and "Artist " are two rows.
@@ -165,20 +165,19 @@ TEST_F(TagPaneGuiTest, GridsFollowTheCurrentFile)
     EXPECT_EQ(wxColour(120, 120, 120), row(wxS("Directory"))->GetCell(0).GetFgCol());
 
     makeCurrent(wxS("b.mp3"));
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
     EXPECT_EQ(wxString(), shown(wxS("Artist ")));
 
     // A view not on screen catches up when shown.
     showView(2);
-    EXPECT_EQ(15u, grid()->propertyRows().size());
+    EXPECT_EQ_SOON(15u, grid()->propertyRows().size());
     EXPECT_EQ(wxString(), shown(wxS("Title")));
     makeCurrent(wxS("c.mp3"));
     Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
-    Settle();
-    EXPECT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxString::FromUTF8("Привет"), shown(wxS("Title")));
     EXPECT_FALSE(PropertyGridMor::isUnicode(row(wxS("Title"))));
     showView(1);
-    EXPECT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxString::FromUTF8("Привет"), shown(wxS("Title")));
 }
 
 // While a long operation runs the rows wait; once it has ended they show the
@@ -193,33 +192,31 @@ TEST_F(TagPaneGuiTest, RowsFollowOnceALongOperationHasEnded)
         makeCurrent(wxS("a.mp3"));
         EXPECT_EQ(wxS("First"), shown(wxS("Title")));
     }
-    Settle();
-    EXPECT_EQ(wxS("During"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("During"), shown(wxS("Title")));
     {
         LongOperation busy;
         makeCurrent(wxS("b.mp3"));
     }
-    Settle();
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
 }
 
 TEST_F(TagPaneGuiTest, TypedEditIsOneUndoStepReadBackFromTheFile)
 {
     makeCurrent(wxS("a.mp3"));
+    EXPECT_EQ_SOON(wxS("First"), shown(wxS("Title")));
     const size_t before = steps();
     type(wxS("Title"), "New Title");
-    EXPECT_EQ(before + 1, steps());
+    EXPECT_EQ_SOON(before + 1, steps());
     EXPECT_EQ(wxS("New Title"), field(wxS("a.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxS("New Title"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("New Title"), shown(wxS("Title")));
     UndoHistory::Instance().undo();
-    Settle();
     EXPECT_EQ(wxS("First"), field(wxS("a.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxS("First"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("First"), shown(wxS("Title")));
 
     type(wxS("Track"), "7x");
-    EXPECT_EQ(wxS("7"), shown(wxS("Track")));
+    EXPECT_EQ_SOON(wxS("7"), shown(wxS("Track")));
     type(wxS("Comment"), "%A - x");
-    EXPECT_EQ(wxS("Ann - x"), shown(wxS("Comment")));
+    EXPECT_EQ_SOON(wxS("Ann - x"), shown(wxS("Comment")));
 
     // A long operation refuses the edit.
     {
@@ -239,14 +236,12 @@ TEST_F(TagPaneGuiTest, GenreTakesTheListSpelling)
     const int rock = choices.Index(wxS("Rock"));
     ASSERT_GE(rock, 0);
     grid()->ChangePropertyValue(genre, wxVariant(static_cast<long>(choices.GetValue(rock))));
-    Settle();
-    EXPECT_EQ(wxS("Rock"), shown(wxS("Genre")));
+    EXPECT_EQ_SOON(wxS("Rock"), shown(wxS("Genre")));
     EXPECT_EQ(wxS("Rock"), FilesChanger::Instance().get(fnumOf(wxS("a.mp3")), MP3FieldCode(MP3FieldCode::Genre), Id3v2Tag));
     for (const auto& c : {std::make_pair("rock", "Rock"), std::make_pair("Chiptune Noise", "Chiptune Noise")})
     {
         grid()->ChangePropertyValue(genre, wxVariant(wxString::FromUTF8(c.first)));
-        Settle();
-        EXPECT_EQ(wxString::FromUTF8(c.second), shown(wxS("Genre")));
+        EXPECT_EQ_SOON(wxString::FromUTF8(c.second), shown(wxS("Genre")));
     }
 }
 
@@ -255,18 +250,15 @@ TEST_F(TagPaneGuiTest, CurrentTagFollowsTheApplicationsMode)
     Singleton<CurrentEncoding>::Instance().set(wxS("windows-1251"));
     makeCurrent(wxS("c.mp3"));
     CurrentTagMode::Instance()->set(Id3v1Tag);
-    Settle();
-    EXPECT_EQ(15u, grid()->propertyRows().size());
-    EXPECT_EQ(wxString::FromUTF8("Привет"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(15u, grid()->propertyRows().size());
+    EXPECT_EQ_SOON(wxString::FromUTF8("Привет"), shown(wxS("Title")));
     EXPECT_TRUE(view()->encodingItem()->IsEnabled());
     EXPECT_EQ(wxS("Change &Encoding"), view()->encodingItem()->GetItemLabel());
     CurrentTagMode::Instance()->set(Id3v2Tag);
-    Settle();
-    EXPECT_EQ(40u, grid()->propertyRows().size());
+    EXPECT_EQ_SOON(40u, grid()->propertyRows().size());
     EXPECT_EQ(wxS("Change &Charset"), view()->encodingItem()->GetItemLabel());
     CurrentTagMode::Instance()->set(CommonTag);
-    Settle();
-    EXPECT_FALSE(view()->encodingItem()->IsEnabled());
+    EXPECT_FALSE_SOON(view()->encodingItem()->IsEnabled());
     EXPECT_EQ(wxS("Change &Encoding"), view()->encodingItem()->GetItemLabel());
 }
 
@@ -364,18 +356,16 @@ TEST_F(TagPaneGuiTest, TagCommandsOnTheCurrentFile)
     EXPECT_EQ(before + 1, steps());
     EXPECT_EQ(wxS("First"), field(wxS("b.mp3"), MP3FieldCode::Title));
     EXPECT_EQ(wxS("https://example.org/a"), field(wxS("b.mp3"), MP3FieldCode::ArtistUrl));
-    EXPECT_EQ(wxS("First"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("First"), shown(wxS("Title")));
     UndoHistory::Instance().undo();
-    Settle();
     EXPECT_EQ(wxS("Second"), field(wxS("b.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
 
     command(ID_Menu_CutTag, wxS("Title"));
     EXPECT_EQ(wxString(), field(wxS("b.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxString(), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxString(), shown(wxS("Title")));
     UndoHistory::Instance().undo();
-    Settle();
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
 
     makeCurrent(wxS("c.mp3"));
     command(ID_Menu_DeleteId3v1Tag, wxS("Title"));
@@ -397,13 +387,13 @@ TEST_F(TagPaneGuiTest, RowCommandsRunTheGridsCommands)
     EXPECT_EQ(wxS("ONE\nTWO"), field(wxS("a.mp3"), MP3FieldCode::Comment));
     command(ID_Menu_Upper, wxS("Album"));
     EXPECT_EQ(wxS("100%LIVE %A"), field(wxS("a.mp3"), MP3FieldCode::Album));
-    EXPECT_EQ(wxS("100%LIVE %A"), shown(wxS("Album")));
+    EXPECT_EQ_SOON(wxS("100%LIVE %A"), shown(wxS("Album")));
     EXPECT_EQ(before + 2, steps());
 
     SetClipboardText(wxS("%A"));
     command(ID_Menu_Paste, wxS("Title"));
     EXPECT_EQ(wxS("%A"), field(wxS("a.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxS("%A"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("%A"), shown(wxS("Title")));
     command(ID_Menu_Delete, wxS("Title"));
     EXPECT_EQ(wxString(), field(wxS("a.mp3"), MP3FieldCode::Title));
     // Read-only rows stay.
@@ -436,18 +426,17 @@ TEST_F(TagPaneGuiTest, EditRoutingNeedsAnOpenEditor)
     makeCurrent(wxS("a.mp3"));
     grid()->SelectProperty(row(wxS("Title")), false);
     grid()->SetFocus();
-    Settle();
+    ASSERT_TRUE_SOON(grid()->HasFocus());
     EXPECT_FALSE(m_pane->hasFocus());
     edit(wxS("Title"));
-    EXPECT_TRUE(m_pane->hasFocus());
+    EXPECT_TRUE_SOON(m_pane->hasFocus());
     SetClipboardText(wxS("Pasted"));
     const size_t before = steps();
     wxCommandEvent paste(wxEVT_MENU, ID_Menu_Paste);
     EXPECT_TRUE(m_pane->processEditEvent(paste));
-    Settle();
-    EXPECT_EQ(before + 1, steps());
+    EXPECT_EQ_SOON(before + 1, steps());
     EXPECT_EQ(wxS("Pasted"), field(wxS("a.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxS("Pasted"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Pasted"), shown(wxS("Title")));
 }
 
 TEST_F(TagPaneGuiTest, TypedTextGoesToTheFileItWasTypedFor)
@@ -458,9 +447,9 @@ TEST_F(TagPaneGuiTest, TypedTextGoesToTheFileItWasTypedFor)
         box->SelectAll();
     TypeText("For A");
     makeCurrent(wxS("b.mp3"));
-    EXPECT_EQ(wxS("For A"), field(wxS("a.mp3"), MP3FieldCode::Title));
+    EXPECT_EQ_SOON(wxS("For A"), field(wxS("a.mp3"), MP3FieldCode::Title));
     EXPECT_EQ(wxS("Second"), field(wxS("b.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(wxS("Second"), shown(wxS("Title")));
+    EXPECT_EQ_SOON(wxS("Second"), shown(wxS("Title")));
 }
 
 TEST_F(TagPaneGuiTest, EachPaneKeepsItsViewUntilDestroyed)

@@ -42,13 +42,12 @@ protected:
                 m_seen.push_back({e.GetEventType(), e.GetIndex(), e.GetFlags()});
             });
         m_frame->Show();
-        m_frame->Raise();
-        RunPendingEvents(200);
+        WaitPainted(m_frame);
     }
     void TearDown() override
     {
         m_frame->Destroy();
-        RunPendingEvents(50);
+        Settle();
     }
 
     void fill(int count)
@@ -61,7 +60,7 @@ protected:
             m_ctrl->AddItem(item);
         }
         m_ctrl->ResumeUpdates();
-        RunPendingEvents(100);
+        Settle();
     }
 
     // A click with the input simulator in the middle of item n's image area, with
@@ -74,19 +73,9 @@ protected:
     }
     void clickAt(const wxPoint& client, int modifiers = 0, int button = wxMOUSE_BTN_LEFT)
     {
-        wxUIActionSimulator sim;
-        sim.MouseMove(m_ctrl->ClientToScreen(client));
-        RunPendingEvents(30);
-        if (modifiers & THUMBNAIL_SHIFT_KEY)
-            sim.KeyDown(WXK_SHIFT);
-        if (modifiers & THUMBNAIL_CONTROL_KEY)
-            sim.KeyDown(WXK_CONTROL);
-        sim.MouseClick(button);
-        if (modifiers & THUMBNAIL_CONTROL_KEY)
-            sim.KeyUp(WXK_CONTROL);
-        if (modifiers & THUMBNAIL_SHIFT_KEY)
-            sim.KeyUp(WXK_SHIFT);
-        RunPendingEvents(80);
+        ClickAtScreen(m_ctrl->ClientToScreen(client), (modifiers & THUMBNAIL_SHIFT_KEY ? wxMOD_SHIFT : 0) |
+                                                          (modifiers & THUMBNAIL_CONTROL_KEY ? wxMOD_CONTROL : 0),
+                      button);
     }
     std::vector<Seen> take()
     {
@@ -117,80 +106,81 @@ TEST_F(ThumbnailCtrlTest, MouseClicksSelectAndReportAsTheUserClicked)
 
     click(1);
     click(2, THUMBNAIL_CONTROL_KEY);
-    EXPECT_EQ((std::vector<int>{1, 2}), m_ctrl->GetSelections());
+    EXPECT_EQ_SOON((std::vector<int>{1, 2}), m_ctrl->GetSelections());
     take();
     click(4);
-    EXPECT_EQ((std::vector<Seen>{Desel(1), Desel(2), Sel(4), {EVT_THUMBNAIL_LEFT_CLICK, 4, 0}}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Desel(1), Desel(2), Sel(4), {EVT_THUMBNAIL_LEFT_CLICK, 4, 0}}), m_seen);
+    take();
 
     click(6, THUMBNAIL_SHIFT_KEY);
-    EXPECT_EQ((std::vector<Seen>{Sel(4), Sel(5), Sel(6), {EVT_THUMBNAIL_LEFT_CLICK, 6, THUMBNAIL_SHIFT_KEY}}),
-              take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Sel(4), Sel(5), Sel(6), {EVT_THUMBNAIL_LEFT_CLICK, 6, THUMBNAIL_SHIFT_KEY}}),
+                   m_seen);
+    take();
     click(5, THUMBNAIL_CONTROL_KEY);
-    EXPECT_EQ((std::vector<Seen>{Desel(5), {EVT_THUMBNAIL_LEFT_CLICK, 5, THUMBNAIL_CONTROL_KEY}}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Desel(5), {EVT_THUMBNAIL_LEFT_CLICK, 5, THUMBNAIL_CONTROL_KEY}}), m_seen);
+    take();
     EXPECT_EQ((std::vector<int>{4, 6}), m_ctrl->GetSelections());
 
     // A right click moves the focus mark only; a double click reports the item.
     click(9, 0, wxMOUSE_BTN_RIGHT);
-    EXPECT_EQ((std::vector<Seen>{{EVT_THUMBNAIL_RIGHT_CLICK, 9, 0}}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{{EVT_THUMBNAIL_RIGHT_CLICK, 9, 0}}), m_seen);
+    take();
     EXPECT_EQ(9, m_ctrl->GetFocusItem());
     EXPECT_EQ((std::vector<int>{4, 6}), m_ctrl->GetSelections());
     click(3, 0, wxMOUSE_BTN_MIDDLE);
-    EXPECT_EQ((std::vector<Seen>{{EVT_THUMBNAIL_MIDDLE_CLICK, 3, 0}}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{{EVT_THUMBNAIL_MIDDLE_CLICK, 3, 0}}), m_seen);
+    take();
 
-    wxUIActionSimulator sim;
     wxRect image;
     m_ctrl->GetItemRectImage(image, 3);
-    sim.MouseMove(m_ctrl->ClientToScreen(image.GetPosition() + wxPoint(20, 20)));
-    RunPendingEvents(30);
-    sim.MouseDblClick();
-    RunPendingEvents(100);
-    const std::vector<Seen> dclick = take();
-    ASSERT_FALSE(dclick.empty());
-    EXPECT_EQ((Seen{EVT_THUMBNAIL_LEFT_DCLICK, 3, 0}), dclick.back());
+    DoubleClickAtScreen(m_ctrl->ClientToScreen(image.GetPosition() + wxPoint(20, 20)));
+    ASSERT_TRUE_SOON(!m_seen.empty() && m_seen.back() == (Seen{EVT_THUMBNAIL_LEFT_DCLICK, 3, 0}));
+    take();
     EXPECT_EQ(std::vector<int>{3}, m_ctrl->GetSelections());
 
     // Between two boxes: the selection goes without an event.
     wxRect first;
     m_ctrl->GetItemRect(first, 0);
     clickAt(wxPoint(first.GetRight() + 2, first.y + 20));
+    EXPECT_TRUE_SOON(m_ctrl->GetSelections().empty());
     EXPECT_TRUE(take().empty());
-    EXPECT_TRUE(m_ctrl->GetSelections().empty());
 }
 
 TEST_F(ThumbnailCtrlTest, KeysMoveTheSelectionAndEnterReportsMinusOne)
 {
     fill(30);
     m_ctrl->SetFocus();
-    RunPendingEvents(50);
+    Settle();
     wxUIActionSimulator sim;
     sim.Char(WXK_RIGHT);
-    RunPendingEvents(50);
     // Nothing focused or selected: the keys start at the first item.
-    EXPECT_EQ((std::vector<Seen>{Sel(0)}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Sel(0)}), m_seen);
+    take();
     sim.Char(WXK_END);
-    RunPendingEvents(50);
-    EXPECT_EQ((std::vector<Seen>{Desel(0), Sel(29)}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Desel(0), Sel(29)}), m_seen);
+    take();
+    Settle();
     // The last row was scrolled into view.
     wxRect last;
     m_ctrl->GetItemRect(last, 29);
     EXPECT_LE(last.GetBottom(), m_ctrl->GetClientSize().y);
     EXPECT_GE(last.y, 0);
     sim.Char(WXK_HOME);
-    RunPendingEvents(50);
-    EXPECT_EQ((std::vector<Seen>{Desel(29), Sel(0)}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Desel(29), Sel(0)}), m_seen);
+    take();
+    Settle();
     m_ctrl->GetItemRect(last, 0);
     EXPECT_GE(last.y, 0);
 
     sim.Char(WXK_RETURN);
-    RunPendingEvents(50);
-    EXPECT_EQ((std::vector<Seen>{{EVT_THUMBNAIL_RETURN, -1, 0}}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{{EVT_THUMBNAIL_RETURN, -1, 0}}), m_seen);
+    take();
 
     // Page Down goes a page of whole rows further.
     const int cols = m_ctrl->layout().columns(m_ctrl->GetClientSize().x);
     const int rows = m_ctrl->layout().rowsPerPage(m_ctrl->GetClientSize().y);
     sim.Char(WXK_PAGEDOWN);
-    RunPendingEvents(50);
-    EXPECT_EQ((std::vector<Seen>{Desel(0), Sel(std::min(29, rows * cols))}), take());
+    EXPECT_EQ_SOON((std::vector<Seen>{Desel(0), Sel(std::min(29, rows * cols))}), m_seen);
 }
 
 TEST_F(ThumbnailCtrlTest, SelectAllSelectsEveryItemWithoutEventsAndIsOffWithoutItems)

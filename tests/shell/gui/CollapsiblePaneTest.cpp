@@ -49,12 +49,12 @@ public:
         });
         frame->Show();
         frame->Layout();
-        RunPendingEvents();
+        WaitPainted(frame);
     }
     ~PaneFixture()
     {
         frame->Destroy();
-        RunPendingEvents(20);
+        Settle();
     }
     wxButton* button() const { return wxDynamicCast(pane->FindWindow(wxS("button")), wxButton); }
 
@@ -90,13 +90,12 @@ TEST(CollapsiblePane, ExpandingGrowsByThePaneAndLaysOutTheParent)
     EXPECT_EQ(before.y, f.below->GetPosition().y);
 
     f.pane->Collapse(false);
-    RunPendingEvents();
     EXPECT_FALSE(f.pane->IsCollapsed());
-    EXPECT_TRUE(f.pane->GetPane()->IsShown());
+    EXPECT_TRUE_SOON(f.pane->GetPane()->IsShown());
     EXPECT_EQ(wxS("-"), f.button()->GetLabel());
     const int grown = f.pane->GetBorder() + f.pane->GetPane()->GetBestSize().y;
-    EXPECT_EQ(before.y + grown, f.pane->GetSize().y);
-    EXPECT_EQ(before.y + grown, f.below->GetPosition().y); // the parent laid out again
+    EXPECT_EQ_SOON(before.y + grown, f.pane->GetSize().y);
+    EXPECT_EQ_SOON(before.y + grown, f.below->GetPosition().y); // the parent laid out again
     EXPECT_EQ(0, f.changed);
 
     // The pane sits below the header, as wide as the control.
@@ -105,33 +104,24 @@ TEST(CollapsiblePane, ExpandingGrowsByThePaneAndLaysOutTheParent)
     SaveScreenshot(f.frame, wxS("collapsible_pane_expanded"));
 
     f.pane->Collapse(true);
-    RunPendingEvents();
-    EXPECT_EQ(wxS("+"), f.button()->GetLabel());
-    EXPECT_EQ(before.y, f.pane->GetSize().y);
-    EXPECT_EQ(before.y, f.below->GetPosition().y);
+    EXPECT_EQ_SOON(wxS("+"), f.button()->GetLabel());
+    EXPECT_EQ_SOON(before.y, f.pane->GetSize().y);
+    EXPECT_EQ_SOON(before.y, f.below->GetPosition().y);
     EXPECT_EQ(0, f.changed);
 }
 
 TEST(CollapsiblePane, ButtonClickTogglesAndReportsOnce)
 {
     PaneFixture f(true);
-    wxUIActionSimulator sim;
-    const wxRect r = f.button()->GetScreenRect();
-    sim.MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-    RunPendingEvents(30);
-    sim.MouseClick();
-    RunPendingEvents();
-    EXPECT_FALSE(f.pane->IsCollapsed());
+    ClickCentre(f.button());
+    EXPECT_FALSE_SOON(f.pane->IsCollapsed());
     EXPECT_EQ(1, f.changed);
     EXPECT_FALSE(f.lastCollapsed);
     EXPECT_EQ(f.pane, f.lastObject);
 
-    RunPendingEvents(450); // not a double click
-    sim.MouseMove(f.button()->GetScreenRect().GetPosition() + wxPoint(r.width / 2, r.height / 2));
-    RunPendingEvents(30);
-    sim.MouseClick();
-    RunPendingEvents();
-    EXPECT_TRUE(f.pane->IsCollapsed());
+    PassDoubleClickTime();
+    ClickCentre(f.button());
+    EXPECT_TRUE_SOON(f.pane->IsCollapsed());
     EXPECT_EQ(2, f.changed);
     EXPECT_TRUE(f.lastCollapsed);
 }
@@ -140,14 +130,14 @@ TEST(CollapsiblePane, CollapseToTheCurrentStateDoesNothing)
 {
     PaneFixture f(true);
     f.pane->Collapse(false);
-    RunPendingEvents();
+    Settle();
     // Move things by hand: a resize or relayout would put them back.
     const wxSize size = f.pane->GetSize();
     f.pane->SetSize(wxSize(size.x, size.y + 7));
     f.below->SetPosition(wxPoint(33, 3));
     f.pane->Collapse(false);
     f.pane->Expand();
-    RunPendingEvents();
+    Settle(); // idle time comes and goes
     EXPECT_EQ(size.y + 7, f.pane->GetSize().y);
     EXPECT_EQ(wxPoint(33, 3), f.below->GetPosition());
     EXPECT_EQ(0, f.changed);
@@ -158,8 +148,7 @@ TEST(CollapsiblePane, WithoutAParentSizerOnlyItsOwnSizeChanges)
     PaneFixture f(false);
     const wxSize before = f.pane->GetSize();
     f.pane->Collapse(false);
-    RunPendingEvents();
-    EXPECT_EQ(before.y + f.pane->GetBorder() + f.pane->GetPane()->GetBestSize().y, f.pane->GetSize().y);
+    EXPECT_EQ_SOON(before.y + f.pane->GetBorder() + f.pane->GetPane()->GetBestSize().y, f.pane->GetSize().y);
     EXPECT_EQ(wxPoint(0, 100), f.below->GetPosition());
     EXPECT_EQ(wxPoint(0, 0), f.pane->GetPosition());
 }

@@ -43,12 +43,12 @@ TEST(ShellControls, Screenshot)
     frame->Show();
     frame->Layout();
     panes[0]->Collapse(false);
-    RunPendingEvents();
+    WaitPainted(frame);
 
     EXPECT_FALSE(panes[0]->IsCollapsed());
     EXPECT_TRUE(panes[1]->IsCollapsed());
     EXPECT_EQ(wxS("100"), shown[1]->getValue());
     EXPECT_FALSE(SaveScreenshot(frame, wxS("shell_controls")).empty());
     frame->Destroy();
-    RunPendingEvents(20);
+    Settle();
 }

@@ -61,7 +61,7 @@ protected:
         });
         m_frame->Show();
         m_frame->Layout();
-        RunPendingEvents(100);
+        WaitPainted(m_frame);
     }
 
     // The frame's shutdown order: the pane object (it writes its settings), then the frame.
@@ -73,7 +73,7 @@ protected:
         m_tree.reset();
         m_frame->Destroy();
         m_frame = nullptr;
-        RunPendingEvents(20);
+        Settle();
     }
 
     // Types into the path box as the user does, then presses the go button.
@@ -86,32 +86,22 @@ protected:
     void typeAndEnter(const wxString& text)
     {
         typeIntoBox(text);
-        wxUIActionSimulator().Char(WXK_RETURN);
-        RunPendingEvents(80);
+        PressHandledKey(WXK_RETURN);
     }
     void typeIntoBox(const wxString& text)
     {
         wxComboBox* box = m_tree->pathBox();
         box->SetFocus();
         box->SelectAll();
-        RunPendingEvents(30);
+        Settle();
         wxUIActionSimulator sim;
         if (text.empty())
             sim.Char(WXK_BACK);
         else
             sim.Text(text.utf8_str());
-        RunPendingEvents(50);
-        ASSERT_EQ(text, box->GetValue());
+        ASSERT_EQ_SOON(text, box->GetValue());
     }
-    void clickGo()
-    {
-        wxBitmapButton* go = m_tree->goButton();
-        wxUIActionSimulator sim;
-        sim.MouseMove(go->GetScreenPosition() + wxPoint(go->GetSize().x / 2, go->GetSize().y / 2));
-        RunPendingEvents(30);
-        sim.MouseClick();
-        RunPendingEvents(80);
-    }
+    void clickGo() { ClickCentre(m_tree->goButton()); }
 
     wxTreeCtrl* treeCtrl() const { return m_tree->tree()->GetTreeCtrl(); }
     wxTreeItemId itemOf(const wxString& path) const
@@ -125,14 +115,11 @@ protected:
     {
         wxTreeCtrl* tree = treeCtrl();
         tree->EnsureVisible(item);
-        RunPendingEvents(900);
+        PassDoubleClickTime();
+        PassDoubleClickTime();
         wxRect rect;
         ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
-        wxUIActionSimulator sim;
-        sim.MouseMove(tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)));
-        RunPendingEvents(30);
-        sim.MouseDblClick();
-        RunPendingEvents(100);
+        DoubleClickAtScreen(tree->ClientToScreen(rect.GetPosition() + wxPoint(4, rect.height / 2)));
     }
 
     std::vector<wxString> history() const
@@ -158,7 +145,7 @@ TEST_F(DirTreeTest, GoButtonAnnouncesOnlyANewFolder)
     EXPECT_EQ(wxS("Enter a path here"), m_tree->pathBox()->GetHint());
 
     typeAndGo(dir("A"));
-    EXPECT_EQ((Announced{{dir("A"), false}}), m_announced);
+    EXPECT_EQ_SOON((Announced{{dir("A"), false}}), m_announced);
     EXPECT_EQ(std::vector<wxString>{dir("A")}, history());
     EXPECT_EQ(dir("A"), m_tree->lastPath());
     SaveScreenshot(m_frame, wxS("folder-tree"));
@@ -176,11 +163,11 @@ TEST_F(DirTreeTest, GoButtonAnnouncesOnlyANewFolder)
     // what the go button does.
     m_tree->subfoldersBox()->SetValue(true);
     typeAndEnter(dir("B"));
-    EXPECT_EQ((std::pair<wxString, bool>(dir("B"), true)), m_announced.back());
+    EXPECT_EQ_SOON((std::pair<wxString, bool>(dir("B"), true)), m_announced.back());
     EXPECT_EQ((std::vector<wxString>{dir("B"), dir("A")}), history());
     // A trailing "/" names the same folder.
     typeAndEnter(dir("C") + wxS("/"));
-    EXPECT_EQ(dir("C"), m_announced.back().first);
+    EXPECT_EQ_SOON(dir("C"), m_announced.back().first);
     EXPECT_EQ(dir("C"), m_tree->currentPath());
     EXPECT_EQ(3u, m_announced.size());
 }
@@ -194,14 +181,14 @@ TEST_F(DirTreeTest, AFolderThatDoesNotExistIsReportedAndLoadsNothing)
     PrompterScope scope(prompter);
     m_tree->subfoldersBox()->SetValue(true);
     typeAndGo(dir("A"));
-    ASSERT_EQ(1u, m_announced.size());
+    ASSERT_EQ_SOON(1u, m_announced.size());
 
     for (const wxString& typed : {dir("B/missing"), dir("missing/deeper"), wxString(wxS("relative/path"))})
     {
         SCOPED_TRACE(typed);
         const size_t asked = prompter.asked.size();
         typeAndGo(typed);
-        ASSERT_EQ(asked + 1, prompter.asked.size());
+        ASSERT_EQ_SOON(asked + 1, prompter.asked.size());
         EXPECT_EQ(ScriptedPrompter::Asked::Message, prompter.asked.back().kind);
         EXPECT_EQ(wxS("The folder ") + typed + wxS(" does not exist."), prompter.asked.back().text);
         EXPECT_EQ(1u, m_announced.size());
@@ -233,12 +220,12 @@ TEST_F(DirTreeTest, AFolderMadeAfterTheTreeListedItsParentLoads)
     MakeDir(dir("B/made"));
 
     typeAndGo(dir("A/three"));
-    ASSERT_EQ(1u, m_announced.size());
+    ASSERT_EQ_SOON(1u, m_announced.size());
     EXPECT_EQ(dir("A/three"), m_announced.back().first);
     EXPECT_EQ(dir("A/three"), m_tree->currentPath());
 
     typeAndEnter(dir("A/new/inner"));
-    ASSERT_EQ(2u, m_announced.size());
+    ASSERT_EQ_SOON(2u, m_announced.size());
     EXPECT_EQ(dir("A/new/inner"), m_announced.back().first);
     EXPECT_EQ(dir("A/new/inner"), m_tree->currentPath());
     EXPECT_EQ(dir("A/new/inner"), m_tree->lastPath());
@@ -267,12 +254,12 @@ TEST_F(DirTreeTest, ANewPathOnAFullHistoryPushesOutTheOldest)
     typeAndGo(dir("C"));
     std::vector<wxString> expected = {dir("C")};
     expected.insert(expected.end(), stored.begin(), stored.end() - 1);
-    EXPECT_EQ(expected, history());
+    EXPECT_EQ_SOON(expected, history());
     EXPECT_EQ(dir("C"), m_tree->pathBox()->GetValue());
 
     // An entry that is there already is neither moved nor doubled.
     typeAndGo(stored[3]);
-    EXPECT_EQ(stored[3], m_announced.back().first);
+    EXPECT_EQ_SOON(stored[3], m_announced.back().first);
     EXPECT_EQ(expected, history());
 }
 
@@ -280,20 +267,20 @@ TEST_F(DirTreeTest, DoubleClickLoadsAnotherFolderAndOnlyTogglesTheLoadedOne)
 {
     buildPane();
     typeAndGo(dir("A"));
-    ASSERT_EQ(1u, m_announced.size());
+    ASSERT_EQ_SOON(1u, m_announced.size());
     const wxTreeItemId a = treeCtrl()->GetSelection();
     ASSERT_TRUE(treeCtrl()->IsExpanded(a));
 
     doubleClick(a);
-    EXPECT_FALSE(treeCtrl()->IsExpanded(a));
+    EXPECT_FALSE_SOON(treeCtrl()->IsExpanded(a));
     doubleClick(a);
-    EXPECT_TRUE(treeCtrl()->IsExpanded(a));
+    EXPECT_TRUE_SOON(treeCtrl()->IsExpanded(a));
     EXPECT_EQ(1u, m_announced.size());
 
     const wxTreeItemId two = itemOf(dir("A/two"));
     treeCtrl()->Collapse(two);
     doubleClick(two);
-    ASSERT_EQ(2u, m_announced.size());
+    ASSERT_EQ_SOON(2u, m_announced.size());
     EXPECT_EQ(dir("A/two"), m_announced.back().first);
     EXPECT_TRUE(treeCtrl()->IsExpanded(two));
     EXPECT_EQ(dir("A/two"), m_tree->lastPath());
@@ -368,7 +355,7 @@ TEST_F(DirTreeTest, TheSelectedFolderLoadsWhenTypedUntilItIsLoaded)
     ASSERT_EQ(dir("C"), m_tree->currentPath());
     ASSERT_EQ(dir("C"), m_tree->pathBox()->GetValue());
     typeAndEnter(dir("C"));
-    EXPECT_EQ((Announced{{dir("C"), false}}), m_announced);
+    EXPECT_EQ_SOON((Announced{{dir("C"), false}}), m_announced);
     typeAndEnter(dir("C"));
     EXPECT_EQ(1u, m_announced.size());
 }
@@ -389,7 +376,7 @@ TEST_F(DirTreeTest, OpenFolderAnnouncesTheChoiceAndLeavesTheHistory)
     ScriptedPrompter prompter;
     PrompterScope scope(prompter);
     typeAndGo(dir("A"));
-    ASSERT_EQ(1u, m_announced.size());
+    ASSERT_EQ_SOON(1u, m_announced.size());
 
     prompter.paths = {dir("A"), dir("C")};
     m_tree->openFolder(); // the folder already loaded
@@ -432,8 +419,7 @@ TEST_F(DirTreeTest, RefreshShowsNewFoldersAndKeepsTheSelection)
     wxCommandEvent click(wxEVT_BUTTON, refresh->GetId());
     click.SetEventObject(refresh);
     refresh->ProcessWindowEvent(click);
-    RunPendingEvents(50);
-    EXPECT_EQ(dir("B"), m_tree->currentPath());
+    EXPECT_EQ_SOON(dir("B"), m_tree->currentPath());
     EXPECT_EQ(1u, treeCtrl()->GetChildrenCount(treeCtrl()->GetSelection(), false));
     EXPECT_TRUE(m_announced.empty());
 }
@@ -445,9 +431,8 @@ TEST_F(DirTreeTest, CtrlVPastesIntoThePathBox)
     wxTheClipboard->SetData(new wxTextDataObject(dir("C")));
     wxTheClipboard->Close();
     m_tree->pathBox()->SetFocus();
-    RunPendingEvents(50);
+    Settle();
     wxUIActionSimulator().Char('V', wxMOD_CONTROL);
-    RunPendingEvents(100);
-    EXPECT_EQ(dir("C"), m_tree->pathBox()->GetValue());
+    EXPECT_EQ_SOON(dir("C"), m_tree->pathBox()->GetValue());
     EXPECT_TRUE(m_announced.empty());
 }

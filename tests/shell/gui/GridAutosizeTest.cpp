@@ -50,5 +50,5 @@ TEST(GridAutosize, EqualTextsInAnotherFontAreMeasuredAgain)
     EXPECT_LT(grid->GetColSize(1), TextWidth(*grid, large, repeated));
 
     frame->Destroy();
-    RunPendingEvents(20);
+    Settle();
 }

@@ -68,28 +68,28 @@ public:
     void Notify() override
     {
         wxDialog* dlg = ShownDialog();
-        if (!dlg || ++m_ticks < 3)
+        if (!dlg || !dlg->IsShownOnScreen())
             return;
         Stop();
+        WaitPainted(dlg);
         m_act(*dlg);
     }
 
 private:
     std::function<void(wxDialog&)> m_act;
-    int m_ticks = 0;
 };
 
 // Types into the focused window and empties it again with Ctrl+A and Backspace.
 void TypeThenClear(wxTextCtrl* text, const char* typed)
 {
     text->SetFocus();
-    RunPendingEvents(50);
+    Settle();
     wxUIActionSimulator sim;
     sim.Text(typed);
-    RunPendingEvents(50);
+    ASSERT_EQ_SOON(wxString::FromUTF8(typed), text->GetValue());
     sim.Char('a', wxMOD_CONTROL);
     sim.Char(WXK_BACK);
-    RunPendingEvents(50);
+    ASSERT_EQ_SOON(wxString(), text->GetValue());
 }
 
 void ChooseEntry(wxChoice* choice, int entry)
@@ -128,7 +128,7 @@ TEST(PictureDialogs, ArtParamsVariantsAndWhatTheUserTypes)
     auto* params = new ArtParamsCtrl(frame, 2);
     frame->SetClientSize(params->GetBestSize());
     frame->Show();
-    RunPendingEvents(150);
+    WaitPainted(frame);
     EXPECT_EQ(0, params->embedOrLinkCtrl()->GetSelection());
     EXPECT_TRUE(params->embedOrLinkCtrl()->IsEnabled());
     EXPECT_TRUE(params->typeCtrl()->IsEnabled());
@@ -138,17 +138,16 @@ TEST(PictureDialogs, ArtParamsVariantsAndWhatTheUserTypes)
     EXPECT_EQ(0, params->getPictureType());
 
     params->descriptionCtrl()->SetFocus();
-    RunPendingEvents(50);
+    Settle();
     wxUIActionSimulator().Text("Front");
-    RunPendingEvents(50);
-    EXPECT_EQ(wxS("Front"), params->getDescription());
+    EXPECT_EQ_SOON(wxS("Front"), params->getDescription());
     TypeThenClear(params->descriptionCtrl(), "x");
-    EXPECT_EQ(wxString(), params->getDescription());
+    EXPECT_EQ_SOON(wxString(), params->getDescription());
     ChooseEntry(params->typeCtrl(), 4);
     EXPECT_EQ(4, params->getPictureType());
     SaveScreenshot(frame, wxS("art-params"));
     frame->Destroy();
-    RunPendingEvents(50);
+    Settle();
 }
 
 TEST(PictureDialogs, EditPropertiesKeepsAnUntouchedTypeAndEndsWithItsButtons)
@@ -179,11 +178,11 @@ TEST(PictureDialogs, EditPropertiesKeepsAnUntouchedTypeAndEndsWithItsButtons)
         EXPECT_EQ(3, dlg.typeCtrl()->GetSelection());
         DialogDriver driver([&dlg](wxDialog& d) {
             dlg.descriptionCtrl()->SetFocus();
-            RunPendingEvents(30);
+            Settle();
             wxUIActionSimulator sim;
             sim.Char('a', wxMOD_CONTROL);
             sim.Text("Back");
-            RunPendingEvents(50);
+            ASSERT_EQ_SOON(wxS("Back"), dlg.descriptionCtrl()->GetValue());
             auto* cancel = dynamic_cast<wxButton*>(d.FindWindow(wxID_CANCEL));
             ASSERT_TRUE(cancel);
             EXPECT_EQ(wxS("&Cancel"), cancel->GetLabel());
@@ -223,7 +222,7 @@ TEST(PictureDialogs, PrompterAsksThePropertiesWithTheMainWindowAsParent)
     EXPECT_FALSE(prompter.editPictureProperties({wxS("Front"), 3}, false).has_value());
     EXPECT_FALSE(typeEnabled);
     frame->Destroy();
-    RunPendingEvents(50);
+    Settle();
 }
 
 TEST(PictureDialogs, OpenDialogStartsInTheDefaultFolderUntilOneWasSaved)
@@ -272,7 +271,7 @@ TEST(PictureDialogs, OpenDialogShowsThePictureSettingsOfTheTagMode)
     wxString stored;
     EXPECT_FALSE(ConfigEx::Get().readString(wxS("/ArtDialog/fst/"), stored));
     frame->Destroy();
-    RunPendingEvents(50);
+    Settle();
 }
 
 TEST(PictureDialogs, SaveDialogStartsWithTheFileNameAndAsksBeforeReplacing)
@@ -311,5 +310,5 @@ TEST(PictureDialogs, SaveDialogKeepsTheOfferedExtension)
         EXPECT_EQ(name, shown);
     }
     frame->Destroy();
-    RunPendingEvents(50);
+    Settle();
 }

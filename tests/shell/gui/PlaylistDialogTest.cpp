@@ -21,16 +21,6 @@ void Click(wxWindow* button)
     button->ProcessWindowEvent(event);
 }
 
-// Shows the dialog modally and runs `act` inside its loop; the dialog's result.
-int RunModal(PlaylistDialog& dlg, std::function<void()> act)
-{
-    dlg.CallAfter([&] {
-        RunPendingEvents(50);
-        act();
-    });
-    return dlg.ShowModal();
-}
-
 class PlaylistDialogTest : public ::testing::Test
 {
 protected:
@@ -69,7 +59,7 @@ TEST_F(PlaylistDialogTest, TypedExtensionGivesTheType)
     {
         PlaylistDialog dlg(nullptr);
         dlg.setPlaylistPath(path);
-        EXPECT_EQ(wxID_OK, RunModal(dlg, [&] {
+        EXPECT_EQ(wxID_OK, RunModal(&dlg, [&] {
                       dlg.kindBox()->SetSelection(2);
                       dlg.addToBox()->SetSelection(1);
                       Click(dlg.FindWindow(wxID_OK));
@@ -109,7 +99,7 @@ TEST_F(PlaylistDialogTest, StoredChoicesOutOfRangeAreIgnored)
 TEST_F(PlaylistDialogTest, CancelWritesNoSetting)
 {
     PlaylistDialog dlg(nullptr);
-    EXPECT_EQ(wxID_CANCEL, RunModal(dlg, [&] {
+    EXPECT_EQ(wxID_CANCEL, RunModal(&dlg, [&] {
                   dlg.kindBox()->SetSelection(1);
                   dlg.copyBox()->SetValue(true);
                   Click(dlg.FindWindow(wxID_CANCEL));
@@ -127,13 +117,13 @@ TEST_F(PlaylistDialogTest, EnterMovesTheFocusOn)
     dlg.setCopyPath(wxS("/home/user/Music/Album/Album"));
     bool stillOpen = false;
     wxWindow* focused = nullptr;
-    EXPECT_EQ(wxID_CANCEL, RunModal(dlg, [&] {
+    EXPECT_EQ(wxID_CANCEL, RunModal(&dlg, [&] {
                   dlg.playlistPathBox()->SetFocus();
-                  RunPendingEvents(50);
+                  Settle();
                   wxCommandEvent enter(wxEVT_TEXT_ENTER, dlg.playlistPathBox()->GetId());
                   enter.SetEventObject(dlg.playlistPathBox());
                   dlg.playlistPathBox()->ProcessWindowEvent(enter);
-                  RunPendingEvents(100);
+                  SettleUntil([&] { return wxWindow::FindFocus() == dlg.copyBox(); });
                   focused = wxWindow::FindFocus();
                   stillOpen = dlg.IsShown() && dlg.IsModal();
                   EXPECT_FALSE(SaveScreenshot(&dlg, wxS("playlist_dialog")).empty());

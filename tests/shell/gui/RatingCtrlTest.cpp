@@ -31,24 +31,20 @@ protected:
         });
         m_frame->Show();
         m_frame->Layout();
-        RunPendingEvents();
+        WaitPainted(m_frame);
     }
     void TearDown() override
     {
         m_frame->Destroy();
-        RunPendingEvents(20);
+        Settle();
     }
 
     // A left click at x (client coordinates), through the input simulator; apart
     // from the last click by more than the double-click time, which the control ignores.
     void clickAt(int x)
     {
-        RunPendingEvents(450);
-        wxUIActionSimulator sim;
-        sim.MouseMove(m_ctrl->ClientToScreen(wxPoint(x, 8)));
-        RunPendingEvents(30);
-        sim.MouseClick();
-        RunPendingEvents(60);
+        PassDoubleClickTime();
+        ClickAtScreen(m_ctrl->ClientToScreen(wxPoint(x, 8)));
     }
     // A key as the control receives it; true when the control let it pass on.
     bool key(int code)
@@ -57,7 +53,6 @@ protected:
         event.m_keyCode = code;
         event.SetEventObject(m_ctrl);
         m_ctrl->GetEventHandler()->ProcessEvent(event);
-        RunPendingEvents(10);
         return event.GetSkipped();
     }
 
@@ -131,7 +126,7 @@ TEST_F(RatingCtrlTest, ClicksSetWholeStars)
 {
     m_ctrl->SetMinSize(wxSize(220, 16));
     m_panel->Layout();
-    RunPendingEvents();
+    Settle();
     const struct
     {
         int x;
@@ -141,14 +136,14 @@ TEST_F(RatingCtrlTest, ClicksSetWholeStars)
     {
         const int before = m_events;
         clickAt(c.x);
+        EXPECT_EQ_SOON(before + 1, m_events) << "x = " << c.x;
         EXPECT_EQ(wxString(c.value), m_ctrl->getValue()) << "x = " << c.x;
-        EXPECT_EQ(before + 1, m_events) << "x = " << c.x;
     }
     // A click on the current number of stars still reports.
     clickAt(5);
     clickAt(5);
+    EXPECT_EQ_SOON(int(std::size(cases)) + 2, m_events);
     EXPECT_EQ(wxS("51"), m_ctrl->getValue());
-    EXPECT_EQ(int(std::size(cases)) + 2, m_events);
 }
 
 TEST_F(RatingCtrlTest, ArrowsMoveByOneStarFromWhereTheValueIs)
@@ -182,22 +177,18 @@ TEST_F(RatingCtrlTest, ArrowsMoveByOneStarFromWhereTheValueIs)
 TEST_F(RatingCtrlTest, ArrowKeysFromTheKeyboard)
 {
     m_ctrl->SetFocus();
-    RunPendingEvents();
-    if (wxWindow::FindFocus() != m_ctrl)
+    if (!SettleUntil([&] { return wxWindow::FindFocus() == m_ctrl; }))
         GTEST_SKIP() << "the control cannot take the keyboard focus on this display";
     m_ctrl->setValue(wxS("100"));
     wxUIActionSimulator sim;
     sim.Char(WXK_RIGHT);
-    RunPendingEvents();
-    EXPECT_EQ(wxS("151"), m_ctrl->getValue());
+    EXPECT_EQ_SOON(wxS("151"), m_ctrl->getValue());
     sim.Char(WXK_LEFT);
     sim.Char(WXK_LEFT);
-    RunPendingEvents();
-    EXPECT_EQ(wxS("49"), m_ctrl->getValue());
+    EXPECT_EQ_SOON(wxS("49"), m_ctrl->getValue());
     const int before = m_events;
-    sim.Char(WXK_UP);
-    sim.Char(WXK_DOWN);
-    RunPendingEvents();
+    PressHandledKey(WXK_UP);
+    PressHandledKey(WXK_DOWN);
     EXPECT_EQ(wxS("49"), m_ctrl->getValue());
     EXPECT_EQ(before, m_events);
 }
