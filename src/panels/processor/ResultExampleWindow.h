@@ -2,6 +2,7 @@
 
 #include <utility>
 #include <vector>
+#include <wx/colour.h>
 #include <wx/string.h>
 
 #include "tag/MP3FieldCode.h"
