@@ -3,9 +3,9 @@
 #include "app/FindReplaceDialog.h"
 #include "app/TagSyncDialog.h"
 #include "lookupui/FreedbDialog.h"
-#include "panels/FileProcessorCtrl.h"
-#include "panels/PromptPane.h"
-#include "panels/TagCtrl.h"
+#include "panels/processor/FileProcessorCtrl.h"
+#include "panels/processor/PromptPane.h"
+#include "panels/tags/TagCtrl.h"
 
 #include "CommandIds.h"
 #include "Singleton.h"

@@ -4,7 +4,7 @@
 #include "app/TagSyncDialog.h"
 #include "grid/FilesGridLookupSelection.h"
 #include "lookupui/FreedbDialog.h"
-#include "panels/FileProcessorCtrl.h"
+#include "panels/processor/FileProcessorCtrl.h"
 
 #include "CommandIds.h"
 #include "Singleton.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "panels/FieldTables.h"
-#include "panels/PropertyEditors.h"
+#include "panels/fields/FieldTables.h"
+#include "panels/fields/PropertyEditors.h"
 
 namespace
 {

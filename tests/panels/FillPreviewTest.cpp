@@ -10,7 +10,7 @@
 #include "core/StringUtils.h"
 #include "core/Task.h"
 #include "core/UndoHistory.h"
-#include "panels/FillPreview.h"
+#include "panels/processor/FillPreview.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <wx/defs.h>
 
-#include "panels/GridKeys.h"
+#include "panels/fields/GridKeys.h"
 
 namespace
 {

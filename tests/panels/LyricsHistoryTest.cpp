@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "panels/LyricsHistory.h"
+#include "panels/lyrics/LyricsHistory.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "TempSettings.h"
 #include "core/ConfigEx.h"
-#include "panels/PatternHistory.h"
+#include "panels/processor/PatternHistory.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "panels/PromptTables.h"
+#include "panels/processor/PromptTables.h"
 
 namespace
 {

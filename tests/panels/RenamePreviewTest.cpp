@@ -7,7 +7,7 @@
 #include "Mp3Maker.h"
 #include "core/StringUtils.h"
 #include "core/Task.h"
-#include "panels/RenamePreview.h"
+#include "panels/processor/RenamePreview.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <vector>
 #include <wx/defs.h>
 
-#include "panels/ThumbnailLayout.h"
-#include "panels/ThumbnailSelection.h"
+#include "panels/covers/ThumbnailLayout.h"
+#include "panels/covers/ThumbnailSelection.h"
 
 namespace
 {

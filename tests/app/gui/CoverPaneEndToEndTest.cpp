@@ -10,10 +10,10 @@
 #include "core/ProgressUi.h"
 #include "core/UndoHistory.h"
 #include "grid/FilesTableCtrl.h"
-#include "panels/ArtThumbnailItem.h"
-#include "panels/CoverListCtrl.h"
-#include "panels/TagCtrl.h"
-#include "panels/ThumbnailCtrl.h"
+#include "panels/covers/ArtThumbnailItem.h"
+#include "panels/covers/CoverListCtrl.h"
+#include "panels/covers/ThumbnailCtrl.h"
+#include "panels/tags/TagCtrl.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include "CommandIds.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
-#include "panels/FileProcessorCtrl.h"
-#include "panels/RenameCtrl.h"
-#include "panels/RenameResultExampleCtrl.h"
+#include "panels/processor/FileProcessorCtrl.h"
+#include "panels/processor/RenameCtrl.h"
+#include "panels/processor/RenameResultExampleCtrl.h"
 #include "shell/CtrlSingleton.h"
 #include "shell/MainMenu.h"
 

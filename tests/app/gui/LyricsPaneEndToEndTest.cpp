@@ -14,9 +14,9 @@
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
 #include "grid/FilesTableCtrl.h"
-#include "panels/FileProcessorCtrl.h"
-#include "panels/LyricsCtrl.h"
-#include "panels/TagCtrl.h"
+#include "panels/lyrics/LyricsCtrl.h"
+#include "panels/processor/FileProcessorCtrl.h"
+#include "panels/tags/TagCtrl.h"
 #include "shell/CtrlSingleton.h"
 #include "tag/CurrentTagMode.h"
 

@@ -18,7 +18,7 @@
 #include "core/SettingsStore.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
-#include "panels/TagCtrl.h"
+#include "panels/tags/TagCtrl.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/PaneNames.h"
 

@@ -6,7 +6,7 @@
 #include "WindowManagerSession.h"
 #include "core/Prompter.h"
 #include "grid/FilesTableCtrl.h"
-#include "panels/TagCtrl.h"
+#include "panels/tags/TagCtrl.h"
 #include "shell/DialogPrompter.h"
 #include "shell/MessageDialog.h"
 #include "shell/WindowManager.h"

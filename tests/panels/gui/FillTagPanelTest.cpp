@@ -6,7 +6,7 @@
 #include "Singleton.h"
 #include "core/ConfigEx.h"
 #include "core/DisplayText.h"
-#include "panels/PromptCtrl.h"
+#include "panels/processor/PromptCtrl.h"
 #include "tag/CurrentEncoding.h"
 
 namespace

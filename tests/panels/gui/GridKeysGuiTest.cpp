@@ -1,6 +1,6 @@
 #include "PanelsGuiSupport.h"
 
-#include "panels/TagEditorCtrl.h"
+#include "panels/fields/TagEditorCtrl.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <wx/uiaction.h>
 
 #include "Screenshot.h"
-#include "panels/PropertyGridMor.h"
+#include "panels/fields/PropertyGridMor.h"
 
 // A text put on the clipboard, as the user would have copied it.
 inline void SetClipboardText(const wxString& text)

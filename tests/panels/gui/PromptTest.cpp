@@ -13,8 +13,8 @@
 #include "TempSettings.h"
 #include "Screenshot.h"
 #include "core/ConfigEx.h"
-#include "panels/PromptCtrl.h"
-#include "panels/PromptPane.h"
+#include "panels/processor/PromptCtrl.h"
+#include "panels/processor/PromptPane.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <wx/radiobut.h>
 
 #include "core/ConfigEx.h"
-#include "panels/PromptCtrl.h"
+#include "panels/processor/PromptCtrl.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "core/ProgressUi.h"
 #include "core/SelFnumsFactory.h"
 #include "core/UndoHistory.h"
-#include "panels/TagEditorCtrl.h"
+#include "panels/fields/TagEditorCtrl.h"
 #include "shell/RatingCtrl.h"
 #include "shell/Resources.h"
 #include "tag/CurrentEncoding.h"

@@ -6,7 +6,7 @@
 #include <wx/uiaction.h>
 
 #include "Screenshot.h"
-#include "panels/ThumbnailCtrl.h"
+#include "panels/covers/ThumbnailCtrl.h"
 
 namespace
 {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <wx/bitmap.h>
+
+#include "panels/covers/ThumbnailCtrl.h"
+#include "tag/Cover.h"
+
+// One picture of the cover pane: the picture scaled into the control's image size,
+// its type and description under it, "<size>   <w>x<h>   <format>" and, for a link,
+// "URL: <link>" above it.
+//
+// A linked file is read only when it is a regular file of at most 2 MB, and decoded
+// only when its header names a known format and a size within the decoding limit;
+// anything else gets the thumbnail without image. The size shown for a link is the
+// file's, kept here: the picture's record (shared with the tag and the undo history)
+// is not changed by showing it. Pictures are decoded when first drawn, once per
+// picture for every pane (ThumbnailCache).
+class ArtThumbnailItem : public ThumbnailItem
+{
+public:
+    ArtThumbnailItem(const Cover& cover, const wxString& mp3Path);
+
+    bool LoadThumbnail(ThumbnailCtrl& ctrl, bool force) override;
+    bool DrawImage(wxDC& dc, ThumbnailCtrl& ctrl, const wxRect& imageRect, int drawFlags) override;
+
+    // The scaled picture; invalid when it could not be made. Decodes on first use.
+    wxBitmap bitmap(const wxSize& imageSize);
+
+    // "999 bytes", "1.00 KB" (thousands), with "." as the decimal point.
+    static wxString SizeText(long long bytes);
+    // The MIME type in upper case without a leading "IMAGE/".
+    static wxString FormatName(const wxString& mime);
+
+private:
+    Cover m_cover;
+    wxString m_mp3Path;
+};
+
+// The prepared thumbnails of the pictures shown, by picture identity: what the four
+// panes share, so that each picture is read and decoded once. Only the pictures of the
+// file shown are kept (keepOnly); cleared when the last pane goes.
+namespace ThumbnailCache
+{
+void keepOnly(const std::vector<Cover>& covers);
+void clear();
+} // namespace ThumbnailCache

@@ -1,0 +1,139 @@
+#include "panels/processor/FillTagCtrl.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+
+#include "core/CommandTaskApply.h"
+#include "core/ConfigEx.h"
+#include "core/FilesChanger.h"
+#include "core/Task.h"
+#include "core/UndoHistory.h"
+#include "panels/processor/FillTagResultExampleCtrl.h"
+#include "shell/CommandGuard.h"
+
+FillTagCtrl::FillTagCtrl(wxWindow* notebook, SelFnumsFactory& files)
+    : PatternPanel(notebook, files, Setup{L"/TBFC/", L"TBF_PP", true, L"A&pply"})
+{
+    wxWindow* parent = optionsParent();
+    m_onlyBlankCheck = new wxCheckBox(parent, wxID_ANY, wxS("O&verwrite only blank fields"));
+    m_onlyBlankCheck->SetValue(true);
+    options()->Add(m_onlyBlankCheck, 0, wxEXPAND | wxALL, 3);
+    m_underscoresCheck = new wxCheckBox(parent, wxID_ANY, wxS("&Replace underscores with spaces"));
+    m_underscoresCheck->SetValue(true);
+    options()->Add(m_underscoresCheck, 0, wxEXPAND | wxALL, 3);
+
+    m_preview = std::make_unique<FillTagResultExampleCtrl>(previewParent(), FilesChanger::Instance());
+    m_preview->m_tagMode = m_tagMode;
+    finishPage(m_preview->sizer());
+
+    m_underscoresCheck->Bind(wxEVT_CHECKBOX, &FillTagCtrl::onUnderscoresChanged, this);
+
+    giveOptions();
+    m_preview->update(m_patternBox->GetValue());
+
+    loadState();
+    connectSlots();
+}
+
+FillTagCtrl::~FillTagCtrl()
+{
+    disconnectSlots();
+    saveState();
+}
+
+void FillTagCtrl::giveOptions()
+{
+    m_preview->m_case = caseMode();
+    m_preview->m_replaceUnderscores = m_underscoresCheck->GetValue();
+}
+
+void FillTagCtrl::onPatternChanged(const wxString& pattern)
+{
+    if (!hasFile())
+        return;
+    giveOptions();
+    m_preview->update(pattern);
+}
+
+void FillTagCtrl::onCaseChanged()
+{
+    if (!hasFile())
+        return;
+    m_preview->m_case = caseMode();
+    m_preview->applyOptions();
+}
+
+void FillTagCtrl::onUnderscoresChanged(wxCommandEvent&)
+{
+    if (!hasFile())
+        return;
+    m_preview->m_replaceUnderscores = m_underscoresCheck->GetValue();
+    m_preview->applyOptions();
+}
+
+void FillTagCtrl::onFileChanged()
+{
+    if (m_preview->file() == m_fnum)
+        return;
+    m_preview->setFile(m_fnum);
+    giveOptions();
+    m_preview->setPattern(m_patternBox->GetValue());
+    m_preview->refresh();
+}
+
+void FillTagCtrl::onFileRefreshed()
+{
+    m_preview->refresh();
+}
+
+void FillTagCtrl::onFieldChanged(MP3FieldCode code)
+{
+    // Only the name feeds the preview: a tag field's new value does not change it.
+    if (code == MP3FieldCode::Filename)
+        m_preview->refresh();
+}
+
+void FillTagCtrl::onTagModeChanged()
+{
+    m_preview->m_tagMode = m_tagMode;
+    m_preview->refresh();
+}
+
+bool FillTagCtrl::apply()
+{
+    return CommandGuard::Try([this] {
+        addPatternToHistory();
+        const wxString pattern = m_patternBox->GetValue();
+        auto task = std::make_unique<TaskFillTag>(m_tagMode);
+        task->add(MP3FieldCode::Filename, pattern);
+        task->m_case = caseMode();
+        if (m_underscoresCheck->GetValue())
+            task->m_replace = wxS("_ ");
+        task->m_onlyBlank = m_onlyBlankCheck->GetValue();
+        if (!pattern.Contains(wxS("%")))
+            return false;
+        return CommandTaskFillTagApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
+            .execute();
+    });
+}
+
+void FillTagCtrl::loadState()
+{
+    PatternPanel::loadState();
+    const ConfigEx& cfg = ConfigEx::Get();
+    bool flag = false;
+    if (cfg.readBool(key(L"repb/"), flag))
+        m_underscoresCheck->SetValue(flag);
+    if (cfg.readBool(key(L"change/"), flag))
+        m_onlyBlankCheck->SetValue(flag);
+    onPatternChanged(m_patternBox->GetValue());
+}
+
+void FillTagCtrl::saveState()
+{
+    PatternPanel::saveState();
+    ConfigEx& cfg = ConfigEx::Get();
+    cfg.writeBool(key(L"repb/"), m_underscoresCheck->GetValue());
+    cfg.writeBool(key(L"change/"), m_onlyBlankCheck->GetValue());
+}

@@ -1,0 +1,50 @@
+#include "panels/processor/FillTagResultExampleCtrl.h"
+
+#include "core/DisplayText.h"
+#include "core/Task.h"
+#include "panels/processor/FillPreview.h"
+
+FillTagResultExampleCtrl::FillTagResultExampleCtrl(wxWindow* parent, const FilesChanger& changer)
+    : ResultExampleWindow(parent), m_changer(changer)
+{
+}
+
+void FillTagResultExampleCtrl::update(const wxString& pattern)
+{
+    m_pattern = pattern;
+    if (m_fnum < 0)
+    {
+        clear();
+        return;
+    }
+    showRows();
+}
+
+void FillTagResultExampleCtrl::applyOptions()
+{
+    if (m_fnum >= 0)
+        showRows();
+}
+
+void FillTagResultExampleCtrl::refresh()
+{
+    if (m_fnum < 0)
+    {
+        clear();
+        return;
+    }
+    setResult(DisplayText(m_changer, m_fnum, MP3FieldCode::Filename, m_tagMode));
+    showRows();
+}
+
+void FillTagResultExampleCtrl::showRows()
+{
+    // The task Apply would build; the only-blank option does not count here.
+    TaskFillTag task(m_tagMode);
+    task.add(MP3FieldCode::Filename, m_pattern);
+    task.m_case = m_case;
+    if (m_replaceUnderscores)
+        task.m_replace = wxS("_ ");
+    ++m_recomputations;
+    ResultExampleWindow::showRows(FillPreviewRows(m_changer, m_fnum, task));
+}

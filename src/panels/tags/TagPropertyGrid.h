@@ -1,0 +1,33 @@
+#pragma once
+
+#include "panels/fields/PropertyGridMor.h"
+#include "tag/MP3FieldCode.h"
+
+class FilesChanger;
+
+// The field grid of a tag properties pane: the values of one file in one tag
+// mode, formatted for display. 8-bit text is shown read in the view encoding
+// ("isUnicode" false on its row). The genre and rating rows use the program's
+// shared editors.
+class TagPropertyGrid : public PropertyGridMor
+{
+public:
+    TagPropertyGrid(wxWindow* parent, TagMode mode);
+
+    TagMode mode() const { return m_mode; }
+
+    void clearValues() override;
+    void addFieldProperty(const FieldTableRow& row) override;
+    void addGenreProperty(const FieldTableRow& row) override;
+
+    // The fields of file `fnum` of the changer; every row emptied for -1.
+    void showFile(const FilesChanger& changer, int fnum);
+    // The row of one field; a code without a row changes nothing.
+    void showField(const FilesChanger& changer, int fnum, MP3FieldCode code);
+
+private:
+    void showRow(const FilesChanger& changer, int fnum, wxPGProperty* row);
+    void finishUpdate();
+
+    TagMode m_mode;
+};
