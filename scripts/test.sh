@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the headless tests, the
 # display tests on virtual X servers, then the headless tests of the tag engine and
-# the core in a sanitizer build, and a minute of fuzzing. A failing stage does not
-# stop the later ones; the exit status says whether all passed.
+# the core in a sanitizer build, the program itself under the sanitizers, and a minute
+# of fuzzing. A failing stage does not stop the later ones; the exit status says
+# whether all passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -57,6 +58,10 @@ fi
 bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
+
+# The whole program, windows included, under the same sanitizers over the samples and
+# the damaged files.
+bash scripts/sanitize-program.sh || stages_failed+=("the program under the sanitizers")
 
 # About a minute of fuzzing (clang-14, libFuzzer, fixed seed): 15 s for each target,
 # the file loader and the parsers of the lookup's server replies.
