@@ -100,6 +100,17 @@ bool PropertyGridEx::editorHasFocus() const
            focus == static_cast<const wxWindow*>(GetEditorTextCtrl());
 }
 
+bool PropertyGridEx::focusInside() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || focus == this)
+        return false;
+    for (const wxWindow* w = focus->GetParent(); w; w = w->GetParent())
+        if (w == this)
+            return true;
+    return false;
+}
+
 std::vector<wxPGProperty*> PropertyGridEx::propertyRows() const
 {
     std::vector<wxPGProperty*> rows;

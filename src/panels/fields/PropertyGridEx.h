@@ -41,6 +41,9 @@ public:
     // Whether the keyboard focus is in the selected row's editor (its control,
     // its button strip or its text part).
     bool editorHasFocus() const;
+    // Whether the keyboard focus is in a window inside the grid, not the grid itself
+    // (on GTK a combo box's focused window is its text field, a grandchild).
+    bool focusInside() const;
     // The row's "ReadOnly" attribute (false when it has none).
     static bool IsReadOnlyRow(const wxPGProperty* row);
 

@@ -347,14 +347,7 @@ void TagEditorCtrl::onRightClick(wxPropertyGridEvent& event)
 
 bool TagEditorCtrl::editorHasFocus() const
 {
-    // On GTK a combo box's focused window is its text field, a grandchild.
-    const wxWindow* focus = wxWindow::FindFocus();
-    if (focus == m_activeGrid)
-        return false;
-    for (const wxWindow* w = focus; w; w = w->GetParent())
-        if (w == m_activeGrid)
-            return true;
-    return false;
+    return m_activeGrid->focusInside();
 }
 
 bool TagEditorCtrl::processEditEvent(wxCommandEvent& event)

@@ -359,14 +359,7 @@ void TagPropertiesCtrl::onDoubleClick(wxPropertyGridEvent& event)
 
 bool TagPropertiesCtrl::editorHasFocus() const
 {
-    // On GTK a combo box's focused window is its text field, a grandchild.
-    const wxWindow* focus = wxWindow::FindFocus();
-    if (!focus || focus == m_activeGrid || !m_activeGrid->IsShownOnScreen())
-        return false;
-    for (const wxWindow* w = focus->GetParent(); w; w = w->GetParent())
-        if (w == m_activeGrid)
-            return true;
-    return false;
+    return m_activeGrid->IsShownOnScreen() && m_activeGrid->focusInside();
 }
 
 bool TagPropertiesCtrl::processEditEvent(wxCommandEvent& event)
