@@ -112,11 +112,7 @@ protected:
         wxUIActionSimulator().Text(text);
         settle();
     }
-    void key(int keycode, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(keycode, modifiers);
-        settle();
-    }
+    void key(int keycode, int modifiers = wxMOD_NONE) { PressKey(keycode, modifiers); }
 
     int fnumAt(int row) const { return m_ctrl->rowHeader()->fnumAt(row); }
     int colOf(int code) const { return m_ctrl->colHeader()->m_active->m_colMgr.visIndexByCode(code); }

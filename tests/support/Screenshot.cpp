@@ -275,14 +275,11 @@ bool RoundsUntil(const std::function<bool()>& done, std::chrono::milliseconds bo
 }
 } // namespace
 
-void Settle(int rounds, int pauseMs)
+void Settle()
 {
-    for (int i = 0; i < std::max(rounds, 1); ++i)
-    {
-        if (i > 0 && pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    // Three rounds: what a round's handlers post runs in the next.
+    for (int i = 0; i < 3; ++i)
         SettleRound();
-    }
     // Moves and sizes reach the toolkit's own windows in a later frame of its own.
     WaitPlaced();
 }
@@ -294,19 +291,17 @@ bool SettleUntil(const std::function<bool()>& done, int timeoutMs)
     return held;
 }
 
-void RunPendingEvents(int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do
-    {
-        Settle(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < until);
-}
-
 void PassDoubleClickTime()
 {
-    RunPendingEvents(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 50);
+    // Time itself is what must pass here; the events meanwhile still run.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 50);
+    do
+    {
+        SettleRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    WaitPlaced();
 }
 
 int RunModal(wxDialog* dialog, const std::function<void()>& inside)

@@ -18,18 +18,14 @@ class wxWindow;
 // is set, else <build folder>/screenshots.
 wxString ScreenshotDir();
 
-// Lets everything pending run, `rounds` times, `pauseMs` apart: each round waits for
-// the X server to answer (so every event it made for this program before, simulated
-// input included, has arrived), then runs every pending toolkit event, posted call and
-// idle handler; at the end it waits until the toolkit has placed every shown window
-// where the program put it. After it, input sent before has been handled: the step
-// between one input and the next. It is no wait for a condition: an assertion after it
-// waits with SettleUntil or the *_SOON checks below.
-void Settle(int rounds = 3, int pauseMs = 0);
-
-// Runs pending events for about `ms` milliseconds (at least one Settle round). For code
-// that must let time pass; never as a wait before an assertion.
-void RunPendingEvents(int ms = 100);
+// Lets everything pending run, in a few rounds: each round waits for the X server to
+// answer (so every event it made for this program before, simulated input included,
+// has arrived), then runs every pending toolkit event, posted call and idle handler; at
+// the end it waits until the toolkit has placed every shown window where the program
+// put it. After it, input sent before has been handled: the step between one input
+// and the next. It is no wait for a condition: an assertion after it waits with
+// SettleUntil or the *_SOON checks below.
+void Settle();
 
 // Runs the pending events until `done` answers true or `timeoutMs` (scaled by
 // LV_TEST_TIME_SCALE, see TestSupport.h) has passed: a busy machine may deliver

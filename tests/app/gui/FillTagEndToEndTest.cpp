@@ -74,11 +74,7 @@ protected:
     FillTagCtrl& page() { return *tools().fillTagCtrl(); }
     FillTagResultExampleCtrl& preview() { return page().preview(); }
 
-    void key(int keycode, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(keycode, modifiers);
-        Settle();
-    }
+    void key(int keycode, int modifiers = wxMOD_NONE) { PressKey(keycode, modifiers); }
     void click(wxWindow* window) { ClickCentre(window); }
     wxRadioButton* radio(const wxString& label)
     {

@@ -97,11 +97,7 @@ protected:
         return frame;
     }
 
-    void key(int keycode, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(keycode, modifiers);
-        Settle();
-    }
+    void key(int keycode, int modifiers = wxMOD_NONE) { PressKey(keycode, modifiers); }
 
     bool menuOn(int id) const { return m_frame->GetMenuBar()->IsEnabled(id); }
     bool toolOn(int id) const { return m_frame->toolBar()->GetToolEnabled(id); }

@@ -79,11 +79,7 @@ protected:
     RenameCtrl& page() { return *tools().renameCtrl(); }
     RenameResultExampleCtrl& preview() { return page().preview(); }
 
-    void key(int keycode, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(keycode, modifiers);
-        Settle();
-    }
+    void key(int keycode, int modifiers = wxMOD_NONE) { PressKey(keycode, modifiers); }
     void click(wxWindow* window) { ClickCentre(window); }
     // Types over a text box's text.
     template <class Box>

@@ -137,11 +137,7 @@ protected:
         m_grid->SetGridCursor(row, 0);
         Settle();
     }
-    void key(int code)
-    {
-        wxUIActionSimulator().Char(code);
-        Settle();
-    }
+    void key(int code) { PressKey(code); }
     TagCtrl& tag1() { return *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl(); }
     TagPropertiesCtrl* view1() { return tag1().propertyView(0); }
     TagPropertyGrid* grid1() { return view1()->activeGrid(); }

@@ -31,11 +31,7 @@ protected:
         fill(files);
     }
 
-    static void key(int keycode, int modifiers = wxMOD_NONE)
-    {
-        wxUIActionSimulator().Char(keycode, modifiers);
-        Settle();
-    }
+    static void key(int keycode, int modifiers = wxMOD_NONE) { PressKey(keycode, modifiers); }
     void focus(wxGrid* grid)
     {
         grid->SetFocus();
