@@ -258,20 +258,18 @@ void WaitPlaced()
     }
 }
 
-// Polls `done`, a round apart, until it holds or the bound passed.
+// Polls `done`, a round apart, until it holds or the bound passed. Between rounds the
+// poll sleeps: what is awaited may be another thread's or process's work.
 bool RoundsUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
 {
-    const auto until = std::chrono::steady_clock::now() + ScaledBound(bound);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= until)
+    return PollUntil(
+        [&] {
+            if (done())
+                return true;
+            SettleRound();
             return done();
-        SettleRound();
-        // What is awaited may be another thread's or process's work: leave it the processor.
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    return true;
+        },
+        bound);
 }
 } // namespace
 
