@@ -38,6 +38,7 @@ void PropertyGridMor::fitSplitter()
     const int width = GetSplitterPosition();
     if (width > 0)
         setSplitterAsUser(width + kMinSplitter);
+    m_fitPending = GetClientSize().x < width + 2 * kMinSplitter;
 }
 
 PropertyGridMor::PropertyGridMor(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -47,6 +48,7 @@ PropertyGridMor::PropertyGridMor(wxWindow* parent, wxWindowID id, const wxPoint&
     Bind(wxEVT_SIZE, &PropertyGridMor::onSize, this);
     Bind(wxEVT_PG_COL_END_DRAG, [this](wxPropertyGridEvent& event) {
         m_splitter = GetSplitterPosition();
+        m_fitPending = false;
         event.Skip();
     });
 }
@@ -54,6 +56,7 @@ PropertyGridMor::PropertyGridMor(wxWindow* parent, wxWindowID id, const wxPoint&
 void PropertyGridMor::setSplitterAsUser(int pos)
 {
     m_splitter = pos;
+    m_fitPending = false;
     DoSetSplitterPosition(pos, 0, wxPG_SPLITTER_REFRESH | wxPG_SPLITTER_FROM_EVENT);
 }
 
@@ -63,7 +66,9 @@ void PropertyGridMor::onSize(wxSizeEvent& event)
     // The toolkit moves the splitter when the grid shrinks below it (a page laid out
     // before it has its size); it goes back where it was put once there is room.
     CallAfter([this] {
-        if (m_splitter > 0 && GetSplitterPosition() != m_splitter && GetClientSize().x > m_splitter + kMinSplitter)
+        if (m_fitPending)
+            fitSplitter();
+        else if (m_splitter > 0 && GetSplitterPosition() != m_splitter && GetClientSize().x > m_splitter + kMinSplitter)
             DoSetSplitterPosition(m_splitter, 0, wxPG_SPLITTER_REFRESH | wxPG_SPLITTER_FROM_EVENT);
     });
 }

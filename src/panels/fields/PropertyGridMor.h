@@ -19,7 +19,9 @@ public:
     // every field row its empty state and fits the splitter to the labels.
     void build(const FieldTable& table);
     // The splitter at the widest label plus 30 pixels, as a drag would put it. The
-    // toolkit fits only a grid wider than its labels: build a grid with a size.
+    // toolkit fits only a grid wider than its labels: a grid narrower than that (a
+    // docked pane before the frame has its size) fits again once it is wider, unless a
+    // drag or a stored layout placed the splitter meanwhile.
     void fitSplitter();
 
     // Every field row to its empty state.
@@ -58,4 +60,6 @@ private:
 
     // Where the splitter was put last (fitted, restored or dragged); 0 for nowhere.
     int m_splitter = 0;
+    // The last fit was squeezed by the grid's width.
+    bool m_fitPending = false;
 };

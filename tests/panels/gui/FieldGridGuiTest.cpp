@@ -85,3 +85,22 @@ TEST_F(FieldGridGuiTest, LayoutComesBackThroughTheSettingsFile)
     EXPECT_NE(0, fitted);
 }
 } // namespace
+
+namespace
+{
+// A grid built while its pane is squeezed (a docked pane before the window manager gave
+// the frame its size) fits its labels once it has the room.
+TEST_F(FieldGridGuiTest, AGridBuiltNarrowFitsItsLabelsOnceWide)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Narrow"), wxPoint(30, 30), wxSize(24, 400));
+    m_frame.m_frame = frame;
+    auto* grid = new PlainFieldGrid(frame);
+    grid->SetSize(frame->GetClientSize());
+    grid->build(EditorId3v1Table());
+    frame->Show();
+    ASSERT_TRUE(WaitPainted(frame));
+    frame->SetSize(wxSize(460, 400));
+    EXPECT_TRUE_SOON(grid->GetSplitterPosition() > grid->GetTextExtent(wxS("Comment")).x + 30)
+        << grid->GetSplitterPosition();
+}
+} // namespace
