@@ -191,6 +191,7 @@ TEST_F(WindowPlaces, ProcessorKeepsItsWidthUnderAWindowManager)
     const int processor = aui().GetPane(wxS("Processor")).window->GetBestSize().x;
     EXPECT_GE(dockWidth(wxAUI_DOCK_RIGHT), processor);
     EXPECT_GE(dockWidth(wxAUI_DOCK_LEFT), 240);
+    ASSERT_TRUE(WaitPainted(frame));
     SaveScreenshot(CaptureScreen(screen()), wxS("frame_with_window_manager"));
     destroyFrame();
     EXPECT_GE(savedProcessorWidth(), processor);
