@@ -469,7 +469,11 @@ bool MP3File::writeTags()
     tail.cut = length;
     if (writeId3v1 && !m_id3v1.plan(file, tail))
         return fail(FileFailure::Lyrics3);
-    if (tail.cut < int64_t(head.oldSize))
+    // A tag that is not written keeps the extent it was read with: neither tag may
+    // reach into the other, whichever is written.
+    const int64_t headEnd = writeId3v2 ? int64_t(head.oldSize) : int64_t(m_id3v2.sizeOnDisk());
+    const int64_t tailAt = writeId3v1 ? tail.cut : length - m_id3v1.sizeOnDisk();
+    if (tailAt < headEnd)
         return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
 
     const std::string newHead(head.tag.begin(), head.tag.end());
