@@ -139,20 +139,13 @@ bool MP3File::IsValidFileName(const wxString& name)
 
 bool MP3File::load(const wxString& path, const wxString& folder)
 {
-    wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
-    m_fullPath = path;
-    return loadFullPath(folder);
+    return load(wxString(path), folder);
 }
 
-bool MP3File::load(wxString&& path, const wxString& folder)
+bool MP3File::load(wxString&& fullPath, const wxString& folder)
 {
     wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
-    m_fullPath.swap(path);
-    return loadFullPath(folder);
-}
-
-bool MP3File::loadFullPath(const wxString& folder)
-{
+    m_fullPath.swap(fullPath);
     m_loaded = true;
     m_fileSize = 0;
     m_duration = 0;
