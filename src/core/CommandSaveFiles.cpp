@@ -52,19 +52,21 @@ void FileRound::before(int fnum)
 void FileRound::after(int fnum, bool done)
 {
     note(fnum, done, m_newName);
-    if (!done)
-        return;
-    const bool shown = m_grid.rowOrder().rowOf(fnum) >= 0;
-    if (m_changer.collection().replaceTotals(fnum, m_oldBytes, m_oldDuration, shown))
-        m_totalsChanged = true;
+    if (done)
+        replaceTotals(fnum);
 }
 
 void FileRound::afterRename(int fnum)
 {
+    replaceTotals(fnum);
+    m_renamed.push_back(Renamed{fnum, m_newName});
+}
+
+void FileRound::replaceTotals(int fnum)
+{
     const bool shown = m_grid.rowOrder().rowOf(fnum) >= 0;
     if (m_changer.collection().replaceTotals(fnum, m_oldBytes, m_oldDuration, shown))
         m_totalsChanged = true;
-    m_renamed.push_back(Renamed{fnum, m_newName});
 }
 
 bool FileRound::syncFolders()

@@ -42,6 +42,8 @@ public:
 private:
     // The outcome of one file: handled, or failed with the file's last failure.
     void note(int fnum, bool done, const wxString& newName);
+    // The totals follow the file's size and duration after its save.
+    void replaceTotals(int fnum);
 
     FilesChanger& m_changer;
     UndoHistory& m_history;

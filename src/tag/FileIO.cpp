@@ -827,6 +827,11 @@ bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at)
     return true;
 }
 
+bool RewriteFrom(File& from, int64_t length, File& to)
+{
+    return CopyRange(from, 0, length, to, 0) && to.truncate(length) && to.sync();
+}
+
 // Rewriting a whole file
 
 namespace
@@ -956,7 +961,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
         if (!from.open(backup, File::Read) || !to.open(target, File::ReadWrite))
             return false;
         const int64_t length = from.length();
-        if (length < 0 || !CopyRange(from, 0, length, to, 0) || !to.truncate(length) || !to.sync())
+        if (length < 0 || !RewriteFrom(from, length, to))
             return false;
         if (putBack)
             *putBack = true;
@@ -1167,7 +1172,7 @@ bool RewriteFile::rewriteInPlace()
     }
 
     m_stage = Replacing;
-    if (CopyRange(m_file, 0, newLength, target, 0) && target.truncate(newLength) && target.sync())
+    if (RewriteFrom(m_file, newLength, target))
     {
         // The backup must go: the next save would take it for the content of an
         // interrupted rewrite. A failed removal is tried once more.
@@ -1184,7 +1189,7 @@ bool RewriteFile::rewriteInPlace()
         return true;
     }
     const int err = LastError();
-    if (CopyRange(backup, 0, oldLength, target, 0) && target.truncate(oldLength) && target.sync())
+    if (RewriteFrom(backup, oldLength, target))
     {
         ::unlink(PathBytes(backupName).c_str());
         SaveJournal::Forget(targetSt);

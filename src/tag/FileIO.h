@@ -193,6 +193,9 @@ bool SyncFolder(const wxString& folder);
 
 // Copies the bytes [begin, end) of one file to offset `at` of another, in large blocks.
 bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at);
+// Makes `to` hold the first `length` bytes of `from` and nothing more, synced: a file
+// rewritten in place from its new content or put back from its backup.
+bool RewriteFrom(File& from, int64_t length, File& to);
 
 // Writes byte patches in place with one sync; when any step fails, the old bytes
 // and the old length are put back and false is returned. `failedAt` gets the

@@ -139,20 +139,13 @@ bool MP3File::IsValidFileName(const wxString& name)
 
 bool MP3File::load(const wxString& path, const wxString& folder)
 {
-    wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
-    m_fullPath = path;
-    return loadFullPath(folder);
+    return load(wxString(path), folder);
 }
 
-bool MP3File::load(wxString&& path, const wxString& folder)
+bool MP3File::load(wxString&& fullPath, const wxString& folder)
 {
     wxCHECK_MSG(!m_loaded, false, wxS("MP3File object can be loaded only once."));
-    m_fullPath.swap(path);
-    return loadFullPath(folder);
-}
-
-bool MP3File::loadFullPath(const wxString& folder)
-{
+    m_fullPath.swap(fullPath);
     m_loaded = true;
     m_fileSize = 0;
     m_duration = 0;
@@ -469,7 +462,11 @@ bool MP3File::writeTags()
     tail.cut = length;
     if (writeId3v1 && !m_id3v1.plan(file, tail))
         return fail(FileFailure::Lyrics3);
-    if (tail.cut < int64_t(head.oldSize))
+    // A tag that is not written keeps the extent it was read with: neither tag may
+    // reach into the other, whichever is written.
+    const int64_t headEnd = writeId3v2 ? int64_t(head.oldSize) : int64_t(m_id3v2.sizeOnDisk());
+    const int64_t tailAt = writeId3v1 ? tail.cut : length - m_id3v1.sizeOnDisk();
+    if (tailAt < headEnd)
         return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
 
     const std::string newHead(head.tag.begin(), head.tag.end());

@@ -155,8 +155,6 @@ public:
     static bool IsValidFileName(const wxString& name);
 
 private:
-    // load() once the full path holds the path given.
-    bool loadFullPath(const wxString& folder);
     void readAudioProperties(fio::File& file, int64_t length);
     // Writes the changed tags of a save.
     bool writeTags();

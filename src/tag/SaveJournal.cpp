@@ -305,7 +305,7 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, wxString* 
         return Failed(errno), Outcome::Failed;
     if (fromSt.st_ino != b.st_ino || fromSt.st_dev != b.st_dev || toSt.st_ino != t.st_ino || toSt.st_dev != t.st_dev)
         return Outcome::Nothing;   // changed under our feet: leave everything
-    if (!CopyRange(from, 0, e.backupSize, to, 0) || !to.truncate(e.backupSize) || !to.sync())
+    if (!RewriteFrom(from, e.backupSize, to))
         return Outcome::Failed;
     to.close();
     from.close();

@@ -856,3 +856,41 @@ TEST(Save, EveryKindOfChangeIsWritten)
         EXPECT_TRUE(c.found(*g));
     }
 }
+
+// An ID3v2 tag whose size reaches into the ID3v1 block at the end: a save of
+// either tag alone is refused, and the file stays as it was (the other tag's
+// bytes are not written over nor cut).
+TEST(Save, OverlappingTagsAreNotWrittenOneAtATime)
+{
+    std::string old = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    ASSERT_EQ(0, old.compare(old.size() - 128, 3, "TAG"));
+    const size_t size = old.size() - 64 - 10;   // header excluded: ends 64 bytes into the ID3v1 tag
+    old[6] = char((size >> 21) & 0x7f);
+    old[7] = char((size >> 14) & 0x7f);
+    old[8] = char((size >> 7) & 0x7f);
+    old[9] = char(size & 0x7f);
+    struct Case
+    {
+        const char* name;
+        TagMode mode;
+        wxString title;
+    };
+    const Case cases[] = {
+        {"ID3v2 in place", Id3v2Tag, wxS("Changed")},
+        {"ID3v2 grown", Id3v2Tag, wxString(wxS('x'), 20000)},
+        {"ID3v1", Id3v1Tag, wxS("Changed")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("o.mp3"));
+        ASSERT_TRUE(WriteAll(path, old));
+        std::unique_ptr<MP3File> f = Load(path, c.mode);
+        ASSERT_TRUE(f->id3v1().isPresent() && f->id3v2().isPresent());
+        f->setField(MP3FieldCode::Title, c.title);
+        EXPECT_FALSE(f->save());
+        EXPECT_EQ(FileFailure::ReadTag, f->lastFailure().step);
+        EXPECT_TRUE(ReadAll(path) == old);
+    }
+}
