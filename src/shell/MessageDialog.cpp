@@ -129,8 +129,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& text, const wxStr
                              Buttons buttons)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect screen = wxDisplay(parent ? parent : this).GetClientArea();
     // The text takes at most three quarters of the screen's width and two thirds of
     // its height; the icon, the buttons and the borders the rest.
     const wxSize most(screen.width * 3 / 4, screen.height * 2 / 3);
