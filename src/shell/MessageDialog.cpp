@@ -1,7 +1,6 @@
 #include "shell/MessageDialog.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 #include <wx/artprov.h>
@@ -89,7 +88,9 @@ std::wstring ShortenLine(const std::wstring& line, size_t maxChars)
         for (size_t i = 0; i < pieces.size(); i += 2)
             pieces[i] = MiddleCut(pieces[i], cap);
     }
-    std::wstring shortened = std::accumulate(pieces.begin(), pieces.end(), std::wstring());
+    std::wstring shortened;
+    for (const std::wstring& piece : pieces)
+        shortened += piece;
     return MiddleCut(shortened, maxChars);
 }
 
