@@ -59,3 +59,7 @@ private:
     // Where the splitter was put last (fitted, restored or dragged); 0 for nowhere.
     int m_splitter = 0;
 };
+
+// In a panel of an ID3v1 and an ID3v2 field grid: the ID3v1 grid shown for Id3v1Tag,
+// else the ID3v2 grid, and the panel laid out once.
+void ShowGridOfMode(wxWindow* panel, PropertyGridMor* v1, PropertyGridMor* v2, TagMode mode);
