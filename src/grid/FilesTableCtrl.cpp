@@ -118,10 +118,7 @@ wxWindow* FilesTableCtrl::window() const
 
 bool FilesTableCtrl::hasEditFocus() const
 {
-    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-        if (w == m_grid)
-            return !m_grid->IsCellEditControlShown();
-    return false;
+    return IsWithin(wxWindow::FindFocus(), m_grid) && !m_grid->IsCellEditControlShown();
 }
 
 bool FilesTableCtrl::processEditEvent(wxCommandEvent& event)

@@ -11,16 +11,8 @@ FirstShown::FirstShown(wxWindow* window, std::function<void()> build) : m_window
 
 FirstShown::~FirstShown()
 {
-    stopWatching();
-}
-
-void FirstShown::stopWatching()
-{
-    if (!m_window)
-        return;
     m_window->Unbind(wxEVT_CREATE, &FirstShown::onRealized, this);
     m_window->Unbind(wxEVT_IDLE, &FirstShown::onIdle, this);
-    m_window = nullptr;
 }
 
 void FirstShown::now()

@@ -26,9 +26,8 @@ public:
 private:
     void onRealized(wxWindowCreateEvent& event);
     void onIdle(wxIdleEvent& event);
-    void stopWatching();
 
-    wxWindow* m_window;
+    wxWindow* const m_window;
     std::function<void()> m_build;
     bool m_done = false;
 };

@@ -219,9 +219,7 @@ void AuiManager::placeFloating(wxAuiPaneInfo& pane)
     // A frame not shown yet has no place on the screen: it is placed again once shown.
     const wxPoint origin = frame->IsShown() ? frame->ClientToScreen(wxPoint(0, 0)) : frame->GetPosition();
     const wxRect client(origin, frame->GetClientSize());
-    const int display = wxDisplay::GetFromWindow(frame);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    pane.FloatingPosition(FloatingPlace(client, screen, size));
+    pane.FloatingPosition(FloatingPlace(client, wxDisplay(frame).GetClientArea(), size));
 }
 
 bool AuiManager::isPaneShown(int id)

@@ -1,7 +1,6 @@
 #include "shell/MessageDialog.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 #include <wx/artprov.h>
@@ -89,7 +88,9 @@ std::wstring ShortenLine(const std::wstring& line, size_t maxChars)
         for (size_t i = 0; i < pieces.size(); i += 2)
             pieces[i] = MiddleCut(pieces[i], cap);
     }
-    std::wstring shortened = std::accumulate(pieces.begin(), pieces.end(), std::wstring());
+    std::wstring shortened;
+    for (const std::wstring& piece : pieces)
+        shortened += piece;
     return MiddleCut(shortened, maxChars);
 }
 
@@ -129,8 +130,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& text, const wxStr
                              Buttons buttons)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect screen = wxDisplay(parent ? parent : this).GetClientArea();
     // The text takes at most three quarters of the screen's width and two thirds of
     // its height; the icon, the buttons and the borders the rest.
     const wxSize most(screen.width * 3 / 4, screen.height * 2 / 3);

@@ -23,3 +23,7 @@ public:
     // Runs an Edit command there; whether a part of the pane took it.
     virtual bool processEditEvent(wxCommandEvent&) { return false; }
 };
+
+// Whether `window` is `ancestor` or a window inside it, pop-ups included (a combo box's
+// list); false for no window. A pane asks it of the focus, or of an event's window.
+bool IsWithin(const wxWindow* window, const wxWindow* ancestor);

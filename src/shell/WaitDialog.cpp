@@ -1,6 +1,7 @@
 #include "shell/WaitDialog.h"
 
 #include "core/WaitDialogUsing.h"
+#include "shell/Pane.h"
 #include "shell/PaneNames.h"
 #include "shell/PendingEvents.h"
 #include "tag/Text8bit.h"
@@ -45,10 +46,7 @@ public:
     {
         if (!IsInput(event))
             return Event_Skip;
-        for (auto* w = dynamic_cast<wxWindow*>(event.GetEventObject()); w; w = w->GetParent())
-            if (w == m_pane)
-                return Event_Processed;
-        return Event_Skip;
+        return IsWithin(dynamic_cast<wxWindow*>(event.GetEventObject()), m_pane) ? Event_Processed : Event_Skip;
     }
 
 private:

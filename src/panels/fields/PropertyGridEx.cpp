@@ -1,6 +1,7 @@
 #include "panels/fields/PropertyGridEx.h"
 
 #include "core/TextClipboard.h"
+#include "shell/Pane.h"
 
 #include <algorithm>
 #include <wx/eventfilter.h>
@@ -103,12 +104,7 @@ bool PropertyGridEx::editorHasFocus() const
 bool PropertyGridEx::focusInside() const
 {
     const wxWindow* focus = wxWindow::FindFocus();
-    if (!focus || focus == this)
-        return false;
-    for (const wxWindow* w = focus->GetParent(); w; w = w->GetParent())
-        if (w == this)
-            return true;
-    return false;
+    return focus != this && IsWithin(focus, this);
 }
 
 std::vector<wxPGProperty*> PropertyGridEx::propertyRows() const

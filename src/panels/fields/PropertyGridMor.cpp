@@ -147,3 +147,13 @@ void PropertyGridMor::setRowAttributes(wxPGProperty* property, const FieldTableR
         property->SetTextColour(wxColour(120, 120, 120));
     }
 }
+
+void ShowGridOfMode(wxWindow* panel, PropertyGridMor* v1, PropertyGridMor* v2, TagMode mode)
+{
+    wxASSERT_MSG(v1 && v2, wxS("v1 && v2"));
+    panel->Freeze();
+    v1->Show(mode == Id3v1Tag);
+    v2->Show(mode != Id3v1Tag);
+    panel->Layout();
+    panel->Thaw();
+}

@@ -63,3 +63,7 @@ private:
     // The last fit was squeezed by the grid's width.
     bool m_fitPending = false;
 };
+
+// In a panel of an ID3v1 and an ID3v2 field grid: the ID3v1 grid shown for Id3v1Tag,
+// else the ID3v2 grid, and the panel laid out once.
+void ShowGridOfMode(wxWindow* panel, PropertyGridMor* v1, PropertyGridMor* v2, TagMode mode);

@@ -240,12 +240,7 @@ TagEditorWindow::TagEditorWindow(wxWindow* parent)
 
 void TagEditorWindow::setMode(TagMode mode)
 {
-    wxASSERT_MSG(m_v1pg && m_v2pg, wxS("m_v1pg && m_v2pg"));
-    Freeze();
-    m_v1pg->Show(mode == Id3v1Tag);
-    m_v2pg->Show(mode != Id3v1Tag);
-    Layout();
-    Thaw();
+    ShowGridOfMode(this, m_v1pg, m_v2pg, mode);
 }
 
 // ---- TagEditorCtrl

@@ -18,6 +18,17 @@ TagMode ReadBackMode(TagMode mode)
 }
 } // namespace
 
+std::unique_ptr<TaskFillTag> MakeFillTask(TagMode mode, const wxString& pattern, const FillOptions& options)
+{
+    auto task = std::make_unique<TaskFillTag>(mode);
+    task->add(MP3FieldCode::Filename, pattern);
+    task->m_case = options.caseMode;
+    if (options.underscoresToSpaces)
+        task->m_replace = wxS("_ ");
+    task->m_onlyBlank = options.onlyBlank;
+    return task;
+}
+
 std::vector<PreviewRow> FillPreviewRows(const FilesChanger& changer, int fnum, const TaskFillTag& task)
 {
     std::vector<PreviewRow> rows;

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "panels/processor/RenamePreview.h"
 
 class FilesChanger;
 class TaskFillTag;
+
+// The fill page's options, as Apply and the preview take them.
+struct FillOptions
+{
+    int caseMode = 0;                 // CaseMode (StringUtils.h)
+    bool underscoresToSpaces = false;
+    bool onlyBlank = false;           // only blank fields are written
+};
+
+// The task Apply runs for the pattern with the options.
+std::unique_ptr<TaskFillTag> MakeFillTask(TagMode mode, const wxString& pattern, const FillOptions& options);
 
 // What the fill preview shows for one file, without windows: the first three fields
 // the task's pattern reads out of the file name, each with the value Apply writes

@@ -42,10 +42,18 @@ FillTagCtrl::~FillTagCtrl()
     saveState();
 }
 
+FillOptions FillTagCtrl::fillOptions() const
+{
+    FillOptions options;
+    options.caseMode = caseMode();
+    options.underscoresToSpaces = m_underscoresCheck->GetValue();
+    options.onlyBlank = m_onlyBlankCheck->GetValue();
+    return options;
+}
+
 void FillTagCtrl::giveOptions()
 {
-    m_preview->m_case = caseMode();
-    m_preview->m_replaceUnderscores = m_underscoresCheck->GetValue();
+    m_preview->m_options = fillOptions();
 }
 
 void FillTagCtrl::onPatternChanged(const wxString& pattern)
@@ -58,17 +66,19 @@ void FillTagCtrl::onPatternChanged(const wxString& pattern)
 
 void FillTagCtrl::onCaseChanged()
 {
-    if (!hasFile())
-        return;
-    m_preview->m_case = caseMode();
-    m_preview->applyOptions();
+    showOptions();
 }
 
 void FillTagCtrl::onUnderscoresChanged(wxCommandEvent&)
 {
+    showOptions();
+}
+
+void FillTagCtrl::showOptions()
+{
     if (!hasFile())
         return;
-    m_preview->m_replaceUnderscores = m_underscoresCheck->GetValue();
+    giveOptions();
     m_preview->applyOptions();
 }
 
@@ -105,15 +115,10 @@ bool FillTagCtrl::apply()
     return CommandGuard::Try([this] {
         addPatternToHistory();
         const wxString pattern = m_patternBox->GetValue();
-        auto task = std::make_unique<TaskFillTag>(m_tagMode);
-        task->add(MP3FieldCode::Filename, pattern);
-        task->m_case = caseMode();
-        if (m_underscoresCheck->GetValue())
-            task->m_replace = wxS("_ ");
-        task->m_onlyBlank = m_onlyBlankCheck->GetValue();
         if (!pattern.Contains(wxS("%")))
             return false;
-        return CommandTaskFillTagApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
+        return CommandTaskFillTagApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files,
+                                      MakeFillTask(m_tagMode, pattern, fillOptions()))
             .execute();
     });
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "panels/processor/FillPreview.h"
 #include "panels/processor/PatternPanel.h"
 
 class FillTagResultExampleCtrl;
@@ -34,7 +35,11 @@ private:
     void onFieldChanged(MP3FieldCode code) override;
     void onTagModeChanged() override;
     void onUnderscoresChanged(wxCommandEvent& event);
-    // The options as the preview takes them.
+    // The options to the preview, which shows the fields again (nothing without a file).
+    void showOptions();
+    // The options as the controls set them.
+    FillOptions fillOptions() const;
+    // The options to the preview.
     void giveOptions();
     void loadState();
     void saveState();

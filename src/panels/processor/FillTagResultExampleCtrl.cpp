@@ -40,11 +40,6 @@ void FillTagResultExampleCtrl::refresh()
 void FillTagResultExampleCtrl::showRows()
 {
     // The task Apply would build; the only-blank option does not count here.
-    TaskFillTag task(m_tagMode);
-    task.add(MP3FieldCode::Filename, m_pattern);
-    task.m_case = m_case;
-    if (m_replaceUnderscores)
-        task.m_replace = wxS("_ ");
     ++m_recomputations;
-    ResultExampleWindow::showRows(FillPreviewRows(m_changer, m_fnum, task));
+    ResultExampleWindow::showRows(FillPreviewRows(m_changer, m_fnum, *MakeFillTask(m_tagMode, m_pattern, m_options)));
 }

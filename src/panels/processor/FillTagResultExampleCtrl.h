@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include "panels/processor/FillPreview.h"
 #include "panels/processor/ResultExampleWindow.h"
 #include "tag/MP3FieldCode.h"
 
@@ -34,8 +35,7 @@ public:
     long recomputations() const { return m_recomputations; }
 
     TagMode m_tagMode = CommonTag;
-    int m_case = 0;
-    bool m_replaceUnderscores = false;
+    FillOptions m_options;
 
 private:
     void showRows();

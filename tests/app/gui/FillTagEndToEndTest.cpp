@@ -20,7 +20,6 @@
 #include "panels/processor/FillTagResultExampleCtrl.h"
 #include "panels/processor/RenameCtrl.h"
 #include "shell/CollapsiblePane.h"
-#include "shell/CtrlSingleton.h"
 #include "shell/MainMenu.h"
 
 namespace
@@ -70,7 +69,7 @@ protected:
         return frame;
     }
 
-    FileProcessorCtrl& tools() { return *CtrlSingleton<FileProcessorCtrl>::Instance(); }
+    FileProcessorCtrl& tools() { return *ToolPane(m_frame); }
     FillTagCtrl& page() { return *tools().fillTagCtrl(); }
     FillTagResultExampleCtrl& preview() { return page().preview(); }
 
@@ -342,7 +341,7 @@ TEST_F(MainFrameFixture, FillPanelScreenshot)
     grid->SetGridCursor(0, 0);
     Settle();
 
-    FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
+    FillTagCtrl& page = *ToolPane(m_frame)->fillTagCtrl();
     wxComboBox* box = page.patternBox();
     pointInto(box);
     box->SetFocus();

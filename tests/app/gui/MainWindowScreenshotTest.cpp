@@ -13,7 +13,6 @@
 #include "panels/processor/RenameResultExampleCtrl.h"
 #include "panels/tags/TagCtrl.h"
 #include "tag/CurrentEncoding.h"
-#include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 
 namespace
@@ -94,7 +93,7 @@ TEST_F(MainFrameFixture, RenamePanelScreenshot)
     grid->SetGridCursor(1, 0);
     Settle();
 
-    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
+    RenameCtrl& page = *ToolPane(m_frame)->renameCtrl();
     wxComboBox* box = page.patternBox();
     pointInto(box);
     box->SetFocus();
