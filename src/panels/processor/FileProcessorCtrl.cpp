@@ -13,6 +13,7 @@
 #include "panels/processor/FillTagCtrl.h"
 #include "panels/processor/RenameCtrl.h"
 #include "panels/tags/TagCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/PaneNames.h"
 
 namespace
@@ -50,10 +51,12 @@ FileProcessorCtrl::FileProcessorCtrl(wxWindow* parent, SelFnumsFactory& files) :
     }
     if (stored && active >= 0 && active < kPages)
         m_notebook->SetSelection(m_notebook->GetPageIndex(m_pages[active]));
+    CtrlSingleton<FileProcessorCtrl>::Attach(this);
 }
 
 FileProcessorCtrl::~FileProcessorCtrl()
 {
+    CtrlSingleton<FileProcessorCtrl>::Detach(this);
     ConfigEx::Get().writeLong(kActiveKey, selectedPage());
     for (auto& watch : m_firstShown)
         watch.reset();

@@ -25,11 +25,11 @@ class wxWindow;
 // and fill pages are built at once: the pane's width is made for them.
 // The selected page is kept in "/Main/fp/active".
 //
-// The "Processor" pane's object, owned by the frame's docking manager; the frame
-// hands in the files grid as the apply commands' file source. The notebook window
-// (named "Processor") belongs to the frame; the page objects belong to this object and
-// are deleted, each saving its settings, while their windows still exist. The Edit
-// commands go to its "Tag" page and its batch editor.
+// The "Processor" pane's object, reachable through CtrlSingleton<FileProcessorCtrl>
+// while it lives; the frame hands in the files grid as the apply commands' file
+// source. The notebook window (named "Processor") belongs to the frame; the page
+// objects belong to this object and are deleted, each saving its settings, while their
+// windows still exist. The Edit commands go to its "Tag" page and its batch editor.
 class FileProcessorCtrl final : public ToolNotebook, public Pane
 {
 public:

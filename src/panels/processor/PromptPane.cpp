@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "panels/processor/PromptCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/PaneNames.h"
 
 PromptPane::PromptPane(wxWindow* parent)
@@ -16,10 +17,12 @@ PromptPane::PromptPane(wxWindow* parent)
     box->Add(m_prompt->sizer(), 1, wxEXPAND);
     box->SetMinSize(m_prompt->sizer()->GetMinSize());
     m_panel->SetSizerAndFit(box);
+    CtrlSingleton<PromptPane>::Attach(this);
 }
 
 PromptPane::~PromptPane()
 {
+    CtrlSingleton<PromptPane>::Detach(this);
     m_prompt.reset();
 }
 

@@ -9,9 +9,9 @@ class wxPanel;
 class wxWindow;
 
 // The read-only placeholder prompt of the main window's floating pane "Patterns
-// prompt": all five tabs, whatever the tag mode. The pane's object, owned by the
-// frame's docking manager; its destructor deletes the prompt (it writes its tabs)
-// while the panel still exists.
+// prompt": all five tabs, whatever the tag mode. The pane's object, reachable through
+// CtrlSingleton<PromptPane> while it lives; its destructor deletes the prompt (it
+// writes its tabs) while the panel still exists.
 class PromptPane final : public Pane
 {
 public:

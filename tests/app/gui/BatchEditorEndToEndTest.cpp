@@ -21,6 +21,7 @@
 #include "grid/FilesTableCtrl.h"
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/fields/TagEditorCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/RatingCtrl.h"
 #include "tag/CurrentEncoding.h"
@@ -104,7 +105,7 @@ protected:
         ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
     }
 
-    FileProcessorCtrl* tools() { return ToolPane(m_frame); }
+    FileProcessorCtrl* tools() { return CtrlSingleton<FileProcessorCtrl>::Instance(); }
     TagEditorCtrl* editor() { return tools()->editorCtrl(); }
     EditorPropertyGrid* grid() { return editor()->activeGrid(); }
     wxPGProperty* row(const wxChar* name) { return grid()->GetPropertyByName(name); }

@@ -14,6 +14,7 @@
 #include "core/FilesChanger.h"
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/processor/RenameCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DialogPlacement.h"
 #include "shell/DialogPrompter.h"
 #include "shell/DirTreeCtrl.h"
@@ -250,7 +251,7 @@ TEST_F(WithoutWindowManagerTest, MessagesOverLongNamesFitTheScreen)
     ASSERT_TRUE(SettleUntil([&] { return grid->GetNumberRows() == 10; }));
     DialogPrompter prompts(m_frame);
     PrompterScope real(prompts);
-    RenameCtrl& page = *ToolPane(m_frame)->renameCtrl();
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
 
     const wxRect screen = wxDisplay(m_frame).GetClientArea();
     const auto expectFits = [&](wxDialog* shown) {

@@ -12,6 +12,7 @@
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/processor/RenameCtrl.h"
 #include "panels/processor/RenameResultExampleCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/MainMenu.h"
 
 namespace
@@ -67,7 +68,7 @@ protected:
         return frame;
     }
 
-    RenameCtrl& page() { return *ToolPane(m_frame)->renameCtrl(); }
+    RenameCtrl& page() { return *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl(); }
     wxString name(int row) { return m_grid->GetCellValue(row, ColumnTitled(m_grid, wxS("Filename"))); }
     std::string id3v2OfEachFile()
     {

@@ -20,6 +20,7 @@
 #include "panels/processor/FillTagResultExampleCtrl.h"
 #include "panels/processor/RenameCtrl.h"
 #include "shell/CollapsiblePane.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/MainMenu.h"
 
 namespace
@@ -69,7 +70,7 @@ protected:
         return frame;
     }
 
-    FileProcessorCtrl& tools() { return *ToolPane(m_frame); }
+    FileProcessorCtrl& tools() { return *CtrlSingleton<FileProcessorCtrl>::Instance(); }
     FillTagCtrl& page() { return *tools().fillTagCtrl(); }
     FillTagResultExampleCtrl& preview() { return page().preview(); }
 
@@ -341,7 +342,7 @@ TEST_F(MainFrameFixture, FillPanelScreenshot)
     grid->SetGridCursor(0, 0);
     Settle();
 
-    FillTagCtrl& page = *ToolPane(m_frame)->fillTagCtrl();
+    FillTagCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->fillTagCtrl();
     wxComboBox* box = page.patternBox();
     pointInto(box);
     box->SetFocus();

@@ -21,6 +21,7 @@
 #include "panels/lyrics/LyricsCtrl.h"
 #include "panels/fields/TagEditorCtrl.h"
 #include "panels/tags/TagPropertiesCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/MainMenu.h"
 #include "tag/CurrentTagMode.h"
@@ -247,7 +248,7 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
 
     // The folder tree's path box: Ctrl+V pastes there, the grid stays as it was.
     // The tool notebook's empty "Tag" page: a plain window, no control.
-    wxWindow* plain = ToolPane(m_frame)->page(ToolNotebook::TagPane);
+    wxWindow* plain = CtrlSingleton<FileProcessorCtrl>::Instance()->page(ToolNotebook::TagPane);
     wxComboBox* box = frame->dirTree().pathBox();
     box->ChangeValue(wxString());
     pointInto(box);

@@ -17,6 +17,7 @@
 #include "panels/lyrics/LyricsCtrl.h"
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/tags/TagCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "tag/CurrentTagMode.h"
 
 namespace
@@ -109,7 +110,7 @@ protected:
         Settle();
     }
     LyricsCtrl& lyrics() { return *TagWindow(m_frame, 2)->lyricsView(); }
-    TagCtrl& tag1() { return *ToolPane(m_frame)->tagCtrl(); }
+    TagCtrl& tag1() { return *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl(); }
     wxString shown() { return lyrics().text()->GetValue(); }
 
     bool toolEnabled(int id, LyricsCtrl* pane = nullptr)

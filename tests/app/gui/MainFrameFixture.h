@@ -18,7 +18,6 @@
 #include "core/SettingsStore.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
-#include "panels/processor/FileProcessorCtrl.h"
 #include "panels/tags/TagCtrl.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/PaneNames.h"
@@ -29,12 +28,6 @@ inline bool Choose(wxWindow* frame, int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     return frame->GetEventHandler()->ProcessEvent(event);
-}
-
-// The "Processor" pane's tool notebook.
-inline FileProcessorCtrl* ToolPane(MorvelFrame* frame)
-{
-    return frame->pane<FileProcessorCtrl>(PaneName::Processor);
 }
 
 // The tag pane of "Tag window n" (n = 2 to 4).

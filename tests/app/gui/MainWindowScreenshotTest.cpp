@@ -13,6 +13,7 @@
 #include "panels/processor/RenameResultExampleCtrl.h"
 #include "panels/tags/TagCtrl.h"
 #include "tag/CurrentEncoding.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/DirTreeCtrl.h"
 
 namespace
@@ -93,7 +94,7 @@ TEST_F(MainFrameFixture, RenamePanelScreenshot)
     grid->SetGridCursor(1, 0);
     Settle();
 
-    RenameCtrl& page = *ToolPane(m_frame)->renameCtrl();
+    RenameCtrl& page = *CtrlSingleton<FileProcessorCtrl>::Instance()->renameCtrl();
     wxComboBox* box = page.patternBox();
     pointInto(box);
     box->SetFocus();

@@ -25,6 +25,7 @@
 #include "panels/processor/RenameCtrl.h"
 #include "panels/processor/RenameResultExampleCtrl.h"
 #include "shell/CollapsiblePane.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/MainMenu.h"
 
 namespace
@@ -74,7 +75,7 @@ protected:
         return frame;
     }
 
-    FileProcessorCtrl& tools() { return *ToolPane(m_frame); }
+    FileProcessorCtrl& tools() { return *CtrlSingleton<FileProcessorCtrl>::Instance(); }
     RenameCtrl& page() { return *tools().renameCtrl(); }
     RenameResultExampleCtrl& preview() { return page().preview(); }
 
@@ -264,7 +265,7 @@ TEST_F(RenameEndToEnd, PatternsPromptPaneAndTheSettingsComeBack)
     ASSERT_TRUE(paneShown(wxS("Patterns prompt")));
     EXPECT_TRUE(frame->auiManager().GetPane(wxS("Patterns prompt")).IsFloating());
     EXPECT_TRUE(bar->IsChecked(ID_Menu_PatternsPrompt));
-    PromptCtrl& prompt = *m_frame->pane<PromptPane>(PaneName::PatternsPrompt)->m_prompt;
+    PromptCtrl& prompt = *CtrlSingleton<PromptPane>::Instance()->m_prompt;
     for (int table = 0; table < PromptTableCount; ++table)
         EXPECT_TRUE(prompt.tabButton(table) && prompt.tabButton(table)->IsShownOnScreen()) << table;
     EXPECT_EQ(wxString(), prompt.rows(PromptMain)[1].second->GetToolTipText());
@@ -293,7 +294,7 @@ TEST_F(RenameEndToEnd, PatternsPromptPaneAndTheSettingsComeBack)
 
     frame = buildFrame();
     EXPECT_TRUE(paneShown(wxS("Patterns prompt")));
-    EXPECT_EQ(PromptWeb, m_frame->pane<PromptPane>(PaneName::PatternsPrompt)->m_prompt->shownTable());
+    EXPECT_EQ(PromptWeb, CtrlSingleton<PromptPane>::Instance()->m_prompt->shownTable());
     EXPECT_EQ(ToolNotebook::Rename, tools().selectedPage());
     EXPECT_EQ(Names({"%T, %A; Песня", "%A - %T", "%T - %A", "%A - %T - %Y"}), page().history());
     EXPECT_EQ(wxS("%Y"), page().patternBox()->GetValue());

@@ -21,6 +21,7 @@
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/tags/TagCtrl.h"
 #include "panels/tags/TagPropertiesCtrl.h"
+#include "shell/CtrlSingleton.h"
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
 #include "tag/CurrentTagMode.h"
@@ -137,7 +138,7 @@ protected:
         Settle();
     }
     void key(int code) { PressKey(code); }
-    TagCtrl& tag1() { return *ToolPane(m_frame)->tagCtrl(); }
+    TagCtrl& tag1() { return *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl(); }
     TagPropertiesCtrl* view1() { return tag1().propertyView(0); }
     TagPropertyGrid* grid1() { return view1()->activeGrid(); }
     wxPGProperty* row(const wxChar* name) { return grid1()->GetPropertyByName(name); }
