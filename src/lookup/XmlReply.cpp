@@ -1,5 +1,7 @@
 #include "lookup/XmlReply.h"
 
+#include "lookup/LookupErrors.h"
+
 #include <climits>
 #include <expat.h>
 #include <memory>
@@ -225,7 +227,7 @@ bool Check(const std::string& bytes, wxString* reason, Doctype doctype)
 {
     if (IsBlank(bytes))
     {
-        SetReason(reason, wxS("the reply is empty"));
+        SetReason(reason, LookupReason::Empty);
         return false;
     }
     Limits limits;
