@@ -210,7 +210,7 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::lookupRelease(const wxString& r
     fetchCovers(*release);
     if (m_stopped)
     {
-        setError(LookupError::NoData, wxS("the request was stopped"));
+        setError(LookupError::NoData, LookupReason::Stopped);
         return nullptr;
     }
     return release;
