@@ -152,15 +152,10 @@ private:
         flushText();
         auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, FromUtf8(name));
         if (m_open.empty())
-        {
             m_root.reset(node);
-            m_open.push_back({node, nullptr});
-        }
         else
-        {
             append(node);
-            m_open.push_back({node, nullptr});
-        }
+        m_open.push_back({node, nullptr});
         wxXmlAttribute* last = nullptr;
         for (const XML_Char** a = atts; *a; a += 2)
         {
