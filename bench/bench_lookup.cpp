@@ -7,7 +7,7 @@
 // Three freedb replies: a query list of some 15,000 matches; a record of some 35,000
 // track titles; a record whose one title is continued over 20,000 lines.
 //
-// The XML shapes (each up to its cap: 2 MiB for Discogs and the store, 16 MiB for
+// The XML shapes (each up to its cap: 2 MiB for Discogs and the store, 4 MiB for
 // MusicBrainz), through the same entry points as a reply of the server's: deep
 // nesting, wide lists, elements with as many attributes as allowed and one with far
 // more, texts in many pieces (lines, entity references), and a release of 100,000
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <musicbrainz5/Metadata.h>
@@ -79,7 +80,6 @@ std::string Shape(const std::string& head, const std::function<std::string(int)>
         ++count;
     }
 }
-
 
 void Report(const char* name, int lines, size_t chars, double seconds, bool ok)
 {

@@ -7,6 +7,7 @@
 #include "lookup/ReadResponse.h"
 
 class CDTocCreator;
+class HttpClient;
 
 // A lookup service: the query step finds the albums of a table of contents, the read
 // step fetches one of them. A failure is a null result with the error text in
@@ -40,4 +41,8 @@ public:
     // The contract of read(): the response when it has tracks and no error; otherwise
     // null, and `error` becomes "Could not get data from the server!".
     static std::unique_ptr<ReadResponse> AcceptRead(std::unique_ptr<ReadResponse> response, wxString& error);
+    // The error of a request of `http` that failed: its text and reason, or "Could not
+    // get data from the server!" alone for one asked for while another ran (which fails
+    // without an error of its own).
+    static void TakeHttpError(const HttpClient& http, wxString& error, wxString& reason);
 };

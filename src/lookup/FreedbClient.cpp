@@ -81,12 +81,7 @@ bool FreedbClient::fetched(bool ok, const wxString& reply)
 {
     if (!ok)
     {
-        // A request asked for while another runs fails without an error of its own.
-        const wxString error = m_http->lastError();
-        if (error.empty() || !m_http->error())
-            setError(LookupError::NoData);
-        else
-            setError(error, m_http->errorReason());
+        TakeHttpError(*m_http, m_lastError, m_lastErrorReason);
         return false;
     }
     // Nothing for the parsers to read.

@@ -319,7 +319,7 @@ bool HttpClient::Transfer::acceptHeaders()
         if (status >= 500)
             refusalReason = wxS("the server could not answer: ") + text;
         else if (status >= 400)
-            refusalReason = wxS("the server refused the request: ") + text;
+            refusalReason = LookupReason::Refused + text;
         else
             refusalReason = wxS("the reply is not HTTP");
         return false;
@@ -550,7 +550,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
         if (m_abort)
         {
             stopped = LookupError::NoData;
-            stoppedReason = wxS("the request was stopped");
+            stoppedReason = LookupReason::Stopped;
             break;
         }
     }

@@ -20,4 +20,5 @@ namespace LookupReason
 constexpr const wxChar* Empty = wxS("the reply is empty");
 constexpr const wxChar* NotSet = wxS("the server's address is not set");
 constexpr const wxChar* Refused = wxS("the server refused the request: ");
+constexpr const wxChar* Stopped = wxS("the request was stopped");
 } // namespace LookupReason

@@ -142,12 +142,7 @@ std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::fetch(const wxString
             notFound = true;
             return nullptr;
         }
-        // A request asked for while another runs fails without an error of its own.
-        const wxString error = m_http->lastError();
-        if (error.empty() || !m_http->error())
-            setError(LookupError::NoData);
-        else
-            setError(error, m_http->errorReason());
+        TakeHttpError(*m_http, m_lastError, m_lastErrorReason);
         return nullptr;
     }
     wxString reason;
@@ -215,7 +210,7 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::lookupRelease(const wxString& r
     fetchCovers(*release);
     if (m_stopped)
     {
-        setError(LookupError::NoData, wxS("the request was stopped"));
+        setError(LookupError::NoData, LookupReason::Stopped);
         return nullptr;
     }
     return release;

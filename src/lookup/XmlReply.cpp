@@ -1,5 +1,7 @@
 #include "lookup/XmlReply.h"
 
+#include "lookup/LookupErrors.h"
+
 #include <climits>
 #include <expat.h>
 #include <memory>
@@ -150,15 +152,10 @@ private:
         flushText();
         auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, FromUtf8(name));
         if (m_open.empty())
-        {
             m_root.reset(node);
-            m_open.push_back({node, nullptr});
-        }
         else
-        {
             append(node);
-            m_open.push_back({node, nullptr});
-        }
+        m_open.push_back({node, nullptr});
         wxXmlAttribute* last = nullptr;
         for (const XML_Char** a = atts; *a; a += 2)
         {
@@ -225,7 +222,7 @@ bool Check(const std::string& bytes, wxString* reason, Doctype doctype)
 {
     if (IsBlank(bytes))
     {
-        SetReason(reason, wxS("the reply is empty"));
+        SetReason(reason, LookupReason::Empty);
         return false;
     }
     Limits limits;

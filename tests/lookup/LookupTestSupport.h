@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -37,11 +38,17 @@ inline std::shared_ptr<Mcdi> MakeMcdi(const std::vector<uint32_t>& offsets)
 }
 
 // The options of a client of the tests' local servers: no host but 127.0.0.1 is ever
-// looked up, and a wait ends after `timeoutSeconds` (scaled by LV_TEST_TIME_SCALE).
+// looked up, a wait ends after `timeoutSeconds` and the whole request after the longer
+// of that and its usual limit (both scaled by LV_TEST_TIME_SCALE), so that a test's
+// long limit is not cut short by the whole request's.
 inline HttpOptions LocalOptions(long timeoutSeconds = 10)
 {
+    const auto scaled = [](long seconds) {
+        return static_cast<long>(ScaledBound(std::chrono::seconds(seconds)).count() / 1000);
+    };
     HttpOptions o;
-    o.timeoutSeconds = static_cast<long>(ScaledBound(std::chrono::seconds(timeoutSeconds)).count() / 1000);
+    o.timeoutSeconds = scaled(timeoutSeconds);
+    o.requestSeconds = std::max(o.timeoutSeconds, scaled(o.requestSeconds));
     o.mayResolve = [](const wxString& host) { return host == wxS("127.0.0.1"); };
     return o;
 }
