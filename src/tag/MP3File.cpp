@@ -468,6 +468,16 @@ bool MP3File::writeTags()
     const int64_t tailAt = writeId3v1 ? tail.cut : length - m_id3v1.sizeOnDisk();
     if (tailAt < headEnd)
         return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
+    // Nor into an APEv2 or MusicMatch tag in front of them, which no save writes.
+    int64_t blockSize = 0;
+    fio::ClearLastError();
+    if (APEv2Tag::load(file, blockSize, length - tailAt) && tailAt - blockSize < headEnd)
+        return fail(FileFailure::ReadTag, wxS("the APEv2 tag at the end overlaps the ID3v2 tag"));
+    if (fio::LastError() == 0 && MusicMatchTag::load(file, blockSize, length - tailAt) &&
+        tailAt - blockSize < headEnd)
+        return fail(FileFailure::ReadTag, wxS("the MusicMatch tag at the end overlaps the ID3v2 tag"));
+    if (fio::LastError() != 0)
+        return fail(FileFailure::ReadTag);
 
     const std::string newHead(head.tag.begin(), head.tag.end());
     const int64_t newLength =

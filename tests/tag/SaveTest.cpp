@@ -857,40 +857,152 @@ TEST(Save, EveryKindOfChangeIsWritten)
     }
 }
 
-// An ID3v2 tag whose size reaches into the ID3v1 block at the end: a save of
-// either tag alone is refused, and the file stays as it was (the other tag's
-// bytes are not written over nor cut).
+namespace
+{
+// The bytes with the ID3v2 tag at the start made to end at `end`.
+std::string WithId3v2EndingAt(std::string bytes, size_t end)
+{
+    const size_t size = end - 10;
+    bytes[6] = char((size >> 21) & 0x7f);
+    bytes[7] = char((size >> 14) & 0x7f);
+    bytes[8] = char((size >> 7) & 0x7f);
+    bytes[9] = char(size & 0x7f);
+    return bytes;
+}
+
+std::string Le32(uint32_t v)
+{
+    return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+}
+
+// An APEv2 tag with a header, two items and a footer.
+std::string ApeTag()
+{
+    std::string items;
+    for (const auto& item : {std::make_pair("Title", "Ape title"), std::make_pair("Artist", "Ape artist")})
+        items += Le32(uint32_t(std::strlen(item.second))) + Le32(0) + item.first + '\0' + item.second;
+    const auto frame = [&items](bool header) {
+        return "APETAGEX" + Le32(2000) + Le32(uint32_t(items.size() + 32)) + Le32(2) +
+               Le32(0x80000000u | (header ? 0x20000000u : 0)) + std::string(8, '\0');
+    };
+    return frame(true) + items + frame(false);
+}
+
+// A MusicMatch tag: its 8204 bytes end with the footer the probe knows.
+std::string MusicMatchBlock()
+{
+    std::string block(8204, ' ');
+    block.replace(block.size() - 48, 19, "Brava Software Inc.");
+    return block;
+}
+} // namespace
+
+// An ID3v2 tag whose size reaches into a tag at the end (the ID3v1 tag, an APEv2
+// tag in front of the ID3v1 tag, at the very end or in front of a Lyrics3 block, a
+// MusicMatch tag): a save of either tag or of both is refused with the reason, and
+// the file stays as it was (the other tag's bytes are not written over nor cut).
+// With the ID3v2 size as it was the same saves go through and keep the audio and
+// the tags they do not write byte for byte.
 TEST(Save, OverlappingTagsAreNotWrittenOneAtATime)
 {
-    std::string old = ReadAll(FixturePath(wxS("v1v2.mp3")));
-    ASSERT_EQ(0, old.compare(old.size() - 128, 3, "TAG"));
-    const size_t size = old.size() - 64 - 10;   // header excluded: ends 64 bytes into the ID3v1 tag
-    old[6] = char((size >> 21) & 0x7f);
-    old[7] = char((size >> 14) & 0x7f);
-    old[8] = char((size >> 7) & 0x7f);
-    old[9] = char(size & 0x7f);
-    struct Case
+    const std::string v1v2 = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    ASSERT_EQ(0, v1v2.compare(v1v2.size() - 128, 3, "TAG"));
+    const std::string lyrics = ThreeTagFile();
+    const size_t lyricsAt = lyrics.rfind("LYRICSBEGIN");
+    ASSERT_NE(std::string::npos, lyricsAt);
+    const std::string ape = ApeTag();
+    const std::string apeBeforeId3v1 = v1v2.substr(0, v1v2.size() - 128) + ape + v1v2.substr(v1v2.size() - 128);
+    const std::string apeAtEnd = v1v2.substr(0, v1v2.size() - 128) + ape;
+    const std::string apeBeforeLyrics3 = lyrics.substr(0, lyricsAt) + ape + lyrics.substr(lyricsAt);
+    const std::string musicMatch =
+        v1v2.substr(0, v1v2.size() - 128) + MusicMatchBlock() + v1v2.substr(v1v2.size() - 128);
+    const std::string tagsAtEnd = "the tags at the end overlap the ID3v2 tag";
+    const std::string apeTag = "the APEv2 tag at the end overlaps the ID3v2 tag";
+    struct Layout
+    {
+        const char* name;
+        const std::string& sound;
+        size_t reached;   // where the tag at the end starts
+        size_t reach;     // bytes of it inside the damaged ID3v2 tag
+        size_t tailAt;    // where the tags a save writes at the end start
+        std::string reason;
+    };
+    const Layout layouts[] = {
+        {"ID3v1 reached", v1v2, v1v2.size() - 128, 64, v1v2.size() - 128, tagsAtEnd},
+        {"APEv2 header reached", apeBeforeId3v1, v1v2.size() - 128, 16, v1v2.size() - 128 + ape.size(), apeTag},
+        {"APEv2 item reached", apeBeforeId3v1, v1v2.size() - 128, 40, v1v2.size() - 128 + ape.size(), apeTag},
+        {"APEv2 at the end, item reached", apeAtEnd, v1v2.size() - 128, 48, apeAtEnd.size(), apeTag},
+        {"APEv2 before Lyrics3, header reached", apeBeforeLyrics3, lyricsAt, 1, lyricsAt + ape.size(), apeTag},
+        {"MusicMatch reached", musicMatch, v1v2.size() - 128, 100, musicMatch.size() - 128,
+         "the MusicMatch tag at the end overlaps the ID3v2 tag"},
+    };
+    struct Edit
     {
         const char* name;
         TagMode mode;
         wxString title;
+        bool grows;
     };
-    const Case cases[] = {
-        {"ID3v2 in place", Id3v2Tag, wxS("Changed")},
-        {"ID3v2 grown", Id3v2Tag, wxString(wxS('x'), 20000)},
-        {"ID3v1", Id3v1Tag, wxS("Changed")},
+    const Edit edits[] = {
+        {"ID3v2 in place", Id3v2Tag, wxS("Changed"), false},
+        {"ID3v2 grown", Id3v2Tag, wxString(wxS('x'), 20000), true},
+        {"ID3v1 in place", Id3v1Tag, wxS("Changed"), false},
+        {"ID3v1 grown", Id3v1Tag, wxString(wxS('y'), 60), true},   // a Lyrics3 block takes the long title
+        {"both in place", CommonTag, wxS("Changed"), false},
+        {"both grown", CommonTag, wxString(wxS('z'), 20000), true},
     };
-    for (const Case& c : cases)
+    TempDir dir;
+    std::vector<std::string> withApe;
+    int n = 0;
+    for (const Layout& l : layouts)
     {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        const wxString path = dir.file(wxS("o.mp3"));
-        ASSERT_TRUE(WriteAll(path, old));
-        std::unique_ptr<MP3File> f = Load(path, c.mode);
-        ASSERT_TRUE(f->id3v1().isPresent() && f->id3v2().isPresent());
-        f->setField(MP3FieldCode::Title, c.title);
-        EXPECT_FALSE(f->save());
-        EXPECT_EQ(FileFailure::ReadTag, f->lastFailure().step);
-        EXPECT_TRUE(ReadAll(path) == old);
+        SCOPED_TRACE(l.name);
+        const std::string reached = WithId3v2EndingAt(l.sound, l.reached + l.reach);
+        const size_t audioAt = Id3v2Size(l.sound);
+        for (const Edit& e : edits)
+        {
+            SCOPED_TRACE(e.name);
+            const wxString path = dir.file(wxString::Format(wxS("o%d.mp3"), n++));
+            ASSERT_TRUE(WriteAll(path, reached));
+            std::unique_ptr<MP3File> f = Load(path, e.mode);
+            ASSERT_TRUE(f->id3v2().isPresent());
+            f->setField(MP3FieldCode::Title, e.title);
+            EXPECT_FALSE(f->save());
+            EXPECT_EQ(FileFailure::ReadTag, f->lastFailure().step);
+            EXPECT_EQ(l.reason, std::string(f->lastFailure().reason.utf8_str()));
+            EXPECT_TRUE(ReadAll(path) == reached);
+
+            const wxString soundPath = dir.file(wxString::Format(wxS("s%d.mp3"), n++));
+            ASSERT_TRUE(WriteAll(soundPath, l.sound));
+            std::unique_ptr<MP3File> g = Load(soundPath, e.mode);
+            g->setField(MP3FieldCode::Title, e.title);
+            ASSERT_TRUE(g->save()) << g->lastFailure().text();
+            const std::string saved = ReadAll(soundPath);
+            EXPECT_TRUE(saved.compare(Id3v2Size(saved), l.tailAt - audioAt, l.sound, audioAt, l.tailAt - audioAt) == 0);
+            if (e.grows)
+            {
+                EXPECT_NE(l.sound.size(), saved.size());
+            }
+            else if (l.tailAt < l.sound.size() || e.mode == Id3v2Tag)
+            {
+                EXPECT_EQ(l.sound.size(), saved.size());
+            }
+            if (l.reason == apeTag)
+                withApe.push_back(std::string(soundPath.utf8_str()));
+        }
     }
+    // Another program still finds the APEv2 tag of every file saved.
+    std::string out;
+    ASSERT_EQ(0, RunPython(R"(
+import sys
+from mutagen.apev2 import APEv2
+for p in sys.argv[1:]:
+    t = APEv2(p)
+    print(t['Title'], t['Artist'])
+)",
+                           withApe, out));
+    std::string expected;
+    for (size_t i = 0; i < withApe.size(); ++i)
+        expected += "Ape title Ape artist\n";
+    EXPECT_EQ(expected, out);
 }
