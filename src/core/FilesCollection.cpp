@@ -146,6 +146,9 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     if (walk.walk(folder, recursive) < 0)
         return false;
     m_folder = folder;
+    const wxString base = folder.EndsWith(wxS("/")) ? folder : folder + wxS("/");
+    for (const Mp3FolderWalk::LeftOut& l : walk.leftOut())
+        m_skipped.push_back({base + l.path, l.reason});
 
     if (recursive)
         ui.processEvents();

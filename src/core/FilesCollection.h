@@ -44,7 +44,7 @@ public:
     bool fill(const wxString& path, bool recursive);
 
     // A file the last fill found but could not read (no read permission, an I/O
-    // error): its full path and why ("open: Permission denied").
+    // error, no regular file): its full path and why ("open: Permission denied").
     struct SkippedFile
     {
         wxString path;

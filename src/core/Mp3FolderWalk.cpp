@@ -2,8 +2,10 @@
 
 #include "core/ProgressUi.h"
 #include "tag/FileIO.h"
+#include "tag/MP3File.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +41,7 @@ bool DirLister::list(const std::string& path, uint64_t& dev, uint64_t& ino, std:
         if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
             continue;
         Kind kind = Other;
+        int error = 0;
         switch (e->d_type)
         {
         case DT_REG: kind = File; break;
@@ -46,14 +49,17 @@ bool DirLister::list(const std::string& path, uint64_t& dev, uint64_t& ino, std:
         case DT_LNK:
         case DT_UNKNOWN:
         {
+            // Follows the link without opening what it leads to.
             struct stat target;
             if (::fstatat(fd, n, &target, 0) == 0)
                 kind = S_ISREG(target.st_mode) ? File : S_ISDIR(target.st_mode) ? Folder : Other;
+            else
+                error = errno;
             break;
         }
         default: break;
         }
-        entries.push_back({n, kind});
+        entries.push_back({n, kind, error});
     }
     const bool ok = errno == 0;
     ::closedir(dir);
@@ -138,11 +144,19 @@ void Mp3FolderWalk::walkFolder(const std::string& path, const wxString& rel, std
     {
         if (!m_continue)
             return;
-        if (e.kind != DirLister::File || !IsMp3Name(e.name))
+        if (e.kind == DirLister::Folder || !IsMp3Name(e.name))
             continue;
         const wxString name(e.name.c_str(), *wxConvFileName);
         if (name.empty())
             continue;
+        if (e.kind == DirLister::Other)
+        {
+            // A link that cannot be followed reads as the open that would fail.
+            const wxString why = e.error != 0 ? FileFailure{FileFailure::Open, e.error, wxString()}.text()
+                                              : wxString(wxS("not a regular file"));
+            m_leftOut.push_back({rel + name, why});
+            continue;
+        }
         ++m_found;
         m_target.push_back(rel + name);
     }

@@ -18,12 +18,13 @@ public:
     {
         File,   // a regular file
         Folder,
-        Other   // anything else (a device, a pipe, a dangling link)
+        Other   // anything else (a device, a pipe, a socket, a link that leads nowhere)
     };
     struct Entry
     {
         std::string name;
         Kind kind;
+        int error = 0; // errno when a symbolic link could not be followed (a loop, no target)
     };
 
     virtual ~DirLister() = default;
@@ -38,7 +39,9 @@ public:
 // files only, hidden ones included. Recursively, each folder's subfolders come first
 // (depth first), then its own files, each group in byte order of the names; a folder
 // reached a second time (through a symbolic link) is not entered again and a folder
-// that cannot be listed is skipped.
+// that cannot be listed is skipped. An MP3 name that is no regular file (a device, a
+// pipe, a socket, a link in a loop or to nothing) is left out with why; it is never
+// opened.
 //
 // The paths are appended relative to the folder ("B/x.mp3"). While it searches, every
 // tenth folder entered shows the progress dialog (disabling the main window), the count
@@ -49,6 +52,14 @@ class Mp3FolderWalk
 public:
     static constexpr unsigned kFolderStep = 10;
 
+    // An MP3 name that is not listed: relative as the paths found, and why
+    // ("not a regular file", "open: Too many levels of symbolic links").
+    struct LeftOut
+    {
+        wxString path;
+        wxString reason;
+    };
+
     Mp3FolderWalk(ProgressUi& ui, std::vector<wxString>& target, DirLister& lister = DirLister::FileSystem());
 
     // The number of paths found; -1 when the folder itself cannot be listed.
@@ -57,6 +68,7 @@ public:
     unsigned found() const { return m_found; }
     unsigned foldersEntered() const { return m_folders; }
     bool stopped() const { return !m_continue; }
+    const std::vector<LeftOut>& leftOut() const { return m_leftOut; }
 
     static bool IsMp3Name(const std::string& name);
 
@@ -72,4 +84,5 @@ private:
     DirLister& m_lister;
     bool m_recursive = false;
     std::set<std::pair<uint64_t, uint64_t>> m_visited;
+    std::vector<LeftOut> m_leftOut;
 };

@@ -1,9 +1,5 @@
 #include "grid/CellKeyRules.h"
 
-#include <cwchar>
-
-const wchar_t* const FilenameForbiddenChars = L"<>:\"|?*\\/";
-
 namespace
 {
 constexpr int Backspace = 8;
@@ -34,7 +30,5 @@ bool FilenameKeyAccepted(int ch, int keyCode, bool ctrl, bool alt)
         return false;
     if (ch == Backspace || keyCode == Backspace)
         return true;
-    if (ch > 31 || keyCode > 31)
-        return ch <= 0 || !std::wcschr(FilenameForbiddenChars, static_cast<wchar_t>(ch));
-    return false;
+    return ch > 31 || keyCode > 31;
 }

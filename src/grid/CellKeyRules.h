@@ -8,9 +8,7 @@
 // Text and genre cells: a printable character or Backspace.
 bool TextKeyAccepted(int ch, int keyCode, bool ctrl, bool alt);
 
-// File-name cells: Backspace, or a key whose character or key code is above 31,
-// unless its character is one that a file name cannot hold.
+// File-name cells: Backspace, or a key whose character or key code is above 31. A
+// character a name cannot hold starts the editor too: the name's rule replaces it
+// when the value is written, and the user is told.
 bool FilenameKeyAccepted(int ch, int keyCode, bool ctrl, bool alt);
-
-// The characters a file name cannot hold, besides the control characters.
-extern const wchar_t* const FilenameForbiddenChars;

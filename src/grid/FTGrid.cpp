@@ -5,7 +5,9 @@
 
 #include "core/CommandGrid.h"
 #include "core/CurrentFile.h"
+#include "core/FileNameNote.h"
 #include "core/FilesChanger.h"
+#include "core/Prompter.h"
 #include "core/UndoHistory.h"
 #include "grid/FTColumnHeader.h"
 #include "grid/FTColumnHeaderBase.h"
@@ -484,9 +486,18 @@ void FTGrid::OnCellChanging(wxGridEvent& event)
     // cursor cell and every selected editable cell.
     event.Veto();
     std::unique_ptr<GridSelFields> sel = selFields();
-    wxGridUpdateLocker batch(this);
-    UndoHistory::Instance().run(
-        std::make_unique<CommandAssignValue>(m_changer, sel.get(), event.GetString(), FilesChanger::Expand::Placeholders));
+    const wxString note = TypedValueNote(*sel, event.GetString());
+    {
+        wxGridUpdateLocker batch(this);
+        UndoHistory::Instance().run(std::make_unique<CommandAssignValue>(m_changer, sel.get(), event.GetString(),
+                                                                         FilesChanger::Expand::Placeholders));
+    }
+    // Told once the edit has ended and the cells show the new names.
+    if (!note.empty())
+        CallAfter([note] {
+            if (Prompter::Exists())
+                Prompter::Instance().message(note, wxS("Filename"), Prompter::Icon::Information);
+        });
 }
 
 void FTGrid::OnSelectCell(wxGridEvent& event)

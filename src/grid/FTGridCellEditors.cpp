@@ -28,20 +28,9 @@ bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
     return TextKeyAccepted(event.GetUnicodeKey(), event.GetKeyCode(), event.ControlDown(), event.AltDown());
 }
 
-FTGridCellFilenameEditor::FTGridCellFilenameEditor()
-    : m_validator(wxFILTER_EXCLUDE_CHAR_LIST), m_forbidden(FilenameForbiddenChars)
-{
-    wxString excluded = m_forbidden;
-    for (int c = 1; c <= 31; ++c)
-        excluded += wxUniChar(c);
-    m_validator.SetCharExcludes(excluded);
-}
-
 void FTGridCellFilenameEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
     DoCreate(parent, id, evtHandler, wxTE_RICH);
-    Text()->SetValidator(m_validator);
-    wxValidator::SuppressBellOnError(true);
 }
 
 bool FTGridCellFilenameEditor::IsAcceptedKey(wxKeyEvent& event)

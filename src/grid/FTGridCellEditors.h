@@ -2,7 +2,6 @@
 
 #include <vector>
 #include <wx/grid.h>
-#include <wx/valtext.h>
 
 #include "grid/FTColHeaderItem.h"
 
@@ -20,18 +19,14 @@ public:
     wxGridCellEditor* Clone() const override { return new FTGridCellTextEditor; }
 };
 
-// A file name: the characters a name cannot hold are dropped silently as they are typed.
+// A file name. Every character is taken as typed; the characters a name cannot
+// hold are replaced when the value is written (the grid tells the user).
 class FTGridCellFilenameEditor : public wxGridCellTextEditor
 {
 public:
-    FTGridCellFilenameEditor();
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     bool IsAcceptedKey(wxKeyEvent& event) override;
     wxGridCellEditor* Clone() const override { return new FTGridCellFilenameEditor; }
-
-private:
-    wxTextValidator m_validator;
-    wxString m_forbidden;
 };
 
 // The genre names in an editable combo box, which also takes other text.

@@ -10,6 +10,9 @@
 #include "CoreTestEnv.h"
 #include "TestSupport.h"
 #include "core/CommandGrid.h"
+#include "core/CommandTask.h"
+#include "core/FileNameNote.h"
+#include "core/Task.h"
 #include "core/DisplayText.h"
 #include "core/RowOrder.h"
 #include "core/UndoHistory.h"
@@ -177,6 +180,46 @@ TEST_F(CellCommands, PlaceholdersExpandOnlyInTypedText)
         EXPECT_EQ(U(c.before), get(V2, c.code, Id3v2Tag));
         EXPECT_FALSE(file(V2)->isModified());
     }
+}
+
+// A name typed into a Filename cell follows the rename page's rule: a character a
+// name cannot hold becomes "_" in the new name, never a folder or a dropped
+// character, and the note tells the user what was replaced.
+TEST_F(CellCommands, TypedFileNameTakesTheRenameRuleAndIsTold)
+{
+    setAppMode(Id3v2Tag);
+    const MP3FieldCode name = MP3FieldCode::Filename;
+    struct Case
+    {
+        const char* typed;
+        const char* stored;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"nodir/inside.mp3", "nodir_inside.mp3", "A file name cannot hold \"/\": it was replaced by \"_\"."},
+        {"AC/DC: Live?/x", "AC_DC_ Live__x.mp3",
+         "A file name cannot hold \"/\", \":\" or \"?\": each was replaced by \"_\"."},
+        {"tab\there", "tab_here.mp3", "A file name cannot hold a control character: it was replaced by \"_\"."},
+        {"plain name", "plain name.mp3", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        VectorSelFields cell({{V2, name}});
+        EXPECT_EQ(U(c.note), TypedValueNote(cell, U(c.typed)));
+        run(Make<CommandAssignValue>(U(c.typed), FilesChanger::Expand::Placeholders), cell);
+        EXPECT_EQ(U(c.stored), get(V2, name, Id3v2Tag));
+        TaskRename rename(Id3v2Tag);
+        rename.add(name, U(c.typed));
+        EXPECT_EQ(U(c.stored), RenamedName(*m_changer, V2, rename, 1));
+        m_history.undo();
+        m_history.clear();
+    }
+    // Only a cell that holds a file name is told.
+    VectorSelFields title({{V2, kTitle}});
+    EXPECT_EQ(wxString(), TypedValueNote(title, wxS("AC/DC")));
+    VectorSelFields both({{V2, kTitle}, {Both, MP3FieldCode::OriginalFilename}});
+    EXPECT_FALSE(TypedValueNote(both, wxS("AC/DC")).empty());
 }
 
 // Upper-casing 8-bit text works on the text the view encoding shows, and undo

@@ -10,7 +10,9 @@
 
 #include <set>
 #include <wx/filefn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,20 @@ void Link(const wxString& target, const wxString& p)
     ASSERT_EQ(0, ::symlink(B(target).c_str(), B(p).c_str())) << p;
 }
 
+void Socket(const wxString& p)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = B(p);
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    path.copy(addr.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    ::close(fd);
+    ASSERT_EQ(0, bound) << p;
+}
+
 std::vector<std::string> Utf8(const std::vector<wxString>& v)
 {
     std::vector<std::string> out;
@@ -40,7 +56,8 @@ std::vector<std::string> Utf8(const std::vector<wxString>& v)
 }
 
 // root: files of every kind, hidden ones, a folder loop, a link to a folder met twice,
-// a link to a folder outside, an unreadable folder.
+// a link to a folder outside, an unreadable folder; MP3 names that are no regular
+// file: a pipe, a socket, links to nothing, to themselves and to a device.
 class WalkTree : public ::testing::Test
 {
 protected:
@@ -57,6 +74,9 @@ protected:
         ASSERT_EQ(0, ::mkfifo(B(root + wxS("/pipe.mp3")).c_str(), 0644));
         Link(wxS("a.mp3"), root + wxS("/link.mp3"));
         Link(wxS("missing"), root + wxS("/dangling.mp3"));
+        Link(wxS("loop1.mp3"), root + wxS("/loop1.mp3"));
+        Link(wxS("/dev/zero"), root + wxS("/x.mp3"));
+        Socket(root + wxS("/sock.mp3"));
         MakeDir(root + wxS("/dir.mp3"));
         MakeDir(root + wxS("/sub1"));
         File(root + wxS("/sub1/x.mp3"));
@@ -65,6 +85,8 @@ protected:
         MakeDir(root + wxS("/sub2"));
         File(root + wxS("/sub2/z.mP3"));
         Link(wxS(".."), root + wxS("/sub2/loop"));
+        Link(wxS("b.mp3"), root + wxS("/sub2/a.mp3"));
+        Link(wxS("a.mp3"), root + wxS("/sub2/b.mp3"));
         Link(wxS("sub1"), root + wxS("/zz-again"));
         Link(outside, root + wxS("/alias"));
         MakeDir(root + wxS("/.hid"));
@@ -136,6 +158,37 @@ TEST_F(WalkTree, UnlistableFolderItselfIsAFailure)
     EXPECT_EQ(-1, Mp3FolderWalk(ui, found).walk(root + wxS("/missing"), true));
     EXPECT_EQ(-1, Mp3FolderWalk(ui, found).walk(root + wxS("/a.mp3"), false));
     EXPECT_TRUE(found.empty());
+}
+
+// MP3 names that are no regular file are named with why, in the order of the paths
+// found, and never opened: reading /dev/zero or the pipe would never end.
+TEST_F(WalkTree, NamesThatAreNoRegularFileAreLeftOutWithWhy)
+{
+    const std::string loop = "open: Too many levels of symbolic links";
+    const std::string other = "not a regular file";
+    const std::vector<std::pair<std::string, std::string>> top = {
+        {"dangling.mp3", "open: No such file or directory"},
+        {"loop1.mp3", loop},
+        {"pipe.mp3", other},
+        {"sock.mp3", other},
+        {"x.mp3", other},
+    };
+    for (bool recursive : {false, true})
+    {
+        SCOPED_TRACE(recursive);
+        HeadlessProgress ui;
+        std::vector<wxString> found;
+        Mp3FolderWalk walk(ui, found);
+        walk.walk(root, recursive);
+        std::vector<std::pair<std::string, std::string>> leftOut;
+        for (const Mp3FolderWalk::LeftOut& l : walk.leftOut())
+            leftOut.emplace_back(std::string(l.path.utf8_str()), std::string(l.reason.utf8_str()));
+        std::vector<std::pair<std::string, std::string>> expected;
+        if (recursive)
+            expected = {{"sub2/a.mp3", loop}, {"sub2/b.mp3", loop}};
+        expected.insert(expected.end(), top.begin(), top.end());
+        EXPECT_EQ(expected, leftOut);
+    }
 }
 
 // With the rights of an ordinary user a folder of mode 000 really cannot be read.

@@ -44,12 +44,13 @@ TEST(CellKeyRulesTest, FilenameRule)
 {
     const KeyCase cases[] = {
         {"a", 'a', 'A', false, false, true},
-        {"?", '?', '/', false, false, false},
-        {":", ':', ';', false, false, false},
-        {"<", '<', ',', false, false, false},
-        {"backslash", '\\', '\\', false, false, false},
-        {"slash", '/', '/', false, false, false},
-        {"quote", '"', '\'', false, false, false},
+        // Characters a name cannot hold start the editor; the written name has "_".
+        {"?", '?', '/', false, false, true},
+        {":", ':', ';', false, false, true},
+        {"<", '<', ',', false, false, true},
+        {"backslash", '\\', '\\', false, false, true},
+        {"slash", '/', '/', false, false, true},
+        {"quote", '"', '\'', false, false, true},
         {"control character", 1, 1, false, false, false},
         {"Backspace", WXK_BACK, WXK_BACK, false, false, true},
         {"Ctrl+A", 'A', 'A', true, false, false},

@@ -13,6 +13,8 @@
 #include "tag/FileIO.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -106,6 +108,59 @@ TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
     EXPECT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(m_music.file(wxS("c.mp3"))));
+}
+
+// Links that lead to no readable file are named with why when the folder loads, and
+// never opened: a link to itself and a link to a device.
+TEST_F(FailureMessages, LinksLeftOutOfALoadAreNamedWithWhy)
+{
+    write(wxS("a.mp3"), 1);
+    ASSERT_EQ(0, ::symlink("loop1.mp3", fio::PathBytes(m_music.file(wxS("loop1.mp3"))).c_str()));
+    ASSERT_EQ(0, ::symlink("/dev/zero", fio::PathBytes(m_music.file(wxS("x.mp3"))).c_str()));
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("2 files could not be read and are not listed:\n") + m_music.file(wxS("loop1.mp3")) +
+                  wxS(": open: Too many levels of symbolic links\n") + m_music.file(wxS("x.mp3")) +
+                  wxS(": not a regular file"),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Load folder"), m_prompter.asked[0].caption);
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
+    EXPECT_EQ(wxS("a.mp3"), grid()->GetCellValue(0, column(wxS("Filename"))));
+}
+
+// A "/" typed into a Filename cell becomes "_" in the new name, as on the rename
+// page, and the user is told so; Save all gives the file that name in its folder.
+TEST_F(FailureMessages, SlashTypedIntoAFilenameCellBecomesAnUnderscoreAndIsTold)
+{
+    write(wxS("a.mp3"), 1);
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
+    const int name = column(wxS("Filename"));
+    ASSERT_GE(name, 0);
+    grid()->SetGridCursor(0, name);
+    grid()->SetFocus();
+    Settle();
+    grid()->EnableCellEditControl();
+    ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL);
+    sim.Text("nodir/inside.mp3");
+    sim.Char(WXK_RETURN);
+    ASSERT_EQ_SOON(wxS("nodir_inside.mp3"), grid()->GetCellValue(0, name));
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("A file name cannot hold \"/\": it was replaced by \"_\"."), m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Filename"), m_prompter.asked[0].caption);
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+
+    choose(ID_Menu_SaveAll);
+    SettleUntil([&] { return frame->GetTitle() == wxS("Lumivox"); });
+    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
+    EXPECT_EQ(mp3maker::TaggedFile(1), ReadAll(m_music.file(wxS("nodir_inside.mp3"))));
+    EXPECT_FALSE(wxFileExists(m_music.file(wxS("a.mp3"))));
+    EXPECT_FALSE(wxDirExists(m_music.file(wxS("nodir"))));
+    EXPECT_EQ(1u, m_prompter.asked.size());
 }
 
 // A desktop whose opener starts and then fails (exit status 3): Help names the

@@ -3,7 +3,6 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
-#include <wx/validate.h>
 
 #include "grid/FTGridCellEditors.h"
 #include "shell/RatingCtrl.h"
@@ -77,25 +76,24 @@ TEST_F(CellEditorsTest, TypingOnATitleCellStartsTheEditorWithTheKey)
     m_grid->DisableCellEditControl();
 }
 
-TEST_F(CellEditorsTest, FilenameEditorDropsForbiddenCharactersSilently)
+// Nothing typed is dropped: a character a name cannot hold starts the editor and
+// stays in it, for the rule of the written name to replace.
+TEST_F(CellEditorsTest, FilenameEditorKeepsEveryCharacterTyped)
 {
     m_grid->SetCellValue(0, 1, wxS("song.mp3"));
     m_grid->SetGridCursor(0, 1);
     m_grid->SetFocus();
-    typeOnGrid('?', '/');
-    EXPECT_FALSE(m_grid->IsCellEditControlShown());
-
-    startEditing(0, 1);
+    typeOnGrid('/', '/');
+    ASSERT_TRUE(m_grid->IsCellEditControlShown());
     auto* text = wxDynamicCast(editorAt<FTGridCellFilenameEditor>(0, 1)->GetControl(), wxTextCtrl);
     ASSERT_TRUE(text);
-    EXPECT_TRUE(wxValidator::IsSilent());
-    text->SetValue(wxString());
+    EXPECT_EQ(wxS("/"), text->GetValue());
     text->SetFocus();
     RunPending();
+    text->SetInsertionPointEnd();
     wxUIActionSimulator sim;
     sim.Text("a?b:c");
-    RunPending();
-    EXPECT_EQ_SOON(wxS("abc"), text->GetValue());
+    EXPECT_EQ_SOON(wxS("/a?b:c"), text->GetValue());
     m_grid->DisableCellEditControl();
 }
 
