@@ -111,9 +111,8 @@ std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::str
 {
     // libxml2 checks an element's attributes against each other (quadratic in their
     // number) and the library's parser fails on an empty reply: the linear check reads
-    // them first, and bounds the depth. The service's replies declare no document type:
-    // one that does may only bring entities (and their expansion).
-    if (!XmlReply::Check(reply, reason, XmlReply::Doctype::Refused))
+    // them first, bounds the depth and refuses a document type.
+    if (!XmlReply::Check(reply, reason))
         return nullptr;
     try
     {

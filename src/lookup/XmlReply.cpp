@@ -218,7 +218,7 @@ bool IsBlank(const std::string& bytes)
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-bool Check(const std::string& bytes, wxString* reason, Doctype doctype)
+bool Check(const std::string& bytes, wxString* reason)
 {
     if (IsBlank(bytes))
     {
@@ -231,8 +231,7 @@ bool Check(const std::string& bytes, wxString* reason, Doctype doctype)
         return false;
     limits.parser = p.get();
     XML_SetElementHandler(p.get(), Limits::Start, Limits::End);
-    if (doctype == Doctype::Refused)
-        XML_SetStartDoctypeDeclHandler(p.get(), Limits::StartDoctype);
+    XML_SetStartDoctypeDeclHandler(p.get(), Limits::StartDoctype);
     const bool parsed = RunParser(p.get(), bytes);
     if (limits.doctype)
         SetReason(reason, wxS("the reply declares a document type"));

@@ -18,17 +18,12 @@ constexpr int MaxAttributes = 64;
 // Nothing but white space (an empty reply among them).
 bool IsBlank(const std::string& bytes);
 
-enum class Doctype
-{
-    Allowed,
-    Refused
-};
-
-// Whether the bytes are a well-formed document within the limits (and without a
-// document type declaration, when it is refused); `reason` (when given) gets why not,
-// as a line for the user. Internal entities are not expanded and no external entity is
-// read.
-bool Check(const std::string& bytes, wxString* reason = nullptr, Doctype doctype = Doctype::Allowed);
+// Whether the bytes are a well-formed document within the limits and without a
+// document type declaration; `reason` (when given) gets why not, as a line for the
+// user. No service the lookup asks sends a document type: one that comes can only
+// bring entities, whose expansion in attribute values expat cannot turn off, so the
+// check stops at its start, before any declaration is read.
+bool Check(const std::string& bytes, wxString* reason = nullptr);
 
 // Parses a reply into `doc` as wxXmlDocument::Load would (elements, attributes, text
 // and CDATA; text of white space alone, comments and processing instructions left
