@@ -69,6 +69,8 @@ TEST(XmlReply, TheLimitsOfAReply)
         {"entities in an attribute", LaughsInAttributes(), "the reply declares a document type"},
         {"a document type alone", "<!DOCTYPE r><r/>", "the reply declares a document type"},
         {"a byte-order mark", "\xef\xbb\xbf<r/>", nullptr},
+        {"250,000 elements", "<r>" + Repeat("<a/>", 249999) + "</r>", nullptr},
+        {"one more", "<r>" + Repeat("<a/>", 250000) + "</r>", "the reply has more than 250000 elements"},
     };
     for (const Case& c : cases)
     {
