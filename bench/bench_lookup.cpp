@@ -9,16 +9,21 @@
 //
 // The XML shapes (each up to its cap: 2 MiB for Discogs and the store, 4 MiB for
 // MusicBrainz), through the same entry points as a reply of the server's: deep
-// nesting, wide lists, elements with as many attributes as allowed and one with far
-// more, texts in many pieces (lines, entity references), and a release of 100,000
-// tracks. Each prints the CPU time of its parse (goal: under 0.5 s on one core).
+// nesting, wide lists, a million siblings, siblings of each kind up to the bound of
+// elements, elements with as many attributes as allowed and one with far more, texts
+// in many pieces (lines, entity references), entities declared and referred to from
+// attributes, and a release of 100,000 tracks. Each prints the CPU time of its parse
+// (goal: under 0.5 s on one core) and the memory the parsed document holds.
 //
 // --grids: making the durations of 100 generated files of four minutes exact (the
 // most the lookup command hands over) and a second call, which reads no file; then
 // the albums grid filled with the query list's matches and the found grid with the
 // record's tracks. Each is timed on its first run and as the best of three after it.
 // The files are made in a private temporary folder that is removed at the end.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,10 +130,17 @@ std::string Attributes(int n)
     return s;
 }
 
-void ReportXml(const char* name, int pieces, size_t bytes, double cpu, bool accepted)
+// The bytes the heap has handed out and not had back.
+double HeapMiB()
 {
-    std::printf("%-44s %7d pieces %8zu bytes  %7.1f ms CPU  %s%s\n", name, pieces, bytes, cpu * 1000,
-                accepted ? "parsed" : "refused", cpu < 0.5 ? "" : "  OVER 0.5 s");
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024 * 1024);
+}
+
+void ReportXml(const char* name, int pieces, size_t bytes, double cpu, double keptMiB, bool accepted)
+{
+    std::printf("%-44s %7d pieces %8zu bytes  %7.1f ms CPU %6.1f MiB kept  %s%s\n", name, pieces, bytes,
+                cpu * 1000, keptMiB, accepted ? "parsed" : "refused", cpu < 0.5 ? "" : "  OVER 0.5 s");
 }
 
 // A Discogs or store reply through the XML entry point of HttpClient::getXml and the
@@ -136,8 +148,9 @@ void ReportXml(const char* name, int pieces, size_t bytes, double cpu, bool acce
 void TimeCoverReply(const char* name, const std::string& reply, int pieces)
 {
     bool accepted = false;
+    const double before = HeapMiB();
+    wxXmlDocument doc;
     const double cpu = CpuSeconds([&] {
-        wxXmlDocument doc;
         accepted = XmlReply::Load(reply, doc);
         if (accepted)
         {
@@ -146,15 +159,17 @@ void TimeCoverReply(const char* name, const std::string& reply, int pieces)
             accepted = discogs.parseRelease(doc) || store.parseReply(doc);
         }
     });
-    ReportXml(name, pieces, reply.size(), cpu, accepted);
+    ReportXml(name, pieces, reply.size(), cpu, HeapMiB() - before, accepted);
 }
 
 // A MusicBrainz reply through the client's parse entry point and both responses.
 void TimeMusicBrainzReply(const char* name, const std::string& reply, int pieces, int trackCount = 1)
 {
     bool accepted = false;
+    const double before = HeapMiB();
+    std::unique_ptr<MusicBrainz5::CMetadata> metadata;
     const double cpu = CpuSeconds([&] {
-        const auto metadata = MusicBrainzClient::Parse(reply);
+        metadata = MusicBrainzClient::Parse(reply);
         accepted = metadata != nullptr;
         if (accepted)
         {
@@ -164,7 +179,7 @@ void TimeMusicBrainzReply(const char* name, const std::string& reply, int pieces
                 accepted = release.trackCount() == trackCount;
         }
     });
-    ReportXml(name, pieces, reply.size(), cpu, accepted);
+    ReportXml(name, pieces, reply.size(), cpu, HeapMiB() - before, accepted);
 }
 
 void ParseHostileXml()
@@ -207,6 +222,17 @@ void ParseHostileXml()
     r = Shape("<resp stat=\"ok\"><release><notes>", [](int) { return std::string("a&amp;"); },
               "</notes></release></resp>", coverCap, n);
     TimeCoverReply("Discogs, a text of many references", r, n);
+    // An entity of 1000 bytes referred to from attribute values, within expat's limit
+    // of amplification: some 40 MB expanded, were it read.
+    const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE resp [<!ENTITY e \"" + std::string(1000, 'e') +
+                               "\">]><resp stat=\"ok\">";
+    r = Shape(entity, [](int) { return std::string("<i v=\"&e;\"/>"); }, "</resp>", 500000, n);
+    TimeCoverReply("Discogs, entities in attributes (500 KB)", r, n);
+    r = Shape(entity, [](int) { return std::string("<i v=\"&e;\"/>"); }, "</resp>", coverCap, n);
+    TimeCoverReply("Discogs, entities in attributes", r, n);
+    // Siblings up to the bound of elements (the root is one).
+    r = "<resp stat=\"ok\">" + Repeat("<a/>", XmlReply::MaxElements - 1) + "</resp>";
+    TimeCoverReply("Discogs, siblings to the bound of elements", r, XmlReply::MaxElements - 1);
 
     const std::string mbHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata "
                                "xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\">";
@@ -218,12 +244,46 @@ void ParseHostileXml()
     r = Shape(mbHead + "<release-list>", [](int) { return std::string("<x/>"); }, "</release-list></metadata>",
               mbCap, n);
     TimeMusicBrainzReply("MusicBrainz, wide", r, n);
+    r = Shape(mbHead, [](int) { return std::string("<a/>"); }, "</metadata>", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, a million siblings", r, n);
+    // Siblings of each kind the library builds an object or a list item of, up to the
+    // bound of elements: the most of them a reply within the limits can hold.
+    struct Siblings
+    {
+        const char* name;
+        std::string head;   // its elements: `inHead`
+        int inHead;
+        std::string piece;
+        std::string tail;
+    };
+    const Siblings siblings[] = {
+        {"MusicBrainz, siblings under the root", mbHead, 1, "<a/>", "</metadata>"},
+        {"MusicBrainz, empty releases in a list", mbHead + "<release-list>", 2, "<release/>",
+         "</release-list></metadata>"},
+        {"MusicBrainz, empty tracks in a list",
+         mbHead + "<release><medium-list><medium><track-list>", 5, "<track/>",
+         "</track-list></medium></medium-list></release></metadata>"},
+        {"MusicBrainz, empty name credits", mbHead + "<release><artist-credit>", 3, "<name-credit/>",
+         "</artist-credit></release></metadata>"},
+        {"MusicBrainz, empty media in a list", mbHead + "<release><medium-list>", 3, "<medium/>",
+         "</medium-list></release></metadata>"},
+    };
+    for (const Siblings& sib : siblings)
+    {
+        const int count = XmlReply::MaxElements - sib.inHead;
+        r = sib.head + Repeat(sib.piece, count) + sib.tail;
+        TimeMusicBrainzReply(sib.name, r, count);
+    }
     r = Shape(mbHead + "<release-list>",
               [](int i) { return "<release id=\"" + std::to_string(i) + "\"><title>t</title></release>"; },
               "</release-list></metadata>", mbCap, n);
     TimeMusicBrainzReply("MusicBrainz, releases", r, n);
     r = Shape(mbHead, [&](int) { return "<a" + Attributes(attrs) + "/>"; }, "</metadata>", mbCap, n);
     TimeMusicBrainzReply("MusicBrainz, elements of 64 attributes", r, n);
+    r = Shape("<?xml version=\"1.0\"?><!DOCTYPE metadata [<!ENTITY e \"" + std::string(1000, 'e') +
+                  "\">]><metadata>",
+              [](int) { return std::string("<a v=\"&e;\"/>"); }, "</metadata>", mbCap, n);
+    TimeMusicBrainzReply("MusicBrainz, entities in attributes", r, n);
     r = Shape("<metadata", [](int i) { return " a" + std::to_string(i) + "=\"\""; }, "/>", mbCap, n);
     TimeMusicBrainzReply("MusicBrainz, one element of all attributes", r, n);
     r = Shape(mbHead + "<release><title>", [](int) { return std::string("a\n"); }, "</title></release></metadata>",

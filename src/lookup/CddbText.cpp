@@ -61,6 +61,22 @@ int StatusCode(const wxString& reply)
     return code;
 }
 
+bool IsComplete(const wxString& reply)
+{
+    const int status = StatusCode(reply);
+    if (status == 210 || status == 211)
+    {
+        Lines lines(reply);
+        std::wstring_view line;
+        lines.next(line);
+        while (lines.next(line))
+            if (line == L".")
+                return true;
+        return false;
+    }
+    return !reply.empty() && (reply.Last() == wxS('\n') || reply.Last() == wxS('\r'));
+}
+
 bool SplitTitle(std::wstring_view value, std::wstring_view& first, std::wstring_view& second)
 {
     const size_t at = value.rfind(Separator);
@@ -117,8 +133,10 @@ bool ParseMatch(std::wstring_view text, Match& match)
     Match m;
     m.category = text.substr(0, idAt - 1);
     m.discId = text.substr(idAt, titleAt - idAt - 1);
-    if (!IsCategory(m.category) || !IsDiscId(m.discId) || !SplitTitle(text.substr(titleAt), m.artist, m.title) ||
-        m.artist.empty() || m.title.empty())
+    const std::wstring_view title = text.substr(titleAt);
+    if (!SplitTitle(title, m.artist, m.title))
+        m.artist = m.title = title;
+    if (!IsCategory(m.category) || !IsDiscId(m.discId) || m.artist.empty() || m.title.empty())
         return false;
     match = m;
     return true;

@@ -31,6 +31,10 @@ private:
 // they are not digits.
 int StatusCode(const wxString& reply);
 
+// Whether a reply came whole: a list or a record (status 210 or 211) holds its closing
+// "." line; any other reply ends in a line break.
+bool IsComplete(const wxString& reply);
+
 // "artist / title" split after its last " / ", as the xmcd format splits DTITLE (a
 // slash inside either part stays there): false without " / ".
 bool SplitTitle(std::wstring_view value, std::wstring_view& first, std::wstring_view& second);
@@ -47,7 +51,8 @@ size_t DigitRun(std::wstring_view text);
 // that does not fit.
 int64_t Number(std::wstring_view digits);
 
-// One match of a query reply, "category discid artist / title", as parts of its line.
+// One match of a query reply, "category discid artist / title", as parts of its line;
+// a title without " / " is the artist's too, as in an xmcd DTITLE.
 struct Match
 {
     std::wstring_view category;
@@ -55,8 +60,8 @@ struct Match
     std::wstring_view artist;
     std::wstring_view title;
 };
-// False when the text is not of that form (the title part must hold " / "); the
-// parts point into the text.
+// False when the text is not of that form (artist and title not empty); the parts
+// point into the text.
 bool ParseMatch(std::wstring_view text, Match& match);
 
 wxString ToWx(std::wstring_view text);

@@ -58,10 +58,12 @@ wxString FreedbClient::alternativeServerName() const
 namespace
 {
 // Why a reply was not taken: a refusal in the protocol's own status line (a 4xx or 5xx
-// code, such as a hello the server does not accept), else its form.
+// code, such as a hello the server does not accept), a reply cut short, else its form.
 wxString ReplyReason(const wxString& reply)
 {
     const int status = Cddb::StatusCode(reply);
+    if (status >= 200 && status <= 299 && !Cddb::IsComplete(reply))
+        return wxS("the server closed the connection before the reply was complete");
     if (status < 400 || status > 599)
         return wxS("the reply is not one the lookup reads");
     wxString line = reply.BeforeFirst(wxS('\n')).BeforeFirst(wxS('\r'));

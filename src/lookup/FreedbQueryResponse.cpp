@@ -35,12 +35,16 @@ void FreedbQueryResponse::parse(const wxString& reply)
     {
     case 200:
     {
-        // "200 category discid artist / title" on the status line; another form is no match.
+        // "200 category discid artist / title" on the status line, which ends in a line
+        // break: a line cut short could still read as a match.
         Cddb::Lines lines(reply);
         std::wstring_view line;
         Cddb::Match m;
-        if (lines.next(line) && line.size() > 4 && line[3] == L' ' && Cddb::ParseMatch(line.substr(4), m))
+        if (Cddb::IsComplete(reply) && lines.next(line) && line.size() > 4 && line[3] == L' ' &&
+            Cddb::ParseMatch(line.substr(4), m))
             add(m);
+        else
+            m_error = true;
         break;
     }
     case 202:
@@ -60,16 +64,17 @@ void FreedbQueryResponse::parseMatches(const wxString& reply)
     std::wstring_view line;
     lines.next(line); // the status line
     Cddb::Match m;
-    while (lines.next(line) && line != L".")
+    while (lines.next(line))
     {
-        if (!Cddb::ParseMatch(line, m))
-        {
-            clear();
-            m_error = true;
+        if (line == L".")
             return;
-        }
+        if (!Cddb::ParseMatch(line, m))
+            break;
         add(m);
     }
+    // A line of another form, or a list without its "." (its last line may be cut short).
+    clear();
+    m_error = true;
 }
 
 void FreedbQueryResponse::add(const Cddb::Match& m)

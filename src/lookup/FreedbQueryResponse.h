@@ -6,10 +6,12 @@
 #include "lookup/CddbText.h"
 #include "lookup/QueryResponse.h"
 
-// The matches of a CDDB query reply, parsed when built: 200 (one exact match), 202
-// (none), 210 and 211 (a list of "category discid artist / title" lines up to "."; a
-// line of another form fails the whole list). Any other reply fails the parse, which
-// error() tells the client that built it. A freedb match has no year.
+// The matches of a CDDB query reply, parsed when built: 200 (one exact match on the
+// status line), 202 (none), 210 and 211 (a list of "category discid artist / title"
+// lines up to "."; a line of another form, or no ".", fails the whole list). A title
+// without " / " is the artist's too. Any other reply, and a 200 line of another form
+// or without its line break, fails the parse, which error() tells the client that
+// built it. A freedb match has no year.
 class FreedbQueryResponse : public QueryResponse
 {
 public:

@@ -49,7 +49,7 @@ int FreedbReadResponse::trackNumber(int index) const
 bool FreedbReadResponse::parse(const wxString& reply)
 {
     m_status = Cddb::StatusCode(reply);
-    if (m_status != 210)
+    if (m_status != 210 || !Cddb::IsComplete(reply))
         return false;
     XmcdReader reader(reply);
     m_discLength = reader.discLength();
@@ -57,8 +57,9 @@ bool FreedbReadResponse::parse(const wxString& reply)
 
     if (!expect(reader, L"DISCID") || !expect(reader, L"DTITLE"))
         return false;
+    // Without " / " the title is the artist's too.
     m_artist = reader.first();
-    m_album = reader.second();
+    m_album = reader.split() ? reader.second() : reader.value();
     if (!expect(reader, L"DYEAR"))
         return false;
     m_year = reader.value();

@@ -10,7 +10,8 @@ class XmcdReader;
 
 // The album of a CDDB read reply (status 210 and an xmcd record), parsed when built.
 // The record must hold DISCID, DTITLE, DYEAR, DGENRE, TTITLE0, TTITLE1, ..., EXTD,
-// EXTT0, EXTT1, ... in this order; anything else sets hasError(). A title
+// EXTT0, EXTT1, ... in this order and end with its "." line; anything else sets
+// hasError(). A DTITLE without " / " is both the artist and the album; a track title
 // "artist / title" gives the track's artist. The durations come from the frame
 // offsets and the disc length of the header (a track without an offset has none).
 class FreedbReadResponse : public ReadResponse

@@ -145,6 +145,35 @@ std::string Printable(const std::string& text)
     return out;
 }
 
+// The host a Location header names: that of an absolute address ("http://host:port/..."
+// or "//host/..."), else the server's own.
+std::string RedirectHost(const std::string& location, const std::string& server)
+{
+    size_t begin = location.find("//");
+    const size_t colon = location.find(':');
+    const bool absolute =
+        begin != std::string::npos &&
+        (begin == 0 || (colon + 1 == begin && location.find_first_of("/?#") == begin));
+    if (!absolute)
+        return server;
+    begin += 2;
+    const size_t end = std::min(location.find_first_of("/?#", begin), location.size());
+    std::string host = location.substr(begin, end - begin);
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos)
+        host.erase(0, at + 1);
+    return host;
+}
+
+wxString RedirectReason(const std::string& location, const wxString& server)
+{
+    const std::string host = Printable(RedirectHost(location, std::string(server.utf8_str())));
+    if (location.empty() || host.empty())
+        return wxS("the server redirected the request, and redirects are not followed");
+    return wxS("the server redirected the request to ") + wxString::FromAscii(host.c_str()) +
+           wxS(", and redirects are not followed");
+}
+
 wxString Seconds(long seconds)
 {
     return wxString::Format(seconds == 1 ? wxS("%ld second") : wxS("%ld seconds"), seconds);
@@ -189,8 +218,12 @@ wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long tim
 }
 
 // Why a request failed once it had reached the server.
-wxString ReadReason(CURLcode result)
+wxString ReadReason(CURLcode result, const char* curlError)
 {
+    // libcurl reports a chunk size that does not read ("invalid chunk size: ...",
+    // "... in chunked-encoding") as a failed receive.
+    if (strcasestr(curlError, "chunk"))
+        return wxS("the reply is malformed (its chunked encoding does not read)");
     switch (result)
     {
     case CURLE_PARTIAL_FILE:
@@ -253,6 +286,7 @@ struct HttpClient::Transfer
     bool hasLength = false;
     std::string lengthText;
     std::string contentType;
+    std::string location;
     bool typeRead = false;      // the content type reached the caller's text
     uint64_t announced = 0;     // the Content-Length of an accepted image
 
@@ -289,6 +323,7 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
         hasLength = false;
         lengthText.clear();
         contentType.clear();
+        location.clear();
         return true;
     }
     const std::string line = Trimmed(data, size);
@@ -306,6 +341,8 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
     }
     else if (NameIs(name, "Content-Type"))
         contentType = value;
+    else if (NameIs(name, "Location"))
+        location = value;
     return true;
 }
 
@@ -322,6 +359,12 @@ bool HttpClient::Transfer::acceptHeaders()
             refusalReason = LookupReason::Refused + text;
         else
             refusalReason = wxS("the reply is not HTTP");
+        return false;
+    }
+    if (status >= 300 && status < 400)
+    {
+        refusal = LookupError::NoData;
+        refusalReason = RedirectReason(location, host);
         return false;
     }
     uint64_t length = 0;
@@ -574,7 +617,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     if (t.refusal)
         return fail(t.refusal, t.refusalReason);
     if (result != CURLE_OK)
-        return t.connected ? fail(LookupError::NoData, ReadReason(result))
+        return t.connected ? fail(LookupError::NoData, ReadReason(result, t.curlError))
                            : fail(LookupError::Connect, ConnectReason(h, result, t.curlError, m_options.timeoutSeconds));
     if (!t.headersDone)
         return fail(LookupError::NoData, wxS("the reply ended before its headers"));
@@ -586,6 +629,9 @@ bool HttpClient::getText(const wxString& path, wxString& text)
     Transfer t(Transfer::Text, m_options);
     if (!perform(path, t))
         return false;
+    // A byte-order mark is no character of the text.
+    if (t.body.compare(0, 3, "\xef\xbb\xbf") == 0)
+        t.body.erase(0, 3);
     // Strict UTF-8: a reply that does not decode whole is not a text.
     if (!IsStrictUtf8(t.body))
         return fail(LookupError::NoData, wxS("the reply is not UTF-8 text"));

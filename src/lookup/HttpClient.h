@@ -38,8 +38,8 @@ struct HttpOptions
 };
 
 // The lookup's HTTP client (libcurl): one GET per request on a fresh connection to its
-// server, over http or https. A redirection is not followed (its body is the reply); a
-// status of 400 or above gives no reply. The transfer runs on the calling thread and
+// server, over http or https. A redirection is not followed: it fails, naming the host
+// it points to; so does a status of 400 or above. The transfer runs on the calling thread and
 // keeps the GUI alive through the waiting hook; abort() ends it at the next poll. The
 // hook must not delete the client while a request of it runs.
 //
@@ -75,13 +75,14 @@ public:
     wxString errorReason() const { return m_errorReason; }
 
     // `path` is the resource's absolute path with its query, never a full address.
-    // A text reply is strict UTF-8 of at most maxTextChars characters.
+    // A text reply is strict UTF-8 of at most maxTextChars characters; a leading
+    // byte-order mark is dropped.
     bool getText(const wxString& path, wxString& text);
     // The reply's bytes as sent (decoded from a content coding), bounded as a text.
     bool getBytes(const wxString& path, std::string& bytes);
     // Parses the reply (bounded as a text) from memory with XmlReply::Load: a blank
-    // reply, one nested too deep or with too many attributes to an element is refused
-    // as not parsed; no external entity is read and entities are not expanded.
+    // reply, one nested too deep, with too many attributes to an element or with a
+    // document type is refused as not parsed.
     bool getXml(const wxString& path, wxXmlDocument& doc);
     // A PNG or JPEG picture: Content-Length required and at most maxImageBytes,
     // Content-Type exactly "image/jpeg" or "image/png", the body exactly that long,

@@ -35,6 +35,11 @@ public:
     QuietXml& operator=(const QuietXml&) = delete;
 };
 
+// Each release is an object of the library's of half a kilobyte and more. A release
+// reply holds one; a disc's reply lists the releases that hold it, a few hundred for
+// the most pressed albums.
+const XmlReply::Counted Releases = {"release", 2000};
+
 bool IsHex(wxUniChar c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -111,9 +116,8 @@ std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::str
 {
     // libxml2 checks an element's attributes against each other (quadratic in their
     // number) and the library's parser fails on an empty reply: the linear check reads
-    // them first, and bounds the depth. The service's replies declare no document type:
-    // one that does may only bring entities (and their expansion).
-    if (!XmlReply::Check(reply, reason, XmlReply::Doctype::Refused))
+    // them first, bounds the depth and the elements and refuses a document type.
+    if (!XmlReply::Check(reply, reason, &Releases))
         return nullptr;
     try
     {

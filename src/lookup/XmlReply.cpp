@@ -3,6 +3,7 @@
 #include "lookup/LookupErrors.h"
 
 #include <climits>
+#include <cstring>
 #include <expat.h>
 #include <memory>
 #include <vector>
@@ -52,12 +53,17 @@ void SetReason(wxString* reason, const wxString& text)
 struct Limits
 {
     XML_Parser parser = nullptr;
+    const XmlReply::Counted* counted = nullptr;
     int depth = 0;
+    int elements = 0;
+    int named = 0;
     bool tooDeep = false;
+    bool tooManyElements = false;
+    bool tooManyNamed = false;
     bool tooManyAttributes = false;
     bool doctype = false;
 
-    static void Start(void* user, const XML_Char*, const XML_Char** atts)
+    static void Start(void* user, const XML_Char* name, const XML_Char** atts)
     {
         auto* s = static_cast<Limits*>(user);
         int count = 0;
@@ -65,6 +71,10 @@ struct Limits
             ++count;
         if (++s->depth > XmlReply::MaxDepth)
             s->tooDeep = true;
+        else if (++s->elements > XmlReply::MaxElements)
+            s->tooManyElements = true;
+        else if (s->counted && std::strcmp(name, s->counted->name) == 0 && ++s->named > s->counted->most)
+            s->tooManyNamed = true;
         else if (count > XmlReply::MaxAttributes)
             s->tooManyAttributes = true;
         else
@@ -218,7 +228,7 @@ bool IsBlank(const std::string& bytes)
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-bool Check(const std::string& bytes, wxString* reason, Doctype doctype)
+bool Check(const std::string& bytes, wxString* reason, const Counted* counted)
 {
     if (IsBlank(bytes))
     {
@@ -230,14 +240,19 @@ bool Check(const std::string& bytes, wxString* reason, Doctype doctype)
     if (!p)
         return false;
     limits.parser = p.get();
+    limits.counted = counted;
     XML_SetElementHandler(p.get(), Limits::Start, Limits::End);
-    if (doctype == Doctype::Refused)
-        XML_SetStartDoctypeDeclHandler(p.get(), Limits::StartDoctype);
+    XML_SetStartDoctypeDeclHandler(p.get(), Limits::StartDoctype);
     const bool parsed = RunParser(p.get(), bytes);
     if (limits.doctype)
         SetReason(reason, wxS("the reply declares a document type"));
     else if (limits.tooDeep)
         SetReason(reason, wxString::Format(wxS("the reply nests elements deeper than %d levels"), MaxDepth));
+    else if (limits.tooManyElements)
+        SetReason(reason, wxString::Format(wxS("the reply has more than %d elements"), MaxElements));
+    else if (limits.tooManyNamed)
+        SetReason(reason, wxString::Format(wxS("the reply has more than %d elements \"%s\""), counted->most,
+                                           wxString::FromUTF8(counted->name)));
     else if (limits.tooManyAttributes)
         SetReason(reason, wxString::Format(wxS("an element of the reply has more than %d attributes"), MaxAttributes));
     else if (!parsed)

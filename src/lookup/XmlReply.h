@@ -14,21 +14,32 @@ namespace XmlReply
 constexpr int MaxDepth = 256;
 // Attributes of one element: a real reply has a handful.
 constexpr int MaxAttributes = 64;
+// Elements of a whole reply. A release reply holds some 25-40 elements a track (the
+// track, its recording, the artist credits of both, the disc's offsets): the largest
+// box sets of the service, of some 200 discs and 5,000-6,000 tracks (Bach 333, Mozart
+// 225: the most the MusicBrainz cap of 4 MiB holds), come to about 200,000. A reply of
+// more is refused before any tree is built: each element is a node of the parser's
+// tree and, for libmusicbrainz5, an object of up to half a kilobyte.
+constexpr int MaxElements = 250000;
 
 // Nothing but white space (an empty reply among them).
 bool IsBlank(const std::string& bytes);
 
-enum class Doctype
+// Elements of one name that a reply holds at most (the parser of its client builds
+// something large of each).
+struct Counted
 {
-    Allowed,
-    Refused
+    const char* name;
+    int most;
 };
 
-// Whether the bytes are a well-formed document within the limits (and without a
-// document type declaration, when it is refused); `reason` (when given) gets why not,
-// as a line for the user. Internal entities are not expanded and no external entity is
-// read.
-bool Check(const std::string& bytes, wxString* reason = nullptr, Doctype doctype = Doctype::Allowed);
+// Whether the bytes are a well-formed document within the limits (depth, attributes of
+// an element, elements in all, and those of `counted` when given) and without a
+// document type declaration; `reason` (when given) gets why not, as a line for the
+// user. No service the lookup asks sends a document type: one that comes can only
+// bring entities, whose expansion in attribute values expat cannot turn off, so the
+// check stops at its start, before any declaration is read.
+bool Check(const std::string& bytes, wxString* reason = nullptr, const Counted* counted = nullptr);
 
 // Parses a reply into `doc` as wxXmlDocument::Load would (elements, attributes, text
 // and CDATA; text of white space alone, comments and processing instructions left

@@ -151,8 +151,16 @@ TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)
          "the server refused the request: 409 No handshake"},
         {"a bad list line", Ok("211 Found\r\nrock 7a09a709 A / B\r\nrock\r\n.\r\n"), LookupError::NoData, 0,
          "the reply is not one the lookup reads"},
-        {"a redirection's body", Server::Reply("302 Found", "Location: https://elsewhere.invalid/\r\n", "Moved"),
-         LookupError::NoData, 0, "the reply is not one the lookup reads"},
+        {"a redirection", Server::Reply("302 Found", "Location: https://elsewhere.invalid/\r\n", "Moved"),
+         LookupError::NoData, 0, "the server redirected the request to elsewhere.invalid, and redirects are not "
+                                 "followed"},
+        // The body ends when the server closes: the match line lacks its end.
+        {"a 200 line cut short", Server::Reply("200 OK", "", "200 rock 20002005 Some Art", false),
+         LookupError::NoData, 0, "the server closed the connection before the reply was complete"},
+        {"a list cut short", Server::Reply("200 OK", "", "211 Found\r\nrock 7a09a709 A / B\r\nblues 7a", false),
+         LookupError::NoData, 0, "the server closed the connection before the reply was complete"},
+        {"a title without artist", Ok("200 rock 20002005 Single Title Only\r\n"), nullptr, 1, ""},
+        {"after a byte-order mark", Ok("\xef\xbb\xbf" "200 rock 20002005 Single Title Only\r\n"), nullptr, 1, ""},
         // Nothing reaches the parsers.
         {"empty", Ok(""), LookupError::Parse, 0, "the reply is empty"},
         {"white space", Ok("\r\n \t\r\n"), LookupError::Parse, 0, "the reply is empty"},
@@ -185,6 +193,11 @@ TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)
     EXPECT_EQ(nullptr, cl->read(wxS("7a09a709"), wxS("rock")));
     EXPECT_EQ(wxString(LookupError::NoData), cl->lastError());
     EXPECT_EQ(wxS("the reply is not one the lookup reads"), cl->lastErrorReason());
+    const std::string whole = FreedbRecord().text();
+    m_server.script(ReadPath, Server::Reply("200 OK", "", whole.substr(0, whole.find("EXTT1")), false));
+    EXPECT_EQ(nullptr, cl->read(wxS("7a09a709"), wxS("rock")));
+    EXPECT_EQ(wxString(LookupError::NoData), cl->lastError());
+    EXPECT_EQ(wxS("the server closed the connection before the reply was complete"), cl->lastErrorReason());
     const size_t sent = m_server.requests().size();
     for (const auto& [id, category] : {std::make_pair(wxS("7a09a709"), wxS("rock&x")),
                                        std::make_pair(wxS("7a09a709"), wxS("rock+x")),
@@ -206,6 +219,33 @@ TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)
         auto unreachable = client();
         EXPECT_EQ(nullptr, unreachable->query()) << server;
         EXPECT_EQ(wxString(LookupError::Connect), unreachable->lastError());
+    }
+}
+
+TEST_F(FreedbClientTest, ATitleWithoutArtistIsListedAndRead)
+{
+    const std::string query = "200 rock 20002005 Single Title Only\r\n";
+    FreedbRecord record;
+    record.dtitle = "DTITLE=Single Title Only";
+    const std::string readPath =
+        "/~cddb/cddb.cgi?cmd=cddb+read+rock+20002005&hello=user+localhost+LVX+v1.8&proto=6";
+    // Plain, and in UTF-8 with a byte-order mark.
+    for (const std::string bom : {"", "\xef\xbb\xbf"})
+    {
+        SCOPED_TRACE(bom.size());
+        m_server.script(QueryPath, Ok(bom + query));
+        m_server.script(readPath, Ok(bom + record.text()));
+        auto c = client();
+        const std::unique_ptr<QueryResponse> matches = c->query();
+        ASSERT_NE(nullptr, matches);
+        ASSERT_EQ(1, matches->size());
+        EXPECT_EQ(wxS("Single Title Only"), matches->artist(0));
+        EXPECT_EQ(wxS("Single Title Only"), matches->album(0));
+        const std::unique_ptr<ReadResponse> album = c->read(matches->discId(0), matches->genre(0));
+        ASSERT_NE(nullptr, album) << c->lastErrorReason();
+        EXPECT_EQ(wxS("Single Title Only"), album->artist());
+        EXPECT_EQ(wxS("Single Title Only"), album->album());
+        EXPECT_EQ(2, album->trackCount());
     }
 }
 

@@ -52,9 +52,12 @@ TEST(FreedbQueryReply, Replies)
         {"exact", "200 rock 7a09a709 Some Artist / Some Album\r\n", false, {some}},
         {"exact, a slash in the artist", "200 blues 7A09A70B AC/DC / Back in Black\r\n", false, {acdc}},
         {"exact, LF alone", "200 rock 7a09a709 Some Artist / Some Album\n", false, {some}},
-        {"exact, no line end", "200 rock 7a09a709 Some Artist / Some Album", false, {some}},
-        {"exact without \" / \"", "200 rock 7a09a709 Some Album\r\n", false, {}},
-        {"exact, no identifier", "200 rock Some Artist / Some Album\r\n", false, {}},
+        // Without its line break the line may be cut short.
+        {"exact, no line end", "200 rock 7a09a709 Some Artist / Some Album", true, {}},
+        {"exact without \" / \": the artist's title", "200 rock 20002005 Single Title Only\r\n", false,
+         {{"rock", "20002005", "Single Title Only", "Single Title Only"}}},
+        {"exact, no identifier", "200 rock Some Artist / Some Album\r\n", true, {}},
+        {"exact, no title", "200 rock 7a09a709 \r\n", true, {}},
         {"no match", "202 No match for disc ID 08025802.\r\n", false, {}},
         {"a list", std::string(ListHead) + "rock 7a09a709 Some Artist / Some Album\r\n"
                                            "blues 7A09A70B AC/DC / Back in Black\r\n.\r\n",
@@ -65,8 +68,8 @@ TEST(FreedbQueryReply, Replies)
         {"LF alone and blank lines", "211 Found\n\nrock 7a09a709 Some Artist / Some Album\r\n\r\n\n"
                                      "blues 7A09A70B AC/DC / Back in Black\n\n.\n",
          false, {some, acdc}},
-        {"without its \".\" line", std::string(ListHead) + "rock 7a09a709 Some Artist / Some Album",
-         false, {some}},
+        {"without its \".\" line", std::string(ListHead) + "rock 7a09a709 Some Artist / Some Album\r\n", true,
+         {}},
         {"lines after \".\" are not read", std::string(ListHead) + "rock 7a09a709 Some Artist / Some Album\r\n"
                                                                    ".\r\nnonsense\r\n",
          false, {some}},
@@ -78,7 +81,8 @@ TEST(FreedbQueryReply, Replies)
         {"a line of a category only", std::string(ListHead) + "rock 7a09a709 Some Artist / Some Album\r\n"
                                                               "blues 7A09A70B AC/DC / Back in Black\r\nrock\r\n.\r\n",
          true, {}},
-        {"a line without \" / \"", std::string(ListHead) + "rock 7a09a709 Some Album\r\n.\r\n", true, {}},
+        {"a line without \" / \"", std::string(ListHead) + "rock 7a09a709 Some Album\r\n.\r\n", false,
+         {{"rock", "7a09a709", "Some Album", "Some Album"}}},
         {"an identifier of nine digits", std::string(ListHead) + "rock 7a09a709a A / B\r\n.\r\n", true, {}},
         {"an identifier of one digit", std::string(ListHead) + "rock 7 A / B\r\n.\r\n", true, {}},
         {"a category with a sign", std::string(ListHead) + "ro-ck 7a09a709 A / B\r\n.\r\n", true, {}},
@@ -158,7 +162,7 @@ TEST(FreedbReadReply, Records)
     const Case cases[] = {
         {"CR LF", with([](FreedbRecord& r) { r.lineEnd = "\r\n"; }), false, two, guest, twoDurations},
         {"blank lines", with([](FreedbRecord& r) { r.lineEnd = "\n\n\r\n"; }), false, two, guest, twoDurations},
-        {"without the \".\" line", with([](FreedbRecord& r) { r.tail = {}; }), false, two, guest, twoDurations},
+        {"without the \".\" line", with([](FreedbRecord& r) { r.tail = {"PLAYORDER="}; }), true, {}, {}, {}},
         {"a title over two lines",
          with([](FreedbRecord& r) { r.tracks = {"TTITLE0=Long ti", "TTITLE0=tle", "TTITLE1=Guest / Other"}; }),
          false, {"Long title", "Other"}, guest, twoDurations},
@@ -168,8 +172,8 @@ TEST(FreedbReadReply, Records)
              r.ext = {"EXTT0=", "EXTT1=", "EXTT2="};
          }),
          false, {"A", "B", "C"}, {"", "", ""}, {wxS("03:18"), wxS("03:20"), wxS("")}},
-        {"a title without \" / \" in DTITLE", with([](FreedbRecord& r) { r.dtitle = "DTITLE=Only Artist"; }), false,
-         two, guest, twoDurations, "", "Only Artist"},
+        {"a title without \" / \" in DTITLE", with([](FreedbRecord& r) { r.dtitle = "DTITLE=Only Title"; }), false,
+         two, guest, twoDurations, "Only Title", "Only Title"},
         {"AC/DC in DTITLE", with([](FreedbRecord& r) { r.dtitle = "DTITLE=AC/DC / Back in Black"; }), false, two,
          guest, twoDurations, "Back in Black", "AC/DC"},
         {"three parts split after the second",

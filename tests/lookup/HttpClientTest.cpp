@@ -103,8 +103,27 @@ TEST_F(HttpClientTest, TextReplies)
         {"0x80000 characters of four bytes", {Server::Send(Server::Reply("200 OK", "", fourByteChars))}, nullptr, Limit},
         {"one more of four bytes", {Server::Send(Server::Reply("200 OK", "", fourByteChars + "\xf0\x9f\x8e\xb5"))},
          LookupError::TooLarge, 0},
-        {"a redirection's body", {Server::Send(Server::Reply("301 Moved Permanently", "Location: /x\r\n", "moved"))},
-         nullptr, 5},
+        {"a byte-order mark is dropped", {Server::Send(Server::Reply("200 OK", "", "\xef\xbb\xbf" "210 Found"))},
+         nullptr, 9},
+        // Redirections are not followed, and say where they lead.
+        {"a redirection on the server",
+         {Server::Send(Server::Reply("301 Moved Permanently", "Location: /x\r\n", "moved"))}, LookupError::NoData, 0,
+         "the server redirected the request to 127.0.0.1, and redirects are not followed"},
+        {"a redirection to another host",
+         {Server::Send(Server::Reply("307 Temporary Redirect", "Location: https://user@other.example:8443/x?y\r\n",
+                                     ""))},
+         LookupError::NoData, 0, "the server redirected the request to other.example:8443, and redirects are not "
+                                 "followed"},
+        {"a redirection without a place", {Server::Send(Server::Reply("302 Found", "", ""))}, LookupError::NoData, 0,
+         "the server redirected the request, and redirects are not followed"},
+        {"a chunk size that is not hexadecimal",
+         {Server::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n")},
+         LookupError::NoData, 0, "the reply is malformed (its chunked encoding does not read)"},
+        {"a chunk of 2^64-1 bytes",
+         {Server::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\nabc\r\n0\r\n\r\n")},
+         LookupError::NoData, 0, "the reply is malformed (its chunked encoding does not read)"},
+        {"chunks", {Server::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")},
+         nullptr, 3},
         {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0,
          "the server refused the request: 404 Not Found"},
         {"forbidden, the status line's bytes printable only",
@@ -334,7 +353,7 @@ TEST_F(HttpClientTest, ImageReplies)
     }
 }
 
-TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
+TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutADocumentType)
 {
     TempDir dir;
     ASSERT_TRUE(WriteAll(dir.file(wxS("secret.txt")), "TOPSECRET"));
@@ -347,12 +366,20 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     laughs += "]>\n<lolz>&lol9;</lolz>\n";
     const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY x SYSTEM \"" + secretUrl +
                                  "\">\n]>\n<r>&x;</r>\n";
+    // 500 KB of references to one entity of 1000 bytes in attribute values: some 40 MB
+    // once expanded, within expat's limit of amplification.
+    std::string plain = "<?xml version=\"1.0\"?>\n<!DOCTYPE resp [\n<!ENTITY e \"" + std::string(1000, 'e') +
+                        "\">\n]>\n<resp stat=\"ok\">";
+    while (plain.size() < 500000)
+        plain += "<i v=\"&e;\"/>";
+    plain += "</resp>";
 
     m_server.script("/ok", Server::Reply("200 OK", "Content-Type: text/xml\r\n",
                                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resp stat=\"ok\"><release "
                                          "id=\"1\">Caf\xc3\xa9</release></resp>"));
     m_server.script("/laughs", Server::Reply("200 OK", "", laughs));
     m_server.script("/external", Server::Reply("200 OK", "", external));
+    m_server.script("/entities", Server::Reply("200 OK", "", plain));
     m_server.script("/broken", Server::Reply("200 OK", "", "<resp><unclosed></resp>"));
     // 700 KB of nesting: deeper than any reply, refused before any tree is built.
     m_server.script("/deep", Server::Reply("200 OK", "", Repeat("<a>", 100000) + Repeat("</a>", 100000)));
@@ -370,15 +397,17 @@ TEST_F(HttpClientTest, XmlIsParsedFromMemoryWithoutEntities)
     EXPECT_EQ(wxS("ok"), doc.GetRoot()->GetAttribute(wxS("stat")));
     EXPECT_EQ(wxString::FromUTF8("Caf\xc3\xa9"), doc.GetRoot()->GetChildren()->GetNodeContent());
 
-    const auto start = Clock::now();
-    wxXmlDocument lol;
-    ASSERT_TRUE(m_client.getXml(wxS("/laughs"), lol));
-    EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
-    EXPECT_LT(lol.GetRoot()->GetNodeContent().length(), 100u);
-
-    wxXmlDocument ext;
-    ASSERT_TRUE(m_client.getXml(wxS("/external"), ext));
-    EXPECT_EQ(wxString::npos, ext.GetRoot()->GetNodeContent().find(wxS("TOPSECRET")));
+    // A document type is refused before any of its declarations is read.
+    for (const wxChar* path : {wxS("/laughs"), wxS("/external"), wxS("/entities")})
+    {
+        SCOPED_TRACE(path);
+        const auto start = Clock::now();
+        EXPECT_FALSE(m_client.getXml(path, doc));
+        EXPECT_LT(Clock::now() - start, ScaledBound(kWaitBound));
+        EXPECT_EQ(wxString(LookupError::Parse), m_client.lastError());
+        EXPECT_EQ(wxS("the reply declares a document type"), m_client.errorReason());
+        EXPECT_EQ(wxS("resp"), doc.GetRoot()->GetName());
+    }
 
     // A failure leaves the caller's document as it was.
     EXPECT_FALSE(m_client.getXml(wxS("/broken"), doc));

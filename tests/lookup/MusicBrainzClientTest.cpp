@@ -192,6 +192,9 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         {"another root", XmlReply("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
         {"a billion laughs", XmlReply(laughs), false, LookupError::Parse},
         {"an element of 100,000 attributes", XmlReply(attributes), false, LookupError::Parse},
+        {"a redirection", Server::Reply("301 Moved Permanently", "Location: https://elsewhere.example/ws/2/\r\n",
+                                        "<metadata/>"),
+         false, LookupError::NoData},
     };
     for (const Case& c : cases)
     {
@@ -212,6 +215,58 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         EXPECT_EQ(0, q ? q->size() : 0);
         EXPECT_EQ(wxString(c.error), mb->lastError());
     }
+}
+
+// Each element is a node of libxml2's tree and many an object of the library's: a reply
+// of more than any real one holds is refused before either is built.
+TEST_F(MusicBrainzClientTest, WideRepliesAreRefusedBeforeTheLibraryParsesThem)
+{
+    const auto repeat = [](const std::string& piece, int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            s += piece;
+        return s;
+    };
+    const auto releases = [&](int count) {
+        return "<metadata><release-list count=\"" + std::to_string(count) + "\">" +
+               repeat("<release id=\"r\"><title>t</title></release>", count) + "</release-list></metadata>";
+    };
+    const std::string million = "<metadata>" + repeat("<a/>", 1000000) + "</metadata>";
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        int matches;           // -1: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2,000 releases", releases(2000), 2000, ""},
+        {"2,001 releases", releases(2001), -1, "the reply has more than 2000 elements \"release\""},
+        {"250,000 elements", "<metadata>" + repeat("<a/>", 249999) + "</metadata>", 0, ""},
+        {"a million siblings", million, -1, "the reply has more than 250000 elements"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_mb.script(queryPath(), XmlReply(c.reply));
+        auto mb = client();
+        const std::unique_ptr<QueryResponse> q = mb->query();
+        EXPECT_EQ(c.matches >= 0, q != nullptr);
+        if (q)
+            EXPECT_EQ(c.matches, q->size());
+        else
+        {
+            EXPECT_EQ(wxString(LookupError::Parse), mb->lastError());
+            EXPECT_EQ(wxString::FromUTF8(c.reason), mb->lastErrorReason());
+        }
+    }
+
+    m_mb.script(queryPath(), Server::Reply("302 Found", "Location: http://elsewhere.example:8080/x\r\n", ""));
+    auto mb = client();
+    EXPECT_EQ(nullptr, mb->query());
+    EXPECT_EQ(wxString(LookupError::NoData), mb->lastError());
+    EXPECT_EQ(wxS("the server redirected the request to elsewhere.example:8080, and redirects are not followed"),
+              mb->lastErrorReason());
 }
 
 // The library's parser would crash on it: refused before it gets there.

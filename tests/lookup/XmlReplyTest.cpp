@@ -31,6 +31,15 @@ std::string WithAttributes(int count)
 const char* const Laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">"
                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><r>x&b;y</r>";
 
+// Entities in attribute values, which expat expands whatever its handlers.
+std::string LaughsInAttributes()
+{
+    std::string s = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i)
+        s += "<!ENTITY l" + std::to_string(i) + " \"" + Repeat("&l" + std::to_string(i - 1) + ";", 10) + "\">\n";
+    return s + "]>\n<r a=\"&l9;\"/>\n";
+}
+
 } // namespace
 
 TEST(XmlReply, TheLimitsOfAReply)
@@ -55,7 +64,13 @@ TEST(XmlReply, TheLimitsOfAReply)
         {"two roots", "<r/><r/>", "the reply is not well-formed XML (line 1: junk after document element)"},
         {"an encoding expat does not know", "<?xml version=\"1.0\" encoding=\"x-unknown\"?><r/>",
          "the reply is not well-formed XML (line 1: unknown encoding)"},
-        {"a document type", Laughs, nullptr},
+        // No service sends one: its entities are never read.
+        {"a document type", Laughs, "the reply declares a document type"},
+        {"entities in an attribute", LaughsInAttributes(), "the reply declares a document type"},
+        {"a document type alone", "<!DOCTYPE r><r/>", "the reply declares a document type"},
+        {"a byte-order mark", "\xef\xbb\xbf<r/>", nullptr},
+        {"250,000 elements", "<r>" + Repeat("<a/>", 249999) + "</r>", nullptr},
+        {"one more", "<r>" + Repeat("<a/>", 250000) + "</r>", "the reply has more than 250000 elements"},
     };
     for (const Case& c : cases)
     {
@@ -66,9 +81,6 @@ TEST(XmlReply, TheLimitsOfAReply)
         wxXmlDocument doc;
         EXPECT_EQ(c.reason == nullptr, XmlReply::Load(c.reply, doc));
     }
-    wxString reason;
-    EXPECT_FALSE(XmlReply::Check(Laughs, &reason, XmlReply::Doctype::Refused));
-    EXPECT_EQ(wxS("the reply declares a document type"), reason);
 }
 
 TEST(XmlReply, TheTreeAsTheParsersReadIt)
@@ -106,11 +118,6 @@ TEST(XmlReply, TheTreeAsTheParsersReadIt)
     EXPECT_EQ(wxXML_CDATA_SECTION_NODE, data->GetChildren()->GetType());
     EXPECT_EQ(wxS("<not> &an element"), data->GetNodeContent());
     EXPECT_EQ(wxS("x&yA<"), data->GetNext()->GetNodeContent());
-
-    // Entities of the document's own are left unexpanded.
-    wxXmlDocument laughs;
-    ASSERT_TRUE(XmlReply::Load(Laughs, laughs));
-    EXPECT_EQ(wxS("xy"), laughs.GetRoot()->GetNodeContent());
 
     // A refusal leaves the document as it was.
     EXPECT_FALSE(XmlReply::Load(Nested(300), doc));
