@@ -2,6 +2,7 @@
 
 #include "app/MorvelFrame.h"
 #include "core/AppNames.h"
+#include "core/Prompter.h"
 #include "core/SettingsStore.h"
 #include "picture/ImageHandlers.h"
 #include "shell/DialogPrompter.h"
@@ -38,8 +39,16 @@ MorvelFrame* CreateMainFrame()
 void ShowMainFrame(MorvelFrame* frame, const wxString& folder)
 {
     frame->Show();
-    if (!folder.empty())
-        frame->whenPlaced([frame, folder] { frame->openFolderArgument(folder); });
+    const wxString notice = TakeSettingsNotice();
+    if (folder.empty() && notice.empty())
+        return;
+    // One after the other: the folder's load never runs under the message.
+    frame->whenPlaced([frame, folder, notice] {
+        if (!notice.empty() && Prompter::Exists())
+            Prompter::Instance().message(notice, wxS("Settings"), Prompter::Icon::Warning);
+        if (!folder.empty())
+            frame->openFolderArgument(folder);
+    });
 }
 
 MorvelApp::MorvelApp() = default;

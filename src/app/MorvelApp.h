@@ -18,8 +18,9 @@ wxString ProgramFolder();
 // Builds the main frame with the program's title and folder, as the program does.
 MorvelFrame* CreateMainFrame();
 
-// Shows the main frame and, with a folder (the command line's), loads that folder once
-// the frame has its place on the screen, so that what the load says opens over it.
+// Shows the main frame and, once the frame has its place on the screen (so that what
+// is said opens over it), says what was wrong with the settings file, if anything,
+// and then loads the folder (the command line's), if any.
 void ShowMainFrame(MorvelFrame* frame, const wxString& folder);
 
 // The application: prepares settings and images, shows the main frame and, when the

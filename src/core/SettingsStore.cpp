@@ -4,12 +4,17 @@
 #include "core/AppNames.h"
 #include "tag/FileIO.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgout.h>
+#include <wx/sstream.h>
 #include <wx/stdpaths.h>
 
 namespace
@@ -39,9 +44,50 @@ void MakePrivate(const wxString& path)
     ::close(fd);
 }
 
+// Keeps the toolkit's error and warning messages from the user while it lives (the
+// settings file's own per-line complaints, a failed write): the caller says what
+// happened, once. It remembers whether any came and the system error of the first.
+class QuietLog final : public wxLog
+{
+public:
+    QuietLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~QuietLog() override { wxLog::SetActiveTarget(m_previous); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+    bool any() const { return m_count > 0; }
+    // The system's words for the first message's error; empty when it had none.
+    wxString reason() const { return m_error != 0 ? wxString(std::strerror(int(m_error)), wxConvUTF8) : wxString(); }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override
+    {
+        if (level > wxLOG_Warning)
+        {
+            if (m_previous)
+                m_previous->LogTextAtLevel(level, msg);
+            return;
+        }
+        if (m_count++ == 0 && !info.GetNumValue(wxASCII_STR(wxLOG_KEY_SYS_ERROR_CODE), &m_error))
+            m_error = 0;
+    }
+
+private:
+    wxLog* m_previous;
+    size_t m_count = 0;
+    wxUIntPtr m_error = 0;
+};
+
+wxString WithReason(const wxString& text, const wxString& reason)
+{
+    return reason.empty() ? text : text + wxS(" (") + reason + wxS(")");
+}
+
 // A write replaces the file with a new one that takes the old one's mode: the old one
 // is made private first, and the new one after, should another program have changed
-// it meanwhile.
+// it meanwhile. A write that fails is said once, on the standard error output (the
+// window may be gone by then), with the file's name; the toolkit's own message is
+// not shown. A store without a path (the file could not be set aside) writes nothing.
 class SettingsFile final : public wxFileConfig
 {
 public:
@@ -49,20 +95,74 @@ public:
         : wxFileConfig(appName, vendorName, path, wxString(), wxCONFIG_USE_LOCAL_FILE), m_path(path)
     {
     }
+    // Held in memory alone.
+    explicit SettingsFile(wxInputStream& empty) : wxFileConfig(empty) {}
+
     // The base class's destructor writes through its own Flush: the write happens here.
-    ~SettingsFile() override { SettingsFile::Flush(); }
+    ~SettingsFile() override
+    {
+        SettingsFile::Flush();
+        DisableAutoSave();
+    }
 
     bool Flush(bool currentOnly = false) override
     {
+        if (m_path.empty())
+            return true;
         MakePrivate(m_path);
-        const bool ok = wxFileConfig::Flush(currentOnly);
+        bool ok = false;
+        wxString reason;
+        {
+            QuietLog quiet;
+            ok = wxFileConfig::Flush(currentOnly);
+            reason = quiet.reason();
+        }
         MakePrivate(m_path);
+        if (!ok && !m_failureTold)
+        {
+            m_failureTold = true;
+            wxMessageOutputStderr().Printf(
+                wxS("%s\n"), WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason) +
+                                 wxS(": the settings of this session were not kept."));
+        }
         return ok;
     }
 
 private:
     wxString m_path;
+    bool m_failureTold = false;
 };
+
+// The first free name of "<path>.bad", "<path>.bad2", ... that the file takes; empty
+// when it could not be moved (`reason` says why).
+wxString SetAside(const wxString& path, wxString& reason)
+{
+    constexpr int kTries = 100;
+    for (int n = 1; n <= kTries; ++n)
+    {
+        const wxString aside = path + wxS(".bad") + (n > 1 ? wxString::Format(wxS("%d"), n) : wxString());
+        if (fio::RenameNoReplace(path, aside))
+        {
+            MakePrivate(aside);
+            (void)fio::SyncFolder(wxFileName(path).GetPath());
+            return aside;
+        }
+        if (fio::LastError() != EEXIST)
+        {
+            reason = wxString(std::strerror(fio::LastError()), wxConvUTF8);
+            return wxString();
+        }
+    }
+    reason = wxString(std::strerror(EEXIST), wxConvUTF8);
+    return wxString();
+}
+
+// What start-up found wrong with the settings file, until it is taken.
+wxString& StartNotice()
+{
+    static wxString notice;
+    return notice;
+}
 } // namespace
 
 wxString SettingsFilePath(const wxString& appName)
@@ -73,12 +173,43 @@ wxString SettingsFilePath(const wxString& appName)
 }
 
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxString& appName,
-                                               const wxString& vendorName)
+                                               const wxString& vendorName, wxString* notice)
 {
     const wxFileName fn(path);
     if (!fn.DirExists())
         wxFileName::Mkdir(fn.GetPath(), 0700, wxPATH_MKDIR_FULL);
-    auto cfg = std::make_unique<SettingsFile>(appName, vendorName, path);
+    std::unique_ptr<SettingsFile> cfg;
+    bool damaged = false;
+    {
+        QuietLog quiet;
+        cfg = std::make_unique<SettingsFile>(appName, vendorName, path);
+        damaged = quiet.any();
+    }
+    if (damaged)
+    {
+        // Read again from nothing: what the toolkit kept of the file is not used,
+        // and the file itself is kept as it was under another name.
+        cfg->DisableAutoSave();
+        cfg.reset();
+        wxString reason;
+        const wxString aside = SetAside(path, reason);
+        wxString text;
+        if (!aside.empty())
+        {
+            cfg = std::make_unique<SettingsFile>(appName, vendorName, path);
+            text = wxS("The settings file \"") + path + wxS("\" could not be read.\nIt was set aside as \"") + aside +
+                   wxS("\",\nand the default settings are used.");
+        }
+        else
+        {
+            wxStringInputStream empty{wxString()};
+            cfg = std::make_unique<SettingsFile>(empty);
+            text = WithReason(wxS("The settings file \"") + path + wxS("\" could not be read, nor set aside"), reason) +
+                   wxS(".\nThe default settings are used, and the settings of this session will not be kept.");
+        }
+        if (notice)
+            *notice = text;
+    }
     cfg->SetUmask(0077);
     cfg->SetExpandEnvVars(false);
     return cfg;
@@ -96,7 +227,7 @@ std::unique_ptr<wxFileConfig> CreateSettingsStore()
         if (!a->GetVendorName().empty())
             vendor = a->GetVendorName();
     }
-    return OpenSettingsFile(SettingsFilePath(app), app, vendor);
+    return OpenSettingsFile(SettingsFilePath(app), app, vendor, &StartNotice());
 }
 
 void StartSettings()
@@ -108,6 +239,13 @@ void StartSettings()
         a->SetAppName(GetProductName());
     }
     delete wxConfigBase::Set(CreateSettingsStore().release());
+}
+
+wxString TakeSettingsNotice()
+{
+    wxString notice;
+    notice.swap(StartNotice());
+    return notice;
 }
 
 void EndSettings()

@@ -11,9 +11,14 @@ wxString SettingsFilePath(const wxString& appName);
 
 // Opens a settings file as the program uses it: no environment-variable expansion, its
 // folder created (mode 0700) when missing, and the file made mode 0600 at every write,
-// whatever its mode was.
+// whatever its mode was. The toolkit's messages about the file are never shown. A file
+// that cannot be read whole (a line that is no setting, a file that cannot be opened)
+// is set aside under the first free name of "<path>.bad", "<path>.bad2", ... and the
+// store starts empty; when it cannot be moved, the store starts empty and writes
+// nothing. Either way `notice` (when given) receives what the user is to be told. A
+// write that fails says so on the standard error output, once per store.
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxString& appName,
-                                               const wxString& vendorName);
+                                               const wxString& vendorName, wxString* notice = nullptr);
 
 // The per-user settings store for the application's names (the product names when
 // no application object exists).
@@ -25,3 +30,7 @@ std::unique_ptr<wxFileConfig> CreateSettingsStore();
 // configuration object in wxApp::OnExit, which writes it.
 void StartSettings();
 void EndSettings();
+
+// What opening the per-user settings file found wrong (see OpenSettingsFile), once:
+// empty when nothing, or when it was taken already.
+wxString TakeSettingsNotice();

@@ -127,6 +127,7 @@ WaitDialog::WaitDialog(wxWindow* parent)
     Fit();
     SetMaxSize(wxSize(-1, GetSize().GetHeight()));
     CentreOnParent();
+    Bind(wxEVT_SHOW, &WaitDialog::onShown, this);
 }
 
 WaitDialog::~WaitDialog()
@@ -270,6 +271,27 @@ void WaitDialog::showProgress(bool show)
     Show(show);
     if (show)
         Update();
+}
+
+bool WaitDialog::Show(bool show)
+{
+    m_wanted = show;
+    return wxDialog::Show(show);
+}
+
+bool WaitDialog::IsShown() const
+{
+    return m_wanted && wxDialog::IsShown();
+}
+
+void WaitDialog::onShown(wxShowEvent& event)
+{
+    event.Skip();
+    // The toolkit tells of a show that came after the dialog was hidden again (the
+    // loop ended before the window was on the screen) and takes the dialog for shown:
+    // it stays hidden, and the toolkit's state follows.
+    if (event.IsShown() && !m_wanted && wxDialog::IsShown())
+        wxDialog::Show(false);
 }
 
 void WaitDialog::processEvents()

@@ -40,6 +40,11 @@ public:
     void enableMainUi(bool enable) override;
     void showProgress(bool show) override;
     bool isProgressShown() const override { return IsShown(); }
+    // Shown as Show() last asked: a late notice of an earlier show (which the
+    // toolkit takes for a show) neither shows the dialog again nor lets the dialog
+    // placement raise it.
+    bool Show(bool show = true) override;
+    bool IsShown() const override;
     uint32_t current() const override { return m_current; }
     bool isStopped() const override { return m_stop; }
     void clearStop() override { m_stop = false; }
@@ -55,6 +60,7 @@ public:
 
     void OnStop(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void onShown(wxShowEvent& event);
 
 private:
     explicit WaitDialog(wxWindow* parent);
@@ -75,6 +81,7 @@ private:
     uint32_t m_current = 0;
     bool m_stop = false;
     bool m_uiEnabled = true;
+    bool m_wanted = false;   // what Show() asked for last
     // Drops the user's input to the tool notebook while the main window is off.
     std::unique_ptr<wxEventFilter> m_toolInputBlock;
     // The last event round that ran idle processing too (steady milliseconds).

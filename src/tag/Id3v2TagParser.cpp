@@ -441,7 +441,6 @@ bool Id3v2TagParser::packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out)
     }
     catch (const std::bad_alloc&)
     {
-        wxLogError(wxS("Not enough memory to write tag data"));
         return false;
     }
     out[0] = 'I';
@@ -488,7 +487,6 @@ bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan
     case TooLarge:
     case Refused:
         out.refused = Why(why);
-        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), out.refused);
         return false;
     }
 
@@ -507,7 +505,6 @@ bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan
     if (newTagSize > MaxTagSize || newTagSize > MaxSyncsafe)
     {
         out.refused = wxS("it would be larger than 8 MiB");
-        wxLogWarning(wxS("The ID3v2 tag of \"%s\" was not written: it would be larger than 8 MiB."), file.path());
         return false;
     }
     m_tagSize = static_cast<uint32_t>(newTagSize);
@@ -525,7 +522,12 @@ bool Id3v2TagParser::store(fio::File& file, Id3v2TagRawView& view)
     m_replaced = false;
     Id3v2WritePlan p;
     if (!plan(file, view, p))
+    {
+        // The plan tells its caller why; this caller has no other way to say it.
+        if (!p.refused.empty())
+            wxLogWarning(wxS("The ID3v2 tag of \"%s\" was left unchanged: %s."), file.path(), p.refused);
         return false;
+    }
     if (!p.write)
         return true;
     const int64_t length = file.length();

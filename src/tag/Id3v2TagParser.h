@@ -132,7 +132,8 @@ public:
     // that all its blocks are written at once.
     virtual bool store(fio::File& file, Id3v2TagRawView& view);
     // Works out what store() would write, without writing. False: the tag cannot
-    // be written (see the plan's readFailed and refused).
+    // be written (see the plan's readFailed and refused); nothing is logged, the
+    // caller says why. store() logs the reason as a warning.
     bool plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan& out);
     virtual bool isPresent() const { return m_present; }
     virtual void clear();

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "core/AppNames.h"
 #include "core/SettingsStore.h"
+#include "LogCapture.h"
+#include "tag/FileIO.h"
 
 #include <cstdlib>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <unistd.h>
 
 namespace
 {
@@ -349,5 +352,125 @@ TEST(SettingsStore, ConfigExOpensTheUserFileWhenNoStoreIsSet)
     const wxString file = SettingsFilePath(name.empty() ? GetProductName() : name);
     ASSERT_TRUE(wxFileName::FileExists(file)) << file.utf8_str();
     EXPECT_EQ(0600u, FileMode(file));
+}
+// A settings file with lines that are no settings (5 MB of them) is set aside under the
+// first free ".bad" name with its bytes and is private; the store starts empty and
+// writes a new file; the toolkit says nothing, and one notice names both files.
+TEST(SettingsStore, DamagedFileIsSetAsideAndTheDefaultsAreUsed)
+{
+    TempDir dir;
+    const wxString file = dir.file(wxS("Lumivox/Lumivox.conf"));
+    MakeDir(dir.file(wxS("Lumivox")));
+    std::string damaged = "[Main]\ntagMode=2\n";
+    while (damaged.size() < 5 * 1000 * 1000)
+        damaged += "this line holds no equals sign at all, as a text file pasted here would\n";
+    const std::string earlier = "an earlier damaged file\n";
+    for (const bool earlierBad : {false, true})
+    {
+        SCOPED_TRACE(earlierBad ? "with an earlier .bad file" : "first time");
+        ASSERT_TRUE(WriteAll(file, damaged));
+        ASSERT_EQ(0, ::chmod(fio::PathBytes(file).c_str(), 0644));
+        const wxString aside = file + (earlierBad ? wxS(".bad2") : wxS(".bad"));
+        wxString notice;
+        {
+            LogCapture log;
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+            EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+            EXPECT_FALSE(cfg->HasEntry(wxS("/Main/tagMode")));
+            EXPECT_EQ(0u, cfg->GetNumberOfGroups());
+            EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
+        }
+        EXPECT_EQ(wxS("The settings file \"") + file + wxS("\" could not be read.\nIt was set aside as \"") + aside +
+                      wxS("\",\nand the default settings are used."),
+                  notice);
+        EXPECT_TRUE(damaged == ReadAll(aside));
+        EXPECT_EQ(0600u, FileMode(aside));
+        EXPECT_EQ("[Main]\ntagMode=1\n", ReadAll(file));
+        if (!earlierBad)
+        {
+            ASSERT_TRUE(WriteAll(file + wxS(".bad"), earlier));
+        }
+    }
+    EXPECT_EQ(earlier, ReadAll(file + wxS(".bad")));
+
+    // A sound file says nothing and is kept.
+    wxString notice;
+    std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+    EXPECT_TRUE(notice.empty());
+    EXPECT_EQ(1L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
+    EXPECT_FALSE(wxFileName::FileExists(file + wxS(".bad3")));
+}
+
+// A damaged file that cannot be moved stays as it was: the store starts empty and
+// never writes it, and the notice says so.
+TEST(SettingsStore, DamagedFileThatCannotBeSetAsideIsLeftAlone)
+{
+    TempDir dir;
+    MakeDir(dir.file(wxS("Lumivox")));
+    const wxString file = dir.file(wxS("Lumivox/Lumivox.conf"));
+    const std::string damaged = "[Main]\nno equals sign\n";
+    ASSERT_TRUE(WriteAll(file, damaged));
+    wxString notice;
+    {
+        LogCapture log;
+        fio::Faults::failAt(1, EACCES); // the rename
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+        fio::Faults::reset();
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
+        EXPECT_TRUE(cfg->Flush());
+        EXPECT_TRUE(log.messages().empty());
+    }
+    EXPECT_EQ(wxS("The settings file \"") + file +
+                  wxS("\" could not be read, nor set aside (Permission denied).\nThe default settings are used, and "
+                      "the settings of this session will not be kept."),
+              notice);
+    EXPECT_EQ(damaged, ReadAll(file));
+    EXPECT_FALSE(wxFileName::FileExists(file + wxS(".bad")));
+}
+
+// Start-up keeps the notice for the window, which takes it once.
+TEST(SettingsStore, StartUpKeepsTheNoticeForTheWindow)
+{
+    TempDir dir;
+    EnvVar xdg("XDG_CONFIG_HOME", dir.path());
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    const wxString oldApp = app->GetAppName(), oldVendor = app->GetVendorName();
+    MakeDir(dir.file(wxS("Lumivox")));
+    ASSERT_TRUE(WriteAll(dir.file(wxS("Lumivox/Lumivox.conf")), "[Main\n"));
+    StartSettings();
+    const wxString notice = TakeSettingsNotice();
+    EXPECT_TRUE(notice.StartsWith(wxS("The settings file \"") + dir.file(wxS("Lumivox/Lumivox.conf")) +
+                                  wxS("\" could not be read.\nIt was set aside as")))
+        << notice.utf8_string();
+    EXPECT_TRUE(TakeSettingsNotice().empty());
+    delete wxConfigBase::Set(nullptr);
+    EndSettings();
+    app->SetAppName(oldApp);
+    app->SetVendorName(oldVendor);
+    EXPECT_EQ("[Main\n", ReadAll(dir.file(wxS("Lumivox/Lumivox.conf.bad"))));
+}
+
+// A write that fails names the file and says that the session's settings were not
+// kept, once, on the standard error output; the toolkit's bare message is not shown.
+TEST(SettingsStore, FailedWriteNamesTheFileOnce)
+{
+    TempDir dir;
+    const wxString folder = dir.file(wxS("Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+        ASSERT_EQ(0, ::rmdir(fio::PathBytes(folder).c_str()));
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
+        EXPECT_FALSE(cfg->Flush());
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 2L));
+    } // and once more when closed
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("The settings file \"" + fio::PathBytes(file) +
+                  "\" could not be written (No such file or directory): the settings of this session were not kept.\n",
+              said);
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_FALSE(wxFileName::Exists(folder));
 }
 } // namespace

@@ -11,6 +11,8 @@
 #include "grid/FilesTableCtrl.h"
 #include "shell/DirTreeCtrl.h"
 #include "tag/FileIO.h"
+#include "tag/MP3File.h"
+#include "LogCapture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +163,44 @@ TEST_F(FailureMessages, SlashTypedIntoAFilenameCellBecomesAnUnderscoreAndIsTold)
     EXPECT_FALSE(wxFileExists(m_music.file(wxS("a.mp3"))));
     EXPECT_FALSE(wxDirExists(m_music.file(wxS("nodir"))));
     EXPECT_EQ(1u, m_prompter.asked.size());
+}
+
+// Save all over a file cut short since it was read (its tag now longer than the file)
+// and one deleted meanwhile names each once, in its list; the toolkit says nothing
+// besides, and the sound file is saved.
+TEST_F(FailureMessages, EachSaveFailureIsSaidOnceInTheList)
+{
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    write(wxS("c.mp3"), 3);
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(3, grid()->GetNumberRows());
+    FilesCollection& files = Singleton<FilesCollection>::Instance();
+    for (int fnum = 0; fnum < files.count(); ++fnum)
+    {
+        files.file(fnum)->setField(MP3FieldCode::Title, wxS("New title"));
+        files.noteModified(fnum);
+    }
+    const std::string cut = mp3maker::TaggedFile(1).substr(0, 40);
+    ASSERT_TRUE(WriteAll(m_music.file(wxS("a.mp3")), cut));
+    ASSERT_EQ(0, ::unlink(fio::PathBytes(m_music.file(wxS("b.mp3"))).c_str()));
+
+    LogCapture log;
+    choose(ID_Menu_SaveAll);
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    Settle();
+    EXPECT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
+    const wxString& text = m_prompter.asked[0].text;
+    EXPECT_TRUE(text.StartsWith(wxS("2 files could not be saved and stay modified:\n") + m_music.file(wxS("a.mp3")) +
+                                wxS(": ")))
+        << text;
+    EXPECT_TRUE(text.Contains(wxS("the tag is longer than the file"))) << text;
+    EXPECT_TRUE(text.Contains(wxS("\n") + m_music.file(wxS("b.mp3")) + wxS(": open: No such file or directory"))) << text;
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_EQ(cut, ReadAll(m_music.file(wxS("a.mp3"))));
+    EXPECT_EQ("New title", MutagenTitle(m_music.file(wxS("c.mp3"))));
 }
 
 // A desktop whose opener starts and then fails (exit status 3): Help names the

@@ -11,12 +11,15 @@
 #include "shell/MessageDialog.h"
 #include "shell/WindowManager.h"
 #include "tag/FileIO.h"
+#include "LogCapture.h"
+#include "core/SettingsStore.h"
 
 #include <functional>
 #include <regex>
 #include <wx/aui/floatpane.h>
 #include <wx/display.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/filename.h>
 #include <wx/timer.h>
 
 namespace
@@ -311,5 +314,51 @@ TEST_F(WindowPlaces, StartUpMessageOpensCentredOnTheFrame)
         EXPECT_NEAR(frame.x + frame.width / 2, message.x + message.width / 2, 30);
         EXPECT_NEAR(frame.y + frame.height / 2, message.y + message.height / 2, 30);
         EXPECT_TRUE(screen().Contains(message));
+    });
+}
+
+// A damaged settings file: the program starts with the defaults, the toolkit says
+// nothing, and one message, centred on the main window once it has its place (not
+// behind it under a window manager), names the file and where it was set aside.
+TEST_F(WindowPlaces, DamagedSettingsAreToldOverTheFrame)
+{
+    withAndWithoutWindowManager([&] {
+        std::string damaged;
+        while (damaged.size() < 100000)
+            damaged += "a line that is no setting\n";
+        ASSERT_TRUE(WriteAll(settingsFile(), damaged));
+        wxString bad = settingsFile() + wxS(".bad");
+        if (wxFileName::FileExists(bad))
+            bad += wxS("2");
+        {
+            LogCapture log;
+            delete wxConfigBase::Set(nullptr);
+            StartSettings();
+            EXPECT_TRUE(log.messages().empty());
+        }
+        DialogPrompter prompts;
+        PrompterScope real(prompts);
+        wxRect message;
+        wxString text;
+        wxString caption;
+        ModalWatch watch([&](wxDialog* shown) {
+            message = shown->GetScreenRect();
+            caption = shown->GetTitle();
+            if (auto* box = dynamic_cast<MessageDialog*>(shown))
+                text = box->shownText();
+        });
+        m_frame = CreateMainFrame();
+        prompts.setParent(m_frame);
+        ShowMainFrame(m_frame, wxString());
+        ASSERT_TRUE(SettleUntil([&] { return watch.seen(); }, 20000));
+        EXPECT_EQ(wxS("Settings"), caption);
+        EXPECT_EQ(wxS("The settings file \"") + settingsFile() + wxS("\" could not be read.\nIt was set aside as \"") +
+                      bad + wxS("\",\nand the default settings are used."),
+                  text);
+        const wxRect frame = m_frame->GetScreenRect();
+        EXPECT_NEAR(frame.x + frame.width / 2, message.x + message.width / 2, 30);
+        EXPECT_NEAR(frame.y + frame.height / 2, message.y + message.height / 2, 30);
+        EXPECT_TRUE(screen().Contains(message));
+        EXPECT_TRUE(damaged == ReadAll(bad));
     });
 }

@@ -2,6 +2,7 @@
 
 #include "shell/WaitDialog.h"
 #include "core/WaitDialogUsing.h"
+#include "shell/DialogPlacement.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -451,4 +452,35 @@ TEST_F(MainWindowTest, ALoopThatCannotBeStoppedDisablesStopAndRunsToTheEnd)
     EXPECT_FALSE(m_dlg->IsShown());
     EXPECT_TRUE(m_dlg->FindWindow(WaitDialog::ID_Stop)->IsEnabled());
     EXPECT_FALSE(m_dlg->isStopped());
+}
+
+// A load that ends before its dialog is on the screen (shown and hidden again at
+// once) leaves it hidden when the toolkit tells of the show late, where the dialog
+// placement would raise it with its last count over the main window; shown again,
+// it comes.
+TEST_F(MainWindowTest, DialogHiddenBeforeItWasOnTheScreenStaysHidden)
+{
+    DialogPlacement placement;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_dlg->setReadingStage(100);
+        m_dlg->showProgress(true);
+        m_dlg->setProgress(93);
+        m_dlg->showProgress(false);
+        // Once a window shown after it is painted, what the display said of the
+        // dialog has come too.
+        auto* marker = new wxFrame(m_frame, wxID_ANY, wxS("marker"), wxPoint(0, 0), wxSize(50, 50));
+        marker->Show();
+        EXPECT_TRUE(WaitPainted(marker));
+        marker->Destroy();
+        Settle();
+        EXPECT_FALSE(m_dlg->isProgressShown());
+        EXPECT_FALSE(m_dlg->wxDialog::IsShown());
+    }
+    m_dlg->showProgress(true);
+    EXPECT_TRUE(WaitPainted(m_dlg));
+    EXPECT_TRUE(m_dlg->IsShownOnScreen());
+    m_dlg->showProgress(false);
+    EXPECT_FALSE(m_dlg->IsShown());
 }
