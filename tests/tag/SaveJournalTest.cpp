@@ -606,8 +606,10 @@ TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
         ASSERT_TRUE(fio::SaveJournal::Prepare(names.first, file, NameOf(backup), b.st_ino, b.st_size));
         if (!sameBackup)
         {
-            ASSERT_EQ(0, ::unlink(fio::PathBytes(backup).c_str()));
-            ASSERT_TRUE(WriteAll(backup, "not the backup"));
+            // Made while the backup still exists: another inode.
+            const wxString another = backup + wxS("-another");
+            ASSERT_TRUE(WriteAll(another, "not the backup"));
+            ASSERT_EQ(0, ::rename(fio::PathBytes(another).c_str(), fio::PathBytes(backup).c_str()));
         }
         // Changed since: nothing may be put back over it.
         {
