@@ -9,6 +9,9 @@
 // some with a cover of 100 KB or 1 MB), then copied. The first pass warms the page cache; the best of the
 // other passes gives the load rate, on one thread; one more pass, with a counter read around every load,
 // gives the per-file figures (its times include the counting).
+// A last set loads files with one name against files with a second name in
+// another folder, as a folder load does (the journal of interrupted saves read
+// once), and prints both rates and the system calls per file.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PictureCodec.h"
+#include "tag/SaveJournal.h"
 #include "BenchSupport.h"
 
 // Every allocation through operator new is counted.
@@ -322,6 +326,80 @@ bool RunSet(const char* title, const std::string& dir, const std::vector<int>& c
         ::unlink(p.c_str());
     return failures == 0;
 }
+// Files with one name against the same files with a second name each (in another
+// folder), loaded as a folder load does: the journal read once for all of them.
+// Passes alternate between the two sets; the best of each is printed.
+bool RunLinked(const std::string& dir, long count, int passes)
+{
+    Template t;
+    if (!MakeTemplate(dir, 0, 0, t))
+        return false;
+    const std::string single = dir + "/single", linked = dir + "/linked", others = dir + "/others";
+    for (const std::string& d : {single, linked, others})
+        if (::mkdir(d.c_str(), 0700) != 0)
+            return false;
+    std::vector<std::string> files;
+    std::vector<wxString> singlePaths, linkedPaths;
+    for (long i = 0; i < count; ++i)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "/%05ld.mp3", i);
+        files.insert(files.end(), {single + name, linked + name, others + name});
+        if (!WriteFile(single + name, t.bytes) || !WriteFile(linked + name, t.bytes) ||
+            ::link((linked + name).c_str(), (others + name).c_str()) != 0)
+            return false;
+        singlePaths.push_back(W(single + name));
+        linkedPaths.push_back(W(linked + name));
+    }
+    long failures = 0;
+    const auto loadAll = [&](const std::vector<wxString>& paths, const wxString& folder) {
+        const fio::SaveJournal::LoadScope journal;
+        for (const wxString& path : paths)
+        {
+            MP3File f(CommonTag);
+            failures += !f.load(path, folder);
+        }
+    };
+    const wxString singleFolder = W(single), linkedFolder = W(linked);
+    double best[2] = {1e30, 1e30}, bestCpu[2] = {1e30, 1e30};
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const double cpu0 = ThreadCpuSeconds();
+            const double secs = Seconds([&] { loadAll(k ? linkedPaths : singlePaths, k ? linkedFolder : singleFolder); });
+            const double cpu = ThreadCpuSeconds() - cpu0;
+            if (pass > 0)
+            {
+                best[k] = std::min(best[k], secs);
+                bestCpu[k] = std::min(bestCpu[k], cpu);
+            }
+        }
+    }
+    double calls[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        fio::IoStats::reset();
+        loadAll(k ? linkedPaths : singlePaths, k ? linkedFolder : singleFolder);
+        calls[k] = double(fio::IoStats::calls()) / double(count);
+    }
+    const double n = double(count);
+    std::printf("one name against two names: %ld files each, as a folder load, best of %d passes\n", count,
+                passes - 1);
+    const char* titles[2] = {"one name", "two names"};
+    for (int k = 0; k < 2; ++k)
+        std::printf("  %-10s %.0f files/s (%.1f us per file; %.1f us of CPU time), %.2f system calls per file\n",
+                    titles[k], n / best[k], best[k] / n * 1e6, bestCpu[k] / n * 1e6, calls[k]);
+    std::printf("  two names against one: %+.1f%% time, %+.1f%% CPU time\n", (best[1] / best[0] - 1) * 100,
+                (bestCpu[1] / bestCpu[0] - 1) * 100);
+    if (failures)
+        std::printf("  failed loads: %ld\n", failures);
+    for (const std::string& f : files)
+        ::unlink(f.c_str());
+    for (const std::string& d : {single, linked, others})
+        ::rmdir(d.c_str());
+    return failures == 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -339,6 +417,9 @@ int main(int argc, char** argv)
     const std::string dir = MakeBenchFolder();
     if (dir.empty())
         return 1;
+    // The journal of interrupted saves is a private one, not the user's.
+    const std::string state = dir + "/state";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
 
     // Three sets of 16 templates: no covers; the mix of a typical folder (two
     // covers of 100 KB, one of 1 MB); a third with covers of 100 KB to 1 MB.
@@ -351,8 +432,10 @@ int main(int argc, char** argv)
         covers[size_t(i)] = 100 + i * 66;   // 100 KB .. 1024 KB
     covers[12] = 1024;
     bool ok = RunSet("no covers", dir, plain, count, passes) && RunSet("typical mix", dir, mixed, count, passes) &&
-              RunSet("a third with covers", dir, covers, count, passes);
+              RunSet("a third with covers", dir, covers, count, passes) && RunLinked(dir, count, passes);
     std::printf("pictures decoded: %ld\n", codec.calls);
+    for (const char* sub : {"/Lumivox/in-place-saves", "/Lumivox", ""})
+        ::rmdir((state + sub).c_str());
     ::rmdir(dir.c_str());
     return ok && codec.calls == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "core/WorkingDirScope.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
 
 #include <utility>
 #include <wx/debug.h>
@@ -181,6 +182,8 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
     if (paths.size() > m_col.capacity())
         m_col.reserve(paths.size());
     const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
+    // The journal of interrupted saves is read once for all the files, not per file.
+    const fio::SaveJournal::LoadScope journal;
     for (size_t i = 0; i < paths.size(); ++i)
     {
         MP3File* f = m_slab.make(m_tagMode);

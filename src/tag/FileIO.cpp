@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -613,9 +614,8 @@ bool ReplaceFile::open()
 {
     if (Faults::hit())
         return false;
-    const wxFileName fn(m_target);
-    wxString base = FolderOf(m_target) + wxS("/.") + fn.GetFullName() + wxS(".XXXXXX");
-    std::string tmpl = PathBytes(base);
+    // A short name: it fits beside a name of any length.
+    std::string tmpl = PathBytes(FolderOf(m_target) + wxS("/.lumivox-XXXXXX"));
     if (tmpl.empty())
         return Failed(ENOENT);
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -841,21 +841,36 @@ wxString NameOf(const wxString& path)
     return wxFileName(path).GetFullName();
 }
 
-// The fixed names of what an interrupted save may leave beside a file.
-wxString NewName(const wxString& target)
+// The names of what a save keeps beside a file, made from the file's inode: short
+// beside a name of any length, the same for every name of the file in a folder.
+wxString SideName(const wxString& folder, uint64_t inode, const char* suffix)
 {
-    return FolderOf(target) + wxS("/.") + NameOf(target) + wxS(".lvsave");
+    char name[64];
+    std::snprintf(name, sizeof name, "/.lumivox-%llu%s", static_cast<unsigned long long>(inode), suffix);
+    return folder + wxString::FromAscii(name);
 }
 
-wxString BackupName(const wxString& target)
+// The complete new file of a save, before it takes the file's name.
+wxString NewName(const wxString& folder, uint64_t inode)
 {
-    return FolderOf(target) + wxS("/.") + NameOf(target) + wxS(".lvbackup");
+    return SideName(folder, inode, ".lvsave");
 }
 
-// A backup being written where unnamed files are not available.
-wxString PartialBackupName(const wxString& target)
+wxString BackupName(const wxString& folder, uint64_t inode)
 {
-    return BackupName(target) + wxS("-part");
+    return SideName(folder, inode, ".lvbackup");
+}
+
+// What an earlier version left beside a name: ".NAME" with these endings (none
+// where such a name would be too long to exist).
+const char* const EarlierEndings[] = {".lvsave", ".lvbackup", ".lvbackup-part"};
+
+wxString EarlierName(const wxString& target, const char* ending)
+{
+    const wxString name = NameOf(target);
+    if (PathBytes(name).size() + 1 + std::strlen(ending) > NAME_MAX)
+        return wxString();
+    return FolderOf(target) + wxS("/.") + name + wxString::FromAscii(ending);
 }
 
 // An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
@@ -942,40 +957,36 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
     const wxString target = ResolveLink(path);
     struct stat st;
     IoStats::add(IoStats::Stat);
-    if (::stat(PathBytes(target).c_str(), &st) == 0 && RewritesInPlace(st))
+    if (::stat(PathBytes(target).c_str(), &st) != 0)
+        return true;   // no file: nothing was left for it
+    // A rewrite in place through any name of the file that was interrupted (its
+    // entry was committed) is put back first: no save is made on top of it.
+    const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
+    if (journalled == SaveJournal::Outcome::Failed)
+        return false;
+    if (putBack && journalled == SaveJournal::Outcome::PutBack)
+        *putBack = true;
+    // Whatever else lies beside the name is stale: a backup no committed entry
+    // names is never put back, a new file that never took the name is dropped.
+    const wxString folder = FolderOf(target);
+    if (!Unlink(BackupName(folder, st.st_ino)) || !Unlink(NewName(folder, st.st_ino)))
+        return false;
+    for (const char* ending : EarlierEndings)
     {
-        // A rewrite in place through another name of the file was interrupted.
-        const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
-        if (journalled == SaveJournal::Outcome::Failed)
-            return false;
-        if (putBack && journalled == SaveJournal::Outcome::PutBack)
-            *putBack = true;
-    }
-    const wxString backup = BackupName(target);
-    IoStats::add(IoStats::Stat);
-    if (::stat(PathBytes(backup).c_str(), &st) == 0)
-    {
-        // A save of a hard-linked file was interrupted while it rewrote the file in
-        // place: the backup is complete (it got its name only then).
-        File from, to;
-        if (!from.open(backup, File::Read) || !to.open(target, File::ReadWrite))
-            return false;
-        const int64_t length = from.length();
-        if (length < 0 || !RewriteFrom(from, length, to))
-            return false;
-        if (putBack)
-            *putBack = true;
-        to.close();
-        from.close();
-        if (!Unlink(backup))
+        const wxString earlier = EarlierName(target, ending);
+        if (!earlier.empty() && !Unlink(earlier))
             return false;
     }
-    return Unlink(NewName(target)) && Unlink(PartialBackupName(target));
+    return true;
 }
 
 wxString RewriteFile::BackupPath(const wxString& target)
 {
-    return BackupName(target);
+    const wxString resolved = ResolveLink(target);
+    struct stat st;
+    if (::stat(PathBytes(resolved).c_str(), &st) != 0)
+        return wxString();
+    return BackupName(FolderOf(resolved), st.st_ino);
 }
 
 bool RewriteFile::RewritesInPlace(const struct stat& st)
@@ -987,25 +998,6 @@ bool RewriteFile::RewritesInPlace(const struct stat& st)
     // them (replace() then falls back to a rewrite in place); a group other than
     // the process's own is counted in, whether or not it may give it.
     return st.st_nlink > 1 || (uid != 0 && (st.st_uid != uid || st.st_gid != gid));
-}
-
-bool RewriteFile::HasBackup(const wxString& path)
-{
-    // Asked on every load: the name is put together without the path objects.
-    const std::string p = PathBytes(path);
-    const size_t slash = p.rfind('/');
-    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    static const char Suffix[] = ".lvbackup";
-    char buf[4096];
-    if (p.empty() || nameAt == p.size() || p.size() + sizeof Suffix + 1 > sizeof buf)
-        return false;
-    std::memcpy(buf, p.data(), nameAt);
-    buf[nameAt] = '.';
-    std::memcpy(buf + nameAt + 1, p.data() + nameAt, p.size() - nameAt);
-    std::memcpy(buf + p.size() + 1, Suffix, sizeof Suffix);
-    struct stat st;
-    IoStats::add(IoStats::Stat);
-    return ::stat(buf, &st) == 0;
 }
 
 wxString RewriteFile::ResolveLink(const wxString& path)
@@ -1048,7 +1040,11 @@ bool RewriteFile::open()
     if (!unsupported)
         return Failed();
     // No unnamed files here: a hidden name that the next save removes if we die.
-    const wxString name = NewName(m_target);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::stat(PathBytes(m_target).c_str(), &st) != 0)
+        return Failed();
+    const wxString name = NewName(FolderOf(m_target), st.st_ino);
     IoStats::add(IoStats::Open);
     const int named = ::open(PathBytes(name).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (named < 0)
@@ -1094,7 +1090,7 @@ bool RewriteFile::replace(const struct stat& st)
     if (!m_file.sync())
         return false;
     m_stage = Replacing;
-    const wxString name = NewName(m_target);
+    const wxString name = m_namedNew.empty() ? NewName(FolderOf(m_target), st.st_ino) : m_namedNew;
     if (m_namedNew.empty())
     {
         if (!Unlink(name) || !LinkUnnamed(m_file.fd(), name))
@@ -1113,8 +1109,9 @@ bool RewriteFile::replace(const struct stat& st)
 bool RewriteFile::rewriteInPlace()
 {
     // Every name of the file must see the new content, so the file itself is
-    // rewritten, from a complete backup beside it that gets its name only once
-    // it is complete and synced, and that the journal names before the rewrite.
+    // rewritten, from a complete backup beside it. The journal names the backup
+    // before it has a name, and is committed once the backup is complete, named
+    // and synced: only a committed entry ever puts the file back.
     File target;
     if (!target.open(m_target, File::ReadWrite))
         return false;
@@ -1126,67 +1123,65 @@ bool RewriteFile::rewriteInPlace()
     const int64_t newLength = m_file.length();
     if (newLength < 0)
         return false;
+    const wxString folder = FolderOf(m_target);
+    const wxString backupName = BackupName(folder, targetSt.st_ino);
     bool unsupported = false;
-    File backup;
-    const wxString backupName = BackupName(m_target);
-    int fd = OpenUnnamed(FolderOf(m_target), unsupported);
-    bool named = false;
+    int fd = OpenUnnamed(folder, unsupported);
+    bool named = false;   // the backup has its name
     if (fd < 0 && unsupported)
     {
-        // Named from the start, under a name that says it may be incomplete.
+        // Named from the start: before the journal names it, it is stale, and the
+        // next save through a name in this folder removes it.
+        if (Faults::hit(true))
+            return false;
         IoStats::add(IoStats::Open);
-        fd = ::open(PathBytes(PartialBackupName(m_target)).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0600);
-        named = true;
+        fd = ::open(PathBytes(backupName).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        named = fd >= 0;
     }
     if (fd < 0)
         return Failed();
+    File backup;
     backup.adopt(fd, backupName);
-    const wxString partial = PartialBackupName(m_target);
-    bool ok = CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
-    if (ok && named)
-        IoStats::add(IoStats::Rename);
-    if (ok)
-        ok = named ? (!Faults::hit(true) &&
-                      (::rename(PathBytes(partial).c_str(), PathBytes(backupName).c_str()) == 0 || Failed()))
-                   : LinkUnnamed(backup.fd(), backupName);
-    ok = ok && SyncFolder(FolderOf(m_target));
     struct stat backupSt;
     IoStats::add(IoStats::Stat);
-    if (ok && ::fstat(backup.fd(), &backupSt) != 0)
-        ok = Failed(errno);
-    if (ok && !SaveJournal::Record(m_target, targetSt, backupSt))
-    {
-        const int err = LastError();
-        m_failureReason = wxString::Format(wxS("the journal of in-place saves in %s could not be written (%s)"),
-                                           SaveJournal::Folder(), wxString(std::strerror(err), wxConvUTF8));
-        SaveJournal::Forget(targetSt);
-        ok = Failed(err);
-    }
+    bool ok = ::fstat(backup.fd(), &backupSt) == 0 || Failed(errno);
+    bool journalFailed = false;
+    if (ok && !SaveJournal::Prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength))
+        ok = false, journalFailed = true;
+    ok = ok && CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
+    if (ok && !named)
+        named = ok = LinkUnnamed(backup.fd(), backupName);
+    ok = ok && SyncFolder(folder);
+    if (ok && !SaveJournal::Commit(targetSt))
+        ok = false, journalFailed = true;
     if (!ok)
     {
         const int err = LastError();
+        if (journalFailed)
+            m_failureReason = wxString::Format(wxS("the journal of in-place saves in %s could not be written (%s)"),
+                                               SaveJournal::Folder(), wxString(std::strerror(err), wxConvUTF8));
         if (named)
-            ::unlink(PathBytes(partial).c_str());
-        ::unlink(PathBytes(backupName).c_str());
+            ::unlink(PathBytes(backupName).c_str());
+        SaveJournal::Forget(targetSt);
         return Failed(err);
     }
 
     m_stage = Replacing;
     if (RewriteFrom(m_file, newLength, target))
     {
-        // The backup must go: the next save would take it for the content of an
-        // interrupted rewrite. A failed removal is tried once more.
-        if (!Unlink(backupName) && ::unlink(PathBytes(backupName).c_str()) != 0)
+        // The backup goes first: an entry left over without it is removed by the
+        // next load. A backup that cannot be removed (tried twice) is stale once
+        // its entry is gone, never put back, and the next save removes it.
+        const bool removed = Unlink(backupName) || ::unlink(PathBytes(backupName).c_str()) == 0;
+        if (SaveJournal::Forget(targetSt) || removed || SaveJournal::Forget(targetSt))
         {
-            wxLogError(wxS("The backup \"%s\" could not be removed."), backupName);
+            if (removed && !SyncFolder(folder))
+                wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
+                             m_target);
             return true;
         }
-        if (!SyncFolder(FolderOf(m_target)))
-            wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
-                         m_target);
-        // An entry left over here (its backup gone) is removed by the next load.
-        SaveJournal::Forget(targetSt);
-        return true;
+        // Both are left: the next load would put the backup back, so it is put
+        // back now and the save fails.
     }
     const int err = LastError();
     if (RewriteFrom(backup, oldLength, target))

@@ -212,14 +212,16 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
 // keeping what the old file had: owner and group, extended attributes (ACLs
 // included) and permission bits. A symbolic link is followed. The new file has no
 // name until it is complete (O_TMPFILE, then linkat and rename); where the file
-// system has no unnamed files it is built under a fixed hidden name that the next
-// save of the same file removes. A file with several hard links, or one whose
-// owner or attributes the process may not give a new file, is rewritten in place
-// instead, after a complete backup was synced beside it (removed once the rewrite
-// is synced; a save interrupted during the rewrite is completed from it by the
-// next one). While the file is rewritten in place, an entry of the SaveJournal
-// names that backup, so that a load of any name of the file finds it.
-// commit() false: the file is as it was.
+// system has no unnamed files it is built under a hidden name that the next save
+// of the same file removes. A file with several hard links, or one whose owner or
+// attributes the process may not give a new file, is rewritten in place instead,
+// after a complete backup was synced beside it (removed once the rewrite is
+// synced). While the file is rewritten in place, a committed entry of the
+// SaveJournal names that backup, so that a load or save of any name of the file
+// puts an interrupted rewrite back; a backup without one is never put back.
+// What a save keeps beside a file has a short name made from the file's inode
+// (".lumivox-INODE.lvsave", ".lumivox-INODE.lvbackup"), so that it fits beside a
+// name of any valid length. commit() false: the file is as it was.
 class RewriteFile
 {
 public:
@@ -245,16 +247,16 @@ public:
     // in-place saves could not be written); empty otherwise.
     const wxString& failureReason() const { return m_failureReason; }
 
-    // Completes or removes what an interrupted save of the file left beside it
-    // (and, for a file with several names, beside another name, through the
-    // journal). `putBack` tells whether the file was put back from a backup (and
-    // synced), also when a leftover could not be removed afterwards.
+    // Before a save of the file at `path`: puts back a rewrite in place through any
+    // of its names that was interrupted (its journal entry committed), then
+    // removes what else an interrupted save left beside this name (a stale
+    // backup, a new file that never took the name; also under an earlier
+    // version's names). `putBack` tells whether the file was put back from a
+    // backup (and synced). False when a put-back or a removal failed.
     static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr);
-    // The name of the backup an in-place rewrite of `target` keeps beside it.
+    // The name of the backup an in-place rewrite of the file at `target` keeps
+    // beside it (empty when the file cannot be reached).
     static wxString BackupPath(const wxString& target);
-    // Whether a save of the file at `path` (no symbolic link) was interrupted while
-    // it rewrote the file in place: its backup is beside it. One stat.
-    static bool HasBackup(const wxString& path);
     // Whether a save rewrites a file of these properties in place rather than
     // putting a new file in its place: it has several names, or an owner or group
     // a new file of this process would not get.

@@ -237,36 +237,24 @@ bool MP3File::doLoad()
     if (!file.openRegular(m_fullPath, &length, &info))
         return fail(FileFailure::Open);
     // A save killed while it rewrote the file in place (a file with several names,
-    // or another user's) left its backup beside the name it used: the journal
-    // finds it from any name, the name itself beside it. The file is put back first.
-    if (info.rewrittenInPlace)
+    // or another user's) left a committed journal entry naming its backup: the
+    // file is put back first, whichever of its names is loaded.
+    wxString backup;
+    const fio::SaveJournal::Outcome journalled =
+        fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, &backup);
+    if (journalled != fio::SaveJournal::Outcome::Nothing)
     {
-        wxString backup;
-        const fio::SaveJournal::Outcome journalled = fio::SaveJournal::PutBack(info.device, info.inode, &backup);
-        bool putBack = journalled == fio::SaveJournal::Outcome::PutBack;
-        bool failed = journalled == fio::SaveJournal::Outcome::Failed;
-        const wxString target = info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath;
-        if (!failed && fio::RewriteFile::HasBackup(target))
-        {
-            backup = fio::RewriteFile::BackupPath(target);
-            bool fromBeside = false;
-            failed = !fio::RewriteFile::RemoveLeftovers(target, &fromBeside);
-            putBack = putBack || fromBeside;
-        }
-        if (putBack || failed)
-        {
-            const int error = fio::LastError();
-            file.close();
-            const wxString& name = info.isLink ? target : m_fullPath;
-            if (putBack)
-                wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
-            else
-                wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
-                               "put back from the backup \"%s\" (%s)."),
-                           name, backup, FileFailure{FileFailure::Open, error, wxString()}.text());
-            if (!file.openRegular(m_fullPath, &length))
-                return fail(FileFailure::Open);
-        }
+        const int error = fio::LastError();
+        file.close();
+        const wxString name = info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath;
+        if (journalled == fio::SaveJournal::Outcome::PutBack)
+            wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
+        else
+            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
+                           "put back from the backup \"%s\" (%s)."),
+                       name, backup, FileFailure{FileFailure::Open, error, wxString()}.text());
+        if (!file.openRegular(m_fullPath, &length))
+            return fail(FileFailure::Open);
     }
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.

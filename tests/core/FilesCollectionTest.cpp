@@ -9,10 +9,12 @@
 #include "tag/CurrentTagMode.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
 
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/dir.h>
 
 namespace
 {
@@ -313,6 +315,75 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
     EXPECT_FALSE(fc.save(0));
     EXPECT_FALSE(fc.reload(0));
     EXPECT_TRUE(fc.file(0)->isModified());
+}
+
+// A folder load reads the journal of interrupted in-place saves once: files with a
+// second name (in another folder) cost no call more than files with one. A file
+// whose rewrite was interrupted through its other name (the entry committed) is
+// put back by the load; an entry never committed goes with its backup.
+TEST_F(Collection, FolderLoadReadsTheJournalOnce)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString single = tmp.file(wxS("single")), linked = tmp.file(wxS("linked")), others = tmp.file(wxS("others"));
+    for (const wxString& d : {single, linked, others})
+        MakeDir(d);
+    Files(single, 20);
+    Files(linked, 20);
+    for (int i = 0; i < 20; ++i)
+    {
+        const wxString name = wxString::Format(wxS("/f%03d.mp3"), i);
+        ASSERT_EQ(0, ::link(fio::PathBytes(linked + name).c_str(), fio::PathBytes(others + name).c_str()));
+    }
+    long long calls[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        fio::IoStats::reset();
+        ASSERT_TRUE(fc.fill(k ? linked : single, false));
+        calls[k] = fio::IoStats::calls();
+        EXPECT_EQ(20, fc.count());
+    }
+    EXPECT_EQ(calls[0], calls[1]);
+
+    // f000 was being rewritten through its other name; f001's save was killed
+    // before its rewrite started.
+    const auto prepare = [](const wxString& target, const std::string& backupBytes, bool commit) {
+        const wxString backup = fio::RewriteFile::BackupPath(target);
+        ASSERT_TRUE(WriteAll(backup, backupBytes));
+        struct stat file, b;
+        ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
+        ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
+        ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
+        if (commit)
+        {
+            ASSERT_TRUE(fio::SaveJournal::Commit(file));
+        }
+    };
+    const std::string good = ReadAll(linked + wxS("/f000.mp3"));
+    prepare(others + wxS("/f000.mp3"), good, true);
+    prepare(others + wxS("/f001.mp3"), ReadAll(linked + wxS("/f001.mp3")), false);
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    ASSERT_TRUE(WriteAll(linked + wxS("/f000.mp3"), torn));
+    const std::string changed = torn + "more";
+    ASSERT_TRUE(WriteAll(linked + wxS("/f001.mp3"), changed));
+    fc.clear();
+    ASSERT_TRUE(fc.fill(linked, false));
+    EXPECT_TRUE(good == ReadAll(linked + wxS("/f000.mp3")));
+    EXPECT_TRUE(changed == ReadAll(linked + wxS("/f001.mp3")));
+    EXPECT_EQ(20, fc.count());
+    EXPECT_EQ(std::vector<std::string>{}, [&] {
+        std::vector<std::string> left;
+        for (const wxString& d : {others, fio::SaveJournal::Folder()})
+        {
+            wxDir dir(d);
+            wxString name;
+            for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+                if (name.StartsWith(wxS(".")) || d != others)
+                    left.push_back(std::string(name.utf8_str()));
+        }
+        return left;
+    }());
 }
 
 // Lists a file that is not there after each real one: its load fails.

@@ -50,6 +50,8 @@ private:
 std::vector<wxString> Names(const wxString& folder)
 {
     std::vector<wxString> out;
+    if (!wxDirExists(folder))
+        return out;
     wxDir dir(folder);
     wxString name;
     for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
@@ -59,7 +61,7 @@ std::vector<wxString> Names(const wxString& folder)
     return out;
 }
 
-// The journal's entries (a second name a kill left while an entry was written aside).
+// The journal's committed entries.
 std::vector<wxString> Entries()
 {
     std::vector<wxString> out;
@@ -76,14 +78,23 @@ struct stat StatOf(const wxString& path)
     return st;
 }
 
-// One file under two names in two folders: the save uses the first.
+wxString NameOf(const wxString& path)
+{
+    return path.AfterLast(wxS('/'));
+}
+
+// One file under two names in two folders: the save uses the first. The names
+// are short, or as long as a name may be (255 bytes).
 struct TwoNames
 {
     TempDir a, b;
-    wxString first = a.file(wxS("k.mp3"));
-    wxString second = b.file(wxS("l.mp3"));
+    wxString firstName, secondName;
+    wxString first, second;
 
-    explicit TwoNames(const std::string& bytes)
+    explicit TwoNames(const std::string& bytes, bool longNames = false)
+        : firstName(longNames ? wxString(wxS('k'), 251) + wxS(".mp3") : wxString(wxS("k.mp3"))),
+          secondName(longNames ? wxString(wxS('l'), 251) + wxS(".mp3") : wxString(wxS("l.mp3"))),
+          first(a.file(firstName)), second(b.file(secondName))
     {
         EXPECT_TRUE(WriteAll(first, bytes));
         EXPECT_EQ(0, ::link(fio::PathBytes(first).c_str(), fio::PathBytes(second).c_str()));
@@ -91,8 +102,8 @@ struct TwoNames
     // Nothing is left beside either name.
     void expectClean() const
     {
-        EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, Names(a.path()));
-        EXPECT_EQ(std::vector<wxString>{wxS("l.mp3")}, Names(b.path()));
+        EXPECT_EQ(std::vector<wxString>{firstName}, Names(a.path()));
+        EXPECT_EQ(std::vector<wxString>{secondName}, Names(b.path()));
     }
 };
 
@@ -107,12 +118,29 @@ bool GrowAndSave(const wxString& path)
     return f.save();
 }
 
-// Loads the file by that name; the load's messages go to `log`.
+// Loads the file by that name, alone (as a file is loaded again).
 std::unique_ptr<MP3File> Load(const wxString& path)
 {
     auto f = std::make_unique<MP3File>(CommonTag);
     EXPECT_TRUE(f->load(path));
     return f;
+}
+
+// Loads the file as a folder load does: the journal read once for the folder.
+std::unique_ptr<MP3File> LoadInFolder(const wxString& path)
+{
+    const fio::SaveJournal::LoadScope journal;
+    return Load(path);
+}
+
+// What a save through `target` leaves when it is killed once its journal entry
+// is committed: the complete backup `backup` beside it, and the entry naming it.
+void CommitEntry(const wxString& target, const wxString& backup)
+{
+    const struct stat file = StatOf(target);
+    const struct stat b = StatOf(backup);
+    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, NameOf(backup), b.st_ino, b.st_size));
+    ASSERT_TRUE(fio::SaveJournal::Commit(file));
 }
 
 // Empties the journal's folder.
@@ -141,9 +169,12 @@ std::string Hex(const std::string& bytes)
 } // namespace
 
 // A save of a file with two names killed at each checked call of the save in
-// turn: whichever name is loaded first, the file is old or new under both names
-// (never torn), a rewrite that was under way is put back, the load says so once,
-// and nothing is left beside the names nor in the journal.
+// turn, then both names loaded as a folder load does: the file is old or new
+// under both names (never torn); a rewrite whose entry was committed is put back
+// by the first load, which says so, and nothing else is ever put back; nothing
+// is left in the journal nor beside the names. Names of 255 bytes and a disk
+// without unnamed files change nothing (there, the named new file, and a backup
+// killed just after it was made, stay beside the name until its next save).
 TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -154,16 +185,29 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
         saved = ReadAll(ref.first);
         ASSERT_NE(original, saved);
     }
-    for (bool otherNameFirst : {true, false})
+    struct Variant
     {
-        SCOPED_TRACE(otherNameFirst ? "the other name loaded first" : "the save's name loaded first");
-        int putBackByTheFirstLoad = 0;
+        const char* name;
+        bool longNames;
+        bool unnamedFiles;
+        bool otherNameFirst;
+    } variants[] = {
+        {"the other name loaded first", false, true, true},
+        {"the save's name loaded first", false, true, false},
+        {"255-byte names", true, true, true},
+        {"255-byte names without unnamed files", true, false, false},
+    };
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.name);
+        int putBack = 0;
         long n = 1;
         for (bool finished = false; !finished && n < 400; ++n)
         {
             SCOPED_TRACE(n);
-            TwoNames names(original);
+            TwoNames names(original, v.longNames);
             ChildProcess child([&] {
+                fio::Faults::setUnnamedFiles(v.unnamedFiles);
                 MP3File f(CommonTag);
                 if (!f.load(names.first))
                     return 2;
@@ -178,33 +222,84 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
             ASSERT_TRUE(status && WIFEXITED(*status));
             ASSERT_NE(4, WEXITSTATUS(*status));
             finished = WEXITSTATUS(*status) == 3;
-            const bool underWay = !Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)) &&
-                                  ReadAll(names.first) != original;
+            const wxString backup = fio::RewriteFile::BackupPath(names.first);
+            const bool committed = !Entries().empty() && Exists(backup);
 
             LogCapture log;
-            Load(otherNameFirst ? names.second : names.first);
-            const bool saidFirst = log.contains(PutBackText);
-            putBackByTheFirstLoad += saidFirst;
-            Load(otherNameFirst ? names.first : names.second);
+            LoadInFolder(v.otherNameFirst ? names.second : names.first);
+            EXPECT_EQ(committed, log.contains(PutBackText));
+            putBack += committed;
+            LoadInFolder(v.otherNameFirst ? names.first : names.second);
             EXPECT_LE(log.messages().size(), 1u);
             const std::string now = ReadAll(names.first);
             EXPECT_TRUE(now == ReadAll(names.second));
             EXPECT_TRUE(now == original || now == saved);
-            if (underWay)
+            if (committed)
             {
-                EXPECT_TRUE(saidFirst);
                 EXPECT_TRUE(original == now);
             }
             if (finished)
             {
                 EXPECT_TRUE(saved == now);
             }
+            EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+            if (!v.unnamedFiles)
+            {
+                // The named new file and a backup made just before the kill are
+                // stale: the next save through the name removes them.
+                if (Exists(backup))
+                {
+                    EXPECT_EQ(0u, ReadAll(backup).size());
+                }
+                EXPECT_TRUE(fio::RewriteFile::RemoveLeftovers(names.first));
+            }
             names.expectClean();
-            EXPECT_TRUE(Entries().empty());
         }
-        EXPECT_GT(n, 20);                    // the save went through its steps
-        EXPECT_GT(putBackByTheFirstLoad, 3); // and some rewrites were put back at once
+        EXPECT_GT(n, 20);     // the save went through its steps
+        EXPECT_GT(putBack, 3); // and some rewrites were put back
     }
+}
+
+// The kill of the test above, then a save through the other name by a file loaded
+// before: the interrupted rewrite is put back before that save, and a load through
+// the first name afterwards keeps what that save wrote.
+TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    long n = 1;
+    for (bool finished = false; !finished && n < 400; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        std::unique_ptr<MP3File> later = Load(names.second);
+        ChildProcess child([&] {
+            MP3File f(CommonTag);
+            if (!f.load(names.first))
+                return 2;
+            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            fio::Faults::exitAt(n);
+            const bool ok = f.save();
+            fio::Faults::reset();
+            return ok ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        finished = WEXITSTATUS(*status) == 3;
+
+        later->setField(MP3FieldCode::Title, wxS("Saved later"));
+        ASSERT_TRUE(later->save()) << later->lastFailure().text();
+        EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.first)->getTagField(MP3FieldCode::Title, Id3v2Tag));
+        EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.second)->getTagField(MP3FieldCode::Title, Id3v2Tag));
+        EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
+        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        // What the kill left beside the first name is stale and goes with its next save.
+        std::unique_ptr<MP3File> again = Load(names.first);
+        again->setField(MP3FieldCode::Artist, wxS("Again"));
+        ASSERT_TRUE(again->save());
+        names.expectClean();
+    }
+    EXPECT_GT(n, 20);
 }
 
 // A save of a file with two names killed for real while it rewrites the file (its
@@ -246,9 +341,9 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
             Load(names.first);
             EXPECT_EQ(1u, log.messages().size());
         }
-        Load(names.first);
+        LoadInFolder(names.first);
         names.expectClean();
-        EXPECT_TRUE(Entries().empty());
+        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_TRUE(killedDuringRewrite);
 }
@@ -278,10 +373,10 @@ TEST(SaveJournal, AllOrNothingAtEveryFault)
             saved = now;
         EXPECT_TRUE((ok ? saved : original) == now) << f.lastFailure().text();
         // An entry whose removal failed after its backup went is removed by a load.
-        Load(names.second);
+        LoadInFolder(names.second);
         EXPECT_TRUE(now == ReadAll(names.second));
         names.expectClean();
-        EXPECT_TRUE(Entries().empty());
+        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_GT(n, 20);
 }
@@ -351,8 +446,23 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
          [&](const TwoNames& names, const wxString&, const wxString& entry) {
              const wxString other = names.a.file(wxS("other.mp3"));
              ASSERT_TRUE(WriteAll(other, torn));
-             ASSERT_TRUE(WriteAll(names.a.file(wxS(".other.mp3.lvbackup")), good));
              rewrite(entry, Hex(fio::PathBytes(names.first)), Hex(fio::PathBytes(other)));
+         }},
+        {"a backup outside the target's folder", false, true,
+         [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
+             const wxString outside = names.b.file(NameOf(backup));
+             ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(outside).c_str()));
+             rewrite(entry, "backup " + Hex(fio::PathBytes(NameOf(backup))),
+                     "backup " + Hex("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
+                                     fio::PathBytes(NameOf(backup))));
+         }},
+        {"an earlier version's entry", true, false,
+         [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
+             // Its backup has the name beside the target, and the entry no line for it.
+             ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(),
+                                   fio::PathBytes(names.a.file(wxS(".k.mp3.lvbackup"))).c_str()));
+             rewrite(entry, "Lumivox in-place save 2", "Lumivox in-place save 1");
+             rewrite(entry, "backup " + Hex(fio::PathBytes(NameOf(backup))) + "\n", "");
          }},
         {"a backup of another size", false, true,
          [](const TwoNames&, const wxString& backup, const wxString&) {
@@ -384,9 +494,8 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         // beside the name it used, the entry, and the file torn.
         const wxString backup = fio::RewriteFile::BackupPath(names.first);
         ASSERT_TRUE(WriteAll(backup, good));
-        const struct stat file = StatOf(names.first);
-        ASSERT_TRUE(fio::SaveJournal::Record(names.first, file, StatOf(backup)));
-        ASSERT_EQ(1u, Entries().size());
+        CommitEntry(names.first, backup);
+        ASSERT_EQ(1u, Names(fio::SaveJournal::Folder()).size());
         const wxString entry = fio::SaveJournal::Folder() + wxS("/") + Entries()[0];
         {
             fio::File w;
@@ -408,5 +517,118 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
             names.expectClean();
         }
         ClearJournal();
+    }
+}
+
+// A backup beside a file that no committed entry names (a kill between the
+// backup and its entry, an earlier version's backup, a copy) is never put back:
+// a save through the file's other name, or a change by another program, is kept
+// by every later load, and the next save through the backup's name removes it.
+TEST(SaveJournal, StaleBackupIsNeverPutBack)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    struct Case
+    {
+        const char* name;
+        bool earlierName;      // ".copy.mp3.lvbackup" rather than the inode's name
+        bool otherProgram;     // the change is made by another program, in place
+    } cases[] = {
+        {"an earlier version's name, a save through the other name", true, false},
+        {"the inode's name, a save through the other name", false, false},
+        {"another program changed the file", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool inFolder : {false, true})
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(inFolder ? "loaded as a folder is" : "loaded alone");
+            TempDir dir;
+            const wxString copy = dir.file(wxS("copy.mp3"));
+            const wxString other = dir.file(wxS("other.mp3"));
+            ASSERT_TRUE(WriteAll(copy, original));
+            ASSERT_EQ(0, ::link(fio::PathBytes(copy).c_str(), fio::PathBytes(other).c_str()));
+            const wxString backup =
+                c.earlierName ? dir.file(wxS(".copy.mp3.lvbackup")) : fio::RewriteFile::BackupPath(copy);
+            ASSERT_TRUE(WriteAll(backup, original));
+
+            std::string changed;
+            if (c.otherProgram)
+            {
+                changed = original;
+                changed.replace(changed.size() - 125, 5, "Other");   // the ID3v1 title
+                fio::File w;
+                ASSERT_TRUE(w.open(other, fio::File::ReadWrite));
+                ASSERT_TRUE(w.writeAt(0, changed.data(), changed.size()));
+            }
+            else
+            {
+                std::unique_ptr<MP3File> f = Load(other);
+                f->setField(MP3FieldCode::Title, wxS("New title"));
+                ASSERT_TRUE(f->save()) << f->lastFailure().text();
+                changed = ReadAll(other);
+            }
+            ASSERT_NE(original, changed);
+
+            LogCapture log;
+            std::unique_ptr<MP3File> loaded = inFolder ? LoadInFolder(copy) : Load(copy);
+            EXPECT_TRUE(changed == ReadAll(copy));
+            EXPECT_TRUE(changed == ReadAll(other));
+            EXPECT_TRUE(log.messages().empty());
+            if (!c.otherProgram)
+            {
+                EXPECT_EQ(wxS("New title"), loaded->getTagField(MP3FieldCode::Title, Id3v2Tag));
+            }
+
+            loaded->setField(MP3FieldCode::Artist, wxS("Artist"));
+            ASSERT_TRUE(loaded->save()) << loaded->lastFailure().text();
+            EXPECT_EQ((std::vector<wxString>{wxS("copy.mp3"), wxS("other.mp3")}), Names(dir.path()));
+            EXPECT_EQ(wxS("Artist"), Load(other)->getTagField(MP3FieldCode::Artist, Id3v2Tag));
+            EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        }
+    }
+}
+
+// An entry never committed (a save killed before its rewrite started) is removed
+// with the backup it names by the next folder load, whichever folder it is, and
+// nothing is put back; a file of that name that is not the backup stays.
+TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
+{
+    const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    for (bool sameBackup : {true, false})
+    {
+        SCOPED_TRACE(sameBackup ? "the backup it names" : "another file under that name");
+        TwoNames names(good);
+        const wxString backup = fio::RewriteFile::BackupPath(names.first);
+        ASSERT_TRUE(WriteAll(backup, good));
+        const struct stat file = StatOf(names.first);
+        const struct stat b = StatOf(backup);
+        ASSERT_TRUE(fio::SaveJournal::Prepare(names.first, file, NameOf(backup), b.st_ino, b.st_size));
+        if (!sameBackup)
+        {
+            // Made while the backup still exists: another inode.
+            const wxString another = backup + wxS("-another");
+            ASSERT_TRUE(WriteAll(another, "not the backup"));
+            ASSERT_EQ(0, ::rename(fio::PathBytes(another).c_str(), fio::PathBytes(backup).c_str()));
+        }
+        // Changed since: nothing may be put back over it.
+        {
+            fio::File w;
+            ASSERT_TRUE(w.open(names.first, fio::File::ReadWrite));
+            ASSERT_TRUE(w.writeAt(0, "xxxx", 4));
+        }
+        const std::string now = ReadAll(names.first);
+
+        LogCapture log;
+        {
+            const fio::SaveJournal::LoadScope journal;   // a folder load elsewhere
+        }
+        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        EXPECT_EQ(!sameBackup, Exists(backup));
+        Load(names.second);
+        EXPECT_TRUE(log.messages().empty());
+        EXPECT_TRUE(now == ReadAll(names.second));
+        ::unlink(fio::PathBytes(backup).c_str());
+        names.expectClean();
     }
 }

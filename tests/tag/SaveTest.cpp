@@ -6,6 +6,7 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PathText.h"
+#include "tag/SaveJournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,12 +44,31 @@ size_t Id3v2Size(const std::string& b)
 std::vector<wxString> Names(const wxString& folder)
 {
     std::vector<wxString> out;
+    if (!wxDirExists(folder))
+        return out;
     wxDir dir(folder);
     wxString name;
     for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
         out.push_back(name);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// What a save through `target` killed while it rewrote the file in place leaves:
+// the old content `good` in the backup beside it, a committed journal entry
+// naming that backup, and the file holding `torn`.
+void Interrupted(const wxString& target, const std::string& good, const std::string& torn)
+{
+    const wxString backup = fio::RewriteFile::BackupPath(target);
+    ASSERT_TRUE(WriteAll(backup, good));
+    struct stat file, b;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
+    ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
+    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, NameOfPath(backup), b.st_ino, b.st_size));
+    ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    fio::File w;
+    ASSERT_TRUE(w.open(target, fio::File::ReadWrite));
+    ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
 }
 
 // A file with an ID3v2 tag, a Lyrics3 block and an ID3v1 tag.
@@ -377,17 +397,12 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     fio::Faults::setUnnamedFiles(true);
 
     // A save interrupted while it rewrote the shared file left its complete
-    // backup: the next save starts from it.
+    // backup and its journal entry: the next save starts from it.
     const std::string good = ReadAll(path);
     std::unique_ptr<MP3File> k = Load(path);
-    ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
     std::string torn = good;
     torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
-    {
-        fio::File w;
-        ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
-        ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
-    }
+    Interrupted(path, good, torn);
     k->setField(MP3FieldCode::Title, wxS("After the crash"));
     ASSERT_TRUE(k->save()) << k->lastFailure().text();
     EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
@@ -397,10 +412,10 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
 }
 
 // A save killed at a random point leaves the old or the new file, and at most the
-// fixed-name leftover of a complete new file, which the next save removes. A file
-// with two names is rewritten in place: killed during that, it may hold a torn
-// mix until it is loaded again, which puts it back from the backup beside it and
-// says so once.
+// leftover of a complete new file, which the next save removes. A file with two
+// names is rewritten in place: killed during that (its journal entry committed),
+// it may hold a torn mix until it is loaded again, which puts it back from the
+// backup beside it and says so once.
 TEST(Save, KilledSaveLeavesOldOrNew)
 {
     TempDir dir;
@@ -460,12 +475,19 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             ::waitpid(pid, &status, 0);
             if (linked)
             {
-                const std::vector<wxString> before = Names(dir.path());
-                const bool backup = std::find(before.begin(), before.end(), wxS(".k.mp3.lvbackup")) != before.end();
+                // A backup is put back when its journal entry was committed.
+                const std::vector<wxString> journal = Names(fio::SaveJournal::Folder());
+                const bool backup =
+                    std::count_if(journal.begin(), journal.end(), [](const wxString& n) { return !n.EndsWith(wxS(".new")); }) &&
+                    wxFileExists(fio::RewriteFile::BackupPath(path));
                 LogCapture log;
-                Load(path);
+                {
+                    const fio::SaveJournal::LoadScope folderLoad;
+                    Load(path);
+                }
                 EXPECT_EQ(backup ? 1u : 0u, log.messages().size());
                 EXPECT_EQ(backup, log.contains(wxS("was put back as it was before a save that was interrupted")));
+                EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
                 restored += backup;
                 EXPECT_EQ((std::vector<wxString>{wxS("k.mp3"), wxS("l.mp3")}), Names(dir.path()));
                 EXPECT_EQ(ReadAll(path), ReadAll(other));
@@ -476,8 +498,12 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             const std::vector<wxString> names = Names(dir.path());
             if (!linked && names.size() > 1)
             {
-                ASSERT_EQ((std::vector<wxString>{wxS(".k.mp3.lvsave"), wxS("k.mp3")}), names);
-                EXPECT_EQ(saved, ReadAll(dir.file(wxS(".k.mp3.lvsave"))));
+                // The complete new file, named after the inode of the file it was to replace.
+                struct stat st;
+                ASSERT_EQ(0, ::stat(fio::PathBytes(path).c_str(), &st));
+                const wxString leftover = wxString::Format(wxS(".lumivox-%llu.lvsave"), (unsigned long long)st.st_ino);
+                ASSERT_EQ((std::vector<wxString>{leftover, wxS("k.mp3")}), names);
+                EXPECT_EQ(saved, ReadAll(dir.file(leftover)));
                 std::unique_ptr<MP3File> f = Load(path);
                 f->setField(MP3FieldCode::Title, wxS("again"));
                 EXPECT_TRUE(f->save());
@@ -492,9 +518,9 @@ TEST(Save, KilledSaveLeavesOldOrNew)
 }
 
 // Loading a file whose save was interrupted while it rewrote the file in place (a
-// file with two names) puts the file back from the complete backup beside it (the
-// one beside the target of a symbolic link too), says so once, and reads what was
-// put back.
+// file with two names) puts the file back from the complete backup its journal
+// entry names (through a symbolic link too), says so once, and reads what was put
+// back.
 TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
 {
     TempDir dir;
@@ -509,12 +535,7 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
     {
         SCOPED_TRACE(throughLink ? "through a link" : "by its name");
         const wxString link = dir.file(wxS("link.mp3"));
-        {
-            fio::File w;
-            ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
-            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
-        }
-        ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+        Interrupted(path, good, torn);
         if (throughLink)
         {
             ASSERT_EQ(0, ::symlink("a.mp3", fio::PathBytes(link).c_str()));
@@ -536,12 +557,8 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
     for (long n = 1; n < 50; ++n)
     {
         SCOPED_TRACE(n);
-        {
-            fio::File w;
-            ASSERT_TRUE(w.open(path, fio::File::ReadWrite));
-            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
-        }
-        ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), good));
+        Interrupted(path, good, torn);
+        const wxString backup = fio::RewriteFile::BackupPath(path);
         LogCapture log;
         fio::Faults::failAt(n);
         MP3File f(CommonTag);
@@ -557,18 +574,19 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
             EXPECT_EQ(1u, log.messages().size());
             if (names.size() == 3)
             {
-                EXPECT_EQ(good, ReadAll(dir.file(wxS(".a.mp3.lvbackup"))));
+                EXPECT_EQ(good, ReadAll(backup));
             }
         }
         else
         {
             EXPECT_EQ(torn, ReadAll(path));
-            EXPECT_EQ((std::vector<wxString>{wxS(".a.mp3.lvbackup"), wxS("a.mp3"), wxS("b.mp3")}), names);
+            EXPECT_EQ((std::vector<wxString>{NameOfPath(backup), wxS("a.mp3"), wxS("b.mp3")}), names);
             EXPECT_TRUE(log.messages().empty() || log.contains(wxS("could not be put back")));
         }
         Load(path);
         EXPECT_EQ(good, ReadAll(path));
         EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
         if (!hit)
             break;
     }
