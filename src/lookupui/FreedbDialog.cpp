@@ -396,8 +396,13 @@ void FreedbDialog::applyOpenLayout()
 {
     const wxRect screen = wxDisplay(GetParent() ? GetParent() : this).GetClientArea();
     m_applying = true;
-    SetSize(std::min(m_open.size.x, screen.width), std::min(m_open.size.y, screen.height));
-    m_openedSize = GetSize();
+    m_openedSize = wxSize(std::min(m_open.size.x, screen.width), std::min(m_open.size.y, screen.height));
+    // The size is given as the inside the window manager's frame leaves. While the
+    // dialog is hidden the toolkit counts no frame, and adds it to the size once the
+    // window manager frames the dialog again: the frame last seen stands in for it.
+    const wxSize counted = frameCounted();
+    const wxSize frame = counted == wxSize() ? m_frame : counted;
+    SetSize(m_openedSize - frame + counted);
     // The splitters take the new size now, so the sashes set after it stay.
     Layout();
     applySashes();
@@ -412,11 +417,24 @@ void FreedbDialog::applySashes()
         m_inner->SetSashPosition(m_open.lowerSash, true);
 }
 
+wxSize FreedbDialog::frameCounted() const
+{
+    const wxSize frame = GetSize() - GetClientSize();
+    return frame.x > 0 || frame.y > 0 ? frame : wxSize();
+}
+
+void FreedbDialog::noteFrame()
+{
+    if (const wxSize frame = frameCounted(); frame != wxSize())
+        m_frame = frame;
+}
+
 void FreedbDialog::keepOpenLayout()
 {
     if (IsMaximized())
         return;
-    m_open.size = GetSize();
+    noteFrame();
+    m_open.size = GetClientSize() + m_frame;
     m_open.upperSash = m_outer->GetSashPosition();
     m_open.lowerSash = m_inner->GetSashPosition();
 }
@@ -456,6 +474,8 @@ void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 void FreedbDialog::onSize(wxSizeEvent& event)
 {
     event.Skip();
+    if (IsShown())
+        noteFrame();
     if (m_opening != Opening::Settling || m_applying)
         return;
     // The window manager's answer to the size given again: the splitters have moved

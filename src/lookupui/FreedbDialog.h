@@ -125,6 +125,10 @@ private:
     void applySashes();
     // What the run ends with becomes what the next one opens with (unless maximised).
     void keepOpenLayout();
+    // The window manager's frame as the toolkit counts it in the size now (none while
+    // hidden or without a window manager), and the last one it counted.
+    wxSize frameCounted() const;
+    void noteFrame();
     void onShow(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
 
@@ -150,6 +154,8 @@ private:
     wxStaticBitmap* m_cover = nullptr;
     boost::signals2::scoped_connection m_diskIdConn;
     OpenLayout m_open;
+    // The frame last counted around the inside.
+    wxSize m_frame;
     // The size applyOpenLayout gave, and how far a run's opening has come: shown (the
     // toolkit reports it), then, when the window was mapped at another size and was
     // given it again, settling until the window manager answers with that size.
