@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -47,6 +48,15 @@ void FinishGridPanel(wxPanel* panel, wxStaticBox* box, wxWindow* grid)
     sizer->Add(grid, 1, wxEXPAND | wxALL, 2);
     panel->SetSizer(sizer);
     sizer->SetSizeHints(panel);
+}
+
+// Whether the keyboard focus is in the window or one inside it.
+bool FocusIsIn(const wxWindow* window)
+{
+    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == window)
+            return true;
+    return false;
 }
 
 // A stored integer within 0 .. INT_MAX.
@@ -281,8 +291,24 @@ void FreedbDialog::setIdle()
 
 void FreedbDialog::setRequestRunning(bool running)
 {
+    // A disabled grid keeps the keyboard focus from every control, and the dialog's
+    // keys (Escape) with it: while a request runs, the focus of the albums grid waits
+    // on Get (Stop), or Cancel, and comes back when the request is over.
+    const bool albumsFocused = running && FocusIsIn(m_albums);
     m_albums->Enable(!running);
     updateGetButton();
+    if (albumsFocused)
+    {
+        m_focusBackToAlbums = true;
+        (m_get->IsEnabled() ? m_get : m_cancel)->SetFocus();
+    }
+    else if (!running && std::exchange(m_focusBackToAlbums, false) && IsShown())
+    {
+        // Unless the user has put it elsewhere meanwhile.
+        wxWindow* focus = FindFocus();
+        if (!focus || focus == m_get || focus == m_cancel)
+            m_albums->SetFocus();
+    }
 }
 
 void FreedbDialog::updateGetButton()

@@ -78,7 +78,8 @@ public:
     void setBusy();
     void setIdle();
     bool isBusy() const;
-    // While a request runs the albums grid is off, and Get too unless it reads "Stop".
+    // While a request runs the albums grid is off, and Get too unless it reads "Stop";
+    // the albums grid's keyboard focus waits on Get or Cancel meanwhile.
     void setRequestRunning(bool running);
 
     // The cover in the top-left corner of a white square, scaled down to fit;
@@ -170,6 +171,8 @@ private:
     static constexpr int kSettleTries = 4;
     int m_settleTries = 0;
     bool m_applying = false;
+    // The albums grid had the focus when the running request began.
+    bool m_focusBackToAlbums = false;
 
     static inline FreedbDialog* m_instance = nullptr;
 

@@ -368,3 +368,51 @@ TEST_F(FreedbDialogTest, AProtectedTitleIsKeptInBothTagsOnDisk)
         EXPECT_EQ(wxS("Band"), m_changer->get(f.fnum, MP3FieldCode::Artist, Id3v1Tag));
     }
 }
+
+// Once the matches are shown Escape ends the run as Cancel does, however the lookup
+// was started and whichever match was read last; nothing changes in the files.
+TEST_F(FreedbDialogTest, EscapeClosesTheDialogOnceResultsAreShown)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(FreedbDialog*)> lookUp;
+    } cases[] = {
+        {"Get clicked", [](FreedbDialog* d) { ClickCentre(d->getButton()); }},
+        {"Get pressed with Enter",
+         [](FreedbDialog* d) {
+             d->getButton()->SetFocus();
+             Settle();
+             key(WXK_RETURN);
+         }},
+        {"another match read after Down",
+         [this](FreedbDialog* d) {
+             ClickCentre(d->getButton());
+             ASSERT_EQ_SOON(wxS("A 1"), foundTitle(0));
+             key(WXK_DOWN);
+             ASSERT_EQ_SOON(wxS("B 1"), foundTitle(0));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        build();
+        scriptThreeMatches();
+        VectorSelFnums files({0, 1, 2});
+        m_dlg->setFiles(files);
+        FreedbDialog* dlg = m_dlg;
+        const int result = RunModal(m_dlg, [&] {
+            c.lookUp(dlg);
+            ASSERT_EQ_SOON(3, dlg->foundGrid().GetNumberRows());
+            ASSERT_EQ_SOON(wxS("Get"), dlg->getButton()->GetLabel());
+            key(WXK_ESCAPE);
+            SettleUntil([&] { return !dlg->IsModal(); });
+        });
+        EXPECT_EQ(wxID_CANCEL, result);
+        EXPECT_EQ(0, foundRows());
+        EXPECT_EQ(0, m_dlg->presentGrid().GetNumberRows());
+        EXPECT_FALSE(UndoHistory::Instance().canUndo());
+        for (int fnum = 0; fnum < 3; ++fnum)
+            EXPECT_FALSE(m_changer->isModified(fnum)) << fnum;
+    }
+}
