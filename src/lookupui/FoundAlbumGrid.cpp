@@ -93,6 +93,24 @@ FcState FoundAlbumGrid::buildState(const FieldsMapper& mapper) const
     return state;
 }
 
+CommandFcState::KeptFields FoundAlbumGrid::keptFields(const FieldsMapper& mapper) const
+{
+    CommandFcState::KeptFields kept;
+    for (int row = 0; row < GetNumberRows(); ++row)
+    {
+        const int fnum = mapper.fnum(row);
+        if (fnum == -1)
+            continue;
+        for (int col = 0; col < GetNumberCols(); ++col)
+        {
+            const MP3FieldCode code = m_colHeader.code(col);
+            if (code.isTagCode() && mapper.readonly(row, code))
+                kept[fnum].push_back(code);
+        }
+    }
+    return kept;
+}
+
 std::vector<int> FoundAlbumGrid::fnums(const FieldsMapper& mapper) const
 {
     std::vector<int> out;

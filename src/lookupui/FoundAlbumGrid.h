@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/CommandFcState.h"
 #include "core/FileState.h"
 #include "lookupui/SimpleGrid.h"
 #include "tag/Cover.h"
@@ -31,6 +32,9 @@ public:
     // every column that the tag mode has (ID3v1: codes below 17) and the mapper does
     // not protect, empty cells included (they empty the field).
     FcState buildState(const FieldsMapper& mapper) const;
+    // The fields buildState leaves out because the mapper protects them, per file
+    // that gets a track (the duration, never applied, is not among them).
+    CommandFcState::KeptFields keptFields(const FieldsMapper& mapper) const;
     // The files that get a track, in row order.
     std::vector<int> fnums(const FieldsMapper& mapper) const;
 

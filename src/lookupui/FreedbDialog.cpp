@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -47,6 +48,15 @@ void FinishGridPanel(wxPanel* panel, wxStaticBox* box, wxWindow* grid)
     sizer->Add(grid, 1, wxEXPAND | wxALL, 2);
     panel->SetSizer(sizer);
     sizer->SetSizeHints(panel);
+}
+
+// Whether the keyboard focus is in the window or one inside it.
+bool FocusIsIn(const wxWindow* window)
+{
+    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == window)
+            return true;
+    return false;
 }
 
 // A stored integer within 0 .. INT_MAX.
@@ -281,8 +291,24 @@ void FreedbDialog::setIdle()
 
 void FreedbDialog::setRequestRunning(bool running)
 {
+    // A disabled grid keeps the keyboard focus from every control, and the dialog's
+    // keys (Escape) with it: while a request runs, the focus of the albums grid waits
+    // on Get (Stop), or Cancel, and comes back when the request is over.
+    const bool albumsFocused = running && FocusIsIn(m_albums);
     m_albums->Enable(!running);
     updateGetButton();
+    if (albumsFocused)
+    {
+        m_focusBackToAlbums = true;
+        (m_get->IsEnabled() ? m_get : m_cancel)->SetFocus();
+    }
+    else if (!running && std::exchange(m_focusBackToAlbums, false) && IsShown())
+    {
+        // Unless the user has put it elsewhere meanwhile.
+        wxWindow* focus = FindFocus();
+        if (!focus || focus == m_get || focus == m_cancel)
+            m_albums->SetFocus();
+    }
 }
 
 void FreedbDialog::updateGetButton()
@@ -396,8 +422,13 @@ void FreedbDialog::applyOpenLayout()
 {
     const wxRect screen = wxDisplay(GetParent() ? GetParent() : this).GetClientArea();
     m_applying = true;
-    SetSize(std::min(m_open.size.x, screen.width), std::min(m_open.size.y, screen.height));
-    m_openedSize = GetSize();
+    m_openedSize = wxSize(std::min(m_open.size.x, screen.width), std::min(m_open.size.y, screen.height));
+    // The size is given as the inside the window manager's frame leaves. While the
+    // dialog is hidden the toolkit counts no frame, and adds it to the size once the
+    // window manager frames the dialog again: the frame last seen stands in for it.
+    const wxSize counted = frameCounted();
+    const wxSize frame = counted == wxSize() ? m_frame : counted;
+    SetSize(m_openedSize - frame + counted);
     // The splitters take the new size now, so the sashes set after it stay.
     Layout();
     applySashes();
@@ -412,11 +443,24 @@ void FreedbDialog::applySashes()
         m_inner->SetSashPosition(m_open.lowerSash, true);
 }
 
+wxSize FreedbDialog::frameCounted() const
+{
+    const wxSize frame = GetSize() - GetClientSize();
+    return frame.x > 0 || frame.y > 0 ? frame : wxSize();
+}
+
+void FreedbDialog::noteFrame()
+{
+    if (const wxSize frame = frameCounted(); frame != wxSize())
+        m_frame = frame;
+}
+
 void FreedbDialog::keepOpenLayout()
 {
     if (IsMaximized())
         return;
-    m_open.size = GetSize();
+    noteFrame();
+    m_open.size = GetClientSize() + m_frame;
     m_open.upperSash = m_outer->GetSashPosition();
     m_open.lowerSash = m_inner->GetSashPosition();
 }
@@ -456,6 +500,8 @@ void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 void FreedbDialog::onSize(wxSizeEvent& event)
 {
     event.Skip();
+    if (IsShown())
+        noteFrame();
     if (m_opening != Opening::Settling || m_applying)
         return;
     // The window manager's answer to the size given again: the splitters have moved

@@ -78,7 +78,8 @@ public:
     void setBusy();
     void setIdle();
     bool isBusy() const;
-    // While a request runs the albums grid is off, and Get too unless it reads "Stop".
+    // While a request runs the albums grid is off, and Get too unless it reads "Stop";
+    // the albums grid's keyboard focus waits on Get or Cancel meanwhile.
     void setRequestRunning(bool running);
 
     // The cover in the top-left corner of a white square, scaled down to fit;
@@ -125,6 +126,10 @@ private:
     void applySashes();
     // What the run ends with becomes what the next one opens with (unless maximised).
     void keepOpenLayout();
+    // The window manager's frame as the toolkit counts it in the size now (none while
+    // hidden or without a window manager), and the last one it counted.
+    wxSize frameCounted() const;
+    void noteFrame();
     void onShow(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
 
@@ -150,6 +155,8 @@ private:
     wxStaticBitmap* m_cover = nullptr;
     boost::signals2::scoped_connection m_diskIdConn;
     OpenLayout m_open;
+    // The frame last counted around the inside.
+    wxSize m_frame;
     // The size applyOpenLayout gave, and how far a run's opening has come: shown (the
     // toolkit reports it), then, when the window was mapped at another size and was
     // given it again, settling until the window manager answers with that size.
@@ -164,6 +171,8 @@ private:
     static constexpr int kSettleTries = 4;
     int m_settleTries = 0;
     bool m_applying = false;
+    // The albums grid had the focus when the running request began.
+    bool m_focusBackToAlbums = false;
 
     static inline FreedbDialog* m_instance = nullptr;
 

@@ -259,7 +259,8 @@ void FreedbDialogController::apply()
 
     // Recorded even when every field was protected: its execute always reports success.
     UndoHistory& history = UndoHistory::Instance();
-    history.run(std::make_unique<CommandFcState>(changer, found.buildState(present)));
+    history.run(
+        std::make_unique<CommandFcState>(changer, found.buildState(present), found.keptFields(present)));
     history.run(
         std::make_unique<CommandCoverAddOnlineBatch>(changer, found.fnums(present), found.covers()));
     empty();

@@ -130,3 +130,82 @@ TEST_F(FoundGridTest, RowLabelsFitTheLargestRowNumberInEveryGrid)
     m_albums->clearRows();
     EXPECT_LT(m_albums->GetRowLabelSize(), narrow);
 }
+
+namespace
+{
+// The columns of a shown row label that hold the ink of its text (pixels far darker
+// than the label's background), as [first, last]; [-1, -1] without any.
+std::pair<int, int> LabelInk(wxGrid* grid, int row)
+{
+    const wxImage image = CaptureWindow(grid->GetGridRowLabelWindow());
+    std::pair<int, int> ink(-1, -1);
+    if (!image.IsOk())
+        return ink;
+    const wxRect cell = grid->CellToRect(row, 0);
+    int x = 0, top = 0;
+    grid->CalcScrolledPosition(0, cell.y, &x, &top);
+    for (int px = 0; px < image.GetWidth(); ++px)
+        for (int y = std::max(0, top + 2); y < std::min(image.GetHeight(), top + cell.height - 2); ++y)
+            if (image.GetRed(px, y) + image.GetGreen(px, y) + image.GetBlue(px, y) < 3 * 90)
+            {
+                if (ink.first < 0)
+                    ink.first = px;
+                ink.second = px;
+            }
+    return ink;
+}
+} // namespace
+
+// With a thousand and ten thousand rows, the last rows' numbers are shown whole in
+// every grid (the present grid: a thousand files): the ink of each shown label is as
+// wide as its text and clear of the label's edges.
+TEST_F(FoundGridTest, RowNumbersOfTenThousandRowsAreShownWhole)
+{
+    const std::string bytes = ReadAll(FixturePath(wxS("id3v1.mp3")));
+    std::vector<std::pair<wxString, std::string>> files;
+    std::vector<int> fnums;
+    for (int i = 0; i < 1000; ++i)
+    {
+        files.emplace_back(wxString::Format(wxS("%04d.mp3"), i), bytes);
+        fnums.push_back(i);
+    }
+    fill(files);
+    present(fnums);
+
+    for (int rows : {1000, 10000})
+    {
+        FakeQuery matches;
+        for (int i = 0; i < rows; ++i)
+            matches.matches.push_back({wxString::Format(wxS("%08x"), i), wxS("Band"), wxS("Album"), wxS("rock"), wxS("")});
+        m_albums->setResponse(matches, wxS("ignored1"));
+        m_found->setResponse(FakeRead::Album(rows));
+        const struct
+        {
+            const char* name;
+            wxGrid* grid;
+        } grids[] = {{"albums", m_albums}, {"found", m_found}, {"present", m_present}};
+        for (const auto& g : grids)
+        {
+            const int count = g.grid->GetNumberRows();
+            SCOPED_TRACE(std::string(g.name) + " with " + std::to_string(count) + " rows");
+            g.grid->MakeCellVisible(count - 1, 0);
+            settle();
+            wxClientDC dc(g.grid->GetGridRowLabelWindow());
+            dc.SetFont(g.grid->GetLabelFont());
+            int checked = 0;
+            for (int row = count - 9; row < count; ++row)
+            {
+                if (!g.grid->IsVisible(row, 0))
+                    continue;
+                ++checked;
+                const wxString label = g.grid->GetRowLabelValue(row);
+                const std::pair<int, int> ink = LabelInk(g.grid, row);
+                EXPECT_GT(ink.first, 1) << label;
+                EXPECT_LT(ink.second, g.grid->GetRowLabelSize() - 2) << label;
+                EXPECT_GE(ink.second - ink.first + 1, dc.GetTextExtent(label).x - 3) << label;
+            }
+            EXPECT_GE(checked, 3);
+        }
+        SaveScreenshot(m_frame, wxString::Format(wxS("lookup-grids-%d-rows"), rows));
+    }
+}

@@ -322,3 +322,97 @@ TEST_F(FreedbDialogTest, LayoutIsKeptInTheSettings)
         EXPECT_EQ(0, m_dlg->serverIndex());
     }
 }
+
+// In the General view a click on the "Title" label protects every file's title: after
+// Apply and a save, each file's two tags hold the title it had, also the tag the Apply
+// created (an ID3v1 tag beside ID3v2 alone, an ID3v2 tag beside ID3v1 alone).
+TEST_F(FreedbDialogTest, AProtectedTitleIsKeptInBothTagsOnDisk)
+{
+    fillCopies(4, {"id3v23.mp3", "v1v2.mp3", "cbr128.mp3", "id3v1.mp3"});
+    setAppMode(CommonTag);
+    scriptThreeMatches();
+    VectorSelFnums files({0, 3, 1});
+    m_dlg->setFiles(files);
+    FreedbDialog* dlg = m_dlg;
+    const int result = RunModal(m_dlg, [&] {
+        ClickCentre(dlg->getButton());
+        ASSERT_EQ_SOON(3, dlg->foundGrid().GetNumberRows());
+        PresentAlbumGrid& present = dlg->presentGrid();
+        const int title = present.colHeader().col(MP3FieldCode::Title);
+        clickAt(colLabelPoint(&present, title));
+        ASSERT_TRUE_SOON(present.IsInSelection(0, title) && present.IsInSelection(2, title));
+        ClickCentre(dlg->applyButton());
+    });
+    ASSERT_EQ(wxID_OK, result);
+
+    // The ID3v1 title at the end of the file; the ID3v2 title as mutagen reads it.
+    const auto v1Title = [](const wxString& path) {
+        const std::string bytes = ReadAll(path);
+        if (bytes.size() < 128 || bytes.compare(bytes.size() - 128, 3, "TAG") != 0)
+            return std::string("<none>");
+        const std::string field = bytes.substr(bytes.size() - 125, 30);
+        return field.substr(0, field.find('\0'));
+    };
+    const struct
+    {
+        int fnum;
+        std::string title;
+    } expected[] = {{0, "Title v2.3"}, {3, "Test Title"}, {1, "Both Tags"}};
+    for (const auto& f : expected)
+    {
+        SCOPED_TRACE(f.title);
+        ASSERT_TRUE(m_changer->save(f.fnum));
+        const wxString path = m_changer->filePath(f.fnum);
+        EXPECT_EQ(f.title, v1Title(path));
+        EXPECT_EQ(f.title, MutagenTitle(path));
+        EXPECT_EQ(wxS("Band"), m_changer->get(f.fnum, MP3FieldCode::Artist, Id3v1Tag));
+    }
+}
+
+// Once the matches are shown Escape ends the run as Cancel does, however the lookup
+// was started and whichever match was read last; nothing changes in the files.
+TEST_F(FreedbDialogTest, EscapeClosesTheDialogOnceResultsAreShown)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(FreedbDialog*)> lookUp;
+    } cases[] = {
+        {"Get clicked", [](FreedbDialog* d) { ClickCentre(d->getButton()); }},
+        {"Get pressed with Enter",
+         [](FreedbDialog* d) {
+             d->getButton()->SetFocus();
+             Settle();
+             key(WXK_RETURN);
+         }},
+        {"another match read after Down",
+         [this](FreedbDialog* d) {
+             ClickCentre(d->getButton());
+             ASSERT_EQ_SOON(wxS("A 1"), foundTitle(0));
+             key(WXK_DOWN);
+             ASSERT_EQ_SOON(wxS("B 1"), foundTitle(0));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        build();
+        scriptThreeMatches();
+        VectorSelFnums files({0, 1, 2});
+        m_dlg->setFiles(files);
+        FreedbDialog* dlg = m_dlg;
+        const int result = RunModal(m_dlg, [&] {
+            c.lookUp(dlg);
+            ASSERT_EQ_SOON(3, dlg->foundGrid().GetNumberRows());
+            ASSERT_EQ_SOON(wxS("Get"), dlg->getButton()->GetLabel());
+            key(WXK_ESCAPE);
+            SettleUntil([&] { return !dlg->IsModal(); });
+        });
+        EXPECT_EQ(wxID_CANCEL, result);
+        EXPECT_EQ(0, foundRows());
+        EXPECT_EQ(0, m_dlg->presentGrid().GetNumberRows());
+        EXPECT_FALSE(UndoHistory::Instance().canUndo());
+        for (int fnum = 0; fnum < 3; ++fnum)
+            EXPECT_FALSE(m_changer->isModified(fnum)) << fnum;
+    }
+}
