@@ -10,9 +10,10 @@
 // The XML shapes (each up to its cap: 2 MiB for Discogs and the store, 4 MiB for
 // MusicBrainz), through the same entry points as a reply of the server's: deep
 // nesting, wide lists, a million siblings, siblings of each kind up to the bound of
-// elements, elements with as many attributes as allowed and one with far more, texts
-// in many pieces (lines, entity references), entities declared and referred to from
-// attributes, and a release of 100,000 tracks. Each prints the CPU time of its parse
+// elements, each kind MusicBrainz bounds at its bound, elements with as many attributes
+// as allowed and one with far more, texts in many pieces (lines, entity references),
+// entities declared and referred to from attributes, and a release of as many tracks
+// as the cap holds and of 100,000. Each prints the CPU time of its parse
 // (goal: under 0.5 s on one core) and the memory the parsed document holds.
 //
 // --grids: making the durations of 100 generated files of four minutes exact (the
@@ -274,6 +275,30 @@ void ParseHostileXml()
         r = sib.head + Repeat(sib.piece, count) + sib.tail;
         TimeMusicBrainzReply(sib.name, r, count);
     }
+    // Each counted kind at its bound, empty: the most objects per byte of the reply.
+    const std::string inRelease = mbHead + "<release><medium-list><medium><track-list><track>";
+    const std::string inReleaseEnd = "</track></track-list></medium></medium-list></release></metadata>";
+    const struct
+    {
+        const char* kind;
+        std::string head;
+        std::string tail;
+    } places[] = {
+        {"release", mbHead + "<release-list>", "</release-list></metadata>"},
+        {"medium", mbHead + "<release><medium-list>", "</medium-list></release></metadata>"},
+        {"track", mbHead + "<release><medium-list><medium><track-list>",
+         "</track-list></medium></medium-list></release></metadata>"},
+        {"recording", inRelease, inReleaseEnd},
+        {"name-credit", mbHead + "<release><artist-credit>", "</artist-credit></release></metadata>"},
+    };
+    for (const XmlReply::Counted& c : MusicBrainzClient::ReplyBounds().counted)
+        for (const auto& place : places)
+            if (std::strcmp(place.kind, c.name) == 0)
+            {
+                const std::string name = std::string("MusicBrainz, ") + c.name + " at its bound";
+                r = place.head + Repeat("<" + std::string(c.name) + "/>", c.most) + place.tail;
+                TimeMusicBrainzReply(name.c_str(), r, c.most);
+            }
     r = Shape(mbHead + "<release-list>",
               [](int i) { return "<release id=\"" + std::to_string(i) + "\"><title>t</title></release>"; },
               "</release-list></metadata>", mbCap, n);
@@ -289,10 +314,17 @@ void ParseHostileXml()
     r = Shape(mbHead + "<release><title>", [](int) { return std::string("a\n"); }, "</title></release></metadata>",
               mbCap, n);
     TimeMusicBrainzReply("MusicBrainz, a text of many lines", r, n);
-    // A release of many tracks: as many as the cap holds, and 100,000.
+    // A release of many tracks as the service sends them (ids, a recording and its
+    // artist credit): as many as the cap holds, and 100,000.
     const auto track = [](int i) {
-        return "<track><position>" + std::to_string(i + 1) + "</position><recording id=\"" + std::to_string(i) +
-               "\"><title>Title " + std::to_string(i) + "</title><length>180000</length></recording></track>";
+        char id[40];
+        std::snprintf(id, sizeof id, "%08x-0000-4000-8000-%012x", i, i);
+        const std::string n = std::to_string(i + 1);
+        return std::string("<track id=\"") + id + "\"><position>" + n + "</position><number>" + n +
+               "</number><length>180000</length><recording id=\"" + id + "\"><title>Title " + n +
+               "</title><length>180000</length><artist-credit><name-credit><artist "
+               "id=\"24f1766e-9635-4d58-a4d4-9413f9f98a4c\"><name>Johann Sebastian Bach</name><sort-name>Bach, "
+               "Johann Sebastian</sort-name></artist></name-credit></artist-credit></recording></track>";
     };
     const std::string release =
         mbHead + "<release id=\"r\"><title>Box</title><medium-list count=\"1\"><medium><position>1</position>"

@@ -35,10 +35,18 @@ public:
     QuietXml& operator=(const QuietXml&) = delete;
 };
 
-// Each release is an object of the library's of half a kilobyte and more. A release
-// reply holds one; a disc's reply lists the releases that hold it, a few hundred for
-// the most pressed albums.
-const XmlReply::Counted Releases = {"release", 2000};
+// Each of these is an object of the library's of a quarter to half a kilobyte and
+// more, an empty element of the reply or not. A disc's reply lists the releases that
+// hold it (a few hundred for the most pressed albums) and their media; a release reply
+// holds one release, the largest box sets some 200 discs and 5,000-6,000 tracks, each
+// track a recording and its artist credit of one to a few names. A real track carries
+// a handful of ids: the attributes of a reply grow with its tracks.
+const XmlReply::Bounds ReplyLimits = {{{"release", 2000},
+                                      {"medium", 5000},
+                                      {"track", 15000},
+                                      {"recording", 15000},
+                                      {"name-credit", 45000}},
+                                     100000};
 
 bool IsHex(wxUniChar c)
 {
@@ -112,12 +120,17 @@ bool MusicBrainzClient::IsUuid(const wxString& text)
     return true;
 }
 
+const XmlReply::Bounds& MusicBrainzClient::ReplyBounds()
+{
+    return ReplyLimits;
+}
+
 std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::string& reply, wxString* reason)
 {
     // libxml2 checks an element's attributes against each other (quadratic in their
     // number) and the library's parser fails on an empty reply: the linear check reads
     // them first, bounds the depth and the elements and refuses a document type.
-    if (!XmlReply::Check(reply, reason, &Releases))
+    if (!XmlReply::Check(reply, reason, &ReplyLimits))
         return nullptr;
     try
     {

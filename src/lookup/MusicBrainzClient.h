@@ -29,6 +29,11 @@ class CMetadata;
 // information). The requests go through HttpClient; libmusicbrainz5 parses the replies.
 //
 // stop() ends the running request, the release's or a picture's, and the read fails.
+namespace XmlReply
+{
+struct Bounds;
+}
+
 class MusicBrainzClient : public CDDBClient
 {
 public:
@@ -71,9 +76,12 @@ public:
 
     // A reply as the library's metadata; null for one that does not parse, has a
     // document type (entities), fails XmlReply::Check (blank, too deep, too many
-    // attributes to an element), or whose root is not "metadata". `reason`, when given,
-    // gets why, when it is known.
+    // attributes to an element or in all, too many of the elements the library builds
+    // objects of), or whose root is not "metadata". `reason`, when given, gets why, when
+    // it is known.
     static std::unique_ptr<MusicBrainz5::CMetadata> Parse(const std::string& reply, wxString* reason = nullptr);
+    // The bounds Parse checks a reply against.
+    static const XmlReply::Bounds& ReplyBounds();
 
 private:
     // The reply of a GET, parsed; null with the error text set.

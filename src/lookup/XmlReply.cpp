@@ -53,14 +53,16 @@ void SetReason(wxString* reason, const wxString& text)
 struct Limits
 {
     XML_Parser parser = nullptr;
-    const XmlReply::Counted* counted = nullptr;
+    const XmlReply::Bounds* bounds = nullptr;
+    std::vector<int> named;   // elements of each counted name so far
     int depth = 0;
     int elements = 0;
-    int named = 0;
+    int attributes = 0;
     bool tooDeep = false;
     bool tooManyElements = false;
-    bool tooManyNamed = false;
+    const XmlReply::Counted* tooManyNamed = nullptr;
     bool tooManyAttributes = false;
+    bool tooManyInAll = false;
     bool doctype = false;
 
     static void Start(void* user, const XML_Char* name, const XML_Char** atts)
@@ -73,15 +75,31 @@ struct Limits
             s->tooDeep = true;
         else if (++s->elements > XmlReply::MaxElements)
             s->tooManyElements = true;
-        else if (s->counted && std::strcmp(name, s->counted->name) == 0 && ++s->named > s->counted->most)
-            s->tooManyNamed = true;
+        else if (const XmlReply::Counted* over = s->overNamed(name))
+            s->tooManyNamed = over;
         else if (count > XmlReply::MaxAttributes)
             s->tooManyAttributes = true;
+        else if (s->bounds && s->bounds->attributes > 0 && (s->attributes += count) > s->bounds->attributes)
+            s->tooManyInAll = true;
         else
             return;
         XML_StopParser(s->parser, XML_FALSE);
     }
     static void End(void* user, const XML_Char*) { --static_cast<Limits*>(user)->depth; }
+
+    // The bound `name` goes over with this element, if any.
+    const XmlReply::Counted* overNamed(const XML_Char* name)
+    {
+        if (!bounds)
+            return nullptr;
+        for (size_t i = 0; i < bounds->counted.size(); ++i)
+        {
+            const XmlReply::Counted& c = bounds->counted[i];
+            if (std::strcmp(name, c.name) == 0)
+                return ++named[i] > c.most ? &c : nullptr;
+        }
+        return nullptr;
+    }
     static void StartDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
         auto* s = static_cast<Limits*>(user);
@@ -228,7 +246,7 @@ bool IsBlank(const std::string& bytes)
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-bool Check(const std::string& bytes, wxString* reason, const Counted* counted)
+bool Check(const std::string& bytes, wxString* reason, const Bounds* bounds)
 {
     if (IsBlank(bytes))
     {
@@ -240,7 +258,9 @@ bool Check(const std::string& bytes, wxString* reason, const Counted* counted)
     if (!p)
         return false;
     limits.parser = p.get();
-    limits.counted = counted;
+    limits.bounds = bounds;
+    if (bounds)
+        limits.named.assign(bounds->counted.size(), 0);
     XML_SetElementHandler(p.get(), Limits::Start, Limits::End);
     XML_SetStartDoctypeDeclHandler(p.get(), Limits::StartDoctype);
     const bool parsed = RunParser(p.get(), bytes);
@@ -251,10 +271,12 @@ bool Check(const std::string& bytes, wxString* reason, const Counted* counted)
     else if (limits.tooManyElements)
         SetReason(reason, wxString::Format(wxS("the reply has more than %d elements"), MaxElements));
     else if (limits.tooManyNamed)
-        SetReason(reason, wxString::Format(wxS("the reply has more than %d elements \"%s\""), counted->most,
-                                           wxString::FromUTF8(counted->name)));
+        SetReason(reason, wxString::Format(wxS("the reply has more than %d elements \"%s\""),
+                                           limits.tooManyNamed->most, wxString::FromUTF8(limits.tooManyNamed->name)));
     else if (limits.tooManyAttributes)
         SetReason(reason, wxString::Format(wxS("an element of the reply has more than %d attributes"), MaxAttributes));
+    else if (limits.tooManyInAll)
+        SetReason(reason, wxString::Format(wxS("the reply has more than %d attributes"), bounds->attributes));
     else if (!parsed)
         SetReason(reason, wxString::Format(wxS("the reply is not well-formed XML (line %lu: %s)"),
                                            static_cast<unsigned long>(XML_GetCurrentLineNumber(p.get())),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <wx/string.h>
 
 class wxXmlDocument;
@@ -33,13 +34,21 @@ struct Counted
     int most;
 };
 
+// Bounds a client adds to the limits: elements of some names, and attributes of the
+// whole reply (0: only those of each element are bounded).
+struct Bounds
+{
+    std::vector<Counted> counted;
+    int attributes = 0;
+};
+
 // Whether the bytes are a well-formed document within the limits (depth, attributes of
-// an element, elements in all, and those of `counted` when given) and without a
-// document type declaration; `reason` (when given) gets why not, as a line for the
-// user. No service the lookup asks sends a document type: one that comes can only
-// bring entities, whose expansion in attribute values expat cannot turn off, so the
-// check stops at its start, before any declaration is read.
-bool Check(const std::string& bytes, wxString* reason = nullptr, const Counted* counted = nullptr);
+// an element, elements in all, and `bounds` when given) and without a document type
+// declaration; `reason` (when given) gets why not, as a line for the user. No service
+// the lookup asks sends a document type: one that comes can only bring entities, whose
+// expansion in attribute values expat cannot turn off, so the check stops at its
+// start, before any declaration is read.
+bool Check(const std::string& bytes, wxString* reason = nullptr, const Bounds* bounds = nullptr);
 
 // Parses a reply into `doc` as wxXmlDocument::Load would (elements, attributes, text
 // and CDATA; text of white space alone, comments and processing instructions left

@@ -33,7 +33,7 @@ std::string Fixture(const std::string& name, const std::vector<std::pair<std::st
     return text;
 }
 
-std::string XmlReply(const std::string& body)
+std::string XmlAnswer(const std::string& body)
 {
     return Server::Reply("200 OK", "Content-Type: application/xml; charset=utf-8\r\n", body);
 }
@@ -90,7 +90,7 @@ protected:
     // The release of two media with its Discogs and store links.
     void scriptRelease(const std::string& discogsPage = "https://www.discogs.com/release/123456")
     {
-        m_mb.script(releasePath(), XmlReply(Fixture("release-two-media.xml",
+        m_mb.script(releasePath(), XmlAnswer(Fixture("release-two-media.xml",
                                                     {{"{discid}", m_discId},
                                                      {"{discogs}", discogsPage},
                                                      {"{amazon}", std::string("https://www.amazon.co.uk/gp/product/") + Asin}})));
@@ -106,7 +106,7 @@ protected:
             m_discogs.script(paths[i], PngReply(png));
         }
         m_discogs.script("/release/123456",
-                         XmlReply("<resp stat=\"" + stat + "\"><release id=\"123456\"><images>" + images +
+                         XmlAnswer("<resp stat=\"" + stat + "\"><release id=\"123456\"><images>" + images +
                                   "</images></release></resp>"));
     }
     // The store answers the release's ASIN with one image.
@@ -114,7 +114,7 @@ protected:
     {
         AmazonCoverLookup signer(m_settings, LocalOptions(), [] { return StoreTime; });
         m_store.script(std::string(signer.signedPath(wxString::FromUTF8(Asin)).utf8_str()),
-                       XmlReply("<ItemLookupResponse><Items><Item><LargeImage><URL>" + m_store.baseUrl() +
+                       XmlAnswer("<ItemLookupResponse><Items><Item><LargeImage><URL>" + m_store.baseUrl() +
                                 "/store.png</URL><Height>500</Height><Width>500</Width></LargeImage></Item></Items>"
                                 "</ItemLookupResponse>"));
         m_store.script("/store.png", PngReply(png));
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(MusicBrainzClientTest, ADiscInTwoReleases)
 {
-    m_mb.script(queryPath(), XmlReply(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
+    m_mb.script(queryPath(), XmlAnswer(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
     auto c = client();
     EXPECT_EQ(wxString::FromUTF8(m_discId.c_str()), c->discId());
     const std::unique_ptr<QueryResponse> q = c->query();
@@ -186,12 +186,12 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
     const Case cases[] = {
         {"not found", Server::Reply("404 Not Found", "", "<error><text>Not Found</text></error>"), true, LookupError::Parse},
         {"a bad request", Server::Reply("400 Bad Request", "", "<error/>"), false, LookupError::NoData},
-        {"an empty release list", XmlReply("<metadata><release-list count=\"0\"/></metadata>"), true,
+        {"an empty release list", XmlAnswer("<metadata><release-list count=\"0\"/></metadata>"), true,
          LookupError::Parse},
-        {"not XML", XmlReply("<metadata><release"), false, LookupError::Parse},
-        {"another root", XmlReply("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
-        {"a billion laughs", XmlReply(laughs), false, LookupError::Parse},
-        {"an element of 100,000 attributes", XmlReply(attributes), false, LookupError::Parse},
+        {"not XML", XmlAnswer("<metadata><release"), false, LookupError::Parse},
+        {"another root", XmlAnswer("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
+        {"a billion laughs", XmlAnswer(laughs), false, LookupError::Parse},
+        {"an element of 100,000 attributes", XmlAnswer(attributes), false, LookupError::Parse},
         {"a redirection", Server::Reply("301 Moved Permanently", "Location: https://elsewhere.example/ws/2/\r\n",
                                         "<metadata/>"),
          false, LookupError::NoData},
@@ -204,7 +204,7 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         m_settings.musicBrainzServer = Address(server);
         auto mb = client();
         // A failure first, so that the error text before is known.
-        server.script(releasePath(), XmlReply("<metadata><release"));
+        server.script(releasePath(), XmlAnswer("<metadata><release"));
         EXPECT_FALSE(mb->read(wxString::FromUTF8(ReleaseId), wxString()));
         EXPECT_EQ(wxString(LookupError::Parse), mb->lastError());
         server.script(queryPath(), c.reply);
@@ -248,7 +248,7 @@ TEST_F(MusicBrainzClientTest, WideRepliesAreRefusedBeforeTheLibraryParsesThem)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_mb.script(queryPath(), XmlReply(c.reply));
+        m_mb.script(queryPath(), XmlAnswer(c.reply));
         auto mb = client();
         const std::unique_ptr<QueryResponse> q = mb->query();
         EXPECT_EQ(c.matches >= 0, q != nullptr);
@@ -259,6 +259,43 @@ TEST_F(MusicBrainzClientTest, WideRepliesAreRefusedBeforeTheLibraryParsesThem)
             EXPECT_EQ(wxString(LookupError::Parse), mb->lastError());
             EXPECT_EQ(wxString::FromUTF8(c.reason), mb->lastErrorReason());
         }
+    }
+
+    // Each kind the library builds an object of, and the attributes of a reply: at the
+    // bound parsed, one more refused.
+    const auto within = [&](const std::string& head, const std::string& piece, int count, const std::string& tail) {
+        return "<metadata>" + head + repeat(piece, count) + tail + "</metadata>";
+    };
+    std::string fifty;   // attributes of one element
+    for (int i = 0; i < 50; ++i)
+        fifty += " a" + std::to_string(i) + "=\"\"";
+    const Case parsed[] = {
+        {"5,000 media", within("<release><medium-list>", "<medium/>", 5000, "</medium-list></release>"), 1, ""},
+        {"5,001 media", within("<release><medium-list>", "<medium/>", 5001, "</medium-list></release>"), -1,
+         "the reply has more than 5000 elements \"medium\""},
+        {"15,000 tracks", within("<release><medium-list><medium><track-list>", "<track/>", 15000,
+                                 "</track-list></medium></medium-list></release>"), 1, ""},
+        {"15,001 tracks", within("<release><medium-list><medium><track-list>", "<track/>", 15001,
+                                 "</track-list></medium></medium-list></release>"), -1,
+         "the reply has more than 15000 elements \"track\""},
+        {"15,000 recordings", within("<recording-list>", "<recording/>", 15000, "</recording-list>"), 1, ""},
+        {"15,001 recordings", within("<recording-list>", "<recording/>", 15001, "</recording-list>"), -1,
+         "the reply has more than 15000 elements \"recording\""},
+        {"45,000 name credits", within("<release><artist-credit>", "<name-credit/>", 45000,
+                                       "</artist-credit></release>"), 1, ""},
+        {"45,001 name credits", within("<release><artist-credit>", "<name-credit/>", 45001,
+                                       "</artist-credit></release>"), -1,
+         "the reply has more than 45000 elements \"name-credit\""},
+        {"100,000 attributes", within("", "<a" + fifty + "/>", 2000, ""), 1, ""},
+        {"100,001 attributes", within("", "<a" + fifty + "/>", 2000, "<a b=\"\"/>"), -1,
+         "the reply has more than 100000 attributes"},
+    };
+    for (const Case& c : parsed)
+    {
+        SCOPED_TRACE(c.name);
+        wxString reason = wxS("none");
+        EXPECT_EQ(c.matches >= 0, MusicBrainzClient::Parse(c.reply, &reason) != nullptr);
+        EXPECT_EQ(wxString::FromUTF8(c.matches >= 0 ? "none" : c.reason), reason);
     }
 
     m_mb.script(queryPath(), Server::Reply("302 Found", "Location: http://elsewhere.example:8080/x\r\n", ""));
@@ -276,8 +313,8 @@ TEST_F(MusicBrainzClientTest, ABlankReplyIsNotParsed)
     for (const char* body : {"", " \r\n\t"})
     {
         SCOPED_TRACE(testing::PrintToString(body));
-        m_mb.script(queryPath(), XmlReply(body));
-        m_mb.script(releasePath(), XmlReply(body));
+        m_mb.script(queryPath(), XmlAnswer(body));
+        m_mb.script(releasePath(), XmlAnswer(body));
         EXPECT_FALSE(c->query());
         EXPECT_EQ(wxString(LookupError::Parse), c->lastError());
         EXPECT_EQ(wxS("the reply is empty"), c->lastErrorReason());
@@ -290,7 +327,7 @@ TEST_F(MusicBrainzClientTest, ABlankReplyIsNotParsed)
 
 TEST_F(MusicBrainzClientTest, ACdStubIsHandedOutOnceWithoutCovers)
 {
-    m_mb.script(queryPath(), XmlReply(Fixture("cdstub.xml", {{"{discid}", m_discId}})));
+    m_mb.script(queryPath(), XmlAnswer(Fixture("cdstub.xml", {{"{discid}", m_discId}})));
     auto c = client();
     const std::unique_ptr<QueryResponse> q = c->query();
     ASSERT_TRUE(q);
@@ -474,7 +511,7 @@ TEST_F(MusicBrainzClientTest, StopEndsTheCoverDownloads)
             m_discogs.script(path, PngReply(png));
         images += "<image type=\"primary\" height=\"10\" width=\"10\" uri=\"http://x" + path + "\" uri150=\"\"/>";
     }
-    m_discogs.script("/release/123456", XmlReply("<resp stat=\"ok\"><release><images>" + images + "</images></release></resp>"));
+    m_discogs.script("/release/123456", XmlAnswer("<resp stat=\"ok\"><release><images>" + images + "</images></release></resp>"));
     scriptStore(png);
 
     MusicBrainzClient* running = nullptr;
