@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -83,6 +84,20 @@ TempDir::~TempDir()
                                 std::string(m_path.utf8_str()) + "'";
         (void)std::system(cmd.c_str());
     }
+}
+
+std::vector<wxString> FolderNames(const wxString& folder)
+{
+    std::vector<wxString> out;
+    if (!wxDirExists(folder))
+        return out;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+        out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string ReadAll(const wxString& path)

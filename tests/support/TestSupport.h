@@ -38,6 +38,8 @@ private:
 // Makes a folder (mode 0755); a failure fails the test.
 void MakeDir(const wxString& path);
 std::string ReadAll(const wxString& path);
+// The names of the files in a folder, hidden ones included, sorted (none when it is gone).
+std::vector<wxString> FolderNames(const wxString& folder);
 bool WriteAll(const wxString& path, const std::string& bytes);
 wxString FixturePath(const wxString& name);
 // Runs /usr/bin/python3 with the arguments (killed after two minutes); stdout in `out`,

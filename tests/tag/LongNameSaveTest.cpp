@@ -13,19 +13,6 @@
 
 namespace
 {
-std::vector<wxString> Names(const wxString& folder)
-{
-    std::vector<wxString> out;
-    if (!wxDirExists(folder))
-        return out;
-    wxDir dir(folder);
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-        out.push_back(name);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // A name of `bytes` bytes ending in ".mp3", of one-byte or two-byte characters.
 wxString NameOfBytes(size_t bytes, bool wide)
 {
@@ -80,8 +67,8 @@ TEST(LongNames, GrownAndInPlaceSaves)
                 MP3File g(CommonTag);
                 ASSERT_TRUE(g.load(dir.file(expected.back())));
                 EXPECT_EQ(wxString(wxS('q'), 3000), g.getTagField(MP3FieldCode::Comment, Id3v2Tag));
-                EXPECT_EQ(expected, Names(dir.path()));
-                EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+                EXPECT_EQ(expected, FolderNames(dir.path()));
+                EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
                 fio::Faults::setUnnamedFiles(true);
             }
         }
@@ -96,5 +83,5 @@ TEST(LongNames, FileWrittenWhole)
     ASSERT_TRUE(fio::WriteFileAtomic(path, "first", 5));
     ASSERT_TRUE(fio::WriteFileAtomic(path, "second", 6));
     EXPECT_EQ("second", ReadAll(path));
-    EXPECT_EQ(1u, Names(dir.path()).size());
+    EXPECT_EQ(1u, FolderNames(dir.path()).size());
 }

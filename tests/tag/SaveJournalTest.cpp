@@ -46,26 +46,11 @@ private:
 };
 ::testing::Environment* const g_stateFolder = ::testing::AddGlobalTestEnvironment(new PrivateStateFolder);
 
-// The names in a folder, hidden ones included.
-std::vector<wxString> Names(const wxString& folder)
-{
-    std::vector<wxString> out;
-    if (!wxDirExists(folder))
-        return out;
-    wxDir dir(folder);
-    wxString name;
-    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
-         more = dir.GetNext(&name))
-        out.push_back(name);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The journal's committed entries.
 std::vector<wxString> Entries()
 {
     std::vector<wxString> out;
-    for (const wxString& name : Names(fio::SaveJournal::Folder()))
+    for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
         if (!name.EndsWith(wxS(".new")))
             out.push_back(name);
     return out;
@@ -102,8 +87,8 @@ struct TwoNames
     // Nothing is left beside either name.
     void expectClean() const
     {
-        EXPECT_EQ(std::vector<wxString>{firstName}, Names(a.path()));
-        EXPECT_EQ(std::vector<wxString>{secondName}, Names(b.path()));
+        EXPECT_EQ(std::vector<wxString>{firstName}, FolderNames(a.path()));
+        EXPECT_EQ(std::vector<wxString>{secondName}, FolderNames(b.path()));
     }
 };
 
@@ -146,7 +131,7 @@ void CommitEntry(const wxString& target, const wxString& backup)
 // Empties the journal's folder.
 void ClearJournal()
 {
-    for (const wxString& name : Names(fio::SaveJournal::Folder()))
+    for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
         ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
 }
 
@@ -242,7 +227,7 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
             {
                 EXPECT_TRUE(saved == now);
             }
-            EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+            EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
             if (!v.unnamedFiles)
             {
                 // The named new file and a backup made just before the kill are
@@ -292,7 +277,7 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.first)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.second)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
-        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
         // What the kill left beside the first name is stale and goes with its next save.
         std::unique_ptr<MP3File> again = Load(names.first);
         again->setField(MP3FieldCode::Artist, wxS("Again"));
@@ -343,7 +328,7 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
         }
         LoadInFolder(names.first);
         names.expectClean();
-        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_TRUE(killedDuringRewrite);
 }
@@ -376,7 +361,7 @@ TEST(SaveJournal, AllOrNothingAtEveryFault)
         LoadInFolder(names.second);
         EXPECT_TRUE(now == ReadAll(names.second));
         names.expectClean();
-        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_GT(n, 20);
 }
@@ -495,7 +480,7 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         const wxString backup = fio::RewriteFile::BackupPath(names.first);
         ASSERT_TRUE(WriteAll(backup, good));
         CommitEntry(names.first, backup);
-        ASSERT_EQ(1u, Names(fio::SaveJournal::Folder()).size());
+        ASSERT_EQ(1u, FolderNames(fio::SaveJournal::Folder()).size());
         const wxString entry = fio::SaveJournal::Folder() + wxS("/") + Entries()[0];
         {
             fio::File w;
@@ -582,9 +567,9 @@ TEST(SaveJournal, StaleBackupIsNeverPutBack)
 
             loaded->setField(MP3FieldCode::Artist, wxS("Artist"));
             ASSERT_TRUE(loaded->save()) << loaded->lastFailure().text();
-            EXPECT_EQ((std::vector<wxString>{wxS("copy.mp3"), wxS("other.mp3")}), Names(dir.path()));
+            EXPECT_EQ((std::vector<wxString>{wxS("copy.mp3"), wxS("other.mp3")}), FolderNames(dir.path()));
             EXPECT_EQ(wxS("Artist"), Load(other)->getTagField(MP3FieldCode::Artist, Id3v2Tag));
-            EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+            EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
         }
     }
 }
@@ -623,7 +608,7 @@ TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
         {
             const fio::SaveJournal::LoadScope journal;   // a folder load elsewhere
         }
-        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
         EXPECT_EQ(!sameBackup, Exists(backup));
         Load(names.second);
         EXPECT_TRUE(log.messages().empty());

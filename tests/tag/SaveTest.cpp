@@ -40,20 +40,6 @@ size_t Id3v2Size(const std::string& b)
     return 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9]);
 }
 
-// The names in a folder.
-std::vector<wxString> Names(const wxString& folder)
-{
-    std::vector<wxString> out;
-    if (!wxDirExists(folder))
-        return out;
-    wxDir dir(folder);
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-        out.push_back(name);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // What a save through `target` killed while it rewrote the file in place leaves:
 // the old content `good` in the backup beside it, a committed journal entry
 // naming that backup, and the file holding `torn`.
@@ -132,7 +118,7 @@ TEST(Save, AllOrNothingAtEveryFault)
             const bool ok = f->save();
             const bool hit = fio::Faults::calls() >= n;
             fio::Faults::reset();
-            EXPECT_EQ(std::vector<wxString>{wxS("f.mp3")}, Names(dir.path()));
+            EXPECT_EQ(std::vector<wxString>{wxS("f.mp3")}, FolderNames(dir.path()));
             if (!ok)
             {
                 EXPECT_EQ(original, ReadAll(path));
@@ -348,7 +334,7 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
         EXPECT_EQ(4, ::getxattr(p.c_str(), "user.lv", value, sizeof value));
         EXPECT_STREQ("kept", value);
     }
-    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, Names(dir.path()));
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(dir.path()));
 
     // Two names of one file: saving through one shows the new tag through the other.
     const wxString other = dir.file(wxS("b.mp3"));
@@ -359,7 +345,7 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     ASSERT_TRUE(g->save()) << g->lastFailure().text();
     EXPECT_EQ(wxS("Linked"), Load(other)->getTagField(MP3FieldCode::Title, Id3v2Tag));
     EXPECT_EQ(ReadAll(path), ReadAll(other));
-    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
 
     // A failure while the shared file is rewritten puts the old content back,
     // with and without unnamed files for the backup.
@@ -379,7 +365,7 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
             const bool ok = h->save();
             const bool hit = fio::Faults::calls() >= n;
             fio::Faults::reset();
-            EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+            EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
             EXPECT_EQ(ReadAll(path), ReadAll(other));
             if (!ok)
             {
@@ -405,7 +391,7 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     Interrupted(path, good, torn);
     k->setField(MP3FieldCode::Title, wxS("After the crash"));
     ASSERT_TRUE(k->save()) << k->lastFailure().text();
-    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
     const std::string restored = ReadAll(other);
     EXPECT_EQ(good.substr(Id3v2Size(good), 1000), restored.substr(Id3v2Size(restored), 1000));
     EXPECT_EQ(wxS("After the crash"), Load(other)->getTagField(MP3FieldCode::Title, Id3v2Tag));
@@ -476,7 +462,7 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             if (linked)
             {
                 // A backup is put back when its journal entry was committed.
-                const std::vector<wxString> journal = Names(fio::SaveJournal::Folder());
+                const std::vector<wxString> journal = FolderNames(fio::SaveJournal::Folder());
                 const bool backup =
                     std::count_if(journal.begin(), journal.end(), [](const wxString& n) { return !n.EndsWith(wxS(".new")); }) &&
                     wxFileExists(fio::RewriteFile::BackupPath(path));
@@ -487,15 +473,15 @@ TEST(Save, KilledSaveLeavesOldOrNew)
                 }
                 EXPECT_EQ(backup ? 1u : 0u, log.messages().size());
                 EXPECT_EQ(backup, log.contains(wxS("was put back as it was before a save that was interrupted")));
-                EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+                EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
                 restored += backup;
-                EXPECT_EQ((std::vector<wxString>{wxS("k.mp3"), wxS("l.mp3")}), Names(dir.path()));
+                EXPECT_EQ((std::vector<wxString>{wxS("k.mp3"), wxS("l.mp3")}), FolderNames(dir.path()));
                 EXPECT_EQ(ReadAll(path), ReadAll(other));
             }
             const std::string now = ReadAll(path);
             EXPECT_TRUE(now == original || now == saved);
             (now == original ? olds : news)++;
-            const std::vector<wxString> names = Names(dir.path());
+            const std::vector<wxString> names = FolderNames(dir.path());
             if (!linked && names.size() > 1)
             {
                 // The complete new file, named after the inode of the file it was to replace.
@@ -507,7 +493,7 @@ TEST(Save, KilledSaveLeavesOldOrNew)
                 std::unique_ptr<MP3File> f = Load(path);
                 f->setField(MP3FieldCode::Title, wxS("again"));
                 EXPECT_TRUE(f->save());
-                EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, Names(dir.path()));
+                EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, FolderNames(dir.path()));
             }
         }
         RecordProperty(linked ? "linked old" : "old", olds);
@@ -549,7 +535,7 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         Load(path);
         EXPECT_EQ(1u, log.messages().size());   // once
         ::unlink(fio::PathBytes(link).c_str());
-        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
+        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
     }
 
     // A failure while the file is put back leaves it torn with its backup, which
@@ -566,7 +552,7 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         const bool hit = fio::Faults::calls() >= n;
         fio::Faults::reset();
         EXPECT_LE(log.messages().size(), 1u);
-        const std::vector<wxString> names = Names(dir.path());
+        const std::vector<wxString> names = FolderNames(dir.path());
         if (ReadAll(path) == good)
         {
             // Put back (or copied back without the sync that makes it sure); a
@@ -585,8 +571,8 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         }
         Load(path);
         EXPECT_EQ(good, ReadAll(path));
-        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), Names(dir.path()));
-        EXPECT_TRUE(Names(fio::SaveJournal::Folder()).empty());
+        EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
         if (!hit)
             break;
     }
@@ -681,7 +667,7 @@ TEST(Save, AnotherUsersFileKeepsItsOwner)
     EXPECT_EQ(1234u, after.st_uid);
     EXPECT_EQ(1234u, after.st_gid);
     EXPECT_EQ(wxString(wxS('c'), 4000), Load(path)->getTagField(MP3FieldCode::Comment, Id3v2Tag));
-    EXPECT_EQ(std::vector<wxString>{wxS("theirs.mp3")}, Names(dir.path()));
+    EXPECT_EQ(std::vector<wxString>{wxS("theirs.mp3")}, FolderNames(dir.path()));
 }
 
 namespace
