@@ -57,7 +57,7 @@ public:
 
     bool any() const { return m_count > 0; }
     // The system's words for the first message's error; empty when it had none.
-    wxString reason() const { return m_error != 0 ? wxString(std::strerror(int(m_error)), wxConvUTF8) : wxString(); }
+    wxString reason() const { return m_error != 0 ? fio::ErrorText(int(m_error)) : wxString(); }
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override
@@ -149,11 +149,11 @@ wxString SetAside(const wxString& path, wxString& reason)
         }
         if (fio::LastError() != EEXIST)
         {
-            reason = wxString(std::strerror(fio::LastError()), wxConvUTF8);
+            reason = fio::ErrorText(fio::LastError());
             return wxString();
         }
     }
-    reason = wxString(std::strerror(EEXIST), wxConvUTF8);
+    reason = fio::ErrorText(EEXIST);
     return wxString();
 }
 

@@ -40,6 +40,11 @@ int LastError() { return g_lastError; }
 
 void ClearLastError() { g_lastError = 0; }
 
+wxString ErrorText(int error)
+{
+    return wxString(std::strerror(error), wxConvUTF8);
+}
+
 // Notes errno of a call that failed; answers false for the caller to return.
 bool Failed(int err)
 {
@@ -1159,7 +1164,7 @@ bool RewriteFile::rewriteInPlace()
         const int err = LastError();
         if (journalFailed)
             m_failureReason = wxString::Format(wxS("the journal of in-place saves in %s could not be written (%s)"),
-                                               SaveJournal::Folder(), wxString(std::strerror(err), wxConvUTF8));
+                                               SaveJournal::Folder(), ErrorText(err));
         if (named)
             ::unlink(PathBytes(backupName).c_str());
         SaveJournal::Forget(targetSt);

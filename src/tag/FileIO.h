@@ -21,6 +21,8 @@ namespace fio
 // The errno of the last checked call that failed in this thread (0 after ClearLastError).
 int LastError();
 void ClearLastError();
+// The system's words for an errno value.
+wxString ErrorText(int error);
 // Notes `err` (EIO for 0) as the thread's last error; false, for the caller to return.
 bool Failed(int err);
 

@@ -368,7 +368,7 @@ wxString FileFailure::text() const
     if (step == None)
         return wxString();
     const wxString why = !reason.empty() ? reason
-                         : error != 0    ? wxString(std::strerror(error), wxConvUTF8)
+                         : error != 0    ? fio::ErrorText(error)
                                          : wxString(wxS("failed"));
     return StepName(step) + wxS(": ") + why;
 }
