@@ -820,7 +820,8 @@ bool HttpClient::getImage(const wxString& path, wxString& contentType, std::stri
     const ImageFormat wanted = t.contentType == "image/png" ? ImageFormat::Png : ImageFormat::Jpeg;
     if (info.format != wanted || !info.hasSize() || !info.fitsWithin(m_options.maxImageSide))
         return fail(LookupError::ImageIncorrect);
-    if (!DecodePicture(t.body, wanted).IsOk())
+    // A picture cut short decodes in the toolkit (the rest grey): it must decode whole.
+    if (!DecodesWhole(t.body, wanted))
         return fail(LookupError::ImageIncorrect);
     bytes = std::move(t.body);
     if (byteCount)

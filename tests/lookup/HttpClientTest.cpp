@@ -319,6 +319,9 @@ TEST_F(HttpClientTest, ImageReplies)
          LookupError::ImageIncorrect, "image/png", ""},
         {"does not decode", {Server::Send(ImageReply("image/png", Damaged(png)))},
          LookupError::ImageIncorrect, "image/png", ""},
+        // The toolkit decodes it, the missing rows grey.
+        {"a JPEG without its end", {Server::Send(ImageReply("image/jpeg", jpeg.substr(0, jpeg.size() - 2)))},
+         LookupError::ImageIncorrect, "image/jpeg", ""},
         {"not found", {Server::Send(Server::Reply("404 Not Found", "Content-Type: image/png\r\n", png))},
          LookupError::NoData, "", ""},
     };
@@ -349,7 +352,8 @@ TEST_F(HttpClientTest, ImageReplies)
             EXPECT_EQ(static_cast<int>(c.bytes.size()), count);
         }
         // A picture is decoded once, and only after its header was accepted.
-        const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode";
+        const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode" ||
+                              std::string(c.name) == "a JPEG without its end";
         EXPECT_EQ(headerOk ? 1 : 0, PictureDecodeCount() - decodes);
         EXPECT_LE(m_client.bytesRead(), Limit);
     }
