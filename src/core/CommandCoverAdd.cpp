@@ -35,6 +35,21 @@ void RemoveAdded(MP3File& file, MP3Tag& tag, size_t added, const std::vector<int
         tag.removeCover(indices[i]);
     }
 }
+// Whether the tag holds the picture already: the same bytes embedded (whatever its
+// type and description), or a link to the same file.
+bool HoldsPicture(const MP3Tag& tag, const Cover& cover)
+{
+    for (int i = 0; i < tag.coversCount(); ++i)
+    {
+        const Cover held = tag.getCover(i);
+        if (!held.isOk() || held.isLink() != cover.isLink())
+            continue;
+        if (cover.isLink() ? !cover.url().empty() && held.url() == cover.url()
+                           : cover.hasPicture() && held.bytes() == cover.bytes())
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 // CommandCoverAdd
@@ -126,20 +141,25 @@ bool CommandCoverAddOnline::execute()
         return false;
     m_wasModified = m_file->isModified();
     const wxString folder = fileFolder();
-    bool added = false;
-    for (Cover& cover : m_covers)
+    // The covers added, which redo adds again.
+    std::vector<Cover> added;
+    for (const Cover& found : m_covers)
     {
-        if (!cover.isOk())
+        if (!found.isOk())
             continue;
         // This file's own copy: a later change of one file's picture stays there.
-        cover = cover.clone();
+        Cover cover = found.clone();
         if (cover.isLink() && !cover.url().empty())
             cover.setUrl(RelativePath(cover.url(), folder));
+        // The same release applied again adds nothing.
+        if (HoldsPicture(tag(), cover))
+            continue;
         m_file->setModified(true);
         m_addedIdx.push_back(tag().addCover(cover));
-        added = true;
+        added.push_back(cover);
     }
-    if (!added)
+    m_covers = std::move(added);
+    if (m_covers.empty())
         return false;
     announce();
     return true;
@@ -161,8 +181,6 @@ void CommandCoverAddOnline::redo()
         return;
     for (const Cover& cover : m_covers)
     {
-        if (!cover.isOk())
-            continue;
         m_file->setModified(true);
         tag().addCover(cover);
     }

@@ -33,6 +33,9 @@ private:
 };
 
 // Adds the pictures an album lookup found to one file's tag, each file its own copies.
+// A picture the tag holds already (the same bytes embedded, whatever its type and
+// description, or a link to the same file) is not added again; false when nothing was
+// added. Undo removes exactly the added pictures.
 class CommandCoverAddOnline final : public CommandCover
 {
 public:

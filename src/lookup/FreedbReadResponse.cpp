@@ -62,7 +62,7 @@ bool FreedbReadResponse::parse(const wxString& reply)
     m_album = reader.split() ? reader.second() : reader.value();
     if (!expect(reader, L"DYEAR"))
         return false;
-    m_year = reader.value();
+    m_year = ResponseYear(reader.value());
     if (!expect(reader, L"DGENRE"))
         return false;
     m_genre = reader.value();

@@ -12,6 +12,9 @@
 #include <curl/curl.h>
 #include <cerrno>
 #include <memory>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <strings.h>
 
@@ -179,21 +182,120 @@ wxString Seconds(long seconds)
     return wxString::Format(seconds == 1 ? wxS("%ld second") : wxS("%ld seconds"), seconds);
 }
 
-// Why a request that never reached the server failed.
-wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long timeoutSeconds)
+// An environment variable's value; "" when it is not set.
+std::string Env(const char* name)
 {
+    const char* value = getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// Whether an entry of no_proxy names the host, as libcurl matches them: a name and the
+// names under it (a leading "." changes nothing), an IPv4 address or network
+// ("10.0.0.0/8"), or another address as written.
+bool NoProxyEntryMatches(std::string entry, std::string host)
+{
+    while (!entry.empty() && entry.back() == '.')
+        entry.pop_back();
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    in_addr hostAddress{};
+    if (inet_pton(AF_INET, host.c_str(), &hostAddress) == 1)
+    {
+        const size_t slash = entry.find('/');
+        in_addr network{};
+        if (inet_pton(AF_INET, entry.substr(0, slash).c_str(), &network) != 1)
+            return false;
+        long bits = 32;
+        if (slash != std::string::npos)
+        {
+            char* end = nullptr;
+            bits = strtol(entry.c_str() + slash + 1, &end, 10);
+            if (*end || end == entry.c_str() + slash + 1 || bits < 0 || bits > 32)
+                return false;
+        }
+        const uint32_t mask = bits == 0 ? 0 : ~uint32_t(0) << (32 - bits);
+        return (ntohl(hostAddress.s_addr) & mask) == (ntohl(network.s_addr) & mask);
+    }
+    if (!entry.empty() && entry.front() == '.')
+        entry.erase(0, 1);
+    if (entry.empty() || entry.size() > host.size())
+        return false;
+    const size_t at = host.size() - entry.size();
+    return strcasecmp(host.c_str() + at, entry.c_str()) == 0 && (at == 0 || host[at - 1] == '.');
+}
+
+bool NoProxyMatches(const std::string& list, const std::string& host)
+{
+    size_t begin = 0;
+    while (begin < list.size())
+    {
+        size_t end = list.find_first_of(", ", begin);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(begin, end - begin);
+        if (entry == "*" || (!entry.empty() && NoProxyEntryMatches(entry, host)))
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// The proxy a request to the host goes through, from the variables libcurl reads
+// (http_proxy in lower case only, https_proxy or HTTPS_PROXY, then all_proxy or
+// ALL_PROXY; no_proxy or NO_PROXY exempts hosts); "" for none. The program hands it
+// to libcurl itself, so that a failure can name the proxy it really used.
+std::string ProxyFor(bool https, const std::string& host)
+{
+    std::string exempt = Env("no_proxy");
+    if (exempt.empty())
+        exempt = Env("NO_PROXY");
+    if (NoProxyMatches(exempt, host))
+        return std::string();
+    std::string proxy = https ? Env("https_proxy") : Env("http_proxy");
+    if (proxy.empty() && https)
+        proxy = Env("HTTPS_PROXY");
+    if (proxy.empty())
+        proxy = Env("all_proxy");
+    if (proxy.empty())
+        proxy = Env("ALL_PROXY");
+    return proxy;
+}
+
+// A proxy's address for a message: its host and port, without scheme, user or password.
+wxString ProxyName(const std::string& proxy)
+{
+    std::string name = proxy;
+    const size_t scheme = name.find("://");
+    if (scheme != std::string::npos)
+        name.erase(0, scheme + 3);
+    name.erase(std::min(name.find_first_of("/?#"), name.size()));
+    const size_t at = name.rfind('@');
+    if (at != std::string::npos)
+        name.erase(0, at + 1);
+    return wxString::FromAscii(Printable(name).c_str());
+}
+
+// Why a request that never reached the server failed.
+wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long timeoutSeconds,
+                       const std::string& proxy)
+{
+    const wxString proxyName = proxy.empty() ? wxString() : wxS("the proxy ") + ProxyName(proxy);
     switch (result)
     {
-    case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
+        if (!proxy.empty())
+            return wxS("the name of ") + proxyName + wxS(" could not be looked up");
+        return wxS("the server's name could not be looked up");
+    case CURLE_COULDNT_RESOLVE_HOST:
         return wxS("the server's name could not be looked up");
     case CURLE_COULDNT_CONNECT:
     {
+        // With a proxy, the connection that failed is the one to the proxy.
         long error = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &error);
         if (error == ECONNREFUSED)
-            return wxS("the server refused the connection");
-        return wxS("the server cannot be reached");
+            return proxy.empty() ? wxS("the server refused the connection") : proxyName + wxS(" refused the connection");
+        return proxy.empty() ? wxS("the server cannot be reached") : proxyName + wxS(" cannot be reached");
     }
     case CURLE_OPERATION_TIMEDOUT:
         return wxS("the server did not answer within ") + Seconds(timeoutSeconds);
@@ -206,6 +308,11 @@ wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long tim
         if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH ||
             strstr(curlError, "target host name"))
             return wxS("the server's certificate names another host");
+        if (verify == X509_V_ERR_CERT_HAS_EXPIRED)
+            return wxS("the server's certificate has expired");
+        // Mostly a clock that is behind.
+        if (verify == X509_V_ERR_CERT_NOT_YET_VALID)
+            return wxS("the server's certificate is not valid yet (is this computer's clock right?)");
         return wxS("the server's certificate is not trusted");
     }
     case CURLE_SSL_CACERT_BADFILE:
@@ -238,6 +345,31 @@ wxString ReadReason(CURLcode result, const char* curlError)
     default:
         return wxString::FromUTF8(curl_easy_strerror(result));
     }
+}
+
+// The index under which a TLS context keeps the flag that the server asked for a
+// client certificate.
+int AskedIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+// The program has no certificate of its own: it notes that the server asked for one.
+int ClientCertCallback(SSL* ssl, X509**, EVP_PKEY**)
+{
+    if (auto* asked = static_cast<bool*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), AskedIndex())))
+        *asked = true;
+    return 0;
+}
+
+// `user` is the flag.
+CURLcode SslContextCallback(CURL*, void* context, void* user)
+{
+    auto* ctx = static_cast<SSL_CTX*>(context);
+    SSL_CTX_set_ex_data(ctx, AskedIndex(), user);
+    SSL_CTX_set_client_cert_cb(ctx, ClientCertCallback);
+    return CURLE_OK;
 }
 
 struct CurlEasyDeleter
@@ -293,6 +425,7 @@ struct HttpClient::Transfer
     std::string body;
     const wxChar* refusal = nullptr; // the error of a reply refused by the callbacks
     wxString refusalReason;
+    bool certificateAsked = false; // the server asked for a client certificate
     char curlError[CURL_ERROR_SIZE] = {};
 };
 
@@ -507,6 +640,7 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
 
     std::string host(m_server.host().utf8_str());
     t.host = m_server.host();
+    const std::string proxy = ProxyFor(m_server.isHttps(), host);
     const std::string url = std::string(m_server.isHttps() ? "https://" : "http://") + host + ":" +
                             std::to_string(m_server.port()) + RequestTarget(path);
 
@@ -536,6 +670,9 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.curlError);
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &t.certificateAsked);
     if (!caFile.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
     // An image's length is checked here: a body longer than announced is refused.
@@ -616,9 +753,15 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
         return fail(stopped, stoppedReason);
     if (t.refusal)
         return fail(t.refusal, t.refusalReason);
+    // Over TLS 1.3 the server refuses the missing certificate after the handshake, as
+    // the request goes out.
+    if (result != CURLE_OK && t.certificateAsked && !t.headersDone)
+        return fail(LookupError::Connect,
+                    wxS("the server asks for a client certificate, which this program does not have"));
     if (result != CURLE_OK)
-        return t.connected ? fail(LookupError::NoData, ReadReason(result, t.curlError))
-                           : fail(LookupError::Connect, ConnectReason(h, result, t.curlError, m_options.timeoutSeconds));
+        return t.connected
+                   ? fail(LookupError::NoData, ReadReason(result, t.curlError))
+                   : fail(LookupError::Connect, ConnectReason(h, result, t.curlError, m_options.timeoutSeconds, proxy));
     if (!t.headersDone)
         return fail(LookupError::NoData, wxS("the reply ended before its headers"));
     return true;
@@ -677,7 +820,8 @@ bool HttpClient::getImage(const wxString& path, wxString& contentType, std::stri
     const ImageFormat wanted = t.contentType == "image/png" ? ImageFormat::Png : ImageFormat::Jpeg;
     if (info.format != wanted || !info.hasSize() || !info.fitsWithin(m_options.maxImageSide))
         return fail(LookupError::ImageIncorrect);
-    if (!DecodePicture(t.body, wanted).IsOk())
+    // A picture cut short decodes in the toolkit (the rest grey): it must decode whole.
+    if (!DecodesWhole(t.body, wanted))
         return fail(LookupError::ImageIncorrect);
     bytes = std::move(t.body);
     if (byteCount)

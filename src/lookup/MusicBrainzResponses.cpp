@@ -32,15 +32,32 @@ namespace mb = MusicBrainz5;
 
 namespace
 {
-// The library's texts are UTF-8.
+// The library's texts are UTF-8. A tag field is one line: a tab or a line break
+// becomes a space, as in a freedb record.
 wxString Text(const std::string& s)
 {
-    return wxString::FromUTF8(s.data(), s.size());
+    std::string line = s;
+    for (char& c : line)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return wxString::FromUTF8(line.data(), line.size());
 }
 
+// "YYYY-MM-DD", "YYYY-MM" or "YYYY": the year, "" for year 0 and out of range.
 wxString Year(const std::string& date)
 {
-    return Text(date).Left(4);
+    return ResponseYear(Text(date).BeforeFirst('-'));
+}
+
+// The largest track position taken: a reply holds at most 15,000 tracks
+// (MusicBrainzClient's bounds). libmusicbrainz5 reads a position too large for an int
+// as INT_MAX.
+constexpr int MaxTrackPosition = 15000;
+
+// A track's position, 0 (no number) when out of range.
+int Position(int position)
+{
+    return position >= 1 && position <= MaxTrackPosition ? position : 0;
 }
 
 wxString Duration(int milliseconds)
@@ -271,7 +288,7 @@ MusicBrainzReadResponse::MusicBrainzReadResponse(const mb::CMetadata& metadata, 
             m_recordingIds.push_back(wxString());
             m_trackArtists.push_back(ArtistCreditText(track->ArtistCredit()));
         }
-        m_numbers.push_back(track->Position());
+        m_numbers.push_back(Position(track->Position()));
     }
 
     m_asin = Text(release->ASIN());

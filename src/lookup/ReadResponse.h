@@ -19,6 +19,7 @@ public:
     virtual wxString trackTitle(int index) const = 0;
     // "mm:ss": the minutes within the hour and the seconds.
     virtual wxString trackDuration(int index) const = 0;
+    // 0 when the service gave no number in range: the track field stays empty.
     virtual int trackNumber(int index) const = 0;
     virtual int trackCount() const = 0;
     virtual bool hasError() const = 0;

@@ -146,7 +146,8 @@ bool XmcdReader::next()
 
 wxString XmcdReader::Unescape(std::wstring_view raw)
 {
-    // One pass from the left, so "\\n" is a backslash and an "n", never a space.
+    // One pass from the left, so "\\n" is a backslash and an "n", never a space. A tag
+    // field is one line: an escaped line break, and a tab escaped or not, become a space.
     std::wstring out;
     out.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
@@ -157,12 +158,12 @@ wxString XmcdReader::Unescape(std::wstring_view raw)
             const wchar_t e = raw[i + 1];
             if (e == L'\\' || e == L't' || e == L'n')
             {
-                out += e == L'\\' ? L'\\' : e == L't' ? L'\t' : L' ';
+                out += e == L'\\' ? L'\\' : L' ';
                 ++i;
                 continue;
             }
         }
-        out += c;
+        out += c == L'\t' ? L' ' : c;
     }
     return wxString(out);
 }

@@ -42,7 +42,8 @@ void FoundAlbumGrid::setResponse(const ReadResponse& response)
         {
             const wxString artist = response.trackArtist(i);
             put(i, MP3FieldCode::Title, response.trackTitle(i));
-            put(i, MP3FieldCode::Track, wxString::Format(wxS("%d"), response.trackNumber(i)));
+            const int number = response.trackNumber(i);
+            put(i, MP3FieldCode::Track, number > 0 ? wxString::Format(wxS("%d"), number) : wxString());
             put(i, MP3FieldCode::Duration, response.trackDuration(i));
             put(i, MP3FieldCode::Artist, artist.empty() ? albumArtist : artist);
             put(i, MP3FieldCode::Album, album);

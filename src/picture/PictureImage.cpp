@@ -6,6 +6,7 @@
 #include <wx/mstream.h>
 
 #include "picture/ImageHandlers.h"
+#include "picture/WholeDecode.h"
 #include "tag/PictureCodec.h"
 
 namespace
@@ -68,6 +69,25 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
     if (image.LoadFile(in, wxBITMAP_TYPE_ANY))
         return image;
     return wxImage();
+}
+
+bool DecodesWhole(const std::string& bytes, ImageFormat format)
+{
+    if (bytes.empty())
+        return false;
+    switch (format)
+    {
+    case ImageFormat::Jpeg:
+        ++g_decodes;
+        return JpegDecodesWhole(bytes);
+    case ImageFormat::Png:
+        ++g_decodes;
+        return PngDecodesWhole(bytes);
+    case ImageFormat::Gif:
+        return GifBlocksWhole(bytes) && DecodePicture(bytes, format).IsOk();
+    default:
+        return DecodePicture(bytes, format).IsOk();
+    }
 }
 
 wxImage DecodePicture(const Cover& cover)

@@ -15,6 +15,12 @@ class PictureCodec;
 // handler. An invalid image when there are none, when they do not decode, or when
 // their header announces more than Cover::MaxDecodePixels.
 wxImage DecodePicture(const std::string& bytes, ImageFormat hint = ImageFormat::Unknown);
+// Whether the bytes, taken as that format, decode whole: for JPEG and PNG every row is
+// decoded and the data must be undamaged and reach the format's end (a JPEG without
+// its end marker, a PNG without IEND or with a failed CRC is not whole); a GIF's
+// blocks must reach its trailer and the toolkit decode it; other formats as
+// DecodePicture. Bounded as DecodePicture; the pixels are not kept.
+bool DecodesWhole(const std::string& bytes, ImageFormat format);
 // The cover's kept bytes decoded as above (an invalid image for a link).
 wxImage DecodePicture(const Cover& cover);
 // The image encoded in a format (JPEG at quality 95 unless the image sets one); false

@@ -97,14 +97,17 @@ TEST_F(CoverAdd, FoundCoversInId3v1ModeAreWrittenBesideTheAlbumOnceAndLinked)
 
     const std::vector<Cover> found = {Cover::fromBytes(Jpeg(5), wxS("image/jpeg")),
                                       Cover::fromBytes(Png(6), wxS("image/png"))};
+    // Applied again, the pictures are the files already linked: nothing is added.
     for (int apply = 0; apply < 2; ++apply)
     {
         SCOPED_TRACE(apply);
-        ASSERT_TRUE(run(std::make_unique<CommandCoverAddOnlineBatch>(*m_changer, std::vector<int>{0, 1}, found)));
+        EXPECT_EQ(apply == 0,
+                  run(std::make_unique<CommandCoverAddOnlineBatch>(*m_changer, std::vector<int>{0, 1}, found)));
         const int fnumTop = file(0)->relativePath() == wxS("1.mp3") ? 0 : 1;
         const int fnumSub = 1 - fnumTop;
         const int n = v1(fnumTop).coversCount();
-        ASSERT_EQ(2 * (apply + 1), n);
+        ASSERT_EQ(2, n);
+        ASSERT_EQ(2, v1(fnumSub).coversCount());
         EXPECT_EQ(wxS("Album-1 (2).jpg"), v1(fnumTop).getCover(n - 2).url());
         EXPECT_EQ(wxS("Album-2.png"), v1(fnumTop).getCover(n - 1).url());
         EXPECT_EQ(wxS("../Album-1 (2).jpg"), v1(fnumSub).getCover(n - 2).url());
@@ -116,6 +119,41 @@ TEST_F(CoverAdd, FoundCoversInId3v1ModeAreWrittenBesideTheAlbumOnceAndLinked)
     EXPECT_FALSE(wxFileExists(album + wxS("/Album-2 (2).png")));
     EXPECT_EQ(wxS("cover"), CommandCoverAddOnlineBatch::LinkBaseName(wxS("/")));
     EXPECT_EQ(wxS("Album"), CommandCoverAddOnlineBatch::LinkBaseName(wxS("/music/Album")));
+}
+
+// The same release applied three times: each file holds its pictures once. A picture
+// the file held before, by bytes, is not added again whatever its type and
+// description; undo takes away exactly what each Apply added.
+TEST_F(CoverAdd, FoundCoversTheFileHoldsAreNotAddedAgain)
+{
+    setAppMode(Id3v2Tag);
+    Cover mine = Embedded(Png(6), wxS("image/png"), wxS("mine"));
+    mine.setPictureType(4);
+    v2(1).addCover(mine);
+    Cover front = Cover::fromBytes(Jpeg(5), wxS("image/jpeg"));
+    front.setPictureType(3);
+    const std::vector<Cover> found = {front, Cover::fromBytes(Png(6), wxS("image/png")),
+                                      Cover::fromBytes(Jpeg(5), wxS("image/jpeg"))};
+    EXPECT_TRUE(run(std::make_unique<CommandCoverAddOnlineBatch>(*m_changer, std::vector<int>{0, 1}, found)));
+    EXPECT_FALSE(run(std::make_unique<CommandCoverAddOnlineBatch>(*m_changer, std::vector<int>{0, 1}, found)));
+    EXPECT_FALSE(run(std::make_unique<CommandCoverAddOnlineBatch>(*m_changer, std::vector<int>{0, 1}, found)));
+    ASSERT_EQ(2, v2(0).coversCount());
+    EXPECT_EQ(Jpeg(5), v2(0).getCover(0).bytes());
+    EXPECT_EQ(3, v2(0).getCover(0).pictureType());
+    EXPECT_EQ(Png(6), v2(0).getCover(1).bytes());
+    EXPECT_EQ((std::vector<wxString>{wxS("mine"), wxS("")}), descriptions(1, Id3v2Tag));
+    EXPECT_EQ(Jpeg(5), v2(1).getCover(1).bytes());
+
+    UndoHistory::Instance().undo();
+    EXPECT_EQ(0, v2(0).coversCount());
+    EXPECT_EQ((std::vector<wxString>{wxS("mine")}), descriptions(1, Id3v2Tag));
+    EXPECT_TRUE(v2(1).getCover(0).isSame(mine));
+    UndoHistory::Instance().redo();
+    EXPECT_EQ(2, v2(0).coversCount());
+    EXPECT_EQ(2, v2(1).coversCount());
+    UndoHistory::Instance().undo();
+    EXPECT_EQ(0, v2(0).coversCount());
+    EXPECT_EQ(1, v2(1).coversCount());
 }
 
 TEST_F(CoverAdd, AFoundCoverThatCannotBeWrittenInId3v1ModeIsNotAddedAndTheReasonIsShown)

@@ -138,6 +138,23 @@ TEST(FreedbReadReply, ATwoTrackRecord)
     EXPECT_EQ(0, r.coverCount());
 }
 
+// A year 0, or one no tag holds, is no year; a text that is not a number stays.
+TEST(FreedbReadReply, YearsOutOfRangeAreLeftOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1999", "1999"}, {" 1987 ", "1987"}, {"0", ""},      {"0000", ""},
+        {"99999", ""},    {"", ""},           {"0999", "0999"}, {"1990s", "1990s"},
+    };
+    for (const auto& [dyear, year] : cases)
+    {
+        FreedbRecord record;
+        record.dyear = std::string("DYEAR=") + dyear;
+        const FreedbReadResponse r(wxString::FromUTF8(record.text().c_str()));
+        ASSERT_FALSE(r.hasError()) << dyear;
+        EXPECT_EQ(wxString::FromUTF8(year), r.year()) << dyear;
+    }
+}
+
 TEST(FreedbReadReply, Records)
 {
     struct Case
@@ -181,7 +198,9 @@ TEST(FreedbReadReply, Records)
          {"A / B", ""}, twoDurations},
         {"escapes",
          with([](FreedbRecord& r) { r.tracks = {"TTITLE0=a\\\\b\\tc\\nd", "TTITLE1=\\\\n \\x \\"}; }), false,
-         {"a\\b\tc d", "\\n \\x \\"}, {"", ""}, twoDurations},
+         {"a\\b c d", "\\n \\x \\"}, {"", ""}, twoDurations},
+        {"a raw tab", with([](FreedbRecord& r) { r.tracks = {"TTITLE0=a\tb", "TTITLE1=Guest\t/ Other"}; }), false,
+         {"a b", "Other"}, {"", "Guest"}, twoDurations},
         {"an escape across two lines",
          with([](FreedbRecord& r) { r.tracks = {"TTITLE0=a\\", "TTITLE0=nb", "TTITLE1=c"}; }),
          false, {"a b", "c"}, {"", ""}, twoDurations},

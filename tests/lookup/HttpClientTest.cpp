@@ -8,6 +8,8 @@
 #include "picture/PictureImage.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -317,6 +319,9 @@ TEST_F(HttpClientTest, ImageReplies)
          LookupError::ImageIncorrect, "image/png", ""},
         {"does not decode", {Server::Send(ImageReply("image/png", Damaged(png)))},
          LookupError::ImageIncorrect, "image/png", ""},
+        // The toolkit decodes it, the missing rows grey.
+        {"a JPEG without its end", {Server::Send(ImageReply("image/jpeg", jpeg.substr(0, jpeg.size() - 2)))},
+         LookupError::ImageIncorrect, "image/jpeg", ""},
         {"not found", {Server::Send(Server::Reply("404 Not Found", "Content-Type: image/png\r\n", png))},
          LookupError::NoData, "", ""},
     };
@@ -347,7 +352,8 @@ TEST_F(HttpClientTest, ImageReplies)
             EXPECT_EQ(static_cast<int>(c.bytes.size()), count);
         }
         // A picture is decoded once, and only after its header was accepted.
-        const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode";
+        const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode" ||
+                              std::string(c.name) == "a JPEG without its end";
         EXPECT_EQ(headerOk ? 1 : 0, PictureDecodeCount() - decodes);
         EXPECT_LE(m_client.bytesRead(), Limit);
     }
@@ -550,4 +556,71 @@ TEST(HttpClientTls, TheServerIsTrustedThroughTheCaFileOnly)
 
     EXPECT_EQ(1u, local.requests().size());
     EXPECT_TRUE(other.requests().empty());
+}
+
+// Certificates out of their dates and a server that wants the client's certificate:
+// each reason says which, and the certificate is the trusted one in each case.
+TEST(HttpClientTls, ReasonsNameTheCertificateProblem)
+{
+    const struct
+    {
+        Server::Tls tls;
+        const wxChar* error;
+        const wxChar* reason;
+    } cases[] = {
+        {Server::Tls::Expired, LookupError::Connect, wxS("the server's certificate has expired")},
+        {Server::Tls::NotYetValid, LookupError::Connect,
+         wxS("the server's certificate is not valid yet (is this computer's clock right?)")},
+        {Server::Tls::ClientCert, LookupError::Connect,
+         wxS("the server asks for a client certificate, which this program does not have")},
+    };
+    for (const auto& c : cases)
+    {
+        Server server(c.tls);
+        ASSERT_TRUE(server.ok());
+        server.script("/x", Server::Reply("200 OK", "", "secure"));
+        HttpOptions options = LocalOptions();
+        options.caFile = wxString::FromUTF8(server.caFile().c_str());
+        HttpClient client(wxString::FromUTF8(server.baseUrl().c_str()), options);
+        wxString out;
+        EXPECT_FALSE(client.getText(wxS("/x"), out)) << c.reason;
+        EXPECT_EQ(wxString(c.error), client.lastError()) << c.reason;
+        EXPECT_EQ(wxString(c.reason), client.errorReason());
+    }
+}
+
+// A proxy that refuses the connection is named (without the user and password its
+// address may carry); with no proxy, or one the host is exempt from, the server is.
+TEST(HttpClientProxy, ARefusingProxyIsNamed)
+{
+    Server server;
+    ASSERT_TRUE(server.ok());
+    server.script("/x", Server::Reply("200 OK", "", "direct"));
+    const std::string closed = ClosedPortUrl();                 // "http://127.0.0.1:<port>"
+    const std::string closedHost = closed.substr(strlen("http://"));
+    struct Env
+    {
+        ~Env() { TestHttpServer::ClearProxyVariables(); }
+    } restore;
+
+    setenv("http_proxy", ("http://user:secret@" + closedHost + "/").c_str(), 1);
+    HttpClient viaProxy(wxString::FromUTF8(server.baseUrl().c_str()), LocalOptions());
+    wxString out;
+    EXPECT_FALSE(viaProxy.getText(wxS("/x"), out));
+    EXPECT_EQ(wxString(LookupError::Connect), viaProxy.lastError());
+    EXPECT_EQ(wxS("the proxy ") + wxString::FromUTF8(closedHost.c_str()) + wxS(" refused the connection"),
+              viaProxy.errorReason());
+    EXPECT_TRUE(server.requests().empty());
+
+    // The host is exempt: the request goes straight to the server.
+    setenv("no_proxy", "localhost,127.0.0.1", 1);
+    HttpClient exempt(wxString::FromUTF8(server.baseUrl().c_str()), LocalOptions());
+    EXPECT_TRUE(exempt.getText(wxS("/x"), out));
+    EXPECT_EQ(wxS("direct"), out);
+
+    // No proxy: the closed port is the server's.
+    TestHttpServer::ClearProxyVariables();
+    HttpClient direct(wxString::FromUTF8(closed.c_str()), LocalOptions());
+    EXPECT_FALSE(direct.getText(wxS("/x"), out));
+    EXPECT_EQ(wxS("the server refused the connection"), direct.errorReason());
 }

@@ -530,3 +530,44 @@ TEST_F(MusicBrainzClientTest, StopEndsTheCoverDownloads)
     EXPECT_EQ((std::vector<std::string>{"/release/123456", "/image/R-0.png"}), Targets(m_discogs));
     EXPECT_TRUE(m_store.requests().empty());
 }
+
+// Numbers out of range are left out rather than clamped: a track position that does not
+// fit (libmusicbrainz5 reads it as INT_MAX), 0 or below, or above the tracks a reply
+// holds gives no track number; year 0 and a year of five digits give no year.
+// Texts are one line.
+TEST(MusicBrainzReadResponse, NumbersOutOfRangeAreLeftOut)
+{
+    const struct
+    {
+        const char* position;
+        int number;
+        const char* date;
+        const char* year;
+    } cases[] = {
+        {"1", 1, "2004-05-17", "2004"},
+        {"15000", 15000, "1999", "1999"},
+        {"9223372036854775808", 0, "0000", ""},
+        {"2147483647", 0, "0000-01-01", ""},
+        {"15001", 0, "12345-01-01", ""},
+        {"0", 0, "", ""},
+        {"-3", 0, "0987-03", "0987"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        const std::string xml = std::string("<metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\"><release id=\"") +
+                                ReleaseId + "\"><title>T</title><date>" + c.date +
+                                "</date><medium-list count=\"1\"><medium><position>1</position>"
+                                "<track-list count=\"1\" offset=\"0\"><track id=\"t1\"><position>" +
+                                c.position + "</position><title>A&#9;B&#10;C</title></track></track-list></medium>"
+                                "</medium-list></release></metadata>";
+        const auto metadata = MusicBrainzClient::Parse(xml);
+        ASSERT_TRUE(metadata);
+        const MusicBrainzReadResponse r(*metadata, "", 1);
+        ASSERT_FALSE(r.hasError());
+        EXPECT_EQ(c.number, r.trackNumber(0));
+        EXPECT_EQ(wxString::FromUTF8(c.year), r.year());
+        // A tab and a line break as in a freedb record.
+        EXPECT_EQ(wxS("A B C"), r.trackTitle(0));
+    }
+}

@@ -207,3 +207,58 @@ TEST(PictureImage, TheCodecDecodesAndConverts)
     EXPECT_FALSE(codec.convert(png, ImageFormat::Png, ImageFormat::Ani, out));   // not written by the toolkit
     EXPECT_FALSE(codec.convert("not a picture", ImageFormat::Png, ImageFormat::Bmp, out));
 }
+
+// A picture cut short, or damaged in its data, does not decode whole, though the
+// toolkit decodes most of them (the missing rows grey); bytes after the end do not
+// count.
+TEST(PictureImage, OnlyAWholePictureDecodesWhole)
+{
+    // Pixels that vary, so that the image data is most of the bytes.
+    wxImage image(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.SetRGB(x, y, static_cast<unsigned char>(x * 37 + y * 11), static_cast<unsigned char>(x * y),
+                         static_cast<unsigned char>(y * 53));
+    std::string jpeg;
+    std::string png;
+    ASSERT_TRUE(EncodePicture(image, ImageFormat::Jpeg, jpeg));
+    ASSERT_TRUE(EncodePicture(image, ImageFormat::Png, png));
+    const std::string gif = Gif1x1();
+    ASSERT_EQ("\xff\xd9", jpeg.substr(jpeg.size() - 2));
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(std::string::npos, idat);
+    std::string badCrc = png;
+    badCrc[idat + 4] = static_cast<char>(~badCrc[idat + 4]);
+    const struct
+    {
+        const char* name;
+        ImageFormat format;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"JPEG", ImageFormat::Jpeg, jpeg, true},
+        {"JPEG and bytes after its end", ImageFormat::Jpeg, jpeg + std::string(100, '\0'), true},
+        {"JPEG without its end marker", ImageFormat::Jpeg, jpeg.substr(0, jpeg.size() - 2), false},
+        {"JPEG cut in its data", ImageFormat::Jpeg, jpeg.substr(0, jpeg.size() * 3 / 4), false},
+        {"JPEG of its header only", ImageFormat::Jpeg, jpeg.substr(0, jpeg.find("\xff\xda")), false},
+        {"PNG", ImageFormat::Png, png, true},
+        {"PNG and bytes after IEND", ImageFormat::Png, png + std::string(100, '\0'), true},
+        {"PNG without IEND", ImageFormat::Png, png.substr(0, png.size() - 12), false},
+        {"PNG cut in its data", ImageFormat::Png, png.substr(0, idat + 20), false},
+        {"PNG with a damaged IDAT", ImageFormat::Png, badCrc, false},
+        {"GIF", ImageFormat::Gif, gif, true},
+        {"GIF without its trailer", ImageFormat::Gif, gif.substr(0, gif.size() - 1), false},
+        {"GIF cut in its image", ImageFormat::Gif, gif.substr(0, gif.size() - 4), false},
+        {"PNG bytes as JPEG", ImageFormat::Jpeg, png, false},
+        {"nothing", ImageFormat::Png, std::string(), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.whole, DecodesWhole(c.bytes, c.format));
+    }
+    // What the toolkit alone took.
+    wxLogNull quiet;
+    EXPECT_TRUE(DecodePicture(jpeg.substr(0, jpeg.size() - 2), ImageFormat::Jpeg).IsOk());
+    EXPECT_TRUE(DecodePicture(jpeg.substr(0, jpeg.size() * 3 / 4), ImageFormat::Jpeg).IsOk());
+}

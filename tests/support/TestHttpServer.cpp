@@ -69,7 +69,8 @@ struct TestHttpServer::TlsContext
         EVP_PKEY_free(key);
     }
 
-    bool make(const char* altName)
+    // `from` and `until`: the certificate's dates in seconds from now.
+    bool make(const char* altName, long from, long until, bool askClient)
     {
         key = EVP_EC_gen("P-256");
         cert = X509_new();
@@ -77,8 +78,8 @@ struct TestHttpServer::TlsContext
             return false;
         X509_set_version(cert, 2);
         ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(time(nullptr) & 0x7fffffff));
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+        X509_gmtime_adj(X509_getm_notBefore(cert), from);
+        X509_gmtime_adj(X509_getm_notAfter(cert), until);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test server"),
@@ -90,6 +91,8 @@ struct TestHttpServer::TlsContext
             !AddExtension(cert, NID_subject_key_identifier, "hash") || X509_sign(cert, key, EVP_sha256()) == 0)
             return false;
         ctx = SSL_CTX_new(TLS_server_method());
+        if (ctx && askClient)
+            SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         return ctx && SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;
     }
 
@@ -256,8 +259,11 @@ TestHttpServer::TestHttpServer(Tls tls)
         const char* tmp = getenv("TMPDIR");
         std::string dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/lv-https-XXXXXX";
         m_tls = std::make_unique<TlsContext>();
-        if (!mkdtemp(&dir[0]) ||
-            !m_tls->make(tls == Tls::Local ? "IP:127.0.0.1" : "DNS:other.example"))
+        constexpr long Day = 86400;
+        const long from = tls == Tls::Expired ? -2 * Day : tls == Tls::NotYetValid ? Day : -3600;
+        const long until = tls == Tls::Expired ? -Day : tls == Tls::NotYetValid ? 2 * Day : Day;
+        if (!mkdtemp(&dir[0]) || !m_tls->make(tls == Tls::OtherName ? "DNS:other.example" : "IP:127.0.0.1", from,
+                                              until, tls == Tls::ClientCert))
             return;
         m_dir = dir;
         m_caFile = m_dir + "/ca.pem";

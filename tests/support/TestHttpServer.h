@@ -17,16 +17,20 @@
 // ends there too).
 //
 // With TLS the server makes a key and a self-signed certificate when it starts (for
-// 127.0.0.1, or for another name to test the host check) and writes the certificate
-// into a private folder as the client's CA file; the folder goes with the server.
+// 127.0.0.1, or for another name or out of its dates to test the checks) and writes
+// the certificate into a private folder as the client's CA file; the folder goes with
+// the server.
 class TestHttpServer
 {
 public:
     enum class Tls
     {
         None,
-        Local,     // a certificate for 127.0.0.1
-        OtherName  // a certificate for "other.example" only
+        Local,       // a certificate for 127.0.0.1
+        OtherName,   // a certificate for "other.example" only
+        Expired,     // for 127.0.0.1, valid until yesterday
+        NotYetValid, // for 127.0.0.1, valid from tomorrow
+        ClientCert   // for 127.0.0.1; the server asks for the client's certificate
     };
 
     struct Step

@@ -35,6 +35,12 @@ TEST_F(FoundGridTest, ATrackPerRowWithTheAlbumsFieldsAndHiddenColumns)
     for (int col = 0; col < 11; ++col)
         EXPECT_EQ(row0[col], m_found->GetCellValue(0, col)) << col;
     EXPECT_EQ(wxS("10"), m_found->GetCellValue(1, 1));
+    // No number from the service: the cell stays empty.
+    r.tracks[1].number = 0;
+    m_found->setResponse(r);
+    EXPECT_EQ(wxS(""), m_found->GetCellValue(1, 1));
+    r.tracks[1].number = 10;
+    m_found->setResponse(r);
     // No track artist: the album's.
     EXPECT_EQ(wxS("Band"), m_found->GetCellValue(1, 3));
     EXPECT_EQ(wxS("0f6a0d8f-5b4e-4c38-9d2d-0a3c8e4b9f11"), m_found->GetCellValue(2, 10));
