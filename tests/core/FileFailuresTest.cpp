@@ -304,6 +304,15 @@ TEST_F(FileFailures, LoadNamesTheFilesWhoseTagIsTooLargeToRead)
                   m_dir.file(wxS("big.mp3")),
               message());
     EXPECT_EQ(wxS("Old title"), m_changer->get(fnumOf(wxS("big.mp3")), MP3FieldCode::Title));
+    // A change of both tags is refused; the file stays as it was.
+    const std::string bigBytes = ReadAll(m_dir.file(wxS("big.mp3")));
+    set(fnumOf(wxS("big.mp3")), MP3FieldCode::Title, wxS("New"));
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("big.mp3")) +
+                  wxS(": write ID3v2: the tag is larger than 8 MiB"),
+              message());
+    EXPECT_TRUE(bigBytes == ReadAll(m_dir.file(wxS("big.mp3"))));
+    m_history.clear();
 
     // Alone, and as the header counts more than one.
     write(wxS("big2.mp3"), ReadAll(m_dir.file(wxS("big.mp3"))));
