@@ -312,7 +312,6 @@ TEST_F(FileFailures, LoadNamesTheFilesWhoseTagIsTooLargeToRead)
                   wxS(": write ID3v2: the tag is larger than 8 MiB"),
               message());
     EXPECT_TRUE(bigBytes == ReadAll(m_dir.file(wxS("big.mp3"))));
-    m_history.clear();
 
     // Alone, and as the header counts more than one.
     write(wxS("big2.mp3"), ReadAll(m_dir.file(wxS("big.mp3"))));
