@@ -6,6 +6,18 @@
 #include "core/ProgressUi.h"
 #include "core/Prompter.h"
 #include "core/UndoHistory.h"
+#include "tag/Id3v2TagParser.h"
+
+wxString TagsTooLargeHeader(size_t count)
+{
+    const unsigned mib = Id3v2TagParser::MaxTagSize / (1024 * 1024);
+    return count == 1 ? wxString::Format(wxS("1 file is listed without its ID3v2 tag, which is larger than the %u MiB "
+                                             "this program reads; that tag cannot be changed here:"),
+                                         mib)
+                      : wxString::Format(wxS("%zu files are listed without their ID3v2 tags, which are larger than "
+                                             "the %u MiB this program reads; those tags cannot be changed here:"),
+                                         count, mib);
+}
 
 CommandFillCollection::CommandFillCollection(FilesCollection& fc, UndoHistory& history, FilesGridAccess& grid,
                                              const wxString& folder, bool subfolders)
@@ -37,14 +49,29 @@ bool CommandFillCollection::execute()
 void CommandFillCollection::reportSkipped() const
 {
     const std::vector<FilesCollection::SkippedFile>& skipped = m_fc.skipped();
-    if (skipped.empty() || !Prompter::Exists())
+    const std::vector<wxString>& large = m_fc.tagsTooLarge();
+    if ((skipped.empty() && large.empty()) || !Prompter::Exists())
         return;
-    std::vector<wxString> lines;
-    for (const FilesCollection::SkippedFile& f : skipped)
-        lines.push_back(ShownName(f.path) + wxS(": ") + f.reason);
-    const wxString header = skipped.size() == 1
-                                ? wxString(wxS("1 file could not be read and is not listed:"))
-                                : wxString::Format(wxS("%zu files could not be read and are not listed:"),
-                                                   skipped.size());
-    Prompter::Instance().message(FileListMessage(header, lines), wxS("Load folder"), Prompter::Icon::Warning);
+    wxString text;
+    if (!skipped.empty())
+    {
+        std::vector<wxString> lines;
+        for (const FilesCollection::SkippedFile& f : skipped)
+            lines.push_back(ShownName(f.path) + wxS(": ") + f.reason);
+        text = FileListMessage(skipped.size() == 1
+                                   ? wxString(wxS("1 file could not be read and is not listed:"))
+                                   : wxString::Format(wxS("%zu files could not be read and are not listed:"),
+                                                      skipped.size()),
+                               lines);
+    }
+    if (!large.empty())
+    {
+        std::vector<wxString> lines;
+        for (const wxString& path : large)
+            lines.push_back(ShownName(path));
+        if (!text.empty())
+            text += wxS("\n\n");
+        text += FileListMessage(TagsTooLargeHeader(large.size()), lines);
+    }
+    Prompter::Instance().message(text, wxS("Load folder"), Prompter::Icon::Warning);
 }

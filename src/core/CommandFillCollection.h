@@ -11,7 +11,8 @@ class UndoHistory;
 // Replaces the loaded files by those of a folder: the undo history is cleared, the
 // grid emptied and its sort forgotten, the collection refilled (with its own
 // progress and Stop) and the grid shows one row per file in file order. Files
-// that could not be read are named at the end in one message, with the reason.
+// that could not be read are named at the end in one message, with the reason, and
+// so are the files listed without their ID3v2 tag, which is too large to read.
 class CommandFillCollection : public CommandWithoutUndo
 {
 public:
@@ -32,3 +33,6 @@ private:
     wxString m_folder;
     bool m_subfolders;
 };
+
+// The header over the files whose ID3v2 tag is too large to read.
+wxString TagsTooLargeHeader(size_t count);

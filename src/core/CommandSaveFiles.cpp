@@ -96,12 +96,33 @@ void FileRound::note(int fnum, bool done, const wxString& newName)
     if (done)
     {
         m_handled.push_back(fnum);
+        takeNotes(fnum);
         return;
     }
     m_failed.push_back(fnum);
     const FilesCollection& fc = m_changer.collection();
     if (const MP3File* f = fc.file(fnum))
         m_failures.push_back(ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, newName));
+}
+
+void FileRound::takeNotes(int fnum)
+{
+    FilesCollection& fc = m_changer.collection();
+    MP3File* f = fc.file(fnum);
+    if (!f)
+        return;
+    const std::vector<SaveNote> notes = f->takeSaveNotes();
+    if (notes.empty())
+        return;
+    wxString line = ShownName(fc.filePath(fnum)) + wxS(": ");
+    for (size_t i = 0; i < notes.size(); ++i)
+        line << (i > 0 ? wxS("; ") : wxS("")) << SaveNoteText(notes[i]);
+    m_notes.push_back(line);
+}
+
+void FileRound::stopped(size_t saved, size_t total)
+{
+    m_stopped = saved < total ? StoppedSaveMessage(saved, total) : wxString();
 }
 
 void FileRound::finish(bool dropSnapshots, const wxString& caption)
@@ -111,9 +132,17 @@ void FileRound::finish(bool dropSnapshots, const wxString& caption)
     if (m_totalsChanged)
         m_changer.filesShownChanged();
     m_totalsChanged = false;
-    if (!m_failures.empty() && Prompter::Exists())
-        Prompter::Instance().message(UnsavedFilesMessage(m_failures), caption, Prompter::Icon::Error);
+    wxString text = m_stopped;
+    if (!m_failures.empty())
+        text << (text.empty() ? wxS("") : wxS("\n\n")) << UnsavedFilesMessage(m_failures);
+    if (!m_notes.empty())
+        text << (text.empty() ? wxS("") : wxS("\n\n")) << SavedWithNotesMessage(m_notes);
+    if (!text.empty() && Prompter::Exists())
+        Prompter::Instance().message(text, caption,
+                                     m_failures.empty() ? Prompter::Icon::Warning : Prompter::Icon::Error);
     m_failures.clear();
+    m_notes.clear();
+    m_stopped.clear();
 }
 
 CommandSaveFile::CommandSaveFile(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid, ProgressUi& ui)
@@ -132,6 +161,7 @@ bool CommandSaveFile::execute()
         sel = m_grid.cursorFnum();
     const uint32_t n = static_cast<uint32_t>(sel->size());
     m_count = 0;
+    m_toSave = m_saved = 0;
     m_stopped = false;
     {
         WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
@@ -141,12 +171,17 @@ bool CommandSaveFile::execute()
         wait.finish();
         m_wait = nullptr;
     }
+    if (m_stopped)
+        m_round.stopped(m_saved, m_toSave);
     m_round.finish(true, wxS("Save"));
     return m_result;
 }
 
 void CommandSaveFile::operator()(int fnum)
 {
+    const MP3File* f = m_changer.collection().file(fnum);
+    const bool modified = f && f->isModified();
+    m_toSave += modified ? 1 : 0;
     if (m_stopped)
         return;
     if (!m_wait->step(m_count))
@@ -162,6 +197,7 @@ void CommandSaveFile::operator()(int fnum)
     {
         m_changer.fileModified(fnum);
         m_result = true;
+        m_saved += modified ? 1 : 0;
     }
 }
 
@@ -181,6 +217,8 @@ bool CommandSaveAllFiles::execute()
         return false;
     m_grid.rememberFocus();
     const bool allSaved = store();
+    if (m_stopped)
+        m_round.stopped(m_round.handled().size(), m_toSave);
     m_grid.refreshAll();
     CurrentFile::Instance()->fileRefreshed();
     if (allSaved)
@@ -213,6 +251,8 @@ bool CommandSaveAllFiles::store()
     for (int fnum = 0; fnum < fc.count(); ++fnum)
         if (fc.file(fnum)->isModified() && rowOrder.rowOf(fnum) < 0)
             order.push_back(fnum);
+    m_toSave = order.size();
+    m_stopped = false;
     if (order.empty())
         return true;
 
@@ -224,6 +264,7 @@ bool CommandSaveAllFiles::store()
     {
         if (!wait.step(k))
         {
+            m_stopped = true;
             result = false;
             break;
         }

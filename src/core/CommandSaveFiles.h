@@ -32,8 +32,12 @@ public:
     // such file then counts as saved, or as failed with the folder's error (it
     // stays modified). True when every sync succeeded.
     bool syncFolders();
+    // Stop ended the round with `saved` of the `total` files to save written.
+    void stopped(size_t saved, size_t total);
     // Drops the handled files' snapshots, updates the totals (one filesShownChanged)
-    // and names the failed files to the user under `caption`.
+    // and tells the user under `caption`, in one message: that Stop ended the
+    // round, the failed files and why, then the files saved with something left
+    // out (SaveNote).
     void finish(bool dropSnapshots, const wxString& caption);
 
     const std::vector<int>& handled() const { return m_handled; }
@@ -42,6 +46,8 @@ public:
 private:
     // The outcome of one file: handled, or failed with the file's last failure.
     void note(int fnum, bool done, const wxString& newName);
+    // Takes what the save of a file left out (SaveNote) into the message.
+    void takeNotes(int fnum);
     // The totals follow the file's size and duration after its save.
     void replaceTotals(int fnum);
 
@@ -61,6 +67,8 @@ private:
     std::vector<int> m_handled;
     std::vector<int> m_failed;
     std::vector<wxString> m_failures;   // per failed file: its path and why
+    std::vector<wxString> m_notes;      // per saved file: its path and what was left out
+    wxString m_stopped;                 // what Stop left
 };
 
 // Saves the selected rows' files (the cursor row's file when no row is selected),
@@ -81,6 +89,8 @@ private:
     FileRound m_round;
     class WaitDialogUsing* m_wait = nullptr;
     unsigned m_count = 0;
+    size_t m_toSave = 0;   // modified files met
+    size_t m_saved = 0;    // of them, saved
     bool m_result = false;
     bool m_stopped = false;
 };
@@ -103,6 +113,8 @@ private:
     FilesGridAccess& m_grid;
     ProgressUi& m_ui;
     FileRound m_round;
+    size_t m_toSave = 0;
+    bool m_stopped = false;
 };
 
 // Reads the selected rows' files (the cursor row's file when none is selected)

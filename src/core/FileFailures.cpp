@@ -1,15 +1,100 @@
 #include "core/FileFailures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <wx/filename.h>
 
 #include "tag/MP3File.h"
 #include "tag/PathText.h"
+#include "tag/SaveNotes.h"
 
 namespace
 {
 constexpr size_t kNamedFiles = 5;
 constexpr int kId3v1Bytes = 128;
+
+// "a", "a and b", "a, b and c".
+wxString JoinNames(const std::vector<wxString>& names)
+{
+    wxString text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text << (i == 0 ? wxS("") : i + 1 == names.size() ? wxS(" and ") : wxS(", ")) << names[i];
+    return text;
+}
+
+// What the frames hold that an ID3v2.3 tag has no place for.
+wxString FrameName(const std::string& id)
+{
+    static const struct
+    {
+        const char* id;
+        const wchar_t* name;
+    } names[] = {
+        {"CHAP", L"the chapter list"},
+        {"CTOC", L"the chapter list"},
+        {"ASPI", L"the audio seek index"},
+        {"EQU2", L"the equalisation"},
+        {"RVA2", L"the volume adjustment"},
+        {"SEEK", L"the pointer to a further tag"},
+        {"SIGN", L"the signature"},
+        {"TDEN", L"the encoding time"},
+        {"TDRL", L"the release time"},
+        {"TDTG", L"the tagging time"},
+        {"TMOO", L"the mood"},
+        {"TPRO", L"the production notice"},
+        {"TSST", L"the disc subtitle"},
+    };
+    for (const auto& n : names)
+        if (id == n.id)
+            return n.name;
+    return wxS("the frame");
+}
+
+// The Lyrics3 fields as the ID3v1 view shows them.
+wxString Lyrics3FieldName(const std::string& id)
+{
+    static const struct
+    {
+        const char* id;
+        const wchar_t* name;
+    } names[] = {
+        {"LYR", L"the lyrics"},
+        {"EAL", L"the long album name"},
+        {"EAR", L"the long artist name"},
+        {"ETT", L"the long title"},
+        {"AUT", L"the lyrics author"},
+        {"INF", L"the lyrics information"},
+        {"IMG", L"the picture links"},
+    };
+    for (const auto& n : names)
+        if (id == n.id)
+            return n.name;
+    return wxS("the field");
+}
+
+// Each name once, with its ids: "the chapter list (CHAP, CTOC)".
+wxString NamedIds(const std::vector<std::string>& ids, wxString (*nameOf)(const std::string&))
+{
+    std::vector<std::pair<wxString, wxString>> named;
+    for (const std::string& id : ids)
+    {
+        const wxString name = nameOf(id);
+        const wxString shown = wxString::FromAscii(id.c_str());
+        auto it = std::find_if(named.begin(), named.end(), [&](const auto& n) { return n.first == name; });
+        if (it == named.end())
+            named.emplace_back(name, shown);
+        else
+            it->second << wxS(", ") << shown;
+    }
+    std::vector<wxString> names;
+    for (const auto& n : named)
+    {
+        // Ids without a name of their own: "the frames (XYZ, ABC)".
+        const bool plural = n.second.Contains(wxS(",")) && (n.first == wxS("the frame") || n.first == wxS("the field"));
+        names.push_back(n.first + (plural ? wxS("s") : wxS("")) + wxS(" (") + n.second + wxS(")"));
+    }
+    return JoinNames(names);
+}
 } // namespace
 
 wxString ShownName(const wxString& name)
@@ -62,4 +147,44 @@ wxString SaveFailureReason(const MP3File& file, const wxString& newName)
         return FileFailure::StepName(failure.step) +
                wxS(": the file is shorter than an ID3v1 tag (128 bytes), so no tag can be written");
     return text;
+}
+
+wxString SaveNoteText(const SaveNote& note)
+{
+    switch (note.kind)
+    {
+    case SaveNote::FramesLeftOut:
+        return wxS("saved without ") + NamedIds(note.ids, FrameName) + wxS(", which an ID3v2.3 tag cannot hold");
+    case SaveNote::Lyrics3Not8Bit:
+        return wxS("saved without ") + NamedIds(note.ids, Lyrics3FieldName) +
+               wxS(" in the Lyrics3 block, which cannot hold some of its characters");
+    case SaveNote::Lyrics3TooLong:
+        return wxS("saved without ") + NamedIds(note.ids, Lyrics3FieldName) +
+               wxS(" in the Lyrics3 block, which holds no field that long");
+    case SaveNote::Lyrics3BlockFull:
+        return wxS("saved without ") + NamedIds(note.ids, Lyrics3FieldName) +
+               wxS(" in the Lyrics3 block, which has no room left for it");
+    }
+    return wxString();
+}
+
+wxString SavedWithNotesMessage(const std::vector<wxString>& lines)
+{
+    return FileListMessage(lines.size() == 1 ? wxString(wxS("1 file was saved with something left out:"))
+                                             : wxString::Format(wxS("%zu files were saved with something left out:"),
+                                                                lines.size()),
+                           lines);
+}
+
+wxString StoppedSaveMessage(size_t saved, size_t total)
+{
+    if (total == 1)
+        return wxS("Stopped: the file was not saved; it stays modified.");
+    if (saved == 0)
+        return wxString::Format(wxS("Stopped: none of the %zu files was saved; they stay modified."), total);
+    const size_t left = total - saved;
+    return wxString::Format(wxS("Stopped: %zu of %zu files %s saved; the other %s modified."), saved, total,
+                            saved == 1 ? wxS("was") : wxS("were"),
+                            left == 1 ? wxString(wxS("one stays"))
+                                      : wxString::Format(wxS("%zu stay"), left));
 }

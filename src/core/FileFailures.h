@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 class MP3File;
+struct SaveNote;
 
 // The texts that tell the user which files a load or a save could not handle
 // and why, one line per file.
@@ -21,3 +22,15 @@ wxString FileListMessage(const wxString& header, const std::vector<wxString>& li
 // the file; empty when none), a folder the program may not write, a file too
 // short for an ID3v1 tag.
 wxString SaveFailureReason(const MP3File& file, const wxString& newName);
+
+// What a save that succeeded left out of a file, in the user's words: "saved without
+// the chapter list (CHAP, CTOC), which an ID3v2.3 tag cannot hold".
+wxString SaveNoteText(const SaveNote& note);
+
+// The message part naming the files saved with something left out, one line each
+// ("path: what was left out").
+wxString SavedWithNotesMessage(const std::vector<wxString>& lines);
+
+// What Stop during a save says: "Stopped: 12 of 40 files were saved; the other 28
+// stay modified." (`total` counts the files that were to be saved).
+wxString StoppedSaveMessage(size_t saved, size_t total);

@@ -67,6 +67,7 @@ void FilesCollection::doClear()
     m_col.clear();
     m_slab.clear();
     m_skipped.clear();
+    m_tagsTooLarge.clear();
     m_totalSizeKb = 0;
     m_totalDuration = 0;
     m_shownCount = 0;
@@ -196,6 +197,8 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
             loaded = f;
             addToTotals(*loaded);
             m_col.push_back(f);
+            if (f->id3v2().isTooLargeToRead())
+                m_tagsTooLarge.push_back(f->fullPath());
         }
         else
         {

@@ -51,6 +51,9 @@ public:
         wxString reason;
     };
     const std::vector<SkippedFile>& skipped() const { return m_skipped; }
+    // The files the last fill listed without reading their ID3v2 tag, which is
+    // larger than the engine reads (Id3v2TagParser::MaxTagSize): their full paths.
+    const std::vector<wxString>& tagsTooLarge() const { return m_tagsTooLarge; }
 
     int count() const { return static_cast<int>(m_col.size()); }
     // fnum in 0 .. count()-1.
@@ -111,6 +114,7 @@ private:
     std::vector<MP3File*> m_col;
     FileSlab m_slab;
     std::vector<SkippedFile> m_skipped;
+    std::vector<wxString> m_tagsTooLarge;
     TagMode m_tagMode;
     ProgressUi* m_progress; // null: the installed target
     int64_t m_totalSizeKb = 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgout.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/stdpaths.h>
 
@@ -83,56 +85,6 @@ wxString WithReason(const wxString& text, const wxString& reason)
     return reason.empty() ? text : text + wxS(" (") + reason + wxS(")");
 }
 
-// A write replaces the file with a new one that takes the old one's mode: the old one
-// is made private first, and the new one after, should another program have changed
-// it meanwhile. A write that fails is said once, on the standard error output (the
-// window may be gone by then), with the file's name; the toolkit's own message is
-// not shown. A store without a path (the file could not be set aside) writes nothing.
-class SettingsFile final : public wxFileConfig
-{
-public:
-    SettingsFile(const wxString& appName, const wxString& vendorName, const wxString& path)
-        : wxFileConfig(appName, vendorName, path, wxString(), wxCONFIG_USE_LOCAL_FILE), m_path(path)
-    {
-    }
-    // Held in memory alone.
-    explicit SettingsFile(wxInputStream& empty) : wxFileConfig(empty) {}
-
-    // The base class's destructor writes through its own Flush: the write happens here.
-    ~SettingsFile() override
-    {
-        SettingsFile::Flush();
-        DisableAutoSave();
-    }
-
-    bool Flush(bool currentOnly = false) override
-    {
-        if (m_path.empty())
-            return true;
-        MakePrivate(m_path);
-        bool ok = false;
-        wxString reason;
-        {
-            QuietLog quiet;
-            ok = wxFileConfig::Flush(currentOnly);
-            reason = quiet.reason();
-        }
-        MakePrivate(m_path);
-        if (!ok && !m_failureTold)
-        {
-            m_failureTold = true;
-            wxMessageOutputStderr().Printf(
-                wxS("%s\n"), WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason) +
-                                 wxS(": the settings of this session were not kept."));
-        }
-        return ok;
-    }
-
-private:
-    wxString m_path;
-    bool m_failureTold = false;
-};
-
 // The first free name of "<path>.bad", "<path>.bad2", ... that the file takes; empty
 // when it could not be moved (`reason` says why).
 wxString SetAside(const wxString& path, wxString& reason)
@@ -156,6 +108,206 @@ wxString SetAside(const wxString& path, wxString& reason)
     reason = fio::ErrorText(EEXIST);
     return wxString();
 }
+
+// The largest settings file read again at a write.
+constexpr size_t kMaxSettingsBytes = 64u << 20;
+
+// The keys this store changed (written with another value, or deleted) since it last
+// wrote the file. A write reads the file as it is then, puts these keys into it and
+// writes the result, so what another program or the user changed in the file
+// meanwhile stays. The file is written to a new file, made private, synced and
+// renamed over the old one. A file that cannot be read whole then is set aside as at
+// start-up and this store is written whole, said on the standard error output. A
+// write that fails is said once, on the standard error output (the window may be
+// gone by then), with the file's name; the toolkit's own message is not shown. A
+// store without a path (the file could not be set aside) writes nothing.
+class SettingsFile final : public wxFileConfig
+{
+public:
+    SettingsFile(const wxString& appName, const wxString& vendorName, const wxString& path)
+        : wxFileConfig(appName, vendorName, path, wxString(), wxCONFIG_USE_LOCAL_FILE), m_path(path)
+    {
+    }
+    // Held in memory alone.
+    explicit SettingsFile(wxInputStream& empty) : wxFileConfig(empty) {}
+
+    // The base class's destructor writes through its own Flush: the write happens here.
+    ~SettingsFile() override
+    {
+        SettingsFile::Flush();
+        DisableAutoSave();
+    }
+
+    bool Flush(bool /*currentOnly*/ = false) override
+    {
+        if (m_path.empty())
+            return true;
+        if (m_changedKeys.empty() && m_changedGroups.empty())
+        {
+            // Nothing to write; the file is made private all the same.
+            MakePrivate(m_path);
+            return true;
+        }
+        std::string bytes;
+        wxString reason;
+        const bool ok = merged(bytes, reason) && write(bytes, reason);
+        if (ok)
+        {
+            m_changedKeys.clear();
+            m_changedGroups.clear();
+        }
+        else if (!m_failureTold)
+        {
+            m_failureTold = true;
+            wxMessageOutputStderr().Printf(
+                wxS("%s\n"), WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason) +
+                                 wxS(": the settings of this session were not kept."));
+        }
+        return ok;
+    }
+
+    bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override
+    {
+        const bool had = HasEntry(key);
+        if (!wxFileConfig::DeleteEntry(key, groupIfEmptyAlso))
+            return false;
+        if (had)
+            m_changedKeys.insert(fullKey(key));
+        return true;
+    }
+
+    bool DeleteGroup(const wxString& key) override
+    {
+        const bool had = HasGroup(key);
+        if (!wxFileConfig::DeleteGroup(key))
+            return false;
+        if (had)
+            m_changedGroups.insert(fullKey(key));
+        return true;
+    }
+
+protected:
+    bool DoWriteString(const wxString& key, const wxString& value) override
+    {
+        wxString old;
+        const bool had = wxFileConfig::DoReadString(key, &old);
+        if (!wxFileConfig::DoWriteString(key, value))
+            return false;
+        if (!had || old != value)
+            m_changedKeys.insert(fullKey(key));
+        return true;
+    }
+    // As the toolkit writes a number: its text.
+    bool DoWriteLong(const wxString& key, long value) override
+    {
+        return DoWriteString(key, wxString::Format(wxS("%ld"), value));
+    }
+
+private:
+    wxString fullKey(const wxString& key) const
+    {
+        return key.StartsWith(wxS("/")) ? key : GetPath() + wxS("/") + key;
+    }
+
+    // The file as it is now with this store's changes, or this store whole when the
+    // file cannot be read (it is then set aside). False when it can be neither.
+    bool merged(std::string& bytes, wxString& reason)
+    {
+        std::unique_ptr<wxFileConfig> disk;
+        bool damaged = false;
+        std::string old;
+        if (!fio::ReadRegularFile(m_path, kMaxSettingsBytes, old))
+            damaged = fio::LastError() != ENOENT;
+        if (!damaged)
+        {
+            QuietLog quiet;
+            wxMemoryInputStream in(old.data(), old.size());
+            disk = std::make_unique<wxFileConfig>(in);
+            damaged = quiet.any();
+        }
+        wxFileConfig* out = disk.get();
+        if (damaged)
+        {
+            const wxString aside = SetAside(m_path, reason);
+            if (aside.empty())
+                return false;
+            wxMessageOutputStderr().Printf(wxS("%s\n"), wxS("The settings file \"") + m_path +
+                                                            wxS("\" could not be read when it was to be written; it "
+                                                                "was set aside as \"") +
+                                                            aside + wxS("\", and the settings of this session were "
+                                                                       "written in its place."));
+            out = this;
+        }
+        else
+        {
+            disk->SetExpandEnvVars(false);
+            for (const wxString& group : m_changedGroups)
+            {
+                disk->DeleteGroup(group);
+                CopyGroup(*this, *disk, group);
+            }
+            for (const wxString& key : m_changedKeys)
+            {
+                wxString value;
+                if (Read(key, &value))
+                    disk->Write(key, value);
+                else
+                    disk->DeleteEntry(key, false);
+            }
+        }
+        wxMemoryOutputStream os;
+        {
+            QuietLog quiet;
+            if (!out->Save(os) || quiet.any())
+                return false;
+        }
+        bytes.assign(static_cast<const char*>(os.GetOutputStreamBuffer()->GetBufferStart()), os.GetSize());
+        return true;
+    }
+
+    bool write(const std::string& bytes, wxString& reason)
+    {
+        MakePrivate(m_path);
+        // The new file takes the old one's mode: a missing one is made private first.
+        const std::string path = fio::PathBytes(m_path);
+        const int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        const bool ok = fio::WriteFileAtomic(m_path, bytes.data(), bytes.size());
+        if (!ok)
+            reason = fio::ErrorText(fio::LastError());
+        MakePrivate(m_path);
+        return ok;
+    }
+
+    // The entries of `group` and its subgroups from one store into another.
+    static void CopyGroup(wxFileConfig& from, wxFileConfig& to, const wxString& group)
+    {
+        if (!from.HasGroup(group))
+            return;
+        const wxString old = from.GetPath();
+        from.SetPath(group);
+        wxString name;
+        long cookie = 0;
+        for (bool more = from.GetFirstEntry(name, cookie); more; more = from.GetNextEntry(name, cookie))
+        {
+            wxString value;
+            if (from.Read(name, &value))
+                to.Write(group + wxS("/") + name, value);
+        }
+        std::vector<wxString> groups;
+        for (bool more = from.GetFirstGroup(name, cookie); more; more = from.GetNextGroup(name, cookie))
+            groups.push_back(name);
+        from.SetPath(old);
+        for (const wxString& g : groups)
+            CopyGroup(from, to, group + wxS("/") + g);
+    }
+
+    wxString m_path;
+    bool m_failureTold = false;
+    std::set<wxString> m_changedKeys;     // full paths
+    std::set<wxString> m_changedGroups;   // full paths of groups deleted
+};
 
 // What start-up found wrong with the settings file, until it is taken.
 wxString& StartNotice()

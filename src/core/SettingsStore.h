@@ -16,7 +16,13 @@ wxString SettingsFilePath(const wxString& appName);
 // is set aside under the first free name of "<path>.bad", "<path>.bad2", ... and the
 // store starts empty; when it cannot be moved, the store starts empty and writes
 // nothing. Either way `notice` (when given) receives what the user is to be told. A
-// write that fails says so on the standard error output, once per store.
+// write (Flush, and when the store is deleted) reads the file as it is then and puts
+// into it only the keys the store changed since its last write (written with another
+// value, deleted, or in a deleted group), so edits made to the file meanwhile stay;
+// it writes a new file and renames it over the old one. A file that cannot be read
+// by then is set aside as at the start and the store is written whole (said on the
+// standard error output). A write that fails says so on the standard error output,
+// once per store.
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxString& appName,
                                                const wxString& vendorName, wxString* notice = nullptr);
 

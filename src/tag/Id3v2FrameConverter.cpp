@@ -14,6 +14,7 @@
 #include "tag/Id3v2FrameIds.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/Id3v2TagParser.h"
+#include "tag/SaveNotes.h"
 
 namespace
 {
@@ -447,11 +448,6 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             frames.push_back(TagId3v2Frame::CreateGeneric23("IPLS", Utf16Texts(people)));
         rawView.setVersion(Id3v2r3);
     }
-    if (!dropped.empty())
-    {
-        wxString names;
-        for (const std::string& id : dropped)
-            names << (names.empty() ? wxS("") : wxS(", ")) << wxString::FromAscii(id.c_str());
-        wxLogMessage(wxS("Frames that an ID3v2.3 tag cannot hold were left out: %s."), names);
-    }
+    // The save names them to the user, with the file.
+    SaveNotes::Note(SaveNote::FramesLeftOut, dropped);
 }

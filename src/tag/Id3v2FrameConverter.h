@@ -13,5 +13,5 @@ class Id3v2TagRawView;
 // frame converted carries encoding 0 or 1 (a frame of a version 2.3 tag whose
 // text cannot be read stays as it was). Frames of another version that version
 // 2.3 cannot hold in any form, or whose text cannot be read, are dropped, named
-// in one log line.
+// to the running save (SaveNotes).
 void ConvertFramesTo23(Id3v2TagRawView& rawView);

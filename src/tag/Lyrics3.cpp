@@ -8,6 +8,7 @@
 #include "tag/FileIO.h"
 #include "tag/Id3v1TagView.h"
 #include "tag/MP3FieldCode.h"
+#include "tag/SaveNotes.h"
 #include "tag/Text8bit.h"
 
 namespace
@@ -381,20 +382,17 @@ std::string Lyrics3::pack() const
         std::string bytes;
         if (!StringToLatin1(f.value, bytes))
         {
-            wxLogWarning(wxS("The Lyrics3 field %s holds characters that have no 8-bit form; it is not written."),
-                         wxString::FromAscii(f.id));
+            SaveNotes::Note(SaveNote::Lyrics3Not8Bit, {f.id});
             continue;
         }
         if (bytes.size() > static_cast<size_t>(MaxFieldSize))
         {
-            wxLogWarning(wxS("The Lyrics3 field %s is longer than %d bytes; it is not written."),
-                         wxString::FromAscii(f.id), MaxFieldSize);
+            SaveNotes::Note(SaveNote::Lyrics3TooLong, {f.id});
             continue;
         }
         if (BeginLen + 10 + body.size() + 8 + bytes.size() > static_cast<size_t>(MaxBlockSize))
         {
-            wxLogWarning(wxS("The Lyrics3 block would be longer than %d bytes; the field %s is not written."),
-                         MaxBlockSize, wxString::FromAscii(f.id));
+            SaveNotes::Note(SaveNote::Lyrics3BlockFull, {f.id});
             continue;
         }
         body += f.id;

@@ -272,6 +272,7 @@ bool MP3File::doLoad()
     }
     m_read = true;
     m_modified = false;
+    m_saveNotes.clear();
     m_id3v1.load(file);
     m_id3v2.load(file);
     readAudioProperties(file, length);
@@ -404,6 +405,7 @@ bool MP3File::save(FolderSync sync)
     }
     // Only a tag the user changed is written; a file whose tags were not changed
     // (a new name alone) is not opened for writing at all.
+    SaveNotes notes(m_saveNotes);
     if ((m_id3v2.isChanged() || m_id3v1.isChanged()) && !writeTags())
         return false;
     m_modified = false;

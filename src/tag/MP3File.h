@@ -15,6 +15,7 @@
 #include "tag/MP3TagCommon.h"
 #include "tag/MP3TagId3v1.h"
 #include "tag/MP3TagId3v2.h"
+#include "tag/SaveNotes.h"
 #include "tag/Mcdi.h"
 #include "tag/Ufid.h"
 
@@ -93,6 +94,15 @@ public:
     bool folderSynced(int error);
     // Why the last load or save failed (step None after a success).
     const FileFailure& lastFailure() const { return m_failure; }
+    // What the saves since the last one taken left out of the file although they
+    // wrote it (frames, Lyrics3 fields); the caller takes them after a save that
+    // succeeded. A failed save keeps them for the next; a read forgets them.
+    std::vector<SaveNote> takeSaveNotes()
+    {
+        std::vector<SaveNote> notes;
+        notes.swap(m_saveNotes);
+        return notes;
+    }
 
     // The view for a mode: the common view, the ID3v1 or ID3v2 tag, or the current
     // tag; null for an unknown mode.
@@ -183,4 +193,5 @@ private:
     bool m_folderSyncPending = false;
     mutable int64_t m_memSize = 0;
     FileFailure m_failure;
+    std::vector<SaveNote> m_saveNotes;
 };

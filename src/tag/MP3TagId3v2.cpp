@@ -20,6 +20,7 @@ void MP3TagId3v2::load(fio::File& file)
     if (parser.load(file, m_rawView))
         FillTagView(m_view, m_rawView);
     m_present = parser.isPresent();
+    m_tooLarge = !m_present && parser.tagSize() > Id3v2TagParser::MaxTagSize;
     m_sizeOnDisk = static_cast<int32_t>(parser.sizeOnDisk());
 }
 

@@ -23,6 +23,9 @@ public:
 
     // Reads the tag at the start of an open file; the view was emptied before.
     void load(fio::File& file);
+    // The last load found a tag larger than Id3v2TagParser::MaxTagSize and read
+    // nothing of it (the file's ID3v2 fields stay empty; a save refuses to replace it).
+    bool isTooLargeToRead() const { return m_tooLarge; }
     // Writes the view as a version 2.3 tag. False when the write failed; the tag
     // then stays modified. The writer may replace the file and reopen `file`.
     bool store(fio::File& file);
@@ -57,4 +60,5 @@ public:
 private:
     Id3v2TagView m_view;
     Id3v2TagRawView m_rawView;
+    bool m_tooLarge = false;
 };

@@ -9,6 +9,7 @@
 #include "core/CommandReplace.h"
 #include "core/CommandRows.h"
 #include "core/CommandSaveFiles.h"
+#include "core/FileFailures.h"
 #include "core/CommandTask.h"
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
@@ -216,6 +217,10 @@ TEST_F(SaveCommands, StopAfterTheThirdFileLeavesTheRestModified)
     m_history.undo();
     EXPECT_EQ(wxS("Title number 5"), m_changer->get(5, MP3FieldCode::Title));
     EXPECT_EQ(wxS("Other title 12"), m_changer->get(1, MP3FieldCode::Title)); // saved: no snapshot left
+    // The user is told what Stop left.
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Stopped: 3 of 20 files were saved; the other 17 stay modified."), m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Save"), m_prompter.asked[0].caption);
 }
 
 TEST_F(SaveCommands, SaveAllWithoutFilesIsFalseAndWithoutChangesClearsHistory)
@@ -266,6 +271,25 @@ TEST_F(SaveCommands, StopInSaveAllOnlyPrunes)
     EXPECT_TRUE(saveAll());
     EXPECT_EQ(1u, m_history.count());
     EXPECT_TRUE(m_fc->isModified());
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Stopped: 3 of 17 files were saved; the other 14 stay modified."), m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
+}
+
+TEST(SaveTexts, StopSaysHowManyFilesWereSavedAndHowManyStayModified)
+{
+    const struct
+    {
+        size_t saved, total;
+        const wchar_t* text;
+    } cases[] = {
+        {0, 1, L"Stopped: the file was not saved; it stays modified."},
+        {0, 40, L"Stopped: none of the 40 files was saved; they stay modified."},
+        {1, 2, L"Stopped: 1 of 2 files was saved; the other one stays modified."},
+        {12, 40, L"Stopped: 12 of 40 files were saved; the other 28 stay modified."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wxString(c.text), StoppedSaveMessage(c.saved, c.total)) << c.saved << " of " << c.total;
 }
 
 TEST_F(SaveCommands, RescanDropsChangesAndKeepsAFileThatIsGone)

@@ -474,3 +474,93 @@ TEST(SettingsStore, FailedWriteNamesTheFileOnce)
     EXPECT_FALSE(wxFileName::Exists(folder));
 }
 } // namespace
+
+namespace
+{
+// The value of a key in the settings file as it is on disk; nullopt when missing.
+std::optional<wxString> OnDisk(const wxString& file, const wxString& key)
+{
+    std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+    cfg->DisableAutoSave();
+    wxString value;
+    if (!cfg->Read(key, &value))
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+// A write puts only the keys the program changed into the file as it is then: what
+// the user edited in the file meanwhile stays, also a key the program wrote again
+// with the value it had read; a key the program deleted goes; the file stays private.
+TEST(SettingsStore, WriteKeepsWhatWasEditedInTheFileMeanwhile)
+{
+    TempDir dir;
+    MakeDir(dir.file(wxS("Lumivox")));
+    const wxString file = dir.file(wxS("Lumivox/Lumivox.conf"));
+    ASSERT_TRUE(WriteAll(file, "[Lookup]\nserver=a.example\n[Main]\ntagMode=1\nkeep=x\nold=1\n"));
+    {
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 2L));
+        EXPECT_TRUE(cfg->Write(wxS("Main/keep"), wxS("x")));   // the value read: no change
+        EXPECT_TRUE(cfg->DeleteEntry(wxS("/Main/old")));
+        cfg->SetPath(wxS("/Window"));
+        EXPECT_TRUE(cfg->Write(wxS("width"), 640L));
+        cfg->SetPath(wxS("/"));
+
+        // The user edits the file while the program runs.
+        ASSERT_TRUE(WriteAll(file, "[Lookup]\nserver=b.example\nstoreKey=k$HOME\xC3\x84\n[Main]\ntagMode=1\nkeep=y\n"
+                                   "old=1\n[New]\nadded=1\n"));
+        ASSERT_EQ(0, ::chmod(fio::PathBytes(file).c_str(), 0644));
+        EXPECT_TRUE(cfg->Flush());
+        EXPECT_EQ(0600u, FileMode(file));
+
+        // And again before the program ends, which writes nothing new.
+        ASSERT_TRUE(WriteAll(file, ReadAll(file) + "[Later]\nkey=2\n"));
+    }
+    const struct
+    {
+        const wchar_t* key;
+        std::optional<wxString> value;
+    } expected[] = {
+        {L"/Lookup/server", wxString(wxS("b.example"))},
+        {L"/Lookup/storeKey", wxString::FromUTF8("k$HOME\xC3\x84")},
+        {L"/Main/tagMode", wxString(wxS("2"))},
+        {L"/Main/keep", wxString(wxS("y"))},
+        {L"/Main/old", std::nullopt},
+        {L"/Window/width", wxString(wxS("640"))},
+        {L"/New/added", wxString(wxS("1"))},
+        {L"/Later/key", wxString(wxS("2"))},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(e.value, OnDisk(file, e.key)) << wxString(e.key);
+    EXPECT_EQ(0600u, FileMode(file));
+    EXPECT_FALSE(wxFileName::FileExists(file + wxS(".bad")));
+}
+
+// A file damaged while the program ran is set aside at the write, as at start-up,
+// and the program's settings are written whole in its place; the standard error
+// output says so.
+TEST(SettingsStore, FileDamagedMeanwhileIsSetAsideAtTheWrite)
+{
+    TempDir dir;
+    MakeDir(dir.file(wxS("Lumivox")));
+    const wxString file = dir.file(wxS("Lumivox/Lumivox.conf"));
+    ASSERT_TRUE(WriteAll(file, "[Main]\ntagMode=1\nkeep=x\n"));
+    const std::string damaged = "[Main]\ntagMode=0\nno equals sign\n";
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 2L));
+        ASSERT_TRUE(WriteAll(file, damaged));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("The settings file \"" + fio::PathBytes(file) +
+                  "\" could not be read when it was to be written; it was set aside as \"" + fio::PathBytes(file) +
+                  ".bad\", and the settings of this session were written in its place.\n",
+              said);
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_EQ(damaged, ReadAll(file + wxS(".bad")));
+    EXPECT_EQ("[Main]\ntagMode=2\nkeep=x\n", ReadAll(file));
+    EXPECT_EQ(0600u, FileMode(file));
+}

@@ -11,6 +11,7 @@
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
+#include "LogCapture.h"
 #include "tag/FileIO.h"
 
 #include <sys/stat.h>
@@ -219,4 +220,104 @@ TEST_F(FileFailures, FileNameWithALineBreakShowsOnOneLine)
     EXPECT_EQ(wxS("two\u23CElines.mp3"), DisplayText(*m_changer, 0, MP3FieldCode::Filename));
     EXPECT_EQ(wxS("two\nlines.mp3"), m_changer->get(0, MP3FieldCode::Filename));
     EXPECT_FALSE(file(0)->isModified());
+}
+
+namespace
+{
+// A file with an ID3v2.4 tag of Latin-1 text frames (each under 128 bytes).
+std::string Id3v24File(const std::vector<std::pair<std::string, std::string>>& frames)
+{
+    std::string body;
+    for (const auto& [id, text] : frames)
+        body += mp3maker::Frame(id, std::string(1, '\0') + text);
+    body += std::string(64, '\0');
+    return "ID3" + std::string{4, 0, 0} + mp3maker::SyncSafe(uint32_t(body.size())) + body +
+           mp3maker::MpegFrames(3) + mp3maker::Id3v1("Old", "Some Artist", "An Album Name");
+}
+} // namespace
+
+// What a save leaves out of a file it writes is said per file, in the one message,
+// after the files that could not be saved; the toolkit shows nothing besides. The
+// next save of the file has nothing more to say.
+TEST_F(FileFailures, SaveNamesWhatEachFileWasSavedWithout)
+{
+    write(wxS("a.mp3"), Id3v24File({{"TIT2", "Old"}, {"TMOO", "Calm"}, {"TSST", "Side A"}, {"TDRL", "2001"}}));
+    write(wxS("b.mp3"), mp3maker::TaggedFile(2));
+    write(wxS("c.mp3"), mp3maker::TaggedFile(3));
+    write(wxS("d.mp3"), mp3maker::TaggedFile(4));
+    ASSERT_TRUE(load());
+    const int a = fnumOf(wxS("a.mp3")), b = fnumOf(wxS("b.mp3")), c = fnumOf(wxS("c.mp3"));
+    set(a, MP3FieldCode::Title, wxS("New"));
+    // Lyrics in Cyrillic for the ID3v1 tag: its Lyrics3 block holds 8-bit text alone.
+    Lyric lyric;
+    lyric.setText(wxString::FromUTF8("\xD0\x9F\xD1\x91\xD1\x82\xD1\x80 sings"));
+    file(b)->id3v1().lyricList().add(lyric);
+    file(b)->setModified(true);
+    m_fc->noteModified(b);
+    set(c, MP3FieldCode::Filename, wxS("d.mp3"));
+
+    LogCapture log;
+    EXPECT_TRUE(saveAll());
+    const wxString text = message();
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("c.mp3")) +
+                  wxS(": not renamed to \"d.mp3\" (rename: File exists)\n\n2 files were saved with something left "
+                      "out:\n") +
+                  m_dir.file(wxS("a.mp3")) +
+                  wxS(": saved without the mood (TMOO), the disc subtitle (TSST) and the release time (TDRL), which an "
+                      "ID3v2.3 tag cannot hold\n") +
+                  m_dir.file(wxS("b.mp3")) +
+                  wxS(": saved without the lyrics (LYR) in the Lyrics3 block, which cannot hold some of its "
+                      "characters"),
+              text)
+        << text.utf8_string();
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_FALSE(file(a)->isModified());
+    const std::string bytes = ReadAll(m_dir.file(wxS("a.mp3")));
+    EXPECT_EQ(3, bytes[3]);
+    EXPECT_EQ(std::string::npos, bytes.find("TMOO"));
+
+    set(a, MP3FieldCode::Title, wxS("Newer"));
+    set(c, MP3FieldCode::Filename, wxS("c.mp3"));
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxString(), message());
+}
+
+// A file whose ID3v2 tag is larger than 8 MiB is listed without that tag, and the
+// load's message names it and why, after the files that could not be read.
+TEST_F(FileFailures, LoadNamesTheFilesWhoseTagIsTooLargeToRead)
+{
+    write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+    write(wxS("big.mp3"), mp3maker::Id3v23({{"TIT2", "Big"}}, 0, mp3maker::Apic(9u << 20)) + mp3maker::MpegFrames(3) +
+                              mp3maker::Id3v1("Old title", "Some Artist", "An Album Name"));
+    write(wxS("fine.mp3"), mp3maker::TaggedFile(2));
+    struct Reset
+    {
+        ~Reset() { fio::Faults::reset(); }
+    } reset;
+    fio::Faults::failAt(1, EIO); // the first file's open
+    ASSERT_TRUE(load());
+    fio::Faults::reset();
+    ASSERT_EQ(2, m_fc->count());
+    EXPECT_EQ(wxS("1 file could not be read and is not listed:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": open: Input/output error\n\n1 file is listed without its ID3v2 tag, which is larger than the "
+                      "8 MiB this program reads; that tag cannot be changed here:\n") +
+                  m_dir.file(wxS("big.mp3")),
+              message());
+    EXPECT_EQ(wxS("Old title"), m_changer->get(fnumOf(wxS("big.mp3")), MP3FieldCode::Title));
+    // A change of both tags is refused; the file stays as it was.
+    const std::string bigBytes = ReadAll(m_dir.file(wxS("big.mp3")));
+    set(fnumOf(wxS("big.mp3")), MP3FieldCode::Title, wxS("New"));
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("big.mp3")) +
+                  wxS(": write ID3v2: the tag is larger than 8 MiB"),
+              message());
+    EXPECT_TRUE(bigBytes == ReadAll(m_dir.file(wxS("big.mp3"))));
+
+    // Alone, and as the header counts more than one.
+    write(wxS("big2.mp3"), ReadAll(m_dir.file(wxS("big.mp3"))));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(wxS("2 files are listed without their ID3v2 tags, which are larger than the 8 MiB this program "
+                  "reads; those tags cannot be changed here:\n") +
+                  m_dir.file(wxS("big.mp3")) + wxS("\n") + m_dir.file(wxS("big2.mp3")),
+              message());
 }

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -274,4 +275,61 @@ TEST_F(FailureMessages, SmallThingsOfTheWindow)
     EXPECT_EQ(wxS("two\u23CElines.mp3"), grid()->GetCellValue(0, name));
     SaveScreenshot(frame, wxS("line_break_name"));
     EXPECT_FALSE(Singleton<FilesCollection>::Instance().file(0)->isModified());
+}
+
+// Save all of a file whose ID3v2.4 tag holds frames that version 2.3 cannot hold:
+// the save's one message names the file and what was left out, and no other window
+// of the toolkit opens. A folder with a file whose ID3v2 tag is over 8 MiB lists it
+// and names it in the load's message.
+TEST_F(FailureMessages, SaveAndLoadNameWhatTheyLeftOutInTheirOneMessage)
+{
+    std::string frames;
+    for (const auto& [id, text] : std::vector<std::pair<std::string, std::string>>{{"TIT2", "Old"}, {"TMOO", "Calm"}})
+        frames += mp3maker::Frame(id, std::string(1, '\0') + text);
+    frames += std::string(64, '\0');
+    ASSERT_TRUE(WriteAll(m_music.file(wxS("a.mp3")), "ID3" + std::string{4, 0, 0} +
+                                                         mp3maker::SyncSafe(uint32_t(frames.size())) + frames +
+                                                         mp3maker::MpegFrames(3)));
+    ASSERT_TRUE(WriteAll(m_music.file(wxS("big.mp3")), mp3maker::Id3v23({{"TIT2", "Big"}}, 0, mp3maker::Apic(9u << 20)) +
+                                                           mp3maker::MpegFrames(3) +
+                                                           mp3maker::Id3v1("Old title", "Some Artist", "An Album")));
+    LogCapture log;
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("1 file is listed without its ID3v2 tag, which is larger than the 8 MiB this program reads; that "
+                  "tag cannot be changed here:\n") +
+                  m_music.file(wxS("big.mp3")),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Load folder"), m_prompter.asked[0].caption);
+    ASSERT_EQ_SOON(2, grid()->GetNumberRows());
+    EXPECT_EQ(wxS("Old title"), grid()->GetCellValue(1, column(wxS("Title"))));
+    m_prompter.asked.clear();
+
+    FilesCollection& files = Singleton<FilesCollection>::Instance();
+    files.file(0)->setField(MP3FieldCode::Title, wxS("New title"));
+    files.noteModified(0);
+    choose(ID_Menu_SaveAll);
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    SettleUntil([&] { return frame->GetTitle() == wxS("Lumivox"); });
+    EXPECT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("1 file was saved with something left out:\n") + m_music.file(wxS("a.mp3")) +
+                  wxS(": saved without the mood (TMOO), which an ID3v2.3 tag cannot hold"),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_EQ("New title", MutagenTitle(m_music.file(wxS("a.mp3"))));
+}
+
+// An edit of the settings file while the program runs stays when the window closes,
+// beside what the program writes then.
+TEST_F(FailureMessages, SettingsEditedWhileTheProgramRunsStayAtTheEnd)
+{
+    buildFrame();
+    ASSERT_TRUE(WriteAll(settingsFile(), ReadAll(settingsFile()) + "[Lookup]\nmusicbrainz=http://127.0.0.1:1\n"));
+    destroyFrame();
+    std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(settingsFile(), wxS("Lumivox"), wxS("Test"));
+    cfg->DisableAutoSave();
+    EXPECT_EQ(wxS("http://127.0.0.1:1"), cfg->Read(wxS("/Lookup/musicbrainz"), wxString()));
+    EXPECT_TRUE(cfg->HasEntry(wxS("/Main/amPerspective")));
 }
