@@ -69,7 +69,7 @@ protected:
 
 // A load that cannot read a file names it at the end and lists the others; a Save
 // all whose new name is taken says that the file was not renamed and why, and the
-// cell shows the old name again.
+// cell keeps the wanted name, the row modified.
 TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
 {
     write(wxS("a.mp3"), 1);
@@ -107,7 +107,7 @@ TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
                   wxS(": not renamed to \"c.mp3\" (rename: File exists)"),
               m_prompter.asked[0].text);
     EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
-    EXPECT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
+    EXPECT_EQ(wxS("c.mp3"), grid()->GetCellValue(0, name));
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(m_music.file(wxS("c.mp3"))));
 }
