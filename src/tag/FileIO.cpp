@@ -879,10 +879,9 @@ bool RenameStep(const std::string& from, const std::string& to)
     return SysRename(from, to) == 0 || Failed();
 }
 
-// A change of letter case alone goes through a temporary name in the same folder,
-// as a case-insensitive file system finds the file itself under the new name. The
-// temporary name is taken only when free; a failure of the second step puts the
-// old name back.
+// A case-insensitive file system finds the file itself under a name that differs
+// in letter case alone, so such a rename goes through a temporary name in the same
+// folder, taken only when free; a failure of the second step puts the old name back.
 bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
 {
     const size_t slash = from.rfind('/');
@@ -910,17 +909,12 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
         return Failed(ENOENT);
     if (a == b)
         return true;
-    struct stat sa;
-    if (Lstat(a, &sa) != 0)
-        return Failed();
-    // The same file under another letter case, or the very file found under the
-    // new name: its own name changes.
-    if (from.CmpNoCase(to) == 0)
-        return RenameThroughTemporary(a, b, sa);
     if (RenameStep(a, b))
         return true;
-    struct stat sb;
-    if (LastError() == EEXIST && Lstat(b, &sb) == 0 && SameFile(sa, sb))
+    // The file itself found under the new name: a change of letter case alone on a
+    // case-insensitive disk.
+    struct stat sa, sb;
+    if (LastError() == EEXIST && Lstat(a, &sa) == 0 && Lstat(b, &sb) == 0 && SameFile(sa, sb))
         return RenameThroughTemporary(a, b, sa);
     return false;
 }

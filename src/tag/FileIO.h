@@ -186,9 +186,9 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out);
 
 // Renames within one folder without ever replacing a different existing file.
 // Where the file system refuses RENAME_NOREPLACE, a link and an unlink do it, or
-// else a check of the target and a plain rename. A change of letter case of the
-// same file (same device and inode) goes through a temporary name, as a
-// case-insensitive file system finds the file itself under the new name.
+// else a check of the target and a plain rename. Where the file itself is found
+// under the new name (a change of letter case alone on a case-insensitive disk:
+// same device and inode), the rename goes through a temporary name.
 bool RenameNoReplace(const wxString& from, const wxString& to);
 // Whether RenameNoReplace would find the way free now: no file under the new
 // name (or this file under another letter case) and a name the disk can hold.
