@@ -7,6 +7,11 @@
 #include "core/Prompter.h"
 #include "core/UndoHistory.h"
 #include "tag/Id3v2TagParser.h"
+#include "tag/FileIO.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 wxString TagsTooLargeHeader(size_t count)
 {
@@ -30,6 +35,18 @@ bool CommandFillCollection::execute()
     // A click delivered inside a running load or save must not start another.
     if (LongOperation::IsRunning())
         return false;
+    // A folder that cannot be read (renamed or deleted meanwhile, or not permitted)
+    // changes nothing: the files shown stay, and the user is told why.
+    const int error = folderError();
+    if (error != 0)
+    {
+        if (Prompter::Exists())
+            Prompter::Instance().message(wxString::Format(wxS("The folder %s could not be read: %s.\nThe files "
+                                                              "shown stay as they were."),
+                                                          ShownName(NormaliseFolder(m_folder)), fio::ErrorText(error)),
+                                         wxS("Load folder"), Prompter::Icon::Error);
+        return false;
+    }
     m_grid.rememberFocus();
     m_history.clear();
     m_grid.emptyGrid();
@@ -44,6 +61,18 @@ bool CommandFillCollection::execute()
     m_grid.restoreFocus();
     reportSkipped();
     return true;
+}
+
+int CommandFillCollection::folderError() const
+{
+    const std::string bytes = fio::PathBytes(NormaliseFolder(m_folder));
+    if (bytes.empty())
+        return ENOENT;
+    const int fd = ::open(bytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 void CommandFillCollection::reportSkipped() const

@@ -19,12 +19,14 @@ public:
     CommandFillCollection(FilesCollection& fc, UndoHistory& history, FilesGridAccess& grid, const wxString& folder,
                           bool subfolders);
 
-    // True when the load ran, also when the folder could not be read or the fill
-    // was stopped (the grid then stays empty). False, with nothing changed, while
-    // a long operation runs.
+    // True when the load ran, also when the fill was stopped. False, with nothing
+    // changed, while a long operation runs and when the folder cannot be opened
+    // (gone, or not permitted): a message then names it with why.
     bool execute() override;
 
 private:
+    // Why the folder cannot be opened (an errno); 0 when it can.
+    int folderError() const;
     void reportSkipped() const;
 
     FilesCollection& m_fc;

@@ -234,9 +234,9 @@ bool CommandSaveAllFiles::store()
 {
     m_grid.stopEditing();
     FilesCollection& fc = m_changer.collection();
+    // A folder that went away is no reason to stop: each file's save tells why it
+    // failed.
     WorkingDirScope dir(fc.folder());
-    if (!dir.ok())
-        return false;
 
     // Shown files in row order, then the files of hidden rows.
     std::vector<int> order;

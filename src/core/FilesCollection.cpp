@@ -246,8 +246,10 @@ bool FilesCollection::save(int fnum)
     MP3File* f = file(fnum);
     if (!f)
         return false;
+    // The file's path is whole: when the folder cannot be entered (it went away),
+    // the save still runs and tells why at its open step.
     WorkingDirScope scope(m_folder);
-    const bool saved = scope.ok() && f->save();
+    const bool saved = f->save();
     noteModified(fnum);
     return saved;
 }

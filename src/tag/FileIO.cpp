@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -29,6 +30,10 @@ long g_calls = 0;
 int g_faultErrno = EIO;
 bool g_writesOnly = false;
 bool g_unnamedFiles = true;
+// What Faults::setQuirks asks the file layer to act as.
+int g_noReplaceErrno = 0;
+int g_linkErrno = 0;
+bool g_caseInsensitive = false;
 long long g_readCalls = 0;
 long long g_readBytes = 0;
 long long g_ioCalls[IoStats::KindCount] = {};
@@ -119,6 +124,16 @@ void Faults::reset()
     g_calls = 0;
     g_faultErrno = EIO;
     g_writesOnly = false;
+    g_noReplaceErrno = 0;
+    g_linkErrno = 0;
+    g_caseInsensitive = false;
+}
+
+void Faults::setQuirks(const Quirks& quirks)
+{
+    g_noReplaceErrno = quirks.noReplaceErrno;
+    g_linkErrno = quirks.linkErrno;
+    g_caseInsensitive = quirks.caseInsensitive;
 }
 
 long Faults::calls() { return g_calls; }
@@ -647,6 +662,11 @@ void ReplaceFile::abort()
     m_done = true;
 }
 
+namespace
+{
+bool RenameStep(const std::string& from, const std::string& to);
+} // namespace
+
 bool ReplaceFile::commit(bool replace)
 {
     if (!m_file.isOpen())
@@ -666,18 +686,13 @@ bool ReplaceFile::commit(bool replace)
     bool ok = !Faults::hit() && (::fchmod(m_file.fd(), mode) == 0 || Failed());
     ok = ok && m_file.sync();
     ok = ok && m_file.close();
-    if (ok)
+    if (ok && replace)
     {
         IoStats::add(IoStats::Rename);
-        if (replace)
-            ok = !Faults::hit() &&
-                 (::rename(PathBytes(m_tempPath).c_str(), PathBytes(m_target).c_str()) == 0 || Failed());
-        else
-            ok = !Faults::hit() &&
-                 (::renameat2(AT_FDCWD, PathBytes(m_tempPath).c_str(), AT_FDCWD, PathBytes(m_target).c_str(),
-                              RENAME_NOREPLACE) == 0 ||
-                  Failed());
+        ok = !Faults::hit() && (::rename(PathBytes(m_tempPath).c_str(), PathBytes(m_target).c_str()) == 0 || Failed());
     }
+    else if (ok)
+        ok = !Faults::hit() && RenameStep(PathBytes(m_tempPath), PathBytes(m_target));   // never over a file
     if (!ok)
     {
         const int err = LastError();
@@ -729,18 +744,161 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out)
     return true;
 }
 
-// The target exists: only the same file under another letter case may be renamed
-// (a hard link under another name is not this file's new name).
-static bool IsCaseChangeOfSameFile(const wxString& from, const wxString& to, const std::string& a,
-                                   const std::string& b)
+namespace
 {
-    struct stat sa, sb;
-    IoStats::add(IoStats::Stat);
-    IoStats::add(IoStats::Stat);
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && from.CmpNoCase(to) == 0;
+// With the case-insensitive quirk: the entry of the path's folder whose name differs
+// from the path's only in letter case (empty for none, or when the path exists).
+std::string CaseTwin(const std::string& path)
+{
+    struct stat st;
+    if (!g_caseInsensitive || ::lstat(path.c_str(), &st) == 0)
+        return std::string();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const wxString name = wxString::FromUTF8(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string twin;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (const dirent* e = ::readdir(dir))
+            if (name.CmpNoCase(wxString::FromUTF8(e->d_name)) == 0)
+            {
+                twin = slash == std::string::npos ? std::string(e->d_name) : folder + e->d_name;
+                break;
+            }
+        ::closedir(dir);
+    }
+    return twin;
 }
+
+// The system calls a rename makes, through the quirks the tests may ask for.
+int Lstat(const std::string& path, struct stat* st)
+{
+    IoStats::add(IoStats::Stat);
+    const std::string twin = CaseTwin(path);
+    return ::lstat(twin.empty() ? path.c_str() : twin.c_str(), st);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int SysRenameNoReplace(const std::string& from, const std::string& to)
+{
+    IoStats::add(IoStats::Rename);
+    if (g_noReplaceErrno != 0)
+    {
+        errno = g_noReplaceErrno;
+        return -1;
+    }
+    if (!CaseTwin(to).empty())
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+int SysLink(const std::string& from, const std::string& to)
+{
+    IoStats::add(IoStats::Link);
+    if (g_linkErrno != 0)
+    {
+        errno = g_linkErrno;
+        return -1;
+    }
+    if (!CaseTwin(to).empty())
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::link(from.c_str(), to.c_str());
+}
+
+int SysRename(const std::string& from, const std::string& to)
+{
+    IoStats::add(IoStats::Rename);
+    // A case-insensitive file system finds the file itself under the new name and
+    // leaves it as it is.
+    const std::string twin = CaseTwin(to);
+    if (!twin.empty())
+    {
+        struct stat a, b;
+        if (::lstat(from.c_str(), &a) == 0 && ::lstat(twin.c_str(), &b) == 0 && SameFile(a, b))
+            return 0;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int SysUnlink(const std::string& path)
+{
+    IoStats::add(IoStats::Other);
+    return ::unlink(path.c_str());
+}
+
+// A file system that has no RENAME_NOREPLACE (NFS, FUSE without it) answers so.
+bool NoReplaceRefused(int err)
+{
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
+}
+
+// Gives the file `from` the new name `to` in the same folder, never replacing a file
+// that has that name; EEXIST when one has it.
+bool RenameStep(const std::string& from, const std::string& to)
+{
+    if (SysRenameNoReplace(from, to) == 0)
+        return true;
+    if (!NoReplaceRefused(errno))
+        return Failed();
+    // Without the flag: a new link fails when the name is taken, so the file holds
+    // both names for a moment and then loses the old one.
+    if (SysLink(from, to) == 0)
+    {
+        struct stat a, b;
+        if (Lstat(from, &a) == 0 && Lstat(to, &b) == 0 && SameFile(a, b))
+        {
+            if (SysUnlink(from) == 0)
+                return true;
+            const int err = errno;
+            SysUnlink(to);
+            return Failed(err);
+        }
+        // Not a link to the file (a file system that copies): the new name goes.
+        SysUnlink(to);
+    }
+    else if (errno == EEXIST)
+        return Failed(EEXIST);
+    // No hard links here (vfat, SMB): the target is checked, then a plain rename.
+    // Another program that creates the name between the two could lose its file:
+    // a small race that these file systems leave no way to close.
+    struct stat st;
+    if (Lstat(to, &st) == 0)
+        return Failed(EEXIST);
+    if (errno != ENOENT)
+        return Failed();
+    return SysRename(from, to) == 0 || Failed();
+}
+
+// A case-insensitive file system finds the file itself under a name that differs
+// in letter case alone, so such a rename goes through a temporary name in the same
+// folder, taken only when free; a failure of the second step puts the old name back.
+bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
+{
+    const size_t slash = from.rfind('/');
+    const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
+                             ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
+                             ".lvrename";
+    if (!RenameStep(from, temp))
+        return false;
+    if (RenameStep(temp, to))
+        return true;
+    const int err = LastError();
+    if (!RenameStep(temp, from))
+        wxLogError(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
+                   wxString::FromUTF8(from), wxString::FromUTF8(temp));
+    return Failed(err);
+}
+} // namespace
 
 bool RenameNoReplace(const wxString& from, const wxString& to)
 {
@@ -749,15 +907,16 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
     const std::string a = PathBytes(from), b = PathBytes(to);
     if (a.empty() || b.empty())
         return Failed(ENOENT);
-    IoStats::add(IoStats::Rename);
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0)
+    if (a == b)
         return true;
-    if (errno != EEXIST)
-        return Failed();
-    if (!IsCaseChangeOfSameFile(from, to, a, b))
-        return Failed(EEXIST);
-    IoStats::add(IoStats::Rename);
-    return ::rename(a.c_str(), b.c_str()) == 0 || Failed();
+    if (RenameStep(a, b))
+        return true;
+    // The file itself found under the new name: a change of letter case alone on a
+    // case-insensitive disk.
+    struct stat sa, sb;
+    if (LastError() == EEXIST && Lstat(a, &sa) == 0 && Lstat(b, &sb) == 0 && SameFile(sa, sb))
+        return RenameThroughTemporary(a, b, sa);
+    return false;
 }
 
 // Patches
@@ -1206,10 +1365,11 @@ bool CanRenameNoReplace(const wxString& from, const wxString& to)
     if (a.empty() || b.empty())
         return false;
     struct stat sb;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(b.c_str(), &sb) != 0)
+    if (Lstat(b, &sb) != 0)
         return errno == ENOENT; // a name too long for the disk fails here too
-    return IsCaseChangeOfSameFile(from, to, a, b);
+    // Taken, unless by this file under another letter case.
+    struct stat sa;
+    return from.CmpNoCase(to) == 0 && Lstat(a, &sa) == 0 && SameFile(sa, sb);
 }
 
 } // namespace fio

@@ -185,7 +185,10 @@ bool WriteFileAtomic(const wxString& path, const void* data, size_t n, bool repl
 bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out);
 
 // Renames within one folder without ever replacing a different existing file.
-// A change of letter case of the same file (same device and inode) is allowed.
+// Where the file system refuses RENAME_NOREPLACE, a link and an unlink do it, or
+// else a check of the target and a plain rename. Where the file itself is found
+// under the new name (a change of letter case alone on a case-insensitive disk:
+// same device and inode), the rename goes through a temporary name.
 bool RenameNoReplace(const wxString& from, const wxString& to);
 // Whether RenameNoReplace would find the way free now: no file under the new
 // name (or this file under another letter case) and a name the disk can hold.
@@ -294,6 +297,18 @@ struct Faults
     static long calls();   // counted calls since the last failAt/reset
     // Makes the file layer act as on a file system without unnamed files (O_TMPFILE).
     static void setUnnamedFiles(bool available);
+    // Makes renames act as on file systems that lack what local Linux disks have:
+    // renameat2 with RENAME_NOREPLACE answers `noReplaceErrno` (NFS, some FUSE:
+    // EINVAL), link() answers `linkErrno` (vfat: EPERM), and with `caseInsensitive`
+    // a name that differs from an existing one in letter case alone names that
+    // file (vfat, exFAT, SMB). Zero and false: as the disk is. reset() clears them.
+    struct Quirks
+    {
+        int noReplaceErrno = 0;
+        int linkErrno = 0;
+        bool caseInsensitive = false;
+    };
+    static void setQuirks(const Quirks& quirks);
     static bool hit(bool isWrite = false);   // used by the file layer before each call
 };
 

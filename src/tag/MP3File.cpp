@@ -390,17 +390,25 @@ bool MP3File::save(FolderSync sync)
     fio::ClearLastError();
     // A new name that cannot be taken stops the save before anything is written.
     const wxString name = m_fileFields[MP3FieldCode::Filename];
+    // The file keeps the wanted name in its Filename field, to be saved or undone.
     if (name != NameOfPath(m_filePath) && (!IsValidFileName(name) || !fio::CanRenameNoReplace(m_fullPath, pathFor(name))))
     {
         const int error = !IsValidFileName(name) ? EINVAL : errno == ENAMETOOLONG ? ENAMETOOLONG : EEXIST;
-        setField(MP3FieldCode::Filename, NameOfPath(m_filePath));
         m_failure = FileFailure{FileFailure::Rename, error, wxString()};
         return false;
     }
 
-    if (!FileExists(m_fullPath))
+    // A file whose folder went away, or that something else took the place of.
+    const std::string bytes = fio::PathBytes(m_fullPath);
+    struct stat st;
+    if (bytes.empty() || ::stat(bytes.c_str(), &st) != 0)
     {
-        m_failure = FileFailure{FileFailure::Open, errno ? errno : ENOENT, wxString()};
+        m_failure = FileFailure{FileFailure::Open, bytes.empty() || errno == 0 ? ENOENT : errno, wxString()};
+        return false;
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        m_failure = FileFailure{FileFailure::Open, 0, wxS("not a regular file")};
         return false;
     }
     // Only a tag the user changed is written; a file whose tags were not changed
@@ -548,7 +556,8 @@ bool MP3File::renameStep()
     {
         if (m_failure.step == FileFailure::None)
             fail(FileFailure::Rename, wxS("not a valid file name"));
-        setField(MP3FieldCode::Filename, current);
+        // Still to do: the wanted name stays until it is saved or undone.
+        m_modified = true;
     }
     return ok;
 }

@@ -81,7 +81,7 @@ public:
     // all or nothing: false from that step leaves the file byte for byte as it was
     // and the object modified. A save that moves bytes builds the whole new file
     // beside the old one (see fio::RewriteFile). False from the rename leaves the
-    // tags written and the Filename field restored. A rename counts as saved once
+    // tags written, the wanted name in the Filename field and the object modified. A rename counts as saved once
     // its folder is synced: with FolderSync::ByCaller, a renamed file is left
     // with folderSyncPending() for the caller. lastFailure() tells the step and
     // the reason.

@@ -14,10 +14,13 @@
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
+#include "tag/FileIO.h"
 #include "tag/PathText.h"
 #include "tag/Text8bit.h"
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -88,15 +91,45 @@ TEST_F(FolderCommands, LoadIsRefusedDuringALongOperation)
     EXPECT_TRUE(m_fc->isModified());
 }
 
-TEST_F(FolderCommands, FolderThatCannotBeEnteredLeavesAnEmptyGrid)
+// A folder that cannot be opened (a rescan of a folder renamed meanwhile, one that
+// is a file, one without read permission) changes nothing and is named with why.
+TEST_F(FolderCommands, FolderThatCannotBeOpenedKeepsTheGridAndSaysWhy)
 {
     load(2);
     edit({0}, wxS("x"));
-    EXPECT_TRUE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.file(wxS("missing")), false).execute());
-    EXPECT_EQ(0, m_grid.rowCount());
-    EXPECT_EQ(0u, m_history.count());
-    EXPECT_EQ(0, m_fc->count());
-    EXPECT_EQ(m_grid.m_remembered, m_grid.m_restored);
+    ASSERT_TRUE(WriteAll(m_dir.file(wxS("file")), "x"));
+    MakeDir(m_dir.file(wxS("closed")));
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(m_dir.file(wxS("closed"))).c_str(), 0));
+    const bool root = ::geteuid() == 0;
+    const struct
+    {
+        const wchar_t* folder;
+        const wchar_t* why;
+    } cases[] = {
+        {L"missing", L"No such file or directory"},
+        {L"file", L"Not a directory"},
+        {L"closed", L"Permission denied"},
+    };
+    for (const auto& c : cases)
+    {
+        if (root && wxString(c.why) == wxS("Permission denied"))
+            continue; // root opens it
+        SCOPED_TRACE(wxString(c.folder).utf8_string());
+        m_prompter.asked.clear();
+        const int rows = m_grid.rowCount();
+        EXPECT_FALSE(CommandFillCollection(*m_fc, m_history, m_grid, m_dir.file(c.folder), false).execute());
+        ASSERT_EQ(1u, m_prompter.asked.size());
+        EXPECT_EQ(wxS("The folder ") + m_dir.file(c.folder) + wxS(" could not be read: ") + c.why +
+                      wxS(".\nThe files shown stay as they were."),
+                  m_prompter.asked[0].text);
+        EXPECT_EQ(wxS("Load folder"), m_prompter.asked[0].caption);
+        EXPECT_EQ(rows, m_grid.rowCount());
+        EXPECT_EQ(2, m_fc->count());
+        EXPECT_EQ(1u, m_history.count());
+        EXPECT_TRUE(m_fc->isModified());
+        EXPECT_EQ(wxS("x"), m_changer->get(0, MP3FieldCode::Title));
+    }
+    ::chmod(fio::PathBytes(m_dir.file(wxS("closed"))).c_str(), 0755);
 }
 
 TEST(ScriptedPrompterTest, RecordsQuestionsAndPlaysBackAnswers)

@@ -587,8 +587,10 @@ TEST_F(RenameOnSave, NoFileIsReplaced)
     EXPECT_EQ((std::vector<wxString>{wxS("2.mp3"), wxS("3.mp3"), wxS("Same.mp3"), wxS("other.mp3")}), names());
     // A save that fails changes nothing: the tags were not written either.
     EXPECT_EQ(second, ReadAll(m_dir.file(wxS("2.mp3"))));
-    EXPECT_EQ(wxS("2.mp3"), raw(1, kName));
-    EXPECT_EQ(wxS("3.mp3"), raw(2, kName));
+    // The files keep the wanted names, to be saved or undone.
+    EXPECT_EQ(wxS("Same.mp3"), raw(1, kName));
+    EXPECT_EQ(wxS("other.mp3"), raw(2, kName));
+    EXPECT_EQ(m_dir.file(wxS("2.mp3")), file(1)->fullPath());
     EXPECT_FALSE(file(0)->isModified());
     EXPECT_TRUE(file(1)->isModified());
     EXPECT_TRUE(file(2)->isModified());
@@ -606,7 +608,7 @@ TEST_F(RenameOnSave, ChangeOfLetterCaseOnlyRenames)
     EXPECT_FALSE(file(0)->isModified());
 }
 
-TEST_F(RenameOnSave, NameTooLongForTheDiskKeepsTheOldName)
+TEST_F(RenameOnSave, NameTooLongForTheDiskIsRefusedAndKept)
 {
     // 130 times "é": 260 bytes in UTF-8 with ".mp3".
     fill({{wxS("long.mp3"), Song(std::string(130, '\xE9'), "Band")}});
@@ -616,6 +618,7 @@ TEST_F(RenameOnSave, NameTooLongForTheDiskKeepsTheOldName)
     ASSERT_EQ(134u, raw(0, kName).length());
     EXPECT_FALSE(m_fc->save(0));
     EXPECT_EQ((std::vector<wxString>{wxS("long.mp3")}), names());
-    EXPECT_EQ(wxS("long.mp3"), raw(0, kName));
+    EXPECT_EQ(134u, raw(0, kName).length());
+    EXPECT_EQ(wxS("long.mp3"), file(0)->relativePath());
     EXPECT_TRUE(file(0)->isModified());
 }

@@ -15,6 +15,8 @@
 #include "tag/FileIO.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filefn.h>
 
 namespace
 {
@@ -90,8 +92,8 @@ TEST(FileFailureTexts, ListNamesFiveLinesAndCountsTheRest)
     EXPECT_EQ(wxS("Head:\nline 1\nline 2\nline 3\nline 4\nline 5"), FileListMessage(wxS("Head:"), lines));
 }
 
-// A new name that another file holds: the save writes nothing, the cell shows the
-// old name again and the message says the file was not renamed and why. A file
+// A new name that another file holds: the save writes nothing, the cell keeps the
+// wanted name and the message says the file was not renamed and why. A file
 // under 128 bytes cannot be saved; the message says why.
 TEST_F(FileFailures, SaveAllNamesEachFileThatStaysModifiedWithWhy)
 {
@@ -112,12 +114,64 @@ TEST_F(FileFailures, SaveAllNamesEachFileThatStaysModifiedWithWhy)
                   wxS(": not renamed to \"b.mp3\" (rename: File exists)\n") + m_dir.file(wxS("short.mp3")) +
                   wxS(": Lyrics3: the file is shorter than an ID3v1 tag (128 bytes), so no tag can be written"),
               message());
-    EXPECT_EQ(wxS("a.mp3"), m_changer->get(a, MP3FieldCode::Filename));
+    EXPECT_EQ(wxS("b.mp3"), m_changer->get(a, MP3FieldCode::Filename));
     EXPECT_TRUE(file(a)->isModified());
     EXPECT_TRUE(file(shortFile)->isModified());
     EXPECT_FALSE(file(fine)->isModified());
     EXPECT_EQ(bytesA, ReadAll(m_dir.file(wxS("a.mp3"))));
     EXPECT_EQ(mp3maker::TaggedFile(2), ReadAll(m_dir.file(wxS("b.mp3"))));
+}
+
+// The loaded folder renamed by another program: Save all and Save selected name
+// each file with why, and the files stay modified; a file replaced by a folder of
+// its name is no regular file.
+TEST_F(FileFailures, SaveNamesEachFileOfAFolderThatWentAway)
+{
+    write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+    write(wxS("b.mp3"), mp3maker::TaggedFile(2));
+    ASSERT_TRUE(load());
+    set(fnumOf(wxS("a.mp3")), MP3FieldCode::Title, wxS("New"));
+    set(fnumOf(wxS("b.mp3")), MP3FieldCode::Filename, wxS("c.mp3"));
+    const wxString moved = m_dir.path() + wxS("-moved");
+    ASSERT_TRUE(wxRenameFile(m_dir.path(), moved));
+    struct PutBack
+    {
+        wxString from, to;
+        ~PutBack()
+        {
+            if (!from.empty())
+                wxRenameFile(from, to);
+        }
+    } putBack{moved, m_dir.path()};
+
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxS("2 files could not be saved and stay modified:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": open: No such file or directory\n") + m_dir.file(wxS("b.mp3")) +
+                  wxS(": open: No such file or directory"),
+              message());
+    EXPECT_TRUE(file(0)->isModified());
+    EXPECT_TRUE(file(1)->isModified());
+    EXPECT_EQ(wxS("c.mp3"), m_changer->get(fnumOf(wxS("b.mp3")), MP3FieldCode::Filename));
+    EXPECT_EQ(2u, m_history.count());
+
+    m_grid.m_selected = {fnumOf(wxS("a.mp3"))};
+    EXPECT_FALSE(CommandSaveFile(*m_changer, m_history, m_grid, m_progress).execute());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": open: No such file or directory"),
+              message());
+
+    // Back in place, with a folder where a.mp3 was.
+    ASSERT_TRUE(wxRenameFile(moved, m_dir.path()));
+    putBack.from.clear();
+    ASSERT_EQ(0, ::unlink(fio::PathBytes(m_dir.file(wxS("a.mp3"))).c_str()));
+    MakeDir(m_dir.file(wxS("a.mp3")));
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": open: not a regular file"),
+              message());
+    EXPECT_TRUE(file(fnumOf(wxS("a.mp3")))->isModified());
+    EXPECT_TRUE(wxFileExists(m_dir.file(wxS("c.mp3"))));
+    ::rmdir(fio::PathBytes(m_dir.file(wxS("a.mp3"))).c_str());
 }
 
 // Save of the selected rows: an immutable file (chattr +i) is named with the system's words.

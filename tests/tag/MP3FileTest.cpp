@@ -589,7 +589,8 @@ TEST(MP3File, Rename)
         f->setField(MP3FieldCode::Title, wxS("Renamed"));
         EXPECT_EQ(c.ok, f->save());
         const wxString expectedName = c.ok ? wxString(c.name) : wxString(wxS("a.mp3"));
-        EXPECT_EQ(expectedName, f->getField(MP3FieldCode::Filename));
+        // A refused name stays in the field, to be saved or undone.
+        EXPECT_EQ(c.name, f->getField(MP3FieldCode::Filename));
         EXPECT_EQ(expectedName, f->relativePath());
         EXPECT_EQ(dir.file(expectedName), f->fullPath());
         EXPECT_EQ(!c.ok, f->isModified());
@@ -604,11 +605,14 @@ TEST(MP3File, Rename)
         EXPECT_EQ(other, ReadAll(dir.file(wxS("other.mp3"))));
         EXPECT_FALSE(Exists(dir.file(wxS("x.mp3"))));
         EXPECT_FALSE(Exists(dir.file(wxS("sub/x.mp3"))));
-        // A refused rename stops the save before the tags are written; a new save
-        // with the field as it is on disk writes them.
+        // A refused rename stops the save before the tags are written; it is
+        // refused again until the name is undone, and then the tags are written.
         EXPECT_EQ(c.ok, wxS("Renamed") == Load(dir.file(expectedName))->getField(MP3FieldCode::Title));
         if (!c.ok)
         {
+            EXPECT_FALSE(f->save());
+            EXPECT_EQ(FileFailure::Rename, f->lastFailure().step);
+            f->setField(MP3FieldCode::Filename, wxS("a.mp3"));
             EXPECT_TRUE(f->save());
             EXPECT_FALSE(f->isModified());
             EXPECT_EQ(wxS("Renamed"), Load(dir.file(expectedName))->getField(MP3FieldCode::Title));

@@ -21,6 +21,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 
 namespace
 {
@@ -213,6 +214,24 @@ TEST(Save, FailuresNameTheirStepAndReason)
     EXPECT_EQ(FileFailure::Open, g->lastFailure().step);
     EXPECT_EQ(ENOENT, g->lastFailure().error);
     EXPECT_EQ(wxS("open: No such file or directory"), g->lastFailure().text());
+    // A folder of its name in its place is no file to write; nor a new name to give.
+    MakeDir(gone);
+    g->setField(MP3FieldCode::Filename, wxS("new.mp3"));
+    EXPECT_FALSE(g->save());
+    EXPECT_EQ(wxS("open: not a regular file"), g->lastFailure().text());
+    EXPECT_FALSE(wxFileExists(dir.file(wxS("new.mp3"))) || wxDirExists(dir.file(wxS("new.mp3"))));
+    // Its folder renamed by another program.
+    MakeDir(dir.file(wxS("sub")));
+    const wxString inSub = dir.file(wxS("sub/a.mp3"));
+    ASSERT_TRUE(WriteAll(inSub, original));
+    std::unique_ptr<MP3File> s = Load(inSub);
+    s->setField(MP3FieldCode::Filename, wxS("b.mp3"));
+    s->setField(MP3FieldCode::Title, wxS("x"));
+    ASSERT_TRUE(wxRenameFile(dir.file(wxS("sub")), dir.file(wxS("moved"))));
+    EXPECT_FALSE(s->save());
+    EXPECT_EQ(wxS("open: No such file or directory"), s->lastFailure().text());
+    EXPECT_TRUE(s->isModified());
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(dir.file(wxS("moved"))));
 
     const wxString full = dir.file(wxS("full.mp3"));
     ASSERT_TRUE(WriteAll(full, original));

@@ -55,6 +55,31 @@ protected:
         return -1;
     }
     FTGrid* grid() const { return FilesTableCtrl::Instance().grid(); }
+    // Types a name over the Filename cell of the row, as the user does.
+    void typeName(int row, const char* text)
+    {
+        const int name = column(wxS("Filename"));
+        ASSERT_GE(name, 0);
+        grid()->SetGridCursor(row, name);
+        grid()->SetFocus();
+        Settle();
+        grid()->EnableCellEditControl();
+        ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
+        wxUIActionSimulator sim;
+        sim.Char('A', wxMOD_CONTROL); // the whole name in the editor
+        sim.Text(text);
+        sim.Char(WXK_RETURN);
+        ASSERT_EQ_SOON(wxString::FromUTF8(text), grid()->GetCellValue(row, name));
+    }
+    // Each row's Filename cell and label ("1 *" for a modified file), a line each.
+    wxString rows() const
+    {
+        wxString out;
+        for (int row = 0; row < grid()->GetNumberRows(); ++row)
+            out += grid()->GetRowLabelValue(row) + wxS(" | ") + grid()->GetCellValue(row, column(wxS("Filename"))) +
+                   wxS("\n");
+        return out;
+    }
     // The messages asked so far, once there are `count` of them (or the wait gave up).
     const std::vector<ScriptedPrompter::Asked>& waitForMessages(size_t count)
     {
@@ -70,7 +95,7 @@ protected:
 
 // A load that cannot read a file names it at the end and lists the others; a Save
 // all whose new name is taken says that the file was not renamed and why, and the
-// cell shows the old name again.
+// cell keeps the wanted name, the row modified.
 TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
 {
     write(wxS("a.mp3"), 1);
@@ -108,7 +133,7 @@ TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
                   wxS(": not renamed to \"c.mp3\" (rename: File exists)"),
               m_prompter.asked[0].text);
     EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
-    EXPECT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
+    EXPECT_EQ(wxS("c.mp3"), grid()->GetCellValue(0, name));
     EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
     EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(m_music.file(wxS("c.mp3"))));
 }
@@ -332,4 +357,88 @@ TEST_F(FailureMessages, SettingsEditedWhileTheProgramRunsStayAtTheEnd)
     cfg->DisableAutoSave();
     EXPECT_EQ(wxS("http://127.0.0.1:1"), cfg->Read(wxS("/Lookup/musicbrainz"), wxString()));
     EXPECT_TRUE(cfg->HasEntry(wxS("/Main/amPerspective")));
+}
+
+// On a disk without RENAME_NOREPLACE and whose names ignore letter case (SMB, or NFS
+// over vfat), typed names are given on Save all, a change of letter case included. A
+// name that another file holds there is refused: the cell keeps the wanted name and
+// the row its mark, through the next Save all too, until Undo takes the name back.
+TEST_F(FailureMessages, RenamesOnADiskWithoutTheFlagAndWithoutLetterCase)
+{
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    write(wxS("c.mp3"), 3);
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(3, grid()->GetNumberRows());
+    typeName(0, "A.mp3");
+    typeName(1, "New b.mp3");
+    typeName(2, "A.MP3");   // A.mp3 once the first row is saved
+
+    fio::Faults::setQuirks({EINVAL, EOPNOTSUPP, true});
+    const wxString refused = wxS("1 file could not be saved and stays modified:\n") + m_music.file(wxS("c.mp3")) +
+                             wxS(": not renamed to \"A.MP3\" (rename: File exists)");
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_prompter.asked.clear();
+        choose(ID_Menu_SaveAll);
+        ASSERT_EQ(1u, waitForMessages(1).size());
+        EXPECT_EQ(refused, m_prompter.asked[0].text);
+        EXPECT_EQ(wxS("1   | A.mp3\n2   | New b.mp3\n3 * | A.MP3\n"), rows());
+        EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+        EXPECT_EQ((std::vector<wxString>{wxS("A.mp3"), wxS("New b.mp3"), wxS("c.mp3")}), FolderNames(m_music.path()));
+    }
+    SaveScreenshot(frame, wxS("refused-rename-kept"));
+    EXPECT_EQ(mp3maker::TaggedFile(1), ReadAll(m_music.file(wxS("A.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(2), ReadAll(m_music.file(wxS("New b.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(m_music.file(wxS("c.mp3"))));
+
+    // Undo takes the wanted name back; nothing is left to save.
+    choose(ID_Menu_Undo);
+    EXPECT_EQ_SOON(wxS("1   | A.mp3\n2   | New b.mp3\n3   | c.mp3\n"), rows());
+    EXPECT_EQ_SOON(wxS("Lumivox"), frame->GetTitle());
+}
+
+// The loaded folder renamed by another program: Save all names each file with why and
+// the rows keep their marks; Rescan folder says the folder cannot be read and keeps
+// the grid as it was.
+TEST_F(FailureMessages, FolderThatWentAwayIsToldAndTheGridStays)
+{
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(2, grid()->GetNumberRows());
+    typeName(0, "x.mp3");
+    typeName(1, "y.mp3");
+    const wxString moved = m_music.path() + wxS("-moved");
+    ASSERT_TRUE(wxRenameFile(m_music.path(), moved));
+    struct PutBack
+    {
+        wxString from, to;
+        ~PutBack() { wxRenameFile(from, to); }
+    } putBack{moved, m_music.path()};
+
+    choose(ID_Menu_SaveAll);
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("2 files could not be saved and stay modified:\n") + m_music.file(wxS("a.mp3")) +
+                  wxS(": open: No such file or directory\n") + m_music.file(wxS("b.mp3")) +
+                  wxS(": open: No such file or directory"),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("1 * | x.mp3\n2 * | y.mp3\n"), rows());
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+
+    m_prompter.asked.clear();
+    choose(ID_Menu_Rescan);
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("The folder ") + m_music.path() +
+                  wxS(" could not be read: No such file or directory.\nThe files shown stay as they were."),
+              m_prompter.asked[0].text);
+    Settle();
+    EXPECT_EQ(wxS("1 * | x.mp3\n2 * | y.mp3\n"), rows());
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
+    SaveScreenshot(frame, wxS("folder-gone-grid-kept"));
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(moved));
 }

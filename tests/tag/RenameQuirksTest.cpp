@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "tag/FileIO.h"
+#include "tag/MP3File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace
+{
+// File systems as a rename meets them.
+struct Disk
+{
+    const char* name;
+    fio::Faults::Quirks quirks;
+};
+const Disk kDisks[] = {
+    {"local", {}},
+    {"NFS (no RENAME_NOREPLACE, links)", {EINVAL, 0, false}},
+    {"FUSE without the flag (ENOSYS)", {ENOSYS, 0, false}},
+    {"no flag, no links (EOPNOTSUPP, EPERM)", {EOPNOTSUPP, EPERM, false}},
+    {"vfat (case-insensitive)", {0, EPERM, true}},
+    {"SMB (case-insensitive, no flag, no links)", {EINVAL, EOPNOTSUPP, true}},
+};
+
+std::vector<wxString> Names(std::initializer_list<const wchar_t*> names)
+{
+    return std::vector<wxString>(names.begin(), names.end());
+}
+
+struct QuirksScope
+{
+    explicit QuirksScope(const fio::Faults::Quirks& q) { fio::Faults::setQuirks(q); }
+    ~QuirksScope() { fio::Faults::reset(); }
+};
+} // namespace
+
+// On every disk a rename takes a free name, refuses a taken one (another file, a
+// link to the file, another file differing in letter case on a case-sensitive
+// disk) with "File exists", and changes the letter case of the file's own name;
+// nothing else in the folder changes, and no temporary name is left.
+TEST(RenameQuirks, RenamesNeverReplaceAndCaseChangesTakeOnEveryDisk)
+{
+    struct Case
+    {
+        const wchar_t* from;
+        const wchar_t* to;
+        bool ok;
+    };
+    // The folder: a.mp3, other.mp3, c.mp3 and C.mp3 (on a case-sensitive disk only),
+    // link.mp3 -> other.mp3 and L.mp3 -> l.mp3.
+    const Case cases[] = {
+        {L"a.mp3", L"b.mp3", true},
+        {L"a.mp3", L"A.mp3", true},         // letter case alone
+        {L"a.mp3", L"A.MP3", true},
+        {L"a.mp3", L"other.mp3", false},    // another file
+        {L"link.mp3", L"other.mp3", false}, // the file the link leads to
+        {L"l.mp3", L"L.mp3", false},        // a link to this file under that name
+        {L"L.mp3", L"l.mp3", false},        // the file this link leads to
+        {L"c.mp3", L"C.mp3", false},        // another file differing in case
+    };
+    for (const Disk& disk : kDisks)
+        for (const Case& c : cases)
+        {
+            const bool caseInsensitive = disk.quirks.caseInsensitive;
+            if (caseInsensitive && (wxString(c.from) == wxS("c.mp3") || wxString(c.from).CmpNoCase(wxS("l.mp3")) == 0))
+                continue; // two names differing in case alone cannot both exist there
+            SCOPED_TRACE(std::string(disk.name) + ": " + wxString(c.from).utf8_string() + " -> " +
+                         wxString(c.to).utf8_string());
+            TempDir dir;
+            ASSERT_TRUE(WriteAll(dir.file(wxS("a.mp3")), "a"));
+            ASSERT_TRUE(WriteAll(dir.file(wxS("other.mp3")), "other"));
+            ASSERT_EQ(0, ::symlink("other.mp3", fio::PathBytes(dir.file(wxS("link.mp3"))).c_str()));
+            if (!caseInsensitive)
+            {
+                ASSERT_TRUE(WriteAll(dir.file(wxS("c.mp3")), "c"));
+                ASSERT_TRUE(WriteAll(dir.file(wxS("C.mp3")), "C"));
+                ASSERT_TRUE(WriteAll(dir.file(wxS("l.mp3")), "l"));
+                ASSERT_EQ(0, ::symlink("l.mp3", fio::PathBytes(dir.file(wxS("L.mp3"))).c_str()));
+            }
+            const std::vector<wxString> before = FolderNames(dir.path());
+            const std::string bytes = ReadAll(dir.file(c.from));
+
+            QuirksScope quirks(disk.quirks);
+            const bool free = fio::CanRenameNoReplace(dir.file(c.from), dir.file(c.to));
+            const bool ok = fio::RenameNoReplace(dir.file(c.from), dir.file(c.to));
+            const int error = fio::LastError();
+            fio::Faults::reset();
+
+            EXPECT_EQ(c.ok, free);
+            ASSERT_EQ(c.ok, ok) << fio::ErrorText(error);
+            std::vector<wxString> after = before;
+            if (ok)
+            {
+                after.erase(std::find(after.begin(), after.end(), wxString(c.from)));
+                after.push_back(c.to);
+                std::sort(after.begin(), after.end());
+                EXPECT_EQ(bytes, ReadAll(dir.file(c.to)));
+            }
+            else
+            {
+                EXPECT_EQ(EEXIST, error) << fio::ErrorText(error);
+                EXPECT_EQ(bytes, ReadAll(dir.file(c.from)));
+            }
+            EXPECT_EQ(after, FolderNames(dir.path()));
+            EXPECT_EQ("other", ReadAll(dir.file(wxS("other.mp3"))));
+        }
+}
+
+// A save through MP3File renames on each disk, a change of letter case included,
+// and writes the tags with it.
+TEST(RenameQuirks, SaveRenamesOnEveryDisk)
+{
+    for (const Disk& disk : kDisks)
+        for (const wchar_t* name : {L"New name.mp3", L"A.MP3"})
+        {
+            SCOPED_TRACE(std::string(disk.name) + ": " + wxString(name).utf8_string());
+            TempDir dir;
+            ASSERT_TRUE(WriteAll(dir.file(wxS("a.mp3")), ReadAll(FixturePath(wxS("id3v23.mp3")))));
+            MP3File f(CommonTag);
+            ASSERT_TRUE(f.load(dir.file(wxS("a.mp3")), dir.path()));
+            f.setField(MP3FieldCode::Filename, name);
+            f.setField(MP3FieldCode::Title, wxS("Renamed"));
+            QuirksScope quirks(disk.quirks);
+            ASSERT_TRUE(f.save()) << f.lastFailure().text();
+            fio::Faults::reset();
+            EXPECT_FALSE(f.isModified());
+            EXPECT_EQ(Names({name}), FolderNames(dir.path()));
+            EXPECT_EQ(dir.file(name), f.fullPath());
+            MP3File again(CommonTag);
+            ASSERT_TRUE(again.load(dir.file(name), dir.path()));
+            EXPECT_EQ(wxS("Renamed"), again.getField(MP3FieldCode::Title));
+        }
+}
+
+// A rename that fails after the tags were written keeps the wanted name in the
+// Filename field and the file modified, so that the next save renames it.
+TEST(RenameQuirks, FailedRenameKeepsTheWantedName)
+{
+    const std::string original = ReadAll(FixturePath(wxS("id3v23.mp3")));
+    bool reached = false;
+    // The n-th call of the save fails: the first n for which that is the rename.
+    for (long n = 1; n < 200 && !reached; ++n)
+    {
+        TempDir dir;
+        ASSERT_TRUE(WriteAll(dir.file(wxS("a.mp3")), original));
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(dir.file(wxS("a.mp3")), dir.path()));
+        f.setField(MP3FieldCode::Filename, wxS("b.mp3"));
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        bool saved;
+        {
+            QuirksScope quirks({EINVAL, EPERM, false});
+            fio::Faults::failAt(n, EACCES);
+            saved = f.save();
+        }
+        if (saved || f.lastFailure().step != FileFailure::Rename)
+            continue;
+        reached = true;
+        EXPECT_EQ(wxS("rename: Permission denied"), f.lastFailure().text());
+        EXPECT_TRUE(f.isModified());
+        EXPECT_EQ(wxS("b.mp3"), f.getField(MP3FieldCode::Filename));
+        EXPECT_EQ(dir.file(wxS("a.mp3")), f.fullPath());
+        EXPECT_EQ(Names({L"a.mp3"}), FolderNames(dir.path()));
+
+        ASSERT_TRUE(f.save()) << f.lastFailure().text();
+        EXPECT_FALSE(f.isModified());
+        EXPECT_EQ(Names({L"b.mp3"}), FolderNames(dir.path()));
+        MP3File again(CommonTag);
+        ASSERT_TRUE(again.load(dir.file(wxS("b.mp3")), dir.path()));
+        EXPECT_EQ(wxS("New"), again.getField(MP3FieldCode::Title));
+    }
+    EXPECT_TRUE(reached);
+}
