@@ -1090,8 +1090,8 @@ bool RewriteFile::replace(const struct stat& st)
         return false;
     }
     IoStats::add(IoStats::Other);
-    if (Faults::hit(true) || (::fchmod(m_file.fd(), st.st_mode & 07777) != 0 && Failed()))
-        return false;
+    if (Faults::hit(true) || ::fchmod(m_file.fd(), st.st_mode & 07777) != 0)
+        return Failed(errno);
     if (!m_file.sync())
         return false;
     m_stage = Replacing;
@@ -1103,8 +1103,8 @@ bool RewriteFile::replace(const struct stat& st)
         m_namedNew = name;
     }
     IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || (::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0 && Failed()))
-        return false;
+    if (Faults::hit(true) || ::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0)
+        return Failed(errno);
     m_namedNew.clear();
     if (!SyncFolder(FolderOf(m_target)))
         wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."), m_target);

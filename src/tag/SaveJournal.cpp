@@ -318,8 +318,8 @@ bool SaveJournal::Commit(const struct stat& st)
         return Failed(ENOENT);
     const std::string path = folder + "/" + EntryName(st.st_dev, st.st_ino);
     IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || (::rename((path + Uncommitted).c_str(), path.c_str()) != 0 && Failed(errno)))
-        return false;
+    if (Faults::hit(true) || ::rename((path + Uncommitted).c_str(), path.c_str()) != 0)
+        return Failed(errno);
     return SyncFolder(wxString(folder.c_str(), *wxConvFileName));
 }
 
