@@ -390,6 +390,8 @@ TEST(SaveJournal, UnwritableJournalStopsTheSave)
 // when it is one of ours, names a path that is still a name of the very file
 // loaded, and the backup beside that path is the one it recorded. Anything else
 // leaves the file as it is and says nothing; an entry whose backup is gone goes.
+// An entry of an earlier version cannot tell whether the file changed after its
+// rewrite stopped: the file is left as it is and the backup kept beside it.
 TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
 {
     const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -398,7 +400,7 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
     struct Case
     {
         const char* name;
-        bool putBack;
+        bool putBack;   // else with `kept`: the backup kept beside the file
         bool entryStays;
         // Changes the entry's text, or the files (`names`, `backup`, `entry` given).
         std::function<void(const TwoNames& names, const wxString& backup, const wxString& entry)> change;
@@ -441,13 +443,19 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
                      "backup " + Hex("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
                                      fio::PathBytes(NameOf(backup))));
          }},
-        {"an earlier version's entry", true, false,
+        {"an entry of the first version", false, false,
          [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
              // Its backup has the name beside the target, and the entry no line for it.
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(),
                                    fio::PathBytes(names.a.file(wxS(".k.mp3.lvbackup"))).c_str()));
-             rewrite(entry, "Lumivox in-place save 2", "Lumivox in-place save 1");
+             rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 1");
              rewrite(entry, "backup " + Hex(fio::PathBytes(NameOf(backup))) + "\n", "");
+             rewrite(entry, "new-size -\ngeneration -\n", "");
+         }},
+        {"an entry of the second version", false, false,
+         [&](const TwoNames&, const wxString&, const wxString& entry) {
+             rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 2");
+             rewrite(entry, "new-size -\ngeneration -\n", "");
          }},
         {"a backup of another size", false, true,
          [](const TwoNames&, const wxString& backup, const wxString&) {
@@ -491,15 +499,24 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         if (::testing::Test::HasFatalFailure())
             return;
 
+        const bool kept = std::string(c.name).find("version") != std::string::npos;
         LogCapture log;
         Load(names.second);
         EXPECT_TRUE((c.putBack ? good : torn) == ReadAll(names.second));
-        EXPECT_EQ(c.putBack ? 1u : 0u, log.messages().size());
+        EXPECT_EQ(c.putBack || kept ? 1u : 0u, log.messages().size());
         EXPECT_EQ(c.entryStays, !Entries().empty());
         if (c.putBack)
         {
             EXPECT_TRUE(log.contains(PutBackText));
             names.expectClean();
+        }
+        if (kept)
+        {
+            const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
+            EXPECT_TRUE(log.contains(wxS("l.mp3\" was changed after a save of it was interrupted")));
+            EXPECT_TRUE(log.contains(keptName));
+            EXPECT_EQ((std::vector<wxString>{keptName, names.firstName}), FolderNames(names.a.path()));
+            EXPECT_TRUE(good == ReadAll(names.a.file(keptName)));
         }
         ClearJournal();
     }
