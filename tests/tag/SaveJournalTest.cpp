@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <cstdlib>
 #include <memory>
@@ -633,4 +634,185 @@ TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
         ::unlink(fio::PathBytes(backup).c_str());
         names.expectClean();
     }
+}
+
+namespace
+{
+// Holds a child process at the n-th checked call of the file layer until the
+// test lets it go: the child says "p" on one pipe and waits for a byte on the other.
+class Hold
+{
+public:
+    Hold()
+    {
+        EXPECT_EQ(0, ::pipe(m_paused));
+        EXPECT_EQ(0, ::pipe(m_go));
+    }
+    ~Hold()
+    {
+        for (int fd : {m_paused[0], m_paused[1], m_go[0], m_go[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // In the child, before the work to hold.
+    void holdAt(long n)
+    {
+        closeEnd(m_paused[0]);
+        closeEnd(m_go[1]);
+        fio::Faults::runAt(n, [this] {
+            char c = 'p';
+            if (::write(m_paused[1], &c, 1) == 1)
+                while (::read(m_go[0], &c, 1) < 0 && errno == EINTR)
+                {
+                }
+        });
+    }
+    // In the test, once the child started: whether it is held (else it ended first).
+    bool held()
+    {
+        closeEnd(m_paused[1]);
+        closeEnd(m_go[0]);
+        char c = 0;
+        ssize_t got = -1;
+        PollUntil([&] {
+            got = ::read(m_paused[0], &c, 1);
+            return got >= 0 || errno != EAGAIN;
+        });
+        return got == 1;
+    }
+    void release()
+    {
+        closeEnd(m_go[1]);
+    }
+
+private:
+    static void closeEnd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int m_paused[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+
+public:
+    // Reads of the test's end do not block, so that PollUntil bounds the wait.
+    void nonBlocking() { ::fcntl(m_paused[0], F_SETFL, O_NONBLOCK); }
+};
+} // namespace
+
+// Two programs on one file with two names: a save through the first name held at
+// each checked call in turn (a child process), while this process loads the file
+// through the other name, or saves a change through it made on a load from
+// before. A load while the save's rewrite runs waits, then names the file as not
+// read because another program is saving it; a save waits, then is refused with
+// the same reason and leaves the file untouched; nothing is put back under the
+// running save. Every outcome is whole: the file ends as one of the two saves
+// left it, under both names, with nothing beside them nor in the journal.
+TEST(SaveJournal, TwoProgramsThroughTheTwoNames)
+{
+    // More than a block of the rewrite: a put-back under it would leave a mix.
+    const std::string original = mp3maker::Id3v23({{"TIT2", "Old"}}, 0) + mp3maker::MpegFrames(2800) +
+                                 mp3maker::Id3v1("Old", "Artist", "Album");
+    const wxString comment(wxS('q'), 20000);
+    // The file is whole: its audio follows its ID3v2 tag byte for byte, and each
+    // field holds what one of the two programs saved.
+    const std::string audio = mp3maker::MpegFrames(2800);
+    const auto whole = [&](const wxString& path) {
+        const std::string bytes = ReadAll(path);
+        if (bytes.size() < 10)
+            return false;
+        const auto* h = reinterpret_cast<const uint8_t*>(bytes.data());
+        const size_t tag = 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9]);
+        if (bytes.size() < tag + audio.size() || bytes.compare(tag, audio.size(), audio) != 0)
+            return false;
+        std::unique_ptr<MP3File> f = Load(path);
+        const wxString read = f->getTagField(MP3FieldCode::Comment, Id3v2Tag);
+        for (TagMode mode : {Id3v2Tag, Id3v1Tag})
+        {
+            const wxString title = f->getTagField(MP3FieldCode::Title, mode);
+            if (title != wxS("Old") && title != wxS("Other program"))
+                return false;
+        }
+        return read.empty() || read == comment;
+    };
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(std::chrono::milliseconds(30));
+    for (bool saveToo : {false, true})
+    {
+        SCOPED_TRACE(saveToo ? "a save through the other name" : "a load through the other name");
+        int refused = 0, done = 0;
+        long n = 1;
+        for (bool finished = false; !finished && n < 400; ++n)
+        {
+            SCOPED_TRACE(n);
+            TwoNames names(original);
+            std::unique_ptr<MP3File> later = Load(names.second);
+            Hold hold;
+            ChildProcess child([&] {
+                MP3File f(CommonTag);
+                if (!f.load(names.first))
+                    return 2;
+                f.setField(MP3FieldCode::Comment, comment);
+                hold.holdAt(n);
+                return f.save() ? 3 : 4;
+            });
+            ASSERT_TRUE(child.started());
+            hold.nonBlocking();
+            finished = !hold.held();
+            if (!finished)
+            {
+                const std::string before = ReadAll(names.second);
+                LogCapture log;
+                bool ok = false;
+                if (saveToo)
+                {
+                    later->setField(MP3FieldCode::Title, wxS("Other program"));
+                    ok = later->save();
+                    if (!ok)
+                    {
+                        EXPECT_EQ(wxS("open: another program is saving it"), later->lastFailure().text());
+                        EXPECT_TRUE(before == ReadAll(names.second));
+                    }
+                }
+                else
+                {
+                    MP3File f(CommonTag);
+                    ok = n % 2 ? f.load(names.second) : [&] {
+                        const fio::SaveJournal::LoadScope journal(names.b.path());
+                        return f.load(names.second);
+                    }();
+                    EXPECT_TRUE(before == ReadAll(names.second));
+                    if (ok)
+                    {
+                        const wxString read = f.getTagField(MP3FieldCode::Comment, Id3v2Tag);
+                        EXPECT_TRUE(read.empty() || read == comment);
+                    }
+                    else
+                    {
+                        EXPECT_EQ(wxS("open: another program is saving it"), f.lastFailure().text());
+                    }
+                }
+                EXPECT_FALSE(log.contains(PutBackText));
+                refused += !ok;
+                done += ok;
+            }
+            hold.release();
+            const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+            ASSERT_TRUE(status && WIFEXITED(*status));
+            // The child saves last unless its save was refused (a file changed since its load).
+            ASSERT_TRUE(WEXITSTATUS(*status) == 3 || WEXITSTATUS(*status) == 4);
+            const std::string now = ReadAll(names.first);
+            EXPECT_TRUE(now == ReadAll(names.second));
+            EXPECT_TRUE(whole(names.first));
+            LoadInFolder(names.first);
+            EXPECT_TRUE(now == ReadAll(names.first));
+            names.expectClean();
+            EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        }
+        EXPECT_GT(n, 20);
+        EXPECT_GT(refused, 3);   // held while it held the file
+        EXPECT_GT(done, 0);      // held before it took the file, or after
+    }
+    fio::Faults::setLockWait(savedWait);
 }
