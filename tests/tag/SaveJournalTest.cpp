@@ -816,3 +816,144 @@ TEST(SaveJournal, TwoProgramsThroughTheTwoNames)
     }
     fio::Faults::setLockWait(savedWait);
 }
+
+// A save killed during its rewrite in place, then the file changed by hand before
+// the next load: what came after is never overwritten. A file that is still
+// there under the save's name but was changed (copied over, by length or by a
+// change later than the rewrite) keeps what it holds, the backup is kept beside
+// it under a visible name, and the load says so; an entry whose file is no
+// longer under the save's name (deleted, or another file took the inode number)
+// goes with its backup at the next load of that folder, and the new file stays.
+TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::string other = mp3maker::Id3v23({{"TIT2", "Copied"}}, 0) + mp3maker::MpegFrames(5);
+    std::string sameLength = original;
+    sameLength.replace(sameLength.size() - 125, 6, "Copied");   // the ID3v1 title
+    // The first checked call at which a kill leaves the entry committed with its backup.
+    long killAt = 0;
+    for (long n = 1; n < 400 && !killAt; ++n)
+    {
+        TwoNames names(original);
+        ChildProcess child([&] {
+            MP3File f(CommonTag);
+            if (!f.load(names.first))
+                return 2;
+            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            fio::Faults::exitAt(n);
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
+        if (!Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)))
+            killAt = n;
+        ClearJournal();
+    }
+    ASSERT_GT(killAt, 0);
+
+    const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TwoNames&)> change;
+        bool kept;        // the backup kept beside the save's name (else gone)
+        bool loadFirst;   // the load is of the save's name (else of the other)
+    } cases[] = {
+        {"copied over the save's name", [&](const TwoNames& n) { ASSERT_TRUE(WriteAll(n.first, other)); }, true, true},
+        {"copied over with the same length, later",
+         [&](const TwoNames& n) {
+             ASSERT_TRUE(WriteAll(n.first, sameLength));
+             // The rewrite stopped a minute before.
+             const struct timespec then[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+             ASSERT_EQ(0, ::utimensat(AT_FDCWD,
+                                      fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + Entries()[0]).c_str(),
+                                      then, 0));
+         },
+         true, true},
+        {"both names deleted, a new file copied to the save's name",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.first).c_str()));
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.second).c_str()));
+             ASSERT_TRUE(WriteAll(n.first, other));   // on ext4 it takes the freed inode number
+             ASSERT_EQ(0, ::link(fio::PathBytes(n.first).c_str(), fio::PathBytes(n.second).c_str()));
+         },
+         false, true},
+        {"the other name deleted, the save's name copied over",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.second).c_str()));
+             ASSERT_TRUE(WriteAll(n.first, other));
+             ASSERT_EQ(0, ::link(fio::PathBytes(n.first).c_str(), fio::PathBytes(n.second).c_str()));
+         },
+         true, false},
+        {"the save's name deleted, the other copied over",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.first).c_str()));
+             ASSERT_TRUE(WriteAll(n.second, other));
+         },
+         false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TwoNames names(original);
+        ChildProcess child([&] {
+            MP3File f(CommonTag);
+            if (!f.load(names.first))
+                return 2;
+            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            fio::Faults::exitAt(killAt);
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
+        ASSERT_EQ(1u, Entries().size());
+        c.change(names);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::string changed = ReadAll(names.second);
+
+        // Loaded as a folder load does, the load's folder first.
+        LogCapture log;
+        const TempDir& folderOfLoad = c.loadFirst ? names.a : names.b;
+        const TempDir& otherFolder = c.loadFirst ? names.b : names.a;
+        for (const TempDir* folder : {&folderOfLoad, &otherFolder})
+        {
+            const fio::SaveJournal::LoadScope journal(folder->path());
+            const wxString& path = folder == &names.a ? names.first : names.second;
+            if (Exists(path))
+                Load(path);
+        }
+        EXPECT_TRUE(!Exists(names.first) || changed == ReadAll(names.first));
+        EXPECT_TRUE(changed == ReadAll(names.second));
+        EXPECT_FALSE(log.contains(PutBackText));
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        if (c.kept)
+        {
+            EXPECT_EQ(1u, log.messages().size());
+            EXPECT_TRUE(log.contains(wxS("was changed after a save of it was interrupted, so it was left as it is")));
+            EXPECT_TRUE(log.contains(keptName));
+            EXPECT_EQ((std::vector<wxString>{keptName, wxS("k.mp3")}), FolderNames(names.a.path()));
+            EXPECT_TRUE(original == ReadAll(names.a.file(keptName)));
+        }
+        else
+        {
+            EXPECT_TRUE(log.messages().empty());
+            EXPECT_EQ(Exists(names.first) ? std::vector<wxString>{wxS("k.mp3")} : std::vector<wxString>{},
+                      FolderNames(names.a.path()));
+        }
+        EXPECT_EQ(std::vector<wxString>{wxS("l.mp3")}, FolderNames(names.b.path()));
+    }
+
+    // A backup of an earlier version that no committed entry names goes with the
+    // next load of its folder; other hidden files stay.
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file(wxS("a.mp3")), original));
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), original));
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".gone.mp3.lvbackup")), original));
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".hidden")), "x"));
+    {
+        const fio::SaveJournal::LoadScope journal(dir.path());
+        Load(dir.file(wxS("a.mp3")));
+    }
+    EXPECT_EQ((std::vector<wxString>{wxS(".hidden"), wxS("a.mp3")}), FolderNames(dir.path()));
+}
