@@ -264,6 +264,8 @@ private:
 // synced). While the file is rewritten in place, a committed entry of the
 // SaveJournal names that backup, so that a load or save of any name of the file
 // puts an interrupted rewrite back; a backup without one is never put back.
+// open() takes the file's SaveLock unless this thread holds it already (the
+// caller took it before it read the file), and keeps it until destruction.
 // What a save keeps beside a file has a short name made from the file's inode
 // (".lumivox-INODE.lvsave", ".lumivox-INODE.lvbackup"), so that it fits beside a
 // name of any valid length. commit() false: the file is as it was.
