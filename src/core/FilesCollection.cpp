@@ -184,7 +184,7 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
         m_col.reserve(paths.size());
     const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
     // The journal of interrupted saves is read once for all the files, not per file.
-    const fio::SaveJournal::LoadScope journal;
+    const fio::SaveJournal::LoadScope journal(m_folder);
     for (size_t i = 0; i < paths.size(); ++i)
     {
         MP3File* f = m_slab.make(m_tagMode);

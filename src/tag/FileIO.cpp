@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <new>
+#include <thread>
 #include <vector>
 #include <wx/log.h>
 #include <wx/filename.h>
@@ -34,6 +35,9 @@ bool g_unnamedFiles = true;
 int g_noReplaceErrno = 0;
 int g_linkErrno = 0;
 bool g_caseInsensitive = false;
+long g_runAt = 0;
+std::function<void()> g_action;
+std::chrono::milliseconds g_lockWait{5000};
 long long g_readCalls = 0;
 long long g_readBytes = 0;
 long long g_ioCalls[IoStats::KindCount] = {};
@@ -117,8 +121,21 @@ void Faults::exitAt(long n)
     g_exitAt = n;
 }
 
+void Faults::runAt(long n, std::function<void()> action)
+{
+    reset();
+    g_runAt = n;
+    g_action = std::move(action);
+}
+
+void Faults::setLockWait(std::chrono::milliseconds wait) { g_lockWait = wait; }
+
+std::chrono::milliseconds Faults::lockWait() { return g_lockWait; }
+
 void Faults::reset()
 {
+    g_runAt = 0;
+    g_action = nullptr;
     g_failAt = 0;
     g_exitAt = 0;
     g_calls = 0;
@@ -145,6 +162,8 @@ bool Faults::hit(bool isWrite)
     if (g_writesOnly && !isWrite)
         return false;
     ++g_calls;
+    if (g_runAt > 0 && g_calls == g_runAt && g_action)
+        g_action();
     if (g_exitAt > 0 && g_calls == g_exitAt)
         ::_exit(0);
     if (g_failAt > 0 && g_calls == g_failAt)
@@ -996,6 +1015,133 @@ bool RewriteFrom(File& from, int64_t length, File& to)
     return CopyRange(from, 0, length, to, 0) && to.truncate(length) && to.sync();
 }
 
+// The lock of a file that is being saved
+
+namespace
+{
+// The files whose lock this thread holds (device, inode), once per SaveLock.
+thread_local std::vector<std::pair<uint64_t, uint64_t>> t_heldLocks;
+
+// An open file description lock on the whole file; false (errno) when it cannot be set.
+bool SetLock(int fd, short type, int command = F_OFD_SETLK)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    IoStats::add(IoStats::Other);
+    return ::fcntl(fd, command, &fl) == 0;
+}
+} // namespace
+
+bool SaveLock::take(const File& file)
+{
+    return take(file, Faults::lockWait());
+}
+
+bool SaveLock::take(const File& file, std::chrono::milliseconds wait)
+{
+    release();
+    if (!file.isOpen())
+        return Failed(EBADF);
+    if (Faults::hit())
+        return false;
+    // A duplicate shares the lock with `file` and lets it go when this object goes.
+    IoStats::add(IoStats::Open);
+    const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return Failed();
+    return lockFd(fd, wait);
+}
+
+bool SaveLock::take(const wxString& path)
+{
+    release();
+    if (Faults::hit())
+        return false;
+    const std::string p = PathBytes(path);
+    IoStats::add(IoStats::Open);
+    const int fd = p.empty() ? -1 : ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return Failed(p.empty() ? ENOENT : errno);
+    return lockFd(fd, Faults::lockWait());
+}
+
+bool SaveLock::lockFd(int fd, std::chrono::milliseconds wait)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(fd, &st) != 0)
+    {
+        const int err = errno;
+        ::close(fd);
+        return Failed(err);
+    }
+    // This thread holds it already (through another descriptor): so does this object.
+    if (!HeldByThisThread(st.st_dev, st.st_ino))
+    {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        auto pause = std::chrono::milliseconds(2);
+        while (!SetLock(fd, F_WRLCK))
+        {
+            const int err = errno;
+            // A file system without such locks saves as before.
+            if (err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS)
+                break;
+            if ((err != EAGAIN && err != EACCES && err != EINTR) || std::chrono::steady_clock::now() >= until)
+            {
+                ::close(fd);
+                return Failed(err == EAGAIN || err == EACCES ? EWOULDBLOCK : err);
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+    }
+    m_fd = fd;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    t_heldLocks.emplace_back(m_dev, m_ino);
+    return true;
+}
+
+void SaveLock::release()
+{
+    if (m_fd < 0)
+        return;
+    const auto it = std::find(t_heldLocks.begin(), t_heldLocks.end(), std::make_pair(m_dev, m_ino));
+    if (it != t_heldLocks.end())
+        t_heldLocks.erase(it);
+    // The file's own descriptor shares the lock: it is let go explicitly, unless
+    // this thread still holds the file's lock through another object.
+    if (!HeldByThisThread(m_dev, m_ino))
+        SetLock(m_fd, F_UNLCK);
+    IoStats::add(IoStats::Other);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool SaveLock::HeldByThisThread(uint64_t dev, uint64_t ino)
+{
+    return std::find(t_heldLocks.begin(), t_heldLocks.end(), std::make_pair(dev, ino)) != t_heldLocks.end();
+}
+
+bool SaveLock::HeldByAnother(int fd, uint64_t dev, uint64_t ino)
+{
+    if (HeldByThisThread(dev, ino))
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    IoStats::add(IoStats::Other);
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+wxString SaveLock::BusyReason()
+{
+    return wxS("another program is saving it");
+}
+
 // Rewriting a whole file
 
 namespace
@@ -1112,6 +1258,25 @@ bool CopyXattrs(int from, int to)
     }
     return true;
 }
+
+// RewriteFrom for a rewrite in place: the journal entry of the file `st` is
+// touched before the first write and after each block, so that a change made
+// after the rewrite stopped is later than the entry.
+bool RewriteTouching(File& from, int64_t length, File& to, const struct stat& st)
+{
+    const int64_t block = 1 << 20;
+    SaveJournal::Touch(st);
+    for (int64_t pos = 0; pos < length; pos += block)
+    {
+        if (!CopyRange(from, pos, std::min(length, pos + block), to, pos))
+            return false;
+        SaveJournal::Touch(st);
+    }
+    if (!to.truncate(length))
+        return false;
+    SaveJournal::Touch(st);
+    return to.sync();
+}
 } // namespace
 
 bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
@@ -1128,6 +1293,10 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
     const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
     if (journalled == SaveJournal::Outcome::Failed)
         return false;
+    // A save of the file is running (another process holds its lock): what
+    // lies beside the name may be its backup.
+    if (journalled == SaveJournal::Outcome::Busy)
+        return Failed(EWOULDBLOCK);
     if (putBack && journalled == SaveJournal::Outcome::PutBack)
         *putBack = true;
     // Whatever else lies beside the name is stale: a backup no committed entry
@@ -1190,8 +1359,19 @@ RewriteFile::~RewriteFile()
 bool RewriteFile::open()
 {
     m_stage = Building;
-    if (!RemoveLeftovers(m_target))
+    m_failureReason.clear();
+    // The file's lock, unless this thread's caller holds it already: another
+    // save of the file waits for this one, or this one for it.
+    struct stat locked;
+    IoStats::add(IoStats::Stat);
+    const bool exists = ::stat(PathBytes(m_target).c_str(), &locked) == 0;
+    if ((exists && !SaveLock::HeldByThisThread(locked.st_dev, locked.st_ino) && !m_lock.take(m_target)) ||
+        !RemoveLeftovers(m_target))
+    {
+        if (LastError() == EWOULDBLOCK)
+            m_failureReason = SaveLock::BusyReason();
         return false;
+    }
     if (Faults::hit(true))
         return false;
     bool unsupported = false;
@@ -1249,8 +1429,8 @@ bool RewriteFile::replace(const struct stat& st)
         return false;
     }
     IoStats::add(IoStats::Other);
-    if (Faults::hit(true) || (::fchmod(m_file.fd(), st.st_mode & 07777) != 0 && Failed()))
-        return false;
+    if (Faults::hit(true) || ::fchmod(m_file.fd(), st.st_mode & 07777) != 0)
+        return Failed(errno);
     if (!m_file.sync())
         return false;
     m_stage = Replacing;
@@ -1262,8 +1442,8 @@ bool RewriteFile::replace(const struct stat& st)
         m_namedNew = name;
     }
     IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || (::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0 && Failed()))
-        return false;
+    if (Faults::hit(true) || ::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0)
+        return Failed(errno);
     m_namedNew.clear();
     if (!SyncFolder(FolderOf(m_target)))
         wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."), m_target);
@@ -1283,6 +1463,16 @@ bool RewriteFile::rewriteInPlace()
     IoStats::add(IoStats::Stat);
     if (::fstat(target.fd(), &targetSt) != 0)
         return Failed(errno);
+    // The lock taken by open() or the caller; a file that took the name since
+    // is not written under another save.
+    SaveLock lock;
+    if (!SaveLock::HeldByThisThread(targetSt.st_dev, targetSt.st_ino) &&
+        !lock.take(target, std::chrono::milliseconds(0)))
+    {
+        if (LastError() == EWOULDBLOCK)
+            m_failureReason = SaveLock::BusyReason();
+        return false;
+    }
     const int64_t oldLength = targetSt.st_size;
     const int64_t newLength = m_file.length();
     if (newLength < 0)
@@ -1310,7 +1500,8 @@ bool RewriteFile::rewriteInPlace()
     IoStats::add(IoStats::Stat);
     bool ok = ::fstat(backup.fd(), &backupSt) == 0 || Failed(errno);
     bool journalFailed = false;
-    if (ok && !SaveJournal::Prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength))
+    if (ok && !SaveJournal::Prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength, newLength,
+                                    SaveJournal::Generation(target.fd())))
         ok = false, journalFailed = true;
     ok = ok && CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
     if (ok && !named)
@@ -1331,7 +1522,7 @@ bool RewriteFile::rewriteInPlace()
     }
 
     m_stage = Replacing;
-    if (RewriteFrom(m_file, newLength, target))
+    if (RewriteTouching(m_file, newLength, target, targetSt))
     {
         // The backup goes first: an entry left over without it is removed by the
         // next load. A backup that cannot be removed (tried twice) is stale once

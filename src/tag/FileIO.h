@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -213,6 +215,47 @@ struct Patch
 };
 bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength, size_t* failedAt = nullptr);
 
+// The lock of a file that a save or a put-back holds while it reads and writes
+// it: an exclusive open file description lock (fcntl F_OFD_SETLK) on the whole
+// file, which the kernel drops when the process dies, so that a lock never
+// outlives its save. Two saves of one file (through any of its names, in any
+// process) take turns; a put-back leaves alone a file whose save is alive. The
+// thread that holds a file's lock is known to the file layer: its own rewrite in
+// place and put-back of that file go on under it.
+class SaveLock
+{
+public:
+    SaveLock() = default;
+    ~SaveLock() { release(); }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Takes the lock of the file open in `file`, or of the file at `path` (a
+    // symbolic link followed), waiting for another holder at most `wait`
+    // (Faults::lockWait() by default). False when it cannot be taken; errno
+    // EWOULDBLOCK (fio::LastError) when another save holds it (BusyReason).
+    bool take(const File& file);
+    bool take(const File& file, std::chrono::milliseconds wait);
+    bool take(const wxString& path);
+    void release();
+    bool held() const { return m_fd >= 0; }
+
+    // Whether this thread holds the lock of the file `dev`/`ino`.
+    static bool HeldByThisThread(uint64_t dev, uint64_t ino);
+    // Whether another holder (another process, or another descriptor) holds the
+    // lock of the file open at `fd`; false when this thread holds it.
+    static bool HeldByAnother(int fd, uint64_t dev, uint64_t ino);
+    // Why a file whose lock another holds is not read or saved.
+    static wxString BusyReason();
+
+private:
+    bool lockFd(int fd, std::chrono::milliseconds wait);
+
+    int m_fd = -1;   // a duplicate of the locked descriptor
+    uint64_t m_dev = 0;
+    uint64_t m_ino = 0;
+};
+
 // Builds the complete new content of an existing file and puts it in place,
 // keeping what the old file had: owner and group, extended attributes (ACLs
 // included) and permission bits. A symbolic link is followed. The new file has no
@@ -224,6 +267,8 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
 // synced). While the file is rewritten in place, a committed entry of the
 // SaveJournal names that backup, so that a load or save of any name of the file
 // puts an interrupted rewrite back; a backup without one is never put back.
+// open() takes the file's SaveLock unless this thread holds it already (the
+// caller took it before it read the file), and keeps it until destruction.
 // What a save keeps beside a file has a short name made from the file's inode
 // (".lumivox-INODE.lvsave", ".lumivox-INODE.lvbackup"), so that it fits beside a
 // name of any valid length. commit() false: the file is as it was.
@@ -248,8 +293,9 @@ public:
     bool commit();
     Stage stage() const { return m_stage; }
     const wxString& target() const { return m_target; }
-    // Why commit() failed when no system error tells it alone (the journal of
-    // in-place saves could not be written); empty otherwise.
+    // Why open() or commit() failed when no system error tells it alone (another
+    // save holds the file, the journal of in-place saves could not be written);
+    // empty otherwise.
     const wxString& failureReason() const { return m_failureReason; }
 
     // Before a save of the file at `path`: puts back a rewrite in place through any
@@ -277,6 +323,7 @@ private:
     wxString m_namedNew;
     wxString m_failureReason;
     File m_file;
+    SaveLock m_lock;   // unless the thread held the file's lock before open()
     Stage m_stage = Building;
 };
 
@@ -295,6 +342,9 @@ struct Faults
     static void exitAt(long n);
     static void reset();
     static long calls();   // counted calls since the last failAt/reset
+    // The n-th checked call from now on runs `action` first (a test holds a save
+    // there while another process works on the file).
+    static void runAt(long n, std::function<void()> action);
     // Makes the file layer act as on a file system without unnamed files (O_TMPFILE).
     static void setUnnamedFiles(bool available);
     // Makes renames act as on file systems that lack what local Linux disks have:
@@ -309,6 +359,10 @@ struct Faults
         bool caseInsensitive = false;
     };
     static void setQuirks(const Quirks& quirks);
+    // How long a load or save waits for another save of the same file to end
+    // (a few seconds; tests shorten it).
+    static void setLockWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds lockWait();
     static bool hit(bool isWrite = false);   // used by the file layer before each call
 };
 

@@ -242,6 +242,8 @@ bool MP3File::doLoad()
     wxString backup;
     const fio::SaveJournal::Outcome journalled =
         fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, &backup);
+    if (journalled == fio::SaveJournal::Outcome::Busy)
+        return fail(FileFailure::Open, fio::SaveLock::BusyReason());
     if (journalled != fio::SaveJournal::Outcome::Nothing)
     {
         const int error = fio::LastError();
@@ -249,6 +251,10 @@ bool MP3File::doLoad()
         const wxString name = info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath;
         if (journalled == fio::SaveJournal::Outcome::PutBack)
             wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
+        else if (journalled == fio::SaveJournal::Outcome::Kept)
+            wxLogWarning(wxS("\"%s\" was changed after a save of it was interrupted, so it was left as it is; its "
+                             "content from before that save is kept in \"%s\"."),
+                         name, backup);
         else
             wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
                            "put back from the backup \"%s\" (%s)."),
@@ -440,8 +446,15 @@ bool MP3File::folderSynced(int error)
 
 bool MP3File::writeTags()
 {
+    // The file's lock is held until it is written: a save of it by another
+    // program, through any of its names, waits or is refused.
     fio::File file;
-    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath) || !file.open(m_fullPath, fio::File::ReadWrite))
+    fio::SaveLock lock;
+    if (!file.open(m_fullPath, fio::File::ReadWrite))
+        return fail(FileFailure::Open);
+    if (!lock.take(file))
+        return fail(FileFailure::Open, fio::LastError() == EWOULDBLOCK ? fio::SaveLock::BusyReason() : wxString());
+    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath))
         return fail(FileFailure::Open);
     const int64_t length = file.length();
     if (length < 0)

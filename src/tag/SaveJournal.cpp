@@ -8,9 +8,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tag/FileIO.h"
@@ -22,14 +26,23 @@ namespace fio
 namespace
 {
 // The first line of an entry; an earlier version's entries (1) have no backup
-// line: their backup is ".NAME.lvbackup" beside the name the save used.
+// line: their backup is ".NAME.lvbackup" beside the name the save used; neither
+// theirs nor those of version 2 have the new length and the inode generation.
 const char Heading1[] = "Lumivox in-place save 1";
-const char Heading[] = "Lumivox in-place save 2";
+const char Heading2[] = "Lumivox in-place save 2";
+const char Heading[] = "Lumivox in-place save 3";
 const char Uncommitted[] = ".new";
 // An entry is a few lines: anything longer is no entry of ours.
 const size_t MaxEntryBytes = 16 * 1024;
 const size_t MaxPathBytes = 4096;
 const size_t MaxNameBytes = 255;
+// How much later than the entry's last touch the file may have been changed and
+// still be the file as the interrupted rewrite left it: the time between the
+// rewrite's writes and its touches, with room for a loaded machine.
+const long MarginSeconds = 3;
+// The rewrite touches its entry after each block of this many bytes.
+const int64_t TouchBlock = 1 << 20;
+const char KeptEnding[] = ".backup-before-interrupted-save";
 
 // What an entry says.
 struct Entry
@@ -40,6 +53,9 @@ struct Entry
     std::string backupName;   // the backup's name in the target's folder
     uint64_t backupIno = 0;
     int64_t backupSize = -1;
+    int version = 3;
+    int64_t newSize = -1;      // -1: not known
+    int64_t generation = -1;   // -1: not known
 
     std::string backupPath() const { return target.substr(0, target.rfind('/') + 1) + backupName; }
 };
@@ -130,6 +146,11 @@ bool Number(const std::string& text, uint64_t& out)
     return true;
 }
 
+std::string NumberOrNone(int64_t n)
+{
+    return n < 0 ? std::string("-") : std::to_string(n);
+}
+
 std::string Format(const Entry& e)
 {
     char numbers[256];
@@ -138,7 +159,8 @@ std::string Format(const Entry& e)
     std::snprintf(backup, sizeof backup, "backup-inode %" PRIu64 "\nbackup-size %" PRId64 "\n", e.backupIno,
                   e.backupSize);
     return std::string(Heading) + "\n" + numbers + "target " + Hex(e.target) + "\nbackup " + Hex(e.backupName) +
-           "\n" + backup;
+           "\n" + backup + "new-size " + NumberOrNone(e.newSize) + "\ngeneration " + NumberOrNone(e.generation) +
+           "\n";
 }
 
 // The entry of the text, checked line by line; false for anything else.
@@ -161,17 +183,33 @@ bool Parse(const std::string& text, Entry& e)
         value.assign(l, n + 1, std::string::npos);
         return true;
     };
-    std::string heading, dev, ino, target, backupName, backupIno, backupSize;
+    // A number or "-" (not known).
+    auto optional = [](const std::string& text, int64_t& out) {
+        uint64_t n = 0;
+        out = -1;
+        if (text == "-")
+            return true;
+        if (!Number(text, n) || n > uint64_t(INT64_MAX))
+            return false;
+        out = static_cast<int64_t>(n);
+        return true;
+    };
+    std::string heading, dev, ino, target, backupName, backupIno, backupSize, newSize, generation;
     uint64_t size = 0;
-    if (!line(heading) || (heading != Heading && heading != Heading1))
+    if (!line(heading))
         return false;
-    const bool first = heading == Heading1;
+    e.version = heading == Heading ? 3 : heading == Heading2 ? 2 : heading == Heading1 ? 1 : 0;
+    if (e.version == 0)
+        return false;
+    const bool first = e.version == 1;
     if (!field("device", dev) || !field("inode", ino) || !field("target", target) ||
         (!first && !field("backup", backupName)) || !field("backup-inode", backupIno) ||
-        !field("backup-size", backupSize) || at != text.size())
+        !field("backup-size", backupSize) ||
+        (e.version >= 3 && (!field("new-size", newSize) || !field("generation", generation))) || at != text.size())
         return false;
     if (!Number(dev, e.dev) || !Number(ino, e.ino) || !Number(backupIno, e.backupIno) || !Number(backupSize, size) ||
-        !FromHex(target, e.target) || (!first && !FromHex(backupName, e.backupName)))
+        !FromHex(target, e.target) || (!first && !FromHex(backupName, e.backupName)) ||
+        (e.version >= 3 && (!optional(newSize, e.newSize) || !optional(generation, e.generation))))
         return false;
     e.backupSize = static_cast<int64_t>(size);
     // An absolute path of a file: no NUL, no empty or "." or ".." name at its end.
@@ -227,6 +265,12 @@ bool RemoveUncommitted(const std::string& path)
     Entry e;
     if (ReadEntry(path, text) && Parse(text, e))
     {
+        // A save that is alive holds its file's lock: its entry stays.
+        File target;
+        struct stat t;
+        if (target.open(wxString(e.target.c_str(), *wxConvFileName), File::Read) && ::fstat(target.fd(), &t) == 0 &&
+            uint64_t(t.st_dev) == e.dev && uint64_t(t.st_ino) == e.ino && SaveLock::HeldByAnother(target.fd(), e.dev, e.ino))
+            return true;
         const std::string backup = e.backupPath();
         struct stat b;
         IoStats::add(IoStats::Stat);
@@ -235,6 +279,39 @@ bool RemoveUncommitted(const std::string& path)
             return false;
     }
     return Remove(path);
+}
+
+// Whether the file's length is one the interrupted rewrite may have left: the
+// rewrite writes the new content from the start and then cuts the file to its
+// new length.
+bool LengthFits(const Entry& e, int64_t length)
+{
+    if (e.newSize < 0)
+        return length == e.backupSize;
+    if (e.newSize >= e.backupSize)
+        return length >= e.backupSize && length <= e.newSize;
+    return length == e.backupSize || length == e.newSize;
+}
+
+// Whether `t` is later than the entry's last touch `touched` by more than the margin.
+bool Later(const struct timespec& t, const struct timespec& touched)
+{
+    return t.tv_sec > touched.tv_sec + MarginSeconds ||
+           (t.tv_sec == touched.tv_sec + MarginSeconds && t.tv_nsec > touched.tv_nsec);
+}
+
+std::string FolderBytesOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The backup the entry recorded, when it is there beside its target (the lstat in `b`).
+bool IsRecordedBackup(const Entry& e, struct stat& b)
+{
+    IoStats::add(IoStats::Stat);
+    return ::lstat(e.backupPath().c_str(), &b) == 0 && S_ISREG(b.st_mode) && b.st_nlink == 1 &&
+           uint64_t(b.st_dev) == e.dev && uint64_t(b.st_ino) == e.backupIno && int64_t(b.st_size) == e.backupSize;
 }
 
 thread_local SaveJournal::LoadScope* t_scope = nullptr;
@@ -264,7 +341,7 @@ wxString SaveJournal::Folder()
 }
 
 bool SaveJournal::Prepare(const wxString& target, const struct stat& st, const wxString& backupName,
-                          uint64_t backupIno, int64_t backupSize)
+                          uint64_t backupIno, int64_t backupSize, int64_t newSize, int64_t generation)
 {
     const std::string folder = FolderBytes();
     if (folder.empty())
@@ -276,6 +353,8 @@ bool SaveJournal::Prepare(const wxString& target, const struct stat& st, const w
     e.backupName = PathBytes(backupName);
     e.backupIno = backupIno;
     e.backupSize = backupSize;
+    e.newSize = newSize;
+    e.generation = generation;
     if (e.target.empty() || e.target[0] != '/' || e.target.size() > MaxPathBytes || !IsName(e.backupName) ||
         backupSize < 0)
         return Failed(EINVAL);
@@ -318,9 +397,45 @@ bool SaveJournal::Commit(const struct stat& st)
         return Failed(ENOENT);
     const std::string path = folder + "/" + EntryName(st.st_dev, st.st_ino);
     IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || (::rename((path + Uncommitted).c_str(), path.c_str()) != 0 && Failed(errno)))
-        return false;
+    if (Faults::hit(true) || ::rename((path + Uncommitted).c_str(), path.c_str()) != 0)
+        return Failed(errno);
     return SyncFolder(wxString(folder.c_str(), *wxConvFileName));
+}
+
+void SaveJournal::Touch(const struct stat& st)
+{
+    const std::string folder = FolderBytes();
+    if (folder.empty())
+        return;
+    IoStats::add(IoStats::Other);
+    ::utimensat(AT_FDCWD, (folder + "/" + EntryName(st.st_dev, st.st_ino)).c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+}
+
+int64_t SaveJournal::Generation(int fd)
+{
+    int generation = 0;
+    IoStats::add(IoStats::Other);
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return -1;
+    return static_cast<int64_t>(static_cast<uint32_t>(generation));
+}
+
+wxString SaveJournal::KeptBackupName(const wxString& name, int n)
+{
+    std::string stem = PathBytes(name);
+    if (stem.size() > 4 && wxString(stem.substr(stem.size() - 4).c_str(), wxConvISO8859_1).Lower() == wxS(".mp3"))
+        stem.resize(stem.size() - 4);
+    const std::string ending = std::string(KeptEnding) + (n > 1 ? " " + std::to_string(n) : std::string()) + ".mp3";
+    if (stem.size() + ending.size() > MaxNameBytes)
+    {
+        stem.resize(MaxNameBytes - ending.size());
+        // Not within a character of several bytes.
+        while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80)
+            stem.pop_back();
+        if (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0x80) != 0)
+            stem.pop_back();
+    }
+    return wxString((stem + ending).c_str(), *wxConvFileName);
 }
 
 bool SaveJournal::Forget(const struct stat& st)
@@ -358,6 +473,27 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, wxString* 
     const wxString backupName(backupBytes.c_str(), *wxConvFileName);
     if (backupPath)
         *backupPath = backupName;
+
+    File to;
+    if (!to.open(target, File::ReadWrite))
+        return Outcome::Failed;
+    struct stat toSt;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(to.fd(), &toSt) != 0)
+        return Failed(errno), Outcome::Failed;
+    if (toSt.st_ino != t.st_ino || toSt.st_dev != t.st_dev)
+        return Outcome::Nothing;   // changed under our feet: leave everything
+    // A save that is alive holds the file's lock: its entry is not for us.
+    SaveLock lock;
+    if (!SaveLock::HeldByThisThread(dev, ino) && !lock.take(to, std::chrono::milliseconds(0)))
+        return LastError() == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed;
+    // Under the lock no save of the file runs: the entry read again is the one
+    // the interrupted save left (a save may have ended or begun meanwhile).
+    std::string again;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadEntry(entryPath, again) || again != text)
+        return Outcome::Nothing;
+
     struct stat b;
     IoStats::add(IoStats::Stat);
     if (::lstat(backupBytes.c_str(), &b) != 0)
@@ -368,22 +504,57 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, wxString* 
         return Outcome::Nothing;
     }
     // Only the complete backup the save recorded, beside that name.
-    if (!S_ISREG(b.st_mode) || b.st_nlink != 1 || uint64_t(b.st_dev) != dev || uint64_t(b.st_ino) != e.backupIno ||
-        int64_t(b.st_size) != e.backupSize)
+    if (!IsRecordedBackup(e, b))
         return Outcome::Nothing;
+    // Another file that took the inode number: the folder load removes the entry.
+    if (e.generation >= 0)
+    {
+        const int64_t generation = Generation(to.fd());
+        if (generation >= 0 && generation != e.generation)
+            return Outcome::Nothing;
+    }
 
-    File from, to;
-    if (!from.open(backupName, File::Read) || !to.open(target, File::ReadWrite))
+    // Only a file that nothing but the interrupted rewrite changed is put back:
+    // a length the rewrite could not have left, or a change later than its last
+    // touch of the entry, is another program's. An entry of an earlier version
+    // cannot tell: its file is left as it is too.
+    if (e.version < 3 || !LengthFits(e, toSt.st_size) || Later(toSt.st_mtim, st.st_mtim) ||
+        Later(toSt.st_ctim, st.st_mtim))
+    {
+        const std::string targetFolder = FolderBytesOf(e.target);
+        const wxString name(e.target.substr(e.target.rfind('/') + 1).c_str(), *wxConvFileName);
+        for (int n = 1; n <= 100; ++n)
+        {
+            const std::string kept = targetFolder + "/" + PathBytes(KeptBackupName(name, n));
+            if (Faults::hit(true))
+                return Outcome::Failed;
+            IoStats::add(IoStats::Rename);
+            if (::renameat2(AT_FDCWD, backupBytes.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+            {
+                if (backupPath)
+                    *backupPath = wxString(kept.c_str(), *wxConvFileName);
+                if (SyncFolder(wxString(targetFolder.c_str(), *wxConvFileName)))
+                    Forget(t);
+                return Outcome::Kept;
+            }
+            if (errno != EEXIST)
+                return Failed(errno), Outcome::Failed;
+        }
+        return Failed(EEXIST), Outcome::Failed;
+    }
+
+    File from;
+    if (!from.open(backupName, File::Read))
         return Outcome::Failed;
-    struct stat fromSt, toSt;
+    struct stat fromSt;
     IoStats::add(IoStats::Stat);
-    IoStats::add(IoStats::Stat);
-    if (::fstat(from.fd(), &fromSt) != 0 || ::fstat(to.fd(), &toSt) != 0)
+    if (::fstat(from.fd(), &fromSt) != 0)
         return Failed(errno), Outcome::Failed;
-    if (fromSt.st_ino != b.st_ino || fromSt.st_dev != b.st_dev || toSt.st_ino != t.st_ino || toSt.st_dev != t.st_dev)
+    if (fromSt.st_ino != b.st_ino || fromSt.st_dev != b.st_dev)
         return Outcome::Nothing;   // changed under our feet: leave everything
     if (!RewriteFrom(from, e.backupSize, to))
         return Outcome::Failed;
+    lock.release();
     to.close();
     from.close();
     // Put back and synced: the backup and the entry go. A backup that cannot be
@@ -397,10 +568,61 @@ SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool
 {
     if (t_scope && t_scope->read() ? !t_scope->holds(dev, ino) : !rewritesInPlace)
         return Outcome::Nothing;
-    return PutBack(dev, ino, backupPath);
+    Outcome outcome = PutBack(dev, ino, backupPath);
+    // A save of the file is running: its end (or its death) is waited for.
+    const auto until = std::chrono::steady_clock::now() + Faults::lockWait();
+    auto pause = std::chrono::milliseconds(2);
+    while (outcome == Outcome::Busy && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        outcome = PutBack(dev, ino, backupPath);
+    }
+    return outcome;
 }
 
-SaveJournal::LoadScope::LoadScope() : m_outer(t_scope)
+namespace
+{
+// Whether two paths name the same folder.
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    IoStats::add(IoStats::Stat);
+    IoStats::add(IoStats::Stat);
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Whether the entry's file is still there under the name the save used (the
+// same inode, and the same generation where the entry and the disk have one).
+bool StillNamed(const Entry& e)
+{
+    struct stat t;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(e.target.c_str(), &t) != 0)
+        return errno != ENOENT && errno != ENOTDIR;   // unsure: it stays
+    if (!S_ISREG(t.st_mode) || uint64_t(t.st_dev) != e.dev || uint64_t(t.st_ino) != e.ino)
+        return false;
+    if (e.generation < 0)
+        return true;
+    File f;
+    if (!f.open(wxString(e.target.c_str(), *wxConvFileName), File::Read))
+        return true;
+    const int64_t generation = SaveJournal::Generation(f.fd());
+    return generation < 0 || generation == e.generation;
+}
+
+// An earlier version's backup name: ".NAME.lvbackup" (not ".lumivox-INODE.lvbackup").
+bool IsEarlierBackupName(const char* name)
+{
+    const size_t n = std::strlen(name);
+    const size_t ending = std::strlen(".lvbackup");
+    return n > ending + 1 && name[0] == '.' && std::strcmp(name + n - ending, ".lvbackup") == 0 &&
+           std::strncmp(name, ".lumivox-", 9) != 0;
+}
+} // namespace
+
+SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder) : m_outer(t_scope)
 {
     t_scope = this;
     const std::string folder = FolderBytes();
@@ -410,27 +632,82 @@ SaveJournal::LoadScope::LoadScope() : m_outer(t_scope)
     IoStats::add(IoStats::Open);
     DIR* dir = ::opendir(folder.c_str());
     m_read = dir || errno == ENOENT;   // no journal: no entry
-    if (!dir)
-        return;
     std::vector<std::string> uncommitted;
-    IoStats::add(IoStats::Read);
-    while (const struct dirent* ent = ::readdir(dir))
+    std::vector<std::string> committed;
+    if (dir)
     {
-        uint64_t dev = 0, ino = 0;
-        bool isNew = false;
-        if (!ParseEntryName(ent->d_name, dev, ino, isNew))
-            continue;
-        if (isNew)
-            uncommitted.push_back(folder + "/" + ent->d_name);
-        else
-            m_committed.emplace_back(dev, ino);
+        IoStats::add(IoStats::Read);
+        while (const struct dirent* ent = ::readdir(dir))
+        {
+            uint64_t dev = 0, ino = 0;
+            bool isNew = false;
+            if (!ParseEntryName(ent->d_name, dev, ino, isNew))
+                continue;
+            if (isNew)
+                uncommitted.push_back(folder + "/" + ent->d_name);
+            else
+            {
+                m_committed.emplace_back(dev, ino);
+                committed.push_back(folder + "/" + ent->d_name);
+            }
+        }
+        IoStats::add(IoStats::Other);
+        ::closedir(dir);
     }
-    IoStats::add(IoStats::Other);
-    ::closedir(dir);
-    std::sort(m_committed.begin(), m_committed.end());
     // Saves that were killed before their rewrite started: nothing to put back.
     for (const std::string& path : uncommitted)
         RemoveUncommitted(path);
+
+    const std::string loaded = loadedFolder.empty() ? std::string() : PathBytes(loadedFolder);
+    if (!loaded.empty())
+    {
+        // Entries of saves through a name in the loaded folder whose file is no
+        // longer under that name go with their backups; the backups that the
+        // others name are kept from the sweep below.
+        std::set<std::pair<uint64_t, uint64_t>> named;
+        for (size_t i = 0; i < committed.size(); ++i)
+        {
+            std::string text;
+            Entry e;
+            if (!ReadEntry(committed[i], text) || !Parse(text, e))
+                continue;
+            struct stat b;
+            if (SameFolder(FolderBytesOf(e.target), loaded) && !StillNamed(e))
+            {
+                if ((!IsRecordedBackup(e, b) || Remove(e.backupPath())) && Remove(committed[i]))
+                {
+                    m_committed.erase(std::remove(m_committed.begin(), m_committed.end(), std::make_pair(e.dev, e.ino)),
+                                      m_committed.end());
+                    continue;
+                }
+            }
+            IoStats::add(IoStats::Stat);
+            if (::lstat(e.backupPath().c_str(), &b) == 0)
+                named.emplace(b.st_dev, b.st_ino);
+        }
+        // Backups of an earlier version that no committed entry names are stale.
+        const std::string base = loaded.back() == '/' ? loaded : loaded + "/";
+        IoStats::add(IoStats::Open);
+        if (DIR* files = ::opendir(loaded.c_str()))
+        {
+            std::vector<std::string> stale;
+            IoStats::add(IoStats::Read);
+            while (const struct dirent* ent = ::readdir(files))
+                if (IsEarlierBackupName(ent->d_name))
+                    stale.push_back(ent->d_name);
+            IoStats::add(IoStats::Other);
+            ::closedir(files);
+            for (const std::string& name : stale)
+            {
+                struct stat st;
+                IoStats::add(IoStats::Stat);
+                if (::lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    !named.count(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino))))
+                    Remove(base + name);
+            }
+        }
+    }
+    std::sort(m_committed.begin(), m_committed.end());
 }
 
 SaveJournal::LoadScope::~LoadScope()

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <cstdlib>
 #include <memory>
@@ -390,6 +391,8 @@ TEST(SaveJournal, UnwritableJournalStopsTheSave)
 // when it is one of ours, names a path that is still a name of the very file
 // loaded, and the backup beside that path is the one it recorded. Anything else
 // leaves the file as it is and says nothing; an entry whose backup is gone goes.
+// An entry of an earlier version cannot tell whether the file changed after its
+// rewrite stopped: the file is left as it is and the backup kept beside it.
 TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
 {
     const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -398,7 +401,7 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
     struct Case
     {
         const char* name;
-        bool putBack;
+        bool putBack;   // else with `kept`: the backup kept beside the file
         bool entryStays;
         // Changes the entry's text, or the files (`names`, `backup`, `entry` given).
         std::function<void(const TwoNames& names, const wxString& backup, const wxString& entry)> change;
@@ -441,13 +444,19 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
                      "backup " + Hex("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
                                      fio::PathBytes(NameOf(backup))));
          }},
-        {"an earlier version's entry", true, false,
+        {"an entry of the first version", false, false,
          [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
              // Its backup has the name beside the target, and the entry no line for it.
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(),
                                    fio::PathBytes(names.a.file(wxS(".k.mp3.lvbackup"))).c_str()));
-             rewrite(entry, "Lumivox in-place save 2", "Lumivox in-place save 1");
+             rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 1");
              rewrite(entry, "backup " + Hex(fio::PathBytes(NameOf(backup))) + "\n", "");
+             rewrite(entry, "new-size -\ngeneration -\n", "");
+         }},
+        {"an entry of the second version", false, false,
+         [&](const TwoNames&, const wxString&, const wxString& entry) {
+             rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 2");
+             rewrite(entry, "new-size -\ngeneration -\n", "");
          }},
         {"a backup of another size", false, true,
          [](const TwoNames&, const wxString& backup, const wxString&) {
@@ -491,15 +500,24 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         if (::testing::Test::HasFatalFailure())
             return;
 
+        const bool kept = std::string(c.name).find("version") != std::string::npos;
         LogCapture log;
         Load(names.second);
         EXPECT_TRUE((c.putBack ? good : torn) == ReadAll(names.second));
-        EXPECT_EQ(c.putBack ? 1u : 0u, log.messages().size());
+        EXPECT_EQ(c.putBack || kept ? 1u : 0u, log.messages().size());
         EXPECT_EQ(c.entryStays, !Entries().empty());
         if (c.putBack)
         {
             EXPECT_TRUE(log.contains(PutBackText));
             names.expectClean();
+        }
+        if (kept)
+        {
+            const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
+            EXPECT_TRUE(log.contains(wxS("l.mp3\" was changed after a save of it was interrupted")));
+            EXPECT_TRUE(log.contains(keptName));
+            EXPECT_EQ((std::vector<wxString>{keptName, names.firstName}), FolderNames(names.a.path()));
+            EXPECT_TRUE(good == ReadAll(names.a.file(keptName)));
         }
         ClearJournal();
     }
@@ -616,4 +634,326 @@ TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
         ::unlink(fio::PathBytes(backup).c_str());
         names.expectClean();
     }
+}
+
+namespace
+{
+// Holds a child process at the n-th checked call of the file layer until the
+// test lets it go: the child says "p" on one pipe and waits for a byte on the other.
+class Hold
+{
+public:
+    Hold()
+    {
+        EXPECT_EQ(0, ::pipe(m_paused));
+        EXPECT_EQ(0, ::pipe(m_go));
+    }
+    ~Hold()
+    {
+        for (int fd : {m_paused[0], m_paused[1], m_go[0], m_go[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // In the child, before the work to hold.
+    void holdAt(long n)
+    {
+        closeEnd(m_paused[0]);
+        closeEnd(m_go[1]);
+        fio::Faults::runAt(n, [this] {
+            char c = 'p';
+            if (::write(m_paused[1], &c, 1) == 1)
+                while (::read(m_go[0], &c, 1) < 0 && errno == EINTR)
+                {
+                }
+        });
+    }
+    // In the test, once the child started: whether it is held (else it ended first).
+    bool held()
+    {
+        closeEnd(m_paused[1]);
+        closeEnd(m_go[0]);
+        char c = 0;
+        ssize_t got = -1;
+        PollUntil([&] {
+            got = ::read(m_paused[0], &c, 1);
+            return got >= 0 || errno != EAGAIN;
+        });
+        return got == 1;
+    }
+    void release()
+    {
+        closeEnd(m_go[1]);
+    }
+
+private:
+    static void closeEnd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int m_paused[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+
+public:
+    // Reads of the test's end do not block, so that PollUntil bounds the wait.
+    void nonBlocking() { ::fcntl(m_paused[0], F_SETFL, O_NONBLOCK); }
+};
+} // namespace
+
+// Two programs on one file with two names: a save through the first name held at
+// each checked call in turn (a child process), while this process loads the file
+// through the other name, or saves a change through it made on a load from
+// before. A load while the save's rewrite runs waits, then names the file as not
+// read because another program is saving it; a save waits, then is refused with
+// the same reason and leaves the file untouched; nothing is put back under the
+// running save. Every outcome is whole: the file ends as one of the two saves
+// left it, under both names, with nothing beside them nor in the journal.
+TEST(SaveJournal, TwoProgramsThroughTheTwoNames)
+{
+    // More than a block of the rewrite: a put-back under it would leave a mix.
+    const std::string original = mp3maker::Id3v23({{"TIT2", "Old"}}, 0) + mp3maker::MpegFrames(2800) +
+                                 mp3maker::Id3v1("Old", "Artist", "Album");
+    const wxString comment(wxS('q'), 20000);
+    // The file is whole: its audio follows its ID3v2 tag byte for byte, and each
+    // field holds what one of the two programs saved.
+    const std::string audio = mp3maker::MpegFrames(2800);
+    const auto whole = [&](const wxString& path) {
+        const std::string bytes = ReadAll(path);
+        if (bytes.size() < 10)
+            return false;
+        const auto* h = reinterpret_cast<const uint8_t*>(bytes.data());
+        const size_t tag = 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9]);
+        if (bytes.size() < tag + audio.size() || bytes.compare(tag, audio.size(), audio) != 0)
+            return false;
+        std::unique_ptr<MP3File> f = Load(path);
+        const wxString read = f->getTagField(MP3FieldCode::Comment, Id3v2Tag);
+        for (TagMode mode : {Id3v2Tag, Id3v1Tag})
+        {
+            const wxString title = f->getTagField(MP3FieldCode::Title, mode);
+            if (title != wxS("Old") && title != wxS("Other program"))
+                return false;
+        }
+        return read.empty() || read == comment;
+    };
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(std::chrono::milliseconds(30));
+    for (bool saveToo : {false, true})
+    {
+        SCOPED_TRACE(saveToo ? "a save through the other name" : "a load through the other name");
+        int refused = 0, done = 0;
+        long n = 1;
+        for (bool finished = false; !finished && n < 400; ++n)
+        {
+            SCOPED_TRACE(n);
+            TwoNames names(original);
+            std::unique_ptr<MP3File> later = Load(names.second);
+            Hold hold;
+            ChildProcess child([&] {
+                MP3File f(CommonTag);
+                if (!f.load(names.first))
+                    return 2;
+                f.setField(MP3FieldCode::Comment, comment);
+                hold.holdAt(n);
+                return f.save() ? 3 : 4;
+            });
+            ASSERT_TRUE(child.started());
+            hold.nonBlocking();
+            finished = !hold.held();
+            if (!finished)
+            {
+                const std::string before = ReadAll(names.second);
+                LogCapture log;
+                bool ok = false;
+                if (saveToo)
+                {
+                    later->setField(MP3FieldCode::Title, wxS("Other program"));
+                    ok = later->save();
+                    if (!ok)
+                    {
+                        EXPECT_EQ(wxS("open: another program is saving it"), later->lastFailure().text());
+                        EXPECT_TRUE(before == ReadAll(names.second));
+                    }
+                }
+                else
+                {
+                    MP3File f(CommonTag);
+                    ok = n % 2 ? f.load(names.second) : [&] {
+                        const fio::SaveJournal::LoadScope journal(names.b.path());
+                        return f.load(names.second);
+                    }();
+                    EXPECT_TRUE(before == ReadAll(names.second));
+                    if (ok)
+                    {
+                        const wxString read = f.getTagField(MP3FieldCode::Comment, Id3v2Tag);
+                        EXPECT_TRUE(read.empty() || read == comment);
+                    }
+                    else
+                    {
+                        EXPECT_EQ(wxS("open: another program is saving it"), f.lastFailure().text());
+                    }
+                }
+                EXPECT_FALSE(log.contains(PutBackText));
+                refused += !ok;
+                done += ok;
+            }
+            hold.release();
+            const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+            ASSERT_TRUE(status && WIFEXITED(*status));
+            // The child saves last unless its save was refused (a file changed since its load).
+            ASSERT_TRUE(WEXITSTATUS(*status) == 3 || WEXITSTATUS(*status) == 4);
+            const std::string now = ReadAll(names.first);
+            EXPECT_TRUE(now == ReadAll(names.second));
+            EXPECT_TRUE(whole(names.first));
+            LoadInFolder(names.first);
+            EXPECT_TRUE(now == ReadAll(names.first));
+            names.expectClean();
+            EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        }
+        EXPECT_GT(n, 20);
+        EXPECT_GT(refused, 3);   // held while it held the file
+        EXPECT_GT(done, 0);      // held before it took the file, or after
+    }
+    fio::Faults::setLockWait(savedWait);
+}
+
+// A save killed during its rewrite in place, then the file changed by hand before
+// the next load: what came after is never overwritten. A file that is still
+// there under the save's name but was changed (copied over, by length or by a
+// change later than the rewrite) keeps what it holds, the backup is kept beside
+// it under a visible name, and the load says so; an entry whose file is no
+// longer under the save's name (deleted, or another file took the inode number)
+// goes with its backup at the next load of that folder, and the new file stays.
+TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::string other = mp3maker::Id3v23({{"TIT2", "Copied"}}, 0) + mp3maker::MpegFrames(5);
+    std::string sameLength = original;
+    sameLength.replace(sameLength.size() - 125, 6, "Copied");   // the ID3v1 title
+    // The first checked call at which a kill leaves the entry committed with its backup.
+    long killAt = 0;
+    for (long n = 1; n < 400 && !killAt; ++n)
+    {
+        TwoNames names(original);
+        ChildProcess child([&] {
+            MP3File f(CommonTag);
+            if (!f.load(names.first))
+                return 2;
+            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            fio::Faults::exitAt(n);
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
+        if (!Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)))
+            killAt = n;
+        ClearJournal();
+    }
+    ASSERT_GT(killAt, 0);
+
+    const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TwoNames&)> change;
+        bool kept;        // the backup kept beside the save's name (else gone)
+        bool loadFirst;   // the load is of the save's name (else of the other)
+    } cases[] = {
+        {"copied over the save's name", [&](const TwoNames& n) { ASSERT_TRUE(WriteAll(n.first, other)); }, true, true},
+        {"copied over with the same length, later",
+         [&](const TwoNames& n) {
+             ASSERT_TRUE(WriteAll(n.first, sameLength));
+             // The rewrite stopped a minute before.
+             const struct timespec then[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+             ASSERT_EQ(0, ::utimensat(AT_FDCWD,
+                                      fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + Entries()[0]).c_str(),
+                                      then, 0));
+         },
+         true, true},
+        {"both names deleted, a new file copied to the save's name",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.first).c_str()));
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.second).c_str()));
+             ASSERT_TRUE(WriteAll(n.first, other));   // on ext4 it takes the freed inode number
+             ASSERT_EQ(0, ::link(fio::PathBytes(n.first).c_str(), fio::PathBytes(n.second).c_str()));
+         },
+         false, true},
+        {"the other name deleted, the save's name copied over",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.second).c_str()));
+             ASSERT_TRUE(WriteAll(n.first, other));
+             ASSERT_EQ(0, ::link(fio::PathBytes(n.first).c_str(), fio::PathBytes(n.second).c_str()));
+         },
+         true, false},
+        {"the save's name deleted, the other copied over",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.first).c_str()));
+             ASSERT_TRUE(WriteAll(n.second, other));
+         },
+         false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TwoNames names(original);
+        ChildProcess child([&] {
+            MP3File f(CommonTag);
+            if (!f.load(names.first))
+                return 2;
+            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            fio::Faults::exitAt(killAt);
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
+        ASSERT_EQ(1u, Entries().size());
+        c.change(names);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::string changed = ReadAll(names.second);
+
+        // Loaded as a folder load does, the load's folder first.
+        LogCapture log;
+        const TempDir& folderOfLoad = c.loadFirst ? names.a : names.b;
+        const TempDir& otherFolder = c.loadFirst ? names.b : names.a;
+        for (const TempDir* folder : {&folderOfLoad, &otherFolder})
+        {
+            const fio::SaveJournal::LoadScope journal(folder->path());
+            const wxString& path = folder == &names.a ? names.first : names.second;
+            if (Exists(path))
+                Load(path);
+        }
+        EXPECT_TRUE(!Exists(names.first) || changed == ReadAll(names.first));
+        EXPECT_TRUE(changed == ReadAll(names.second));
+        EXPECT_FALSE(log.contains(PutBackText));
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        if (c.kept)
+        {
+            EXPECT_EQ(1u, log.messages().size());
+            EXPECT_TRUE(log.contains(wxS("was changed after a save of it was interrupted, so it was left as it is")));
+            EXPECT_TRUE(log.contains(keptName));
+            EXPECT_EQ((std::vector<wxString>{keptName, wxS("k.mp3")}), FolderNames(names.a.path()));
+            EXPECT_TRUE(original == ReadAll(names.a.file(keptName)));
+        }
+        else
+        {
+            EXPECT_TRUE(log.messages().empty());
+            EXPECT_EQ(Exists(names.first) ? std::vector<wxString>{wxS("k.mp3")} : std::vector<wxString>{},
+                      FolderNames(names.a.path()));
+        }
+        EXPECT_EQ(std::vector<wxString>{wxS("l.mp3")}, FolderNames(names.b.path()));
+    }
+
+    // A backup of an earlier version that no committed entry names goes with the
+    // next load of its folder; other hidden files stay.
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file(wxS("a.mp3")), original));
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".a.mp3.lvbackup")), original));
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".gone.mp3.lvbackup")), original));
+    ASSERT_TRUE(WriteAll(dir.file(wxS(".hidden")), "x"));
+    {
+        const fio::SaveJournal::LoadScope journal(dir.path());
+        Load(dir.file(wxS("a.mp3")));
+    }
+    EXPECT_EQ((std::vector<wxString>{wxS(".hidden"), wxS("a.mp3")}), FolderNames(dir.path()));
 }
