@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 #include "Singleton.h"
 #include "core/CurrentFile.h"
+#include "core/SettingsStore.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/TempFiles.h"
@@ -19,6 +20,7 @@
 #include "tag/FileIO.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/fileconf.h>
 
 namespace
 {
@@ -160,8 +162,10 @@ TEST_F(MainFrameFixture, ClosingTakesTheApplicationDownTwice)
         const std::string settings = ReadAll(settingsFile());
         EXPECT_NE(std::string::npos, settings.find("tagMode=2")) << settings;
         EXPECT_NE(std::string::npos, settings.find("amPerspective=")) << settings;
-        EXPECT_NE(std::string::npos, settings.find("[Main/fdbDlg]\nsel=0\n")) << settings;
-        EXPECT_NE(std::string::npos, settings.find("[Main/fdbDlg/size]")) << settings;
+        std::unique_ptr<wxFileConfig> written = OpenSettingsFile(settingsFile(), wxS("Lumivox"), wxS("Test"));
+        written->DisableAutoSave();
+        EXPECT_EQ(0, written->ReadLong(wxS("/Main/fdbDlg/sel"), -1)) << settings;
+        EXPECT_TRUE(written->HasGroup(wxS("/Main/fdbDlg/size"))) << settings;
     }
 }
 
