@@ -50,7 +50,9 @@ for target in "${targets[@]}"; do
     fuzz_cover_replies) dir=$(corpus covers tests/fuzz/seeds/covers -type f); maxlen=16384 ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
+  # UBSan stops at its first report, as a crash does (the fuzz build's checks recover).
   ASAN_OPTIONS=detect_leaks=$leaks LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp":print_suppressions=0 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "./build-fuzz/tests/fuzz/$target" -seed=1 -max_total_time="$secs" -max_len="$maxlen" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$dir"
 done

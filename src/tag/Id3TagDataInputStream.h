@@ -45,9 +45,15 @@ public:
     // Drops every zero byte that directly follows 0xFF, in place; restarts at 0.
     void removeUnsynchronisation();
 
+    // The bytes that compressed frames read from this stream may still inflate to,
+    // together: as many as the largest tag read holds.
+    uint32_t& inflateBudget() { return m_inflateBudget; }
+    static const uint32_t MaxInflated = 8u * 1024 * 1024;
+
 private:
     uint32_t m_size;
     uint8_t* m_data;
     uint32_t m_pos = 0;
     uint32_t m_lastRead = 0;
+    uint32_t m_inflateBudget = MaxInflated;
 };

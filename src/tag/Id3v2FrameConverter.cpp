@@ -117,6 +117,8 @@ Bytes Utf16Texts(const std::vector<wxString>& texts)
 // or n when there is no terminator.
 uint32_t Latin1Length(const uint8_t* p, uint32_t n)
 {
+    if (n == 0)
+        return 0;   // an empty vector's data may be null, which memchr must not get
     const void* z = std::memchr(p, 0, n);
     return z ? static_cast<uint32_t>(static_cast<const uint8_t*>(z) - p) : n;
 }
@@ -228,6 +230,70 @@ const int MaxChapterDepth = 2;
 
 bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth);
 
+// A version 2.3 frame: header, the bytes its format flags announce, data.
+void AppendFrame23(Bytes& out, const std::string& id, uint8_t status, uint8_t format, const Bytes& extra,
+                   const Bytes& data)
+{
+    const size_t n = extra.size() + data.size();
+    uint8_t header[10];
+    std::memcpy(header, id.data(), 4);
+    header[4] = static_cast<uint8_t>(n >> 24);
+    header[5] = static_cast<uint8_t>(n >> 16);
+    header[6] = static_cast<uint8_t>(n >> 8);
+    header[7] = static_cast<uint8_t>(n);
+    header[8] = status;
+    header[9] = format;
+    out.insert(out.end(), header, header + 10);
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+// The flags of a version 2.4 frame in version 2.3: status and format flags and
+// the bytes the format flags put before the data (decompressed size, method,
+// group); `data` loses the version 2.4 bytes. False when the frame has no version
+// 2.3 form (unsynchronised, or compressed without its decompressed size).
+bool Flags24To23(uint8_t status24, uint8_t format24, Bytes& data, uint8_t& status, uint8_t& format, Bytes& extra)
+{
+    typedef Id3v24FrameHeaderParser F4;
+    typedef Id3v23FrameHeaderParser F3;
+    status = static_cast<uint8_t>(((status24 & F4::TagAlter) ? F3::TagAlter : 0) |
+                                  ((status24 & F4::FileAlter) ? F3::FileAlter : 0));
+    format = 0;
+    extra.clear();
+    if (format24 & F4::Unsynchronisation)
+        return false;
+    const size_t need = ((format24 & F4::Grouping) ? 1 : 0) + ((format24 & F4::Encryption) ? 1 : 0) +
+                        ((format24 & F4::DataLength) ? 4 : 0);
+    if (data.size() < need || ((format24 & F4::Compression) && !(format24 & F4::DataLength)))
+        return false;
+    size_t at = 0;
+    const int group = (format24 & F4::Grouping) ? data[at++] : -1;
+    const int method = (format24 & F4::Encryption) ? data[at++] : -1;
+    if (format24 & F4::DataLength)
+    {
+        if (format24 & F4::Compression)
+        {
+            const uint32_t n = Id3v2TagParseStrategy::syncsafeToInt(data.data() + at);
+            extra = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                     static_cast<uint8_t>(n)};
+            format |= F3::Compression;
+        }
+        at += 4;
+    }
+    if (method >= 0)
+    {
+        extra.push_back(static_cast<uint8_t>(method));
+        format |= F3::Encryption;
+    }
+    if (group >= 0)
+    {
+        extra.push_back(static_cast<uint8_t>(group));
+        format |= F3::Grouping;
+    }
+    data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
 // The sub-frames of a chapter frame from `pos` on, as version 2.3 frames.
 bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& out, int depth)
 {
@@ -239,26 +305,33 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
         if (size > data.size() - pos - headerSize)
             return false;
         const std::string id(reinterpret_cast<const char*>(h), 4);
-        const Bytes sub(h + headerSize, h + headerSize + size);
+        Bytes sub(h + headerSize, h + headerSize + size);
         pos += headerSize + size;
-        if (h[9] != 0)
-            continue;   // compressed, encrypted or grouped data is not converted
+        uint8_t status = ver == Id3v2r3 ? h[8] : 0, format = 0;
+        Bytes extra;
+        if (ver == Id3v2r3 && h[9] != 0)
+        {
+            // Compressed, encrypted or grouped: kept as it is.
+            out.insert(out.end(), h, h + headerSize + size);
+            continue;
+        }
+        if (ver == Id3v2r4 && (h[8] != 0 || h[9] != 0))
+        {
+            if (!Flags24To23(h[8], h[9], sub, status, format, extra))
+                continue;   // no version 2.3 form
+            if (format & (Id3v23FrameHeaderParser::Compression | Id3v23FrameHeaderParser::Encryption))
+            {
+                // The data as it is, with its flags' bytes.
+                extra.insert(extra.end(), sub.begin(), sub.end());
+                AppendFrame23(out, id, status, format, extra, Bytes());
+                continue;
+            }
+        }
         bool keep = true;
         Bytes converted;
         const bool changed = ConvertData(id, sub, ver, converted, keep, depth);
-        if (!keep)
-            continue;
-        const Bytes& body = changed ? converted : sub;
-        uint8_t header[10];
-        std::memcpy(header, id.data(), 4);
-        header[4] = static_cast<uint8_t>(body.size() >> 24);
-        header[5] = static_cast<uint8_t>(body.size() >> 16);
-        header[6] = static_cast<uint8_t>(body.size() >> 8);
-        header[7] = static_cast<uint8_t>(body.size());
-        header[8] = 0;
-        header[9] = 0;
-        out.insert(out.end(), header, header + 10);
-        out.insert(out.end(), body.begin(), body.end());
+        if (keep)
+            AppendFrame23(out, id, status, format, extra, changed ? converted : sub);
     }
     return true;
 }
@@ -383,6 +456,21 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
         wxString stamp;
         for (std::unique_ptr<TagId3v2Frame>& frame : frames)
         {
+            if (frame->isOpaque())
+            {
+                // Kept as read: the data goes over as it is, where version 2.3 has
+                // the frame and the layout of its flags' bytes.
+                const std::string id = IdOf(*frame);
+                if (Only24.count(id) || id == "TIPL" || id == "TMCL" || id == "TDRC" || id == "TDOR" ||
+                    (frame->header()->isCompressed() && !frame->header()->hasDataLength()))
+                {
+                    dropped.push_back(id);
+                    continue;
+                }
+                frame->convertTo23();
+                out.push_back(std::move(frame));
+                continue;
+            }
             if (frame->code() != MP3FieldCode::Marker)
             {
                 frame->convertTo23();   // its class writes the version 2.3 layout
@@ -429,12 +517,7 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
                 dropped.push_back(id);
                 continue;
             }
-            uint8_t status = 0;
-            if (frame->header()->tagAlterPreservation())
-                status |= Id3v23FrameHeaderParser::TagAlter;
-            if (frame->header()->fileAlterPreservation())
-                status |= Id3v23FrameHeaderParser::FileAlter;
-            out.push_back(TagId3v2Frame::CreateGeneric23(id, changed ? std::move(converted) : data, status));
+            out.push_back(TagId3v2Frame::CreateGeneric23(id, changed ? std::move(converted) : data, frame->header()));
         }
         frames.swap(out);
 

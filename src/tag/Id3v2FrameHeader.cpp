@@ -7,6 +7,17 @@
 #include <cwchar>
 #include <wx/debug.h>
 
+namespace
+{
+// A data length indicator: syncsafe, or a plain 32-bit number where a writer put one.
+uint32_t DataLengthAt(const uint8_t* b)
+{
+    if ((b[0] | b[1] | b[2] | b[3]) & 0x80)
+        return BigEndian32(b);
+    return ((uint32_t(b[0]) * 128 + b[1]) * 128 + b[2]) * 128 + b[3];
+}
+} // namespace
+
 Id3v2FrameHeaderParser::Id3v2FrameHeaderParser(MP3FieldCode code, unsigned idLen) : m_code(code), m_idLen(idLen)
 {
     // The id's characters are ASCII: taken from the table as they are.
@@ -81,7 +92,7 @@ bool Id3v2FrameHeaderParser::readHeader(Id3TagDataInputStream& tagData)
     return true;
 }
 
-bool Id3v2FrameHeaderParser::consumeExtra(Id3TagDataInputStream& tagData, uint32_t n)
+bool Id3v2FrameHeaderParser::consumeExtra(Id3TagDataInputStream& tagData, uint32_t n, uint8_t* into)
 {
     if (m_dataSize < n)
     {
@@ -89,7 +100,7 @@ bool Id3v2FrameHeaderParser::consumeExtra(Id3TagDataInputStream& tagData, uint32
         tagData.skip(m_dataSize);
         return false;
     }
-    tagData.skip(n);
+    tagData.readBytes(into, n);
     m_dataSize -= n;
     return true;
 }
@@ -133,29 +144,62 @@ bool Id3v23FrameHeaderParser::parse(Id3TagDataInputStream& tagData)
 {
     if (!readHeader(tagData))
         return false;
-    if ((m_header[9] & Compression) && !consumeExtra(tagData, 4))
+    uint8_t size[4];
+    if (m_header[9] & Compression)
+    {
+        if (!consumeExtra(tagData, 4, size))
+            return false;
+        m_hasDataLength = true;
+        m_dataLength = BigEndian32(size);
+    }
+    if ((m_header[9] & Encryption) && !consumeExtra(tagData, 1, &m_method))
         return false;
-    if ((m_header[9] & Encryption) && !consumeExtra(tagData, 1))
-        return false;
-    if ((m_header[9] & Grouping) && !consumeExtra(tagData, 1))
+    if ((m_header[9] & Grouping) && !consumeExtra(tagData, 1, &m_groupId))
         return false;
     return true;
 }
 
 bool Id3v23FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dataSize)
 {
-    wxCHECK_MSG(tagData.bytesLeft() >= headerSize(), false, "tagData.bytesLeft() >= sizeof(m_header)");
-    m_dataSize = dataSize;
-    m_header[4] = static_cast<uint8_t>(dataSize >> 24);
-    m_header[5] = static_cast<uint8_t>(dataSize >> 16);
-    m_header[6] = static_cast<uint8_t>(dataSize >> 8);
-    m_header[7] = static_cast<uint8_t>(dataSize);
-    // The extra bytes these flags announce were consumed on reading and are not
-    // part of the data written, so the flags go too.
+    // The extra bytes of compression and encryption were consumed on reading and
+    // are not part of the data written, so those flags go; the group byte stays.
     if (!m_keepFormatFlags)
-        m_header[9] &= static_cast<uint8_t>(~(Compression | Encryption | Grouping));
+        m_header[9] &= static_cast<uint8_t>(~(Compression | Encryption));
+    const uint32_t extra = extraSize();
+    wxCHECK_MSG(tagData.bytesLeft() >= headerSize() + extra, false, "tagData.bytesLeft() >= sizeof(m_header)");
+    wxCHECK_MSG(dataSize <= UINT32_MAX - extra, false, "dataSize + extra fits");
+    m_dataSize = dataSize;
+    const uint32_t field = dataSize + extra;
+    m_header[4] = static_cast<uint8_t>(field >> 24);
+    m_header[5] = static_cast<uint8_t>(field >> 16);
+    m_header[6] = static_cast<uint8_t>(field >> 8);
+    m_header[7] = static_cast<uint8_t>(field);
     tagData.writeBytes(m_header, headerSize());
+    if (extra)
+        tagData.writeByte(m_groupId);
     return true;
+}
+
+void Id3v23FrameHeaderParser::takeFlagsOf(const Id3v2FrameHeaderParser& from, bool opaque)
+{
+    uint8_t status = 0, format = 0;
+    if (from.tagAlterPreservation())
+        status |= TagAlter;
+    if (from.fileAlterPreservation())
+        status |= FileAlter;
+    if (from.isGrouped())
+        format |= Grouping;
+    if (opaque && from.isCompressed())
+        format |= Compression;
+    if (opaque && from.isEncrypted())
+        format |= Encryption;
+    m_header[8] = status;
+    m_header[9] = format;
+    m_groupId = from.groupId();
+    m_method = from.encryptionMethod();
+    m_hasDataLength = from.hasDataLength();
+    m_dataLength = from.dataLength();
+    m_keepFormatFlags = opaque;
 }
 
 // Version 2.4
@@ -176,12 +220,18 @@ bool Id3v24FrameHeaderParser::parse(Id3TagDataInputStream& tagData)
         tagData.skip(m_dataSize);
         return false;
     }
-    if ((m_header[9] & Grouping) && !consumeExtra(tagData, 1))
+    if ((m_header[9] & Grouping) && !consumeExtra(tagData, 1, &m_groupId))
         return false;
-    if ((m_header[9] & Encryption) && !consumeExtra(tagData, 1))
+    if ((m_header[9] & Encryption) && !consumeExtra(tagData, 1, &m_method))
         return false;
-    if ((m_header[9] & DataLength) && !consumeExtra(tagData, 4))
-        return false;
+    uint8_t size[4];
+    if (m_header[9] & DataLength)
+    {
+        if (!consumeExtra(tagData, 4, size))
+            return false;
+        m_hasDataLength = true;
+        m_dataLength = DataLengthAt(size);
+    }
     return true;
 }
 

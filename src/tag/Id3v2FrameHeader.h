@@ -31,6 +31,16 @@ public:
     virtual bool fileAlterPreservation() const { return false; }
     virtual bool isCompressed() const { return false; }
     virtual bool isEncrypted() const { return false; }
+    virtual bool isGrouped() const { return false; }
+    // The bytes the format flags put before the data, as read: the group id, the
+    // encryption method, and the size of the data before compression (version 2.3)
+    // or the data length indicator (version 2.4).
+    uint8_t groupId() const { return m_groupId; }
+    uint8_t encryptionMethod() const { return m_method; }
+    bool hasDataLength() const { return m_hasDataLength; }
+    uint32_t dataLength() const { return m_dataLength; }
+    // Bytes pack() writes between the header and the data (a group id it keeps).
+    virtual uint32_t extraSize() const { return 0; }
 
     MP3FieldCode code() const { return m_code; }
     // The frame id held in the header bytes.
@@ -43,6 +53,11 @@ public:
     // pack() keeps the format flags: the data is written as it was read, with the
     // bytes those flags announce.
     void keepFormatFlags() { m_keepFormatFlags = true; }
+    // A version 2.3 header takes the flags of a header of another version: the
+    // preservation flags and the group for any frame; with `opaque`, compression and
+    // encryption too, for a frame whose data is kept as read in the version 2.3
+    // layout (decompressed size, method byte, group byte before the data).
+    virtual void takeFlagsOf(const Id3v2FrameHeaderParser& from, bool opaque) { (void)from, (void)opaque; }
     const uint8_t* headerBytes() const { return m_header; }
 
     // A header of the version for a new frame of a field code (47: "XXXX" / "XXX").
@@ -60,13 +75,17 @@ protected:
     virtual uint32_t sizeField() const = 0;
     // Consumes `n` extra bytes that precede the data; false (frame passed over)
     // when the data size cannot hold them.
-    bool consumeExtra(Id3TagDataInputStream& tagData, uint32_t n);
+    bool consumeExtra(Id3TagDataInputStream& tagData, uint32_t n, uint8_t* into);
 
     MP3FieldCode m_code;
     uint32_t m_dataSize = 0;
     uint8_t m_header[10] = {};
     unsigned m_idLen;
     bool m_keepFormatFlags = false;
+    uint8_t m_groupId = 0;
+    uint8_t m_method = 0;
+    bool m_hasDataLength = false;
+    uint32_t m_dataLength = 0;
 };
 
 class Id3v22FrameHeaderParser : public Id3v2FrameHeaderParser
@@ -111,6 +130,10 @@ public:
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
     bool isCompressed() const override { return m_header[9] & Compression; }
     bool isEncrypted() const override { return m_header[9] & Encryption; }
+    bool isGrouped() const override { return m_header[9] & Grouping; }
+    // A frame of its group keeps the group byte, whatever its data becomes.
+    uint32_t extraSize() const override { return isGrouped() && !m_keepFormatFlags ? 1 : 0; }
+    void takeFlagsOf(const Id3v2FrameHeaderParser& from, bool opaque) override;
 
 protected:
     uint32_t sizeField() const override;
@@ -143,6 +166,7 @@ public:
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
     bool isCompressed() const override { return m_header[9] & Compression; }
     bool isEncrypted() const override { return m_header[9] & Encryption; }
+    bool isGrouped() const override { return m_header[9] & Grouping; }
 
 protected:
     uint32_t sizeField() const override;

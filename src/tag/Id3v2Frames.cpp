@@ -9,10 +9,40 @@
 #include "tag/ImageInfo.h"
 
 #include <wx/debug.h>
+#include <zlib.h>
 
 namespace
 {
 typedef Id3TagDataOutputStream Out;
+
+// Inflates the zlib data of a compressed frame into `out`. False for data that
+// does not inflate, or inflates to more than `limit` bytes.
+bool Inflate(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out)
+{
+    z_stream zs = {};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = const_cast<Bytef*>(in);
+    zs.avail_in = n;
+    out.clear();
+    uint8_t chunk[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK)
+    {
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        const size_t got = sizeof chunk - zs.avail_out;
+        if ((rc != Z_OK && rc != Z_STREAM_END) || got > limit - out.size())
+        {
+            rc = Z_DATA_ERROR;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END;
+}
 
 // Languages are written as three 8-bit characters: cut or padded with spaces.
 wxString ThreeCharLanguage(const wxString& lang)
@@ -45,15 +75,37 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         tagData.skip(tagData.bytesLeft());
         return false;
     }
-    if (m_frameDataSize >= m_minDataSize && !m_header->isCompressed() && !m_header->isEncrypted())
+    const bool compressed = m_header->isCompressed();
+    const bool encrypted = m_header->isEncrypted();
+    if (!compressed && !encrypted)
     {
+        if (m_frameDataSize < m_minDataSize)
+        {
+            tagData.skip(m_frameDataSize);
+            return false;
+        }
         // The body is read from a stream over the frame's data alone.
         Id3TagDataInputStream body(tagData.current(), m_frameDataSize);
         const bool ok = parseValue(body);
         tagData.skip(m_frameDataSize);
         return ok;
     }
-    if (m_ver == Id3v2r3 && (m_header->isCompressed() || m_header->isEncrypted()))
+    if (m_ver == Id3v2r4 && !encrypted)
+    {
+        // Read as any frame once inflated (within what the tag may inflate to).
+        std::vector<uint8_t> plain;
+        if (Inflate(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
+        {
+            tagData.inflateBudget() -= static_cast<uint32_t>(plain.size());
+            tagData.skip(m_frameDataSize);
+            m_frameDataSize = static_cast<uint32_t>(plain.size());
+            if (m_frameDataSize < m_minDataSize)
+                return false;
+            Id3TagDataInputStream body(plain.data(), m_frameDataSize);
+            return parseValue(body);
+        }
+    }
+    if (m_ver == Id3v2r3)
     {
         // Kept as it is: the data with the bytes its flags put before it.
         const uint32_t extra = tagData.position() - start - m_header->headerSize();
@@ -61,6 +113,28 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         m_raw.assign(data, data + extra + m_frameDataSize);
         m_opaque = true;
         m_header->keepFormatFlags();
+        tagData.skip(m_frameDataSize);
+        return true;
+    }
+    if (m_ver == Id3v2r4)
+    {
+        // Kept as it is in the layout of version 2.3, which it is written in: the
+        // size before compression (the data length indicator), the method byte and
+        // the group byte before the data. Compressed data without that size has no
+        // such form (ConvertFramesTo23 leaves it out, saying so).
+        const uint8_t* data = tagData.current();
+        if (compressed && m_header->hasDataLength())
+        {
+            const uint32_t n = m_header->dataLength();
+            m_raw = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                     static_cast<uint8_t>(n)};
+        }
+        if (encrypted)
+            m_raw.push_back(m_header->encryptionMethod());
+        if (m_header->isGrouped())
+            m_raw.push_back(m_header->groupId());
+        m_raw.insert(m_raw.end(), data, data + m_frameDataSize);
+        m_opaque = true;
         tagData.skip(m_frameDataSize);
         return true;
     }
@@ -72,13 +146,12 @@ void TagId3v2Frame::convertTo23()
 {
     if (m_ver == Id3v2r3 || !m_header)
         return;
-    uint8_t status = 0;
-    if (m_header->tagAlterPreservation())
-        status |= Id3v23FrameHeaderParser::TagAlter;
-    if (m_header->fileAlterPreservation())
-        status |= Id3v23FrameHeaderParser::FileAlter;
+    Id3v2FrameHeaderSlot old;
+    old.emplaceCopy(*m_header.get());
     m_header.emplace(Id3v2r3, m_code);
-    m_header->setStatusFlags(status);
+    if (m_code == MP3FieldCode::Marker)
+        m_header->setFrameId(std::string(old->frameId().mb_str(wxConvISO8859_1)));
+    m_header->takeFlagsOf(*old.get(), m_opaque);
     m_ver = Id3v2r3;
 }
 
@@ -113,12 +186,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
     {
         // The header convertTo23() would give it.
         header.reset(Id3v2FrameHeaderParser::Create(Id3v2r3, m_code));
-        uint8_t status = 0;
-        if (m_header->tagAlterPreservation())
-            status |= Id3v23FrameHeaderParser::TagAlter;
-        if (m_header->fileAlterPreservation())
-            status |= Id3v23FrameHeaderParser::FileAlter;
-        header->setStatusFlags(status);
+        header->takeFlagsOf(*m_header.get(), false);
     }
     std::unique_ptr<TagId3v2Frame> copy;
     if (size == 0)
@@ -131,7 +199,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
     }
     else
     {
-        std::vector<uint8_t> buf(header->headerSize() + size_t(size));
+        std::vector<uint8_t> buf(header->headerSize() + size_t(header->extraSize()) + size);
         Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
         if (!header->pack(out, size))
             return nullptr;
@@ -165,11 +233,12 @@ void TagId3v2Frame::giveValue(wxString& field)
 }
 
 std::unique_ptr<TagId3v2Frame> TagId3v2Frame::CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
-                                                              uint8_t statusFlags)
+                                                              const Id3v2FrameHeaderParser* flagsOf)
 {
     std::unique_ptr<TagId3v2Frame> frame(new TagId3v2Frame(MP3FieldCode::Marker, Id3v2r3));
     frame->m_header->setFrameId(id);
-    frame->m_header->setStatusFlags(statusFlags);
+    if (flagsOf)
+        frame->m_header->takeFlagsOf(*flagsOf, false);
     frame->m_raw = std::move(data);
     frame->m_frameDataSize = static_cast<uint32_t>(frame->m_raw.size());
     return frame;
@@ -181,7 +250,7 @@ bool TagId3v2Frame::pack(Id3TagDataOutputStream& tagData)
     const uint32_t size = m_opaque ? static_cast<uint32_t>(m_raw.size()) : getPackedDataSize();
     if (size == 0)
         return false;
-    wxCHECK_MSG(tagData.bytesLeft() >= m_header->headerSize() + uint64_t(size), false,
+    wxCHECK_MSG(tagData.bytesLeft() >= uint64_t(m_header->headerSize()) + m_header->extraSize() + size, false,
                 "tagData.bytesLeft() >= getPackedSize()");
     if (!m_header->pack(tagData, size))
         return false;
@@ -196,7 +265,8 @@ uint32_t TagId3v2Frame::getPackedSize() const
 {
     if (!m_header)
         return 0;
-    return m_header->headerSize() + (m_opaque ? static_cast<uint32_t>(m_raw.size()) : getPackedDataSize());
+    return m_header->headerSize() + m_header->extraSize() +
+           (m_opaque ? static_cast<uint32_t>(m_raw.size()) : getPackedDataSize());
 }
 
 bool TagId3v2Frame::parseValue(Id3TagDataInputStream& tagData)

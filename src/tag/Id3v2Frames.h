@@ -46,8 +46,10 @@ public:
 
     MP3FieldCode code() const { return m_code; }
     Id3v2Version version() const { return m_ver; }
-    // A version 2.3 frame kept as read because its data is compressed or
-    // encrypted: written back byte for byte with its flags, never read for values.
+    // A frame kept as read because its data is encrypted, or compressed (version
+    // 2.3; version 2.4 data that does not inflate within the tag's limit): written
+    // back byte for byte with its flags and the bytes they announce, in the version
+    // 2.3 layout, never read for values.
     bool isOpaque() const { return m_opaque; }
     // The frame that the Comment field was read from (and is written back to).
     bool isFieldSource() const { return m_fieldSource; }
@@ -69,17 +71,19 @@ public:
         m_hasShown = true;
     }
     // Turns a frame of another version into its version 2.3 form: a version 2.3
-    // header for its field code, with the status flags it had. For frames whose
-    // class knows the body (field code other than 47).
+    // header for its field code (its id, for a frame kept as read), with the status
+    // flags and the group it had. For frames whose class knows the body (field code
+    // other than 47), and frames kept as read.
     void convertTo23();
     // An independent copy, or none when the frame has nothing to write. A frame
     // kept as raw bytes (in no table, or opaque) is copied as it is, in its own
     // version; any other frame is written in the version 2.3 layout of its class
     // and read back, as the next write of the tag would do with it.
     std::unique_ptr<TagId3v2Frame> clone() const;
-    // A version 2.3 frame in no table with the given id and data.
+    // A version 2.3 frame in no table with the given id and data; with `flagsOf`,
+    // the status flags and the group of that header (of any version).
     static std::unique_ptr<TagId3v2Frame> CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
-                                                          uint8_t statusFlags = 0);
+                                                          const Id3v2FrameHeaderParser* flagsOf = nullptr);
     const Id3v2FrameHeaderParser* header() const { return m_header.get(); }
     uint32_t frameDataSize() const { return m_frameDataSize; }
     uint32_t minDataSize() const { return m_minDataSize; }

@@ -124,7 +124,7 @@ TEST(Id3v2FrameHeader, SizesAgainstTheBytesLeft)
     }
 }
 
-TEST(Id3v2FrameHeader, FlagsReadAndGroupingDroppedOnWrite)
+TEST(Id3v2FrameHeader, FlagsReadAndGroupKeptOnWrite)
 {
     Bytes b = FrameBytes("TIT2", Hex("07 01 41"), Id3v2r3, 0xC0, 0x20);
     auto h = Header(Id3v2r3);
@@ -133,15 +133,28 @@ TEST(Id3v2FrameHeader, FlagsReadAndGroupingDroppedOnWrite)
     EXPECT_TRUE(h->tagAlterPreservation());
     EXPECT_TRUE(h->fileAlterPreservation());
     EXPECT_FALSE(h->isCompressed());
+    EXPECT_TRUE(h->isGrouped());
+    EXPECT_EQ(7, h->groupId());
     EXPECT_EQ(2u, h->dataSize());
     EXPECT_EQ(0x01, *in.current());   // data begins after the group byte
 
-    // Written back with the data as it is held now: status flags stay, the
-    // grouping flag goes with the group byte.
-    Bytes buf(10);
-    Id3TagDataOutputStream out(buf.data(), 10);
+    // Written back with the data as it is held now: status flags and the group
+    // byte stay.
+    Bytes buf(11);
+    Id3TagDataOutputStream out(buf.data(), 11);
     ASSERT_TRUE(h->pack(out, 2));
-    EXPECT_EQ("54 49 54 32 00 00 00 02 C0 00", ToHex(buf));
+    EXPECT_EQ("54 49 54 32 00 00 00 03 C0 20 07", ToHex(buf));
+
+    // The bytes of version 2.4's flags: group, method, data length indicator.
+    Bytes b4 = FrameBytes("TIT2", Hex("07 80 00 00 01 00 'x'"), Id3v2r4, 0, 0x45);
+    auto h4 = Header(Id3v2r4);
+    Id3TagDataInputStream in4(b4.data(), static_cast<uint32_t>(b4.size()));
+    ASSERT_TRUE(h4->parse(in4));
+    EXPECT_EQ(7, h4->groupId());
+    EXPECT_EQ(0x80, h4->encryptionMethod());
+    EXPECT_TRUE(h4->hasDataLength());
+    EXPECT_EQ(128u, h4->dataLength());
+    EXPECT_EQ(1u, h4->dataSize());
 
     const struct
     {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <zlib.h>
 
 #include "Id3v2TestUtil.h"
 #include "tag/Mcdi.h"
@@ -119,7 +120,7 @@ TEST(Id3v2Frames, ParsedDetails)
 }
 
 // Version 2.3 frames that cannot be read (compressed, encrypted) are kept and
-// written back byte for byte with their flags; version 2.4 ones are dropped.
+// written back byte for byte with their flags.
 TEST(Id3v2Frames, CompressedAndEncryptedFrames)
 {
     for (uint8_t flag : {uint8_t(0x80), uint8_t(0x40), uint8_t(0x80 | 0x40 | 0x20)})
@@ -132,14 +133,87 @@ TEST(Id3v2Frames, CompressedAndEncryptedFrames)
         EXPECT_EQ(wxS("next"), frames[1]->getValue());
         EXPECT_EQ(ToHex(frame), ToHex(PackFrame(*frames[0])));
     }
-    for (uint8_t flag : {uint8_t(0x08 | 0x01), uint8_t(0x04)})
+}
+
+// Version 2.4: compressed data is read as any frame once it inflates within the
+// tag's limit; encrypted frames, and compressed data that does not inflate, are
+// kept as read and written in the version 2.3 layout: the size before compression
+// (from the data length indicator), the method byte, the group byte. A grouped
+// frame keeps its group whatever its data becomes.
+TEST(Id3v2Frames, Version24FormatFlags)
+{
+    const auto deflate = [](const Bytes& plain) {
+        uLongf n = compressBound(static_cast<uLong>(plain.size()));
+        Bytes out(n);
+        EXPECT_EQ(Z_OK, compress(out.data(), &n, plain.data(), static_cast<uLong>(plain.size())));
+        out.resize(n);
+        return out;
+    };
+    const Bytes text = Hex("00 'abc'");
+    const Bytes z = deflate(text);
+    const Bytes secret = Hex("91 22 03 F4");
+    const Bytes bomb = deflate(Bytes(9u << 20, 'a'));   // inflates beyond any tag
+    struct Case
     {
-        const Bytes tag = Concat({FrameBytes("TIT2", Hex("00 00 00 09 00 'abc'"), Id3v2r4, 0, flag),
-                                  FrameBytes("TPE1", Hex("00 'next'"), Id3v2r4)});
-        auto frames = WalkFrames(tag, Id3v2r4);
-        ASSERT_EQ(1u, frames.size());
-        EXPECT_EQ(wxS("next"), frames[0]->getValue());
+        const char* name;
+        Bytes frame;   // a version 2.4 frame
+        bool opaque;
+        const char* value;
+        Bytes written;   // the frame in its version 2.3 form
+    } cases[] = {
+        {"compressed with a data length indicator", FrameBytes("TIT2", Concat({Hex("00 00 00 04"), z}), Id3v2r4, 0, 0x09),
+         false, "abc", FrameBytes("TIT2", Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))},
+        {"compressed without one", FrameBytes("TIT2", z, Id3v2r4, 0, 0x08), false, "abc",
+         FrameBytes("TIT2", Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))},
+        {"compressed and grouped, status flags", FrameBytes("TIT2", Concat({Hex("07 00 00 00 04"), z}), Id3v2r4, 0x60, 0x49),
+         false, "abc", FrameBytes("TIT2", Hex("07 01 FF FE 'a' 00 'b' 00 'c' 00"), Id3v2r3, 0xC0, 0x20)},
+        {"grouped", FrameBytes("TIT2", Concat({Hex("07"), text}), Id3v2r4, 0, 0x40), false, "abc",
+         FrameBytes("TIT2", Hex("07 01 FF FE 'a' 00 'b' 00 'c' 00"), Id3v2r3, 0, 0x20)},
+        {"encrypted", FrameBytes("TIT2", Concat({Hex("80"), secret}), Id3v2r4, 0, 0x04), true, "",
+         FrameBytes("TIT2", Concat({Hex("80"), secret}), Id3v2r3, 0, 0x40)},
+        {"encrypted with a data length indicator", FrameBytes("TIT2", Concat({Hex("80 00 00 00 04"), secret}), Id3v2r4, 0, 0x05),
+         true, "", FrameBytes("TIT2", Concat({Hex("80"), secret}), Id3v2r3, 0, 0x40)},
+        {"compressed, encrypted and grouped",
+         FrameBytes("XYZ1", Concat({Hex("07 80 00 00 01 00"), secret}), Id3v2r4, 0x20, 0x4D), true, "",
+         FrameBytes("XYZ1", Concat({Hex("00 00 00 80 80 07"), secret}), Id3v2r3, 0x40, 0xE0)},
+        {"compressed data that does not inflate", FrameBytes("TIT2", Concat({Hex("00 00 00 04"), secret}), Id3v2r4, 0, 0x09),
+         true, "", FrameBytes("TIT2", Concat({Hex("00 00 00 04"), secret}), Id3v2r3, 0, 0x80)},
+        {"compressed beyond the tag's limit", FrameBytes("PRIV", Concat({Hex("04 40 00 00"), bomb}), Id3v2r4, 0, 0x09),
+         true, "", FrameBytes("PRIV", Concat({Hex("00 90 00 00"), bomb}), Id3v2r3, 0, 0x80)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto frames = WalkFrames(Concat({c.frame, FrameBytes("TPE1", Hex("00 'next'"), Id3v2r4)}), Id3v2r4);
+        ASSERT_EQ(2u, frames.size());
+        EXPECT_EQ(wxS("next"), frames[1]->getValue());
+        TagId3v2Frame& f = *frames[0];
+        EXPECT_EQ(c.opaque, f.isOpaque());
+        EXPECT_EQ(wxString::FromUTF8(c.value), f.getValue());
+        f.convertTo23();
+        if (!c.opaque && f.code() != MP3FieldCode::Marker)
+            f.setValue(f.getValue());   // written from the value, as a save does
+        bool ok = false;
+        const Bytes written = PackFrame(f, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(c.written.size() < 64 ? ToHex(c.written) : "", written.size() < 64 ? ToHex(written) : "");
+        EXPECT_TRUE(c.written == written);
+        // The version 2.3 form reads back as the same frame.
+        auto back = WalkFrames(written, Id3v2r3);
+        ASSERT_EQ(1u, back.size());
+        EXPECT_EQ(c.opaque, back[0]->isOpaque());
+        EXPECT_EQ(wxString::FromUTF8(c.value), back[0]->getValue());
     }
+
+    // What compressed frames inflate to is bounded for the whole tag: of two that
+    // inflate to 5 MiB each, the second is kept as read.
+    const Bytes half = deflate(Bytes(5u << 20, 'a'));
+    const Bytes two = FrameBytes("PRIV", Concat({Hex("02 40 00 00"), half}), Id3v2r4, 0, 0x09);
+    auto frames = WalkFrames(Concat({two, two}), Id3v2r4);
+    ASSERT_EQ(2u, frames.size());
+    EXPECT_FALSE(frames[0]->isOpaque());
+    EXPECT_EQ(5u << 20, frames[0]->rawBytes().size());
+    EXPECT_TRUE(frames[1]->isOpaque());
 }
 
 TEST(Id3v2Frames, PackCases)
@@ -227,12 +301,12 @@ TEST(Id3v2Frames, PackCases)
              return f;
          },
          "'XYZ1' 00 00 00 03 80 00 01 02 03"},
-        {"grouped frame written without grouping", [] {
+        {"grouped frame keeps its group", [] {
              auto f = MakeFrame(wxS("XYZ1"), Id3v2r3);
              ParseOne(*f, FrameBytes("XYZ1", Hex("05 01 02 03"), Id3v2r3, 0x40, 0x20));
              return f;
          },
-         "'XYZ1' 00 00 00 03 40 00 01 02 03"},
+         "'XYZ1' 00 00 00 04 40 20 05 01 02 03"},
         {"comment language cut to three characters", [] {
              auto f = MakeFrame(wxS("COMM"), Id3v2r3);
              ParseOne(*f, FrameBytes("COMM", Hex("00 00 00 00 00 'x'")));

@@ -521,14 +521,16 @@ TEST(MP3File, InjectedFaultsDuringSave)
 }
 
 // The same with tags as other writers make them (several values in a frame, a
-// compressed title, chapters in UTF-8, version 2.2 frames): after a save that
+// compressed title, chapters in UTF-8, version 2.2 frames, encrypted and grouped
+// version 2.4 frames): after a save that
 // reports failure the file is byte for byte the old one, after one that reports
 // success the new one, whichever call failed.
 TEST(MP3File, InjectedFaultsDuringSaveOfOtherWritersTags)
 {
     TempDir dir;
     for (const wxString name : {wxS("v23_multi_values.mp3"), wxS("v23_compressed_title.mp3"),
-                                wxS("v24_chapter_links.mp3"), wxS("v22_set_and_link.mp3")})
+                                wxS("v24_chapter_links.mp3"), wxS("v22_set_and_link.mp3"),
+                                wxS("v24_encrypted_grouped.mp3")})
     {
         SCOPED_TRACE(Utf8(name));
         const std::string original = ReadAll(FixturePath(wxS("writers/") + name));

@@ -5,37 +5,46 @@
 
 #include <wx/dir.h>
 
-// Tags as common writers make them (tests/fixtures/writers): after the title was
-// changed in the common mode and saved, mutagen reads every frame of the original
-// with the same value, the new title, and the same audio; no frame or sub-frame of
-// the saved tag names an encoding version 2.3 does not know.
-TEST(WriterFixtures, SavingTheTitleKeepsEverythingElse)
+// Tags as common writers make them (tests/fixtures/writers): after the title, or
+// the artist, was changed in the common mode and saved, mutagen reads every other
+// frame of the original with the same value (compressed, encrypted and grouped
+// frames included), the new text, and the same audio; no frame or sub-frame of the
+// saved tag names an encoding version 2.3 does not know.
+TEST(WriterFixtures, SavingAFieldKeepsEverythingElse)
 {
     wxArrayString names;
     wxDir::GetAllFiles(FixturePath(wxS("writers")), &names, wxS("*.mp3"), wxDIR_FILES);
     names.Sort();
-    ASSERT_GE(names.size(), 10u);
+    ASSERT_GE(names.size(), 13u);
     const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
-    for (const wxString& original : names)
+    const struct
     {
-        SCOPED_TRACE(std::string(original.utf8_str()));
-        TempDir dir;
-        const wxString path = dir.file(wxS("saved.mp3"));
-        ASSERT_TRUE(WriteAll(path, ReadAll(original)));
-        MP3File f(CommonTag);
-        ASSERT_TRUE(f.load(path));
-        // A title in a compressed frame is kept as it is, and not shown.
-        if (!original.Contains(wxS("compressed_title")))
+        MP3FieldCode field;
+        const char* frame;
+    } edits[] = {{MP3FieldCode::Title, "TIT2"}, {MP3FieldCode::Artist, "TPE1"}};
+    for (const auto& edit : edits)
+    {
+        for (const wxString& original : names)
         {
-            EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+            SCOPED_TRACE(std::string(original.utf8_str()) + " " + edit.frame);
+            TempDir dir;
+            const wxString path = dir.file(wxS("saved.mp3"));
+            ASSERT_TRUE(WriteAll(path, ReadAll(original)));
+            MP3File f(CommonTag);
+            ASSERT_TRUE(f.load(path));
+            // A title in a compressed version 2.3 frame is kept as it is, and not shown.
+            if (!original.Contains(wxS("compressed_title")))
+            {
+                EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+            }
+            f.setField(edit.field, wxString::FromUTF8("New text é"));
+            ASSERT_TRUE(f.save()) << f.lastFailure().text();
+            std::string out;
+            EXPECT_EQ(0, RunPython(compare, {std::string(original.utf8_str()), std::string(path.utf8_str()),
+                                             "New text \xC3\xA9", edit.frame},
+                                   out));
+            EXPECT_EQ("OK\n", out);
         }
-        f.setField(MP3FieldCode::Title, wxString::FromUTF8("New title é"));
-        ASSERT_TRUE(f.save()) << f.lastFailure().text();
-        std::string out;
-        EXPECT_EQ(0, RunPython(compare, {std::string(original.utf8_str()), std::string(path.utf8_str()),
-                                         "New title \xC3\xA9"},
-                               out));
-        EXPECT_EQ("OK\n", out);
     }
 }
 
