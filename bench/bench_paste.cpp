@@ -106,8 +106,8 @@ wxString LongText(int lines)
 }
 
 // A real click in the middle of the cell; the seconds from the press until the grid's
-// cursor is there and the window idle and painted.
-double Click(wxWindow* frame, FTGrid* grid, int row, int col)
+// cursor is there and the window idle and painted (`cpu`: the CPU seconds of it).
+double Click(wxWindow* frame, FTGrid* grid, int row, int col, double& cpu)
 {
     grid->MakeCellVisible(row, col);
     SettleIdle(frame);
@@ -117,12 +117,16 @@ double Click(wxWindow* frame, FTGrid* grid, int row, int col)
     wxUIActionSimulator sim;
     sim.MouseMove(centre);
     SettleIdle(frame);
-    return Seconds([&] {
-        sim.MouseClick();
-        for (int i = 0; i < 100000 && (grid->GetGridCursorRow() != row || grid->GetGridCursorCol() != col); ++i)
-            wxTheApp->Yield(true);
-        SettleIdle(frame);
+    double wall = 0;
+    cpu = CpuSeconds([&] {
+        wall = Seconds([&] {
+            sim.MouseClick();
+            for (int i = 0; i < 100000 && (grid->GetGridCursorRow() != row || grid->GetGridCursorCol() != col); ++i)
+                wxTheApp->Yield(true);
+            SettleIdle(frame);
+        });
     });
+    return wall;
 }
 
 void BenchPaste(MorvelFrame* frame, int lines)
@@ -157,14 +161,17 @@ void BenchPaste(MorvelFrame* frame, int lines)
     const int rows = grid->GetNumberRows();
     const int cells[][2] = {{1, title}, {0, title}, {2, title}, {0, std::max(0, title - 1)}, {3, title}, {0, title}};
     double worst = 0;
+    double worstCpu = 0;
     for (const auto& cell : cells)
         if (cell[0] < rows)
         {
-            const double s = Click(frame, grid, cell[0], cell[1]);
+            double cpu = 0;
+            const double s = Click(frame, grid, cell[0], cell[1], cpu);
             worst = std::max(worst, s);
-            std::printf("  click on row %d, column %d: %.3f s\n", cell[0] + 1, cell[1] + 1, s);
+            worstCpu = std::max(worstCpu, cpu);
+            std::printf("  click on row %d, column %d: %.3f s (CPU %.3f s)\n", cell[0] + 1, cell[1] + 1, s, cpu);
         }
-    std::printf("clicks after it: the slowest %.3f s (goal within 0.1 s)\n", worst);
+    std::printf("clicks after it: the slowest %.3f s, CPU %.3f s (goal within 0.1 s)\n", worst, worstCpu);
 
     // The whole column.
     grid->SetGridCursor(0, title);
