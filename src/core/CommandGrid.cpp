@@ -4,6 +4,7 @@
 
 #include "Singleton.h"
 #include "core/DisplayText.h"
+#include "core/Prompter.h"
 #include "core/RowOrder.h"
 #include "tag/CharsetConv.h"
 #include "tag/CurrentEncoding.h"
@@ -22,6 +23,15 @@ wxString ReplaceAll(wxString text, const wxString& from, const wxString& to)
 {
     text.Replace(from, to, true);
     return text;
+}
+
+// 1234567 as "1,234,567", whatever the locale.
+wxString Grouped(int64_t n)
+{
+    wxString digits = wxString::Format(wxS("%lld"), static_cast<long long>(n));
+    for (int i = int(digits.length()) - 3; i > 0; i -= 3)
+        digits.insert(size_t(i), wxS(","));
+    return digits;
 }
 } // namespace
 
@@ -42,22 +52,28 @@ CommandGrid::~CommandGrid() = default;
 bool CommandGrid::execute()
 {
     wxCHECK_MSG(m_sel, true, wxS("m_sel"));
-    saveState(m_sel);
-    // A cell the selection hands over twice is changed once, as it was recorded once.
-    OnceFieldFunctor once(*this);
-    m_sel->foreachField(once);
-    m_sel = nullptr;
-    return true;
-}
-
-void CommandGrid::saveState(SelFields* sel)
-{
-    wxCHECK_RET(sel, wxS("sel"));
-    // The cells first: each file's snapshot is then made with room for all its fields.
+    // A cell the selection hands over twice is recorded and changed once.
     std::vector<SelCell> cells;
     FieldFn collect([&cells](int fnum, MP3FieldCode code) { cells.push_back(SelCell{fnum, code}); });
     OnceFieldFunctor once(collect);
-    sel->foreachField(once);
+    m_sel->foreachField(once);
+    m_sel = nullptr;
+    if (!admits(cells.size()))
+        return false;
+    saveState(cells);
+    for (const SelCell& cell : cells)
+        (*this)(cell.fnum, cell.code);
+    return true;
+}
+
+bool CommandGrid::admits(size_t) const
+{
+    return true;
+}
+
+void CommandGrid::saveState(const std::vector<SelCell>& cells)
+{
+    // Each file's snapshot is made with room for all its fields.
     SaveStateFunctor save(m_changer, m_state, m_mode);
     save.recordAll(cells);
     save.release();
@@ -124,6 +140,22 @@ CommandAssignValue::CommandAssignValue(FilesChanger& changer, SelFields* sel, co
                                        FilesChanger::Expand expand, TagMode mode)
     : CommandGrid(changer, sel, mode), m_value(value), m_expand(expand)
 {
+}
+
+bool CommandAssignValue::admits(size_t cells) const
+{
+    const int64_t total = int64_t(m_value.length()) * int64_t(cells);
+    if (total <= kAssignBudget)
+        return true;
+    if (Prompter::Exists())
+        Prompter::Instance().message(
+            wxString::Format(wxS("Nothing was changed: a text of %s characters in %s cells makes %s characters, "
+                                 "more than one change writes (%s characters, %s MB in memory). Select fewer "
+                                 "cells or use a shorter text."),
+                             Grouped(int64_t(m_value.length())), Grouped(int64_t(cells)), Grouped(total),
+                             Grouped(kAssignBudget), Grouped(kAssignBudget * 4 / 1048576)),
+            wxS("Text too long"), Prompter::Icon::Warning);
+    return false;
 }
 
 void CommandAssignValue::action(int fnum, MP3FieldCode code)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <wx/strconv.h>
 #include <wx/string.h>
 
@@ -14,8 +15,9 @@
 class RowOrder;
 
 // The cell commands: they change field values of selected cells. Execute walks
-// the selection twice through a VisitOnce filter: first every cell's stored value
-// and its file's modified flag are recorded, then each cell is changed and
+// the selection once through a VisitOnce filter and lists its cells; a command may
+// refuse them all then (admits), changing nothing. Otherwise every cell's stored
+// value and its file's modified flag are recorded, then each cell is changed and
 // fieldChanged fires for it. Undo writes the recorded values back in their stored
 // form (ID3v1 bytes, line breaks) and clears the modified flag of each file that
 // was clear; redo changes the recorded cells again. Undo and redo fire fileChanged
@@ -40,7 +42,7 @@ public:
     CommandGrid(FilesChanger& changer, SelFields* sel, TagMode mode);
     ~CommandGrid() override;
 
-    // Always true, also when no cell was visited.
+    // True, also when no cell was visited; false when the command refused its cells.
     bool execute() override;
     void undo() override;
     void redo() override;
@@ -53,8 +55,11 @@ public:
     TagMode mode() const { return m_mode; }
 
 protected:
-    // Records every cell of the selection.
-    virtual void saveState(SelFields* sel);
+    // Whether the command goes on over that many cells; one that does not tells the
+    // user why.
+    virtual bool admits(size_t cells) const;
+    // Records every cell.
+    void saveState(const std::vector<SelCell>& cells);
     // Changes one cell again on redo; by default as action.
     virtual void redoAction(int fnum, MP3FieldCode code);
     // Changes one cell.
@@ -74,15 +79,22 @@ protected:
 };
 
 // The value typed into a cell (placeholders expanded) or pasted (taken literally),
-// written into every selected cell.
+// written into every selected cell. The command holds the value once; each file
+// keeps its own copy. An assignment whose text, over all its cells, would pass
+// kAssignBudget characters is refused before anything changes, with a message.
 class CommandAssignValue : public CommandGrid
 {
 public:
+    // 16 Mi characters: 64 MiB as the files hold text (4 bytes a character), what a
+    // text of a few KB in every file of a large folder, or 1 MB in 16 cells, takes.
+    static constexpr int64_t kAssignBudget = int64_t(16) << 20;
+
     CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand);
     CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand,
                        TagMode mode);
 
 protected:
+    bool admits(size_t cells) const override;
     void action(int fnum, MP3FieldCode code) override;
     int64_t ownMemSize() const override;
 

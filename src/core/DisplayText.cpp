@@ -40,3 +40,11 @@ bool EncodeViewText(const wxString& text, wxString& bytes)
 {
     return EncodeTextExact(Singleton<CurrentEncoding>::Instance().conv(), text, bytes);
 }
+
+wxString OneLineText(const wxString& value, size_t limit)
+{
+    const size_t lineEnd = value.find_first_of(wxS("\r\n"));
+    if (lineEnd != wxString::npos && lineEnd <= limit)
+        return value.Left(lineEnd) + wxS("...");
+    return value.length() > limit ? value.Left(limit) : value;
+}

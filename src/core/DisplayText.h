@@ -32,3 +32,8 @@ bool DecodeViewText(const wxString& bytes, wxString& text);
 // Text as bytes of the view encoding when it converts and reads back the same;
 // false otherwise.
 bool EncodeViewText(const wxString& text, wxString& bytes);
+
+// What a one-line view (a grid cell, a pane's row) shows of a value: up to its first
+// line break, at most `limit` characters; "..." follows when a line break cut it.
+// Drawing it never lays out more than that of a long pasted text.
+wxString OneLineText(const wxString& value, size_t limit);

@@ -187,6 +187,10 @@ void FilesChanger::writeValid(int fnum, const wxString& value, MP3FieldCode code
     text = ValidateField(code)(text);
     if (text.empty())
         return;
+    // The ID3v1 tag keeps no more of a text than it can store (a long paste would
+    // otherwise be held twice per file).
+    if (id3v1 && TransformFieldV1(code) == TransformV1Text)
+        text = TransformV1Text(text);
     f->setTagField(code, TransformField(code)(text), target);
 }
 

@@ -1,14 +1,72 @@
 #include "grid/FTGridCellEditors.h"
 
+#include <memory>
+#include <optional>
+#include <wx/accel.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
+#include "CommandIds.h"
+#include "core/FieldCommands.h"
 #include "grid/CellKeyRules.h"
+#include "shell/CommandTable.h"
 #include "shell/RatingCtrl.h"
 #include "tag/Id3Genres.h"
 
 namespace
 {
+// The command whose menu key the event is, among the case and space commands; 0 for
+// none.
+int TextCommandOfKey(const wxKeyEvent& event)
+{
+    for (int id = ID_Menu_Upper; id <= ID_Menu_UnderscoresToSpaces; ++id)
+        if (const CommandRecord* record = FindCommand(id))
+        {
+            const std::unique_ptr<wxAcceleratorEntry> key(wxAcceleratorEntry::Create(record->menu.label));
+            if (key && key->GetKeyCode() == event.GetKeyCode() && key->GetFlags() == event.GetModifiers())
+                return id;
+        }
+    return 0;
+}
+
+// The case and space commands (Edit menu, keys) on an open editor: they change its
+// selected text, or all of it when none is selected. Their keys are taken before the
+// text box and the toolkit's input method see them: Ctrl+U would delete, and
+// Shift+Ctrl+U start the Unicode entry.
+void BindTextCommands(wxWindow* control, wxTextEntry* entry)
+{
+    control->Bind(
+        wxEVT_MENU,
+        [entry](wxCommandEvent& event) {
+            const FieldCommand* command = FindFieldCommand(event.GetId());
+            long from = 0;
+            long to = 0;
+            entry->GetSelection(&from, &to);
+            if (from == to)
+            {
+                from = 0;
+                to = entry->GetLastPosition();
+            }
+            if (const std::optional<wxString> text = command->edit(entry->GetRange(from, to), !entry->IsEditable()))
+            {
+                entry->Replace(from, to, *text);
+                entry->SetSelection(from, from + long(text->length()));
+            }
+        },
+        ID_Menu_Upper, ID_Menu_UnderscoresToSpaces);
+    control->Bind(wxEVT_CHAR_HOOK, [control](wxKeyEvent& event) {
+        const int id = TextCommandOfKey(event);
+        if (id == 0)
+        {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(control);
+        control->ProcessWindowEventLocally(command);
+    });
+}
+
 wxArrayString SortedGenres()
 {
     wxArrayString names;
@@ -21,6 +79,7 @@ wxArrayString SortedGenres()
 void FTGridCellTextEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
     DoCreate(parent, id, evtHandler, wxTE_RICH);
+    BindTextCommands(Text(), Text());
 }
 
 bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
@@ -31,6 +90,7 @@ bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
 void FTGridCellFilenameEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
     DoCreate(parent, id, evtHandler, wxTE_RICH);
+    BindTextCommands(Text(), Text());
 }
 
 bool FTGridCellFilenameEditor::IsAcceptedKey(wxKeyEvent& event)
@@ -39,6 +99,12 @@ bool FTGridCellFilenameEditor::IsAcceptedKey(wxKeyEvent& event)
 }
 
 FTGridCellGenreEditor::FTGridCellGenreEditor() : wxGridCellChoiceEditor(SortedGenres(), true) {}
+
+void FTGridCellGenreEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+{
+    wxGridCellChoiceEditor::Create(parent, id, evtHandler);
+    BindTextCommands(Combo(), Combo());
+}
 
 void FTGridCellGenreEditor::Reset()
 {

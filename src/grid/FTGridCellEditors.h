@@ -8,7 +8,8 @@
 class RatingCtrl;
 
 // The cell editors of the files grid. They only produce the new text; the grid turns
-// it into a command and never lets an editor write into the table.
+// it into a command and never lets an editor write into the table. The text editors
+// (free text, file name, genre) take the case and space commands on their own text.
 
 // Free text; starts on printable keys (see TextKeyAccepted).
 class FTGridCellTextEditor : public wxGridCellTextEditor
@@ -34,6 +35,7 @@ class FTGridCellGenreEditor : public wxGridCellChoiceEditor
 {
 public:
     FTGridCellGenreEditor();
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     void Reset() override;
     bool IsAcceptedKey(wxKeyEvent& event) override;
     wxGridCellEditor* Clone() const override { return new FTGridCellGenreEditor; }

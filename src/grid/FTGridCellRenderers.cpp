@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <wx/dc.h>
 
+#include "core/DisplayText.h"
 #include "shell/RatingCtrl.h"
 #include "shell/Resources.h"
 
@@ -28,16 +29,23 @@ void DrawStriped(wxGridCellAttr& attr, int row, DrawFn draw)
 }
 } // namespace
 
+namespace
+{
+// No character is narrower than a pixel: a line with more characters than the grid
+// is wide (a name of thousands, a pasted text) shows only as far as that.
+size_t ShownLimit(wxGrid& grid, int width)
+{
+    return size_t(std::max(width, grid.GetGridWindow()->GetClientSize().x));
+}
+} // namespace
+
 void FTGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                               bool isSelected)
 {
     DrawStriped(attr, row, [&] {
-        // No character is narrower than a pixel: a text with more characters than the
-        // grid is wide (a name of thousands) is drawn only as far as it can show, in
-        // its cell. Laying it all out took a long while at every paint.
-        const size_t shown = size_t(std::max(rect.width, grid.GetGridWindow()->GetClientSize().x));
-        const wxString text = grid.GetCellValue(row, col);
-        if (text.length() <= shown)
+        const wxString value = grid.GetCellValue(row, col);
+        const wxString text = OneLineText(value, ShownLimit(grid, rect.width));
+        if (text.length() == value.length() && text == value)
         {
             wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
             return;
@@ -47,8 +55,13 @@ void FTGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, cons
         int hAlign = wxALIGN_LEFT;
         int vAlign = wxALIGN_CENTRE;
         attr.GetAlignment(&hAlign, &vAlign);
-        grid.DrawTextRectangle(dc, text.Left(shown), wxRect(rect).Deflate(1), hAlign, vAlign);
+        grid.DrawTextRectangle(dc, text, wxRect(rect).Deflate(1), hAlign, vAlign);
     });
+}
+
+wxSize FTGridCellRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col)
+{
+    return DoGetBestSize(attr, dc, OneLineText(grid.GetCellValue(row, col), ShownLimit(grid, 0)));
 }
 
 FTGridCellArtRenderer::FTGridCellArtRenderer(int kind)

@@ -4,12 +4,15 @@
 #include <wx/grid.h>
 
 // Text of every column, with every third row (2, 5, 8, ... from 0) on a light grey
-// background.
+// background. A cell shows its value's first line (OneLineText), and of a long line
+// only as many characters as the grid is wide in pixels; drawing and measuring a
+// cell never lay out more than that.
 class FTGridCellRenderer : public wxGridCellStringRenderer
 {
 public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
     wxGridCellRenderer* Clone() const override { return new FTGridCellRenderer; }
 
     // The background of a striped row.

@@ -25,7 +25,7 @@ void FieldTexts::set(size_t index, const wxString& text)
     wxCHECK_RET(index < m_count, wxS("index < count"));
     const auto it = lower(index);
     if (it != m_entries.end() && it->index == index)
-        it->text = text;
+        wxString(text).swap(it->text); // a shorter text gives back the room of a long one
     else if (!text.empty())
     {
         Entry e(index);

@@ -14,7 +14,7 @@ void Id3v1TagView::setField(MP3FieldCode code, const wxString& value)
 {
     wxASSERT(code.isId3v1Code());
     if (code.isId3v1Code())
-        m_fields[code - 7] = value;
+        wxString(value).swap(m_fields[code - 7]); // a shorter text gives back the room of a long one
 }
 
 void Id3v1TagView::clear()

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <optional>
 #include <set>
 
 #include "CommandIds.h"
 #include "CoreTestEnv.h"
+#include "MemorySize.h"
 #include "Mp3Maker.h"
+#include "ScriptedPrompter.h"
 #include "core/Command.h"
 #include "core/FieldCommands.h"
 #include "core/Selection.h"
@@ -154,5 +157,87 @@ TEST_F(FieldCommandsOnACell, NothingToReadAgainInTheGeneralViewOrWithoutAConvert
         args.charset = c.charset;
         EXPECT_EQ(c.made, command.make(args) != nullptr) << c.mode << " " << wxString(c.charset);
     }
+}
+
+// A long text pasted into many cells, as the grid hands them its selection.
+class LongPaste : public CoreTestEnv
+{
+protected:
+    static constexpr int kFiles = 20;
+
+    void SetUp() override
+    {
+        std::vector<std::pair<wxString, std::string>> files;
+        for (int i = 0; i < kFiles; ++i)
+            files.emplace_back(wxString::Format(wxS("%02d.mp3"), i), mp3maker::TaggedFile(i));
+        fill(files);
+        // 10,000 lines of 100 characters.
+        for (int i = 0; i < 10000; ++i)
+            m_clipboard.held += wxString(wxS('x'), 99) + wxS('\n');
+    }
+
+    bool paste(int files)
+    {
+        std::vector<SelCell> cells;
+        for (int f = 0; f < files; ++f)
+            cells.push_back({f, kTitle});
+        VectorSelFields sel(cells);
+        FieldCommandArgs args(ID_Menu_Paste, *m_changer, CommonTag);
+        args.cells = &sel;
+        return m_history.run(FindFieldCommand(ID_Menu_Paste)->make(args));
+    }
+    wxString title(int fnum) { return m_changer->getRaw(fnum, kTitle, Id3v2Tag); }
+
+    HeldClipboard m_clipboard;
+    ScriptedPrompter m_prompter;
+    PrompterScope m_prompterScope{m_prompter};
+    UndoHistory m_history;
+};
+
+TEST_F(LongPaste, OverTheBudgetNothingChangesAndTheUserIsTold)
+{
+    // 1,000,000 characters into 20 cells: 20 million, over the 16,777,216 one
+    // change may write.
+    EXPECT_FALSE(paste(kFiles));
+    for (int f = 0; f < kFiles; ++f)
+    {
+        EXPECT_EQ(wxString::Format(wxS("Title number %d"), f), title(f));
+        EXPECT_FALSE(file(f)->isModified());
+    }
+    EXPECT_EQ(0u, m_history.count());
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Nothing was changed: a text of 1,000,000 characters in 20 cells makes 20,000,000 characters, more "
+                  "than one change writes (16,777,216 characters, 64 MB in memory). Select fewer cells or use a "
+                  "shorter text."),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(Prompter::Icon::Warning, m_prompter.asked[0].icon);
+
+    // Within it the text goes into every cell.
+    EXPECT_TRUE(paste(2));
+    EXPECT_EQ(m_clipboard.held, title(0));
+    EXPECT_EQ(m_clipboard.held, title(1));
+    EXPECT_EQ(1u, m_prompter.asked.size());
+}
+
+// Each file keeps the text once (not once more in its ID3v1 tag, which stores 250
+// characters of it); the command counts it once; undo gives the files' room back.
+TEST_F(LongPaste, EachFileHoldsTheTextOnceAndUndoGivesItsRoomBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap's figures are the sanitizer's";
+#endif
+    const double text = double(m_clipboard.held.length() * sizeof(wchar_t));
+    const auto inUse = [] { return double(mallinfo2().uordblks); };
+    const double before = inUse();
+    ASSERT_TRUE(paste(3));
+    // Three files and the command's own copy, with room to spare for the rest.
+    EXPECT_LT(inUse() - before, 4.5 * text);
+    EXPECT_EQ(250u, m_changer->getRaw(0, kTitle, Id3v1Tag).length());
+    EXPECT_LT(m_history.usedMemSize(), 2 * TextMemSize(m_clipboard.held));
+
+    m_history.undo();
+    EXPECT_EQ(wxS("Title number 0"), title(0));
+    // The command keeps its text for redo; the files hold none of it.
+    EXPECT_LT(inUse() - before, 1.5 * text);
 }
 } // namespace

@@ -29,7 +29,7 @@ std::vector<PreviewRow> PreviewRows(const FilesChanger& changer, int fnum, const
     {
         if (rows.size() == 3)
             break;
-        rows.emplace_back(code.name() + wxS(":"), DisplayText(changer, fnum, code, mode));
+        rows.emplace_back(code.name() + wxS(":"), OneLineText(DisplayText(changer, fnum, code, mode), 1000));
     }
     return rows;
 }

@@ -20,6 +20,20 @@ void SetQuietly(wxPGProperty* row, const wxString& text)
 {
     row->SetValue(wxVariant(text), nullptr, 0);
 }
+
+// A text row that draws its value's first line, cut (OneLineText); the editor and
+// every reader of the value get it whole.
+class OneLineProperty : public wxStringProperty
+{
+public:
+    using wxStringProperty::wxStringProperty;
+
+    wxString ValueToString(wxVariant& value, int argFlags) const override
+    {
+        const wxString text = wxStringProperty::ValueToString(value, argFlags);
+        return argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE) ? text : OneLineText(text, 1000);
+    }
+};
 } // namespace
 
 TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
@@ -31,7 +45,7 @@ TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
 
 void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)
 {
-    wxPGProperty* property = Append(new wxStringProperty(row.caption, row.caption, wxString()));
+    wxPGProperty* property = Append(new OneLineProperty(row.caption, row.caption, wxString()));
     setRowAttributes(property, row);
     if (row.code == MP3FieldCode::Rating)
         SetPropertyEditor(property, RatingEditor::Shared());

@@ -37,6 +37,7 @@
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 #include <wx/dataobj.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -269,6 +270,101 @@ TEST_F(FrameCommandsTest, EditCommandsFollowTheFocusWithRealKeys)
     PressHandledKey('U', wxMOD_CONTROL);
     EXPECT_EQ(entries, UndoHistory::Instance().count());
     EXPECT_EQ(wxS("TITLE"), box->GetValue());
+}
+
+// The case keys on an open cell editor change its selected text (all of it without
+// a selection); Shift+Ctrl+U is lower case there, not the toolkit's Unicode entry.
+TEST_F(FrameCommandsTest, CaseKeysChangeTheTextOfAnOpenCellEditor)
+{
+    loadFrame();
+    const int title = ColumnTitled(m_grid, wxS("Title"));
+    ASSERT_GE(title, 0);
+    pointInto(m_grid);
+    m_grid->SetGridCursor(1, title);
+    m_grid->SetFocus();
+    Settle();
+    m_grid->EnableCellEditControl();
+    ASSERT_TRUE_SOON(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl));
+    auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+    editor->ChangeValue(wxS("MIXED Case_words"));
+
+    editor->SetSelection(0, 5);
+    key('U', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ_SOON(wxS("mixed Case_words"), editor->GetValue());
+    editor->SetSelection(6, 10);
+    key('U', wxMOD_CONTROL);
+    EXPECT_EQ_SOON(wxS("mixed CASE_words"), editor->GetValue());
+    editor->SetInsertionPointEnd();
+    key('W', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ_SOON(wxS("Mixed Case_Words"), editor->GetValue());
+    key('U', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ_SOON(wxS("mixed case_words"), editor->GetValue());
+    Choose(m_frame, ID_Menu_UnderscoresToSpaces);
+    EXPECT_EQ(wxS("mixed case words"), editor->GetValue());
+
+    // Enter stores the text; the cell had not changed before.
+    EXPECT_EQ(wxS("Title number 2"), m_grid->GetCellValue(1, title));
+    key(WXK_RETURN);
+    EXPECT_EQ_SOON(wxS("mixed case words"), m_grid->GetCellValue(1, title));
+    EXPECT_FALSE(m_grid->IsCellEditControlShown());
+}
+
+// A text of 10,000 lines pasted into a cell: the cell shows its first line in one row,
+// and clicks on cells answer. Into the Title column of 20 rows it would be 20 million
+// characters: refused, with the reason, and nothing changes.
+TEST_F(FrameCommandsTest, ALongPasteShowsItsFirstLineAndAColumnOfItIsRefused)
+{
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_TRUE(WriteAll(m_music.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    m_grid = FilesTableCtrl::Instance().grid();
+    ASSERT_EQ_SOON(20, m_grid->GetNumberRows());
+    const int title = ColumnTitled(m_grid, wxS("Title"));
+    ASSERT_GE(title, 0);
+    wxString text;
+    for (int i = 1; i <= 10000; ++i)
+        text += wxString::Format(wxS("Line %05d of a long pasted text "), i) + wxString(wxS('x'), 66) + wxS('\n');
+    WriteClipboard(text);
+
+    pointInto(m_grid);
+    m_grid->SetGridCursor(0, title);
+    m_grid->SelectBlock(0, title, 0, title);
+    m_grid->SetFocus();
+    Settle();
+    key('V', wxMOD_CONTROL);
+    ASSERT_EQ_SOON(text, m_grid->GetCellValue(0, title));
+    // One line of the row's height is what the cell measures and draws.
+    wxClientDC dc(m_grid->GetGridWindow());
+    wxGridCellAttrPtr attr = m_grid->GetOrCreateCellAttrPtr(0, title);
+    const wxSize best = attr->GetRendererPtr(m_grid, 0, title)->GetBestSize(*m_grid, *attr, dc, 0, title);
+    EXPECT_LE(best.y, m_grid->GetDefaultRowSize());
+    EXPECT_GT(best.x, 0);
+    EXPECT_EQ(m_grid->GetDefaultRowSize(), m_grid->GetRowSize(0));
+
+    // Clicks answer, on another cell and on the long one.
+    ClickAtScreen(GridCellOnScreen(m_grid, 2, title));
+    EXPECT_EQ_SOON(2, m_grid->GetGridCursorRow());
+    PassDoubleClickTime();
+    ClickAtScreen(GridCellOnScreen(m_grid, 0, title));
+    EXPECT_EQ_SOON(0, m_grid->GetGridCursorRow());
+    WaitPainted(frame);
+    SaveScreenshot(frame, wxS("frame_long_paste"));
+
+    // The whole column.
+    const size_t entries = UndoHistory::Instance().count();
+    m_prompter.asked.clear();
+    m_grid->SelectCol(title);
+    key('V', wxMOD_CONTROL);
+    ASSERT_TRUE_SOON(!m_prompter.asked.empty());
+    EXPECT_EQ(wxS("Nothing was changed: a text of 1,000,000 characters in 20 cells makes 20,000,000 characters, "
+                  "more than one change writes (16,777,216 characters, 64 MB in memory). Select fewer cells or "
+                  "use a shorter text."),
+              m_prompter.asked[0].text)
+        << m_prompter.asked[0].text;
+    EXPECT_EQ(entries, UndoHistory::Instance().count());
+    for (int row = 1; row < 20; ++row)
+        EXPECT_EQ(wxString::Format(wxS("Title number %d"), row + 1), m_grid->GetCellValue(row, title));
 }
 
 TEST_F(FrameCommandsTest, TagModeKeysAndViewEncodingRewriteTheView)
