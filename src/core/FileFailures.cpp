@@ -22,14 +22,26 @@ wxString JoinNames(const std::vector<wxString>& names)
     return text;
 }
 
+struct IdName
+{
+    const char* id;
+    const wchar_t* name;
+};
+
+// The name of `id` in a table, else `other`.
+template <size_t N>
+wxString NameIn(const IdName (&names)[N], const std::string& id, const wchar_t* other)
+{
+    for (const IdName& n : names)
+        if (id == n.id)
+            return n.name;
+    return other;
+}
+
 // What the frames hold that an ID3v2.3 tag has no place for.
 wxString FrameName(const std::string& id)
 {
-    static const struct
-    {
-        const char* id;
-        const wchar_t* name;
-    } names[] = {
+    static const IdName names[] = {
         {"CHAP", L"the chapter list"},
         {"CTOC", L"the chapter list"},
         {"ASPI", L"the audio seek index"},
@@ -44,20 +56,13 @@ wxString FrameName(const std::string& id)
         {"TPRO", L"the production notice"},
         {"TSST", L"the disc subtitle"},
     };
-    for (const auto& n : names)
-        if (id == n.id)
-            return n.name;
-    return wxS("the frame");
+    return NameIn(names, id, L"the frame");
 }
 
 // The Lyrics3 fields as the ID3v1 view shows them.
 wxString Lyrics3FieldName(const std::string& id)
 {
-    static const struct
-    {
-        const char* id;
-        const wchar_t* name;
-    } names[] = {
+    static const IdName names[] = {
         {"LYR", L"the lyrics"},
         {"EAL", L"the long album name"},
         {"EAR", L"the long artist name"},
@@ -66,10 +71,7 @@ wxString Lyrics3FieldName(const std::string& id)
         {"INF", L"the lyrics information"},
         {"IMG", L"the picture links"},
     };
-    for (const auto& n : names)
-        if (id == n.id)
-            return n.name;
-    return wxS("the field");
+    return NameIn(names, id, L"the field");
 }
 
 // Each name once, with its ids: "the chapter list (CHAP, CTOC)".
