@@ -30,13 +30,15 @@ struct FileFailure
         Lyrics3,
         WriteId3v1,
         Rename,
-        Sync
+        Sync,
+        Changed   // the file is no longer the one read: `reason` alone tells it
     };
     Step step = None;
     int error = 0;     // errno of the call that failed (0 when `reason` tells)
     wxString reason;   // a reason that is no system error
 
-    // "write ID3v2: No space left on device"; empty when nothing failed.
+    // "write ID3v2: No space left on device" (the reason alone for a step
+    // without a name); empty when nothing failed.
     wxString text() const;
     static wxString StepName(Step step);
 };
@@ -159,6 +161,10 @@ private:
     // Writes the changed tags of a save.
     bool writeTags();
     bool renameStep();
+    // Notes what the file is now (after a load or a write of this object).
+    void remember(const struct stat& st);
+    // Whether `st` is the file as last remembered.
+    bool isAsRemembered(const struct stat& st) const;
     // Records the failed step with the file layer's errno (or the reason); false.
     bool fail(FileFailure::Step step, const wxString& reason = wxString());
     // The full path of a file of that name in this file's folder.
@@ -181,6 +187,16 @@ private:
     int32_t m_duration = 0;
     bool m_durationExact = false;
     bool m_folderSyncPending = false;
+    // The file as this object last read or wrote it (size -1: none, no save
+    // writes it).
+    struct OnDisk
+    {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t modified = 0;   // nanoseconds
+    };
+    OnDisk m_onDisk;
     mutable int64_t m_memSize = 0;
     FileFailure m_failure;
 };

@@ -383,12 +383,19 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     fio::Faults::setUnnamedFiles(true);
 
     // A save interrupted while it rewrote the shared file left its complete
-    // backup and its journal entry: the next save starts from it.
+    // backup and its journal entry: the next save puts it back first. The file
+    // is then no longer the one loaded (the put-back wrote it), so that save is
+    // refused; after a reload the save starts from the file put back.
     const std::string good = ReadAll(path);
     std::unique_ptr<MP3File> k = Load(path);
     std::string torn = good;
     torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
     Interrupted(path, good, torn);
+    k->setField(MP3FieldCode::Title, wxS("After the crash"));
+    EXPECT_FALSE(k->save());
+    EXPECT_EQ(FileFailure::Changed, k->lastFailure().step);
+    EXPECT_TRUE(ReadAll(path) == good);
+    ASSERT_TRUE(k->doLoad());
     k->setField(MP3FieldCode::Title, wxS("After the crash"));
     ASSERT_TRUE(k->save()) << k->lastFailure().text();
     EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
