@@ -1110,17 +1110,6 @@ TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
 
 namespace
 {
-// Sets the file's modification time an hour back, so that a change made next is
-// told from it even where the file system's clock moves in coarse steps.
-void Backdate(const wxString& path)
-{
-    struct timespec times[2];
-    ASSERT_EQ(0, ::clock_gettime(CLOCK_REALTIME, &times[0]));
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, fio::PathBytes(path).c_str(), times, 0));
-}
-
 const char* const kChangedOnDisk = "changed on disk since it was loaded; Rescan folder shows the new content";
 } // namespace
 
