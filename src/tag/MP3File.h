@@ -82,10 +82,14 @@ public:
     // all or nothing: false from that step leaves the file byte for byte as it was
     // and the object modified. A save that moves bytes builds the whole new file
     // beside the old one (see fio::RewriteFile). False from the rename leaves the
-    // tags written and the Filename field restored. A rename counts as saved once
-    // its folder is synced: with FolderSync::ByCaller, a renamed file is left
-    // with folderSyncPending() for the caller. lastFailure() tells the step and
-    // the reason.
+    // tags written and the Filename field restored. The tags are written only
+    // while the file is still the one this object loaded or last saved (device
+    // and inode, size and modification time, from the descriptor the save
+    // writes); else the save fails at step Changed with nothing written. A new
+    // name alone is given to a changed file too: the rename keeps its content.
+    // A rename counts as saved once its folder is synced: with
+    // FolderSync::ByCaller, a renamed file is left with folderSyncPending() for
+    // the caller. lastFailure() tells the step and the reason.
     bool save(FolderSync sync = FolderSync::Now);
     // The file was renamed by a save and its folder is not yet synced.
     bool folderSyncPending() const { return m_folderSyncPending; }
