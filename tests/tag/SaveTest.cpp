@@ -388,6 +388,7 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     // is then no longer the one loaded (the put-back wrote it), so that save is
     // refused; after a reload the save starts from the file put back.
     const std::string good = ReadAll(path);
+    Backdate(path);
     std::unique_ptr<MP3File> k = Load(path);
     std::string torn = good;
     torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
