@@ -426,6 +426,7 @@ bool File::openRegular(const wxString& path, int64_t* length, RegularInfo* info)
         info->rewrittenInPlace = RewriteFile::RewritesInPlace(st);
         info->device = st.st_dev;
         info->inode = st.st_ino;
+        info->modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
     return true;
 }
@@ -577,6 +578,19 @@ int64_t File::length()
         return Failed(), -1;
     m_knownLength = st.st_size;
     return st.st_size;
+}
+
+bool File::status(struct stat& st)
+{
+    if (m_fd < 0)
+        return Failed(EBADF);
+    if (Faults::hit())
+        return false;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(m_fd, &st) != 0)
+        return Failed();
+    m_knownLength = st.st_size;
+    return true;
 }
 
 bool File::truncate(int64_t size)

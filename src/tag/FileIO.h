@@ -86,6 +86,7 @@ public:
         bool rewrittenInPlace = false;  // a save would rewrite the file in place (RewriteFile)
         uint64_t device = 0;            // the file's device and inode
         uint64_t inode = 0;
+        int64_t modified = 0;           // its modification time in nanoseconds
     };
     // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
     // refused without blocking. `length` gets its size. The path is not kept
@@ -123,6 +124,8 @@ public:
     bool seek(int64_t offset, int whence = SEEK_SET);
     int64_t tell();      // -1 on error
     int64_t length();    // -1 on error
+    // fstat of the open file; length() then answers from it.
+    bool status(struct stat& st);
     bool truncate(int64_t size);
     bool sync();
     bool close();

@@ -86,6 +86,16 @@ bool ParseAudioLength(const wxString& text, long long& value, bool& hasLeading, 
     return true;
 }
 
+// The bytes an ID3v2 header claims (header, body and footer); 0 for no header or
+// one whose size cannot be read.
+int64_t Id3v2Claim(const uint8_t* h)
+{
+    if (std::memcmp(h, "ID3", 3) != 0 || h[3] < 2 || h[3] > 4 || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+        return 0;
+    const bool footer = h[3] == 4 && (h[5] & Id3v2TagParseStrategy::FlagFooter);
+    return 10 + int64_t(Id3v2TagParseStrategy::syncsafeToInt(h + 6)) + (footer ? 10 : 0);
+}
+
 bool FileExists(const wxString& path)
 {
     const std::string p = fio::PathBytes(path);
@@ -234,6 +244,7 @@ bool MP3File::doLoad()
     int64_t length = 0;
     fio::File::RegularInfo info;
     m_failure = FileFailure();
+    m_onDisk = OnDisk();
     if (!file.openRegular(m_fullPath, &length, &info))
         return fail(FileFailure::Open);
     // A save killed while it rewrote the file in place (a file with several names,
@@ -259,9 +270,12 @@ bool MP3File::doLoad()
             wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
                            "put back from the backup \"%s\" (%s)."),
                        name, backup, FileFailure{FileFailure::Open, error, wxString()}.text());
-        if (!file.openRegular(m_fullPath, &length))
+        if (!file.openRegular(m_fullPath, &length, &info))
             return fail(FileFailure::Open);
     }
+    // What was read is the file as the descriptor's fstat saw it; a change made
+    // after that is seen by the next save.
+    m_onDisk = OnDisk{info.device, info.inode, length, info.modified};
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
     // A failed read leaves each reader to read (and check) for itself; the error
@@ -366,6 +380,8 @@ wxString FileFailure::StepName(Step step)
         return wxS("rename");
     case Sync:
         return wxS("sync");
+    case Changed:
+        return wxString();
     }
     return wxString();
 }
@@ -377,7 +393,8 @@ wxString FileFailure::text() const
     const wxString why = !reason.empty() ? reason
                          : error != 0    ? fio::ErrorText(error)
                                          : wxString(wxS("failed"));
-    return StepName(step) + wxS(": ") + why;
+    const wxString name = StepName(step);
+    return name.empty() ? why : name + wxS(": ") + why;
 }
 
 bool MP3File::fail(FileFailure::Step step, const wxString& reason)
@@ -456,9 +473,23 @@ bool MP3File::writeTags()
         return fail(FileFailure::Open, fio::LastError() == EWOULDBLOCK ? fio::SaveLock::BusyReason() : wxString());
     if (!fio::RewriteFile::RemoveLeftovers(m_fullPath))
         return fail(FileFailure::Open);
-    const int64_t length = file.length();
-    if (length < 0)
+    // The file checked is the one the descriptor writes: another program's change
+    // or a file put in its place since it was read is not written over.
+    struct stat st;
+    if (!file.status(st))
         return fail(FileFailure::ReadTag);
+    if (!isAsRemembered(st))
+        return fail(FileFailure::Changed, wxS("changed on disk since it was loaded; Rescan folder shows the new content"));
+    const int64_t length = st.st_size;
+    // A write that failed put the old bytes back: the file is the one read, with
+    // a new time.
+    const auto failWriting = [&](FileFailure::Step step, const wxString& reason = wxString()) {
+        fail(step, reason);
+        struct stat now;
+        if (file.status(now) && now.st_nlink > 0)
+            remember(now);
+        return false;
+    };
 
     // Everything is worked out before the first byte is written, so a tag that
     // cannot be written stops the whole save with the file untouched. A tag left
@@ -479,20 +510,42 @@ bool MP3File::writeTags()
     const int64_t tailAt = writeId3v1 ? tail.cut : length - m_id3v1.sizeOnDisk();
     if (tailAt < headEnd)
         return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
-    // Nor into an APEv2 or MusicMatch tag in front of them, which no save writes.
-    int64_t blockSize = 0;
-    fio::ClearLastError();
-    if (APEv2Tag::load(file, blockSize, length - tailAt) && tailAt - blockSize < headEnd)
-        return fail(FileFailure::ReadTag, wxS("the APEv2 tag at the end overlaps the ID3v2 tag"));
-    if (fio::LastError() == 0 && MusicMatchTag::load(file, blockSize, length - tailAt) &&
-        tailAt - blockSize < headEnd)
-        return fail(FileFailure::ReadTag, wxS("the MusicMatch tag at the end overlaps the ID3v2 tag"));
-    if (fio::LastError() != 0)
-        return fail(FileFailure::ReadTag);
-
     const std::string newHead(head.tag.begin(), head.tag.end());
     const int64_t newLength =
         int64_t(newHead.size()) + (tail.cut - int64_t(head.oldSize)) + int64_t(tail.newTail.size());
+    // Where the tags at the end start and the ID3v2 tag ends in the new file.
+    const int64_t newTailAt = tailAt + int64_t(newHead.size()) - int64_t(head.oldSize);
+    const int64_t newHeadEnd = writeId3v2 ? int64_t(newHead.size()) : headEnd;
+    // Nor into an APEv2 or MusicMatch tag in front of them, which no save writes.
+    // A tag that the load passed over because it claims more bytes than the file
+    // held must not come true in the new file either: it would cover a tag
+    // written, and the next load would show the old tag or refuse the file.
+    int64_t claimed = 0;
+    fio::ClearLastError();
+    if (APEv2Tag::footer(file, claimed, length - tailAt))
+    {
+        if (APEv2Tag::fits(claimed, tailAt) && tailAt - claimed < headEnd)
+            return fail(FileFailure::ReadTag, wxS("the APEv2 tag at the end overlaps the ID3v2 tag"));
+        if (APEv2Tag::fits(claimed, newTailAt) && newTailAt - claimed < newHeadEnd)
+            return fail(FileFailure::ReadTag, wxS("the APEv2 tag at the end claims more bytes than the file holds"));
+    }
+    int64_t blockSize = 0;
+    if (fio::LastError() == 0 && MusicMatchTag::load(file, blockSize, length - tailAt) &&
+        tailAt - blockSize < headEnd)
+        return fail(FileFailure::ReadTag, wxS("the MusicMatch tag at the end overlaps the ID3v2 tag"));
+    if (fio::LastError() == 0 && tailAt < MusicMatchTag::Size && newTailAt >= MusicMatchTag::Size &&
+        newTailAt - MusicMatchTag::Size < newHeadEnd && MusicMatchTag::footer(file, length - tailAt))
+        return fail(FileFailure::ReadTag, wxS("the MusicMatch tag at the end claims more bytes than the file holds"));
+    uint8_t header[10];
+    if (fio::LastError() == 0 && !writeId3v2 && m_id3v2.sizeOnDisk() == 0 && newLength > length && length >= 10 &&
+        file.readAt(0, header, sizeof header))
+    {
+        const int64_t claim = Id3v2Claim(header);
+        if (claim > length && claim <= newLength)
+            return fail(FileFailure::ReadTag, wxS("the ID3v2 tag claims more bytes than the file holds"));
+    }
+    if (fio::LastError() != 0)
+        return fail(FileFailure::ReadTag);
     const bool moves = (head.write && !head.inPlace) || tail.newTail.size() != tail.oldTail.size();
     if (moves)
     {
@@ -509,8 +562,19 @@ bool MP3File::writeTags()
                                     size_t(tail.id3v1Size)))
             return fail(FileFailure::WriteId3v1);
         if (!rewrite.commit())
-            return fail(rewrite.stage() == fio::RewriteFile::Replacing ? FileFailure::Rename : FileFailure::Sync,
-                        rewrite.failureReason());
+            return failWriting(rewrite.stage() == fio::RewriteFile::Replacing ? FileFailure::Rename
+                                                                               : FileFailure::Sync,
+                               rewrite.failureReason());
+        // The file under the name now: this one when it was rewritten in place,
+        // else the new one that took its name.
+        struct stat now;
+        bool known = file.status(now);
+        if (known && now.st_nlink == 0)
+            known = rewrite.file().status(now) && now.st_nlink > 0;
+        if (known)
+            remember(now);
+        else
+            m_onDisk = OnDisk();
     }
     else
     {
@@ -529,7 +593,15 @@ bool MP3File::writeTags()
         }
         size_t failedAt = 0;
         if (!patches.empty() && !fio::PatchFile(file, patches, newLength, &failedAt))
-            return fail(failedAt < steps.size() ? steps[failedAt] : FileFailure::Sync);
+            return failWriting(failedAt < steps.size() ? steps[failedAt] : FileFailure::Sync);
+        struct stat now;
+        if (!patches.empty())
+        {
+            if (file.status(now))
+                remember(now);
+            else
+                m_onDisk = OnDisk();
+        }
     }
     file.close();   // all is on disk; the descriptor may even name the old file
 
@@ -540,6 +612,19 @@ bool MP3File::writeTags()
     TakeText(m_fileFields[MP3FieldCode::FileSize], FormatInt(newLength));
     m_fileSize = static_cast<int32_t>(newLength);
     return true;
+}
+
+void MP3File::remember(const struct stat& st)
+{
+    m_onDisk = OnDisk{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool MP3File::isAsRemembered(const struct stat& st) const
+{
+    return m_onDisk.size >= 0 && m_onDisk.device == uint64_t(st.st_dev) && m_onDisk.inode == uint64_t(st.st_ino) &&
+           m_onDisk.size == int64_t(st.st_size) &&
+           m_onDisk.modified == int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 bool MP3File::renameStep()

@@ -31,13 +31,15 @@ struct FileFailure
         Lyrics3,
         WriteId3v1,
         Rename,
-        Sync
+        Sync,
+        Changed   // the file is no longer the one read: `reason` alone tells it
     };
     Step step = None;
     int error = 0;     // errno of the call that failed (0 when `reason` tells)
     wxString reason;   // a reason that is no system error
 
-    // "write ID3v2: No space left on device"; empty when nothing failed.
+    // "write ID3v2: No space left on device" (the reason alone for a step
+    // without a name); empty when nothing failed.
     wxString text() const;
     static wxString StepName(Step step);
 };
@@ -81,10 +83,15 @@ public:
     // all or nothing: false from that step leaves the file byte for byte as it was
     // and the object modified. A save that moves bytes builds the whole new file
     // beside the old one (see fio::RewriteFile). False from the rename leaves the
-    // tags written, the wanted name in the Filename field and the object modified. A rename counts as saved once
-    // its folder is synced: with FolderSync::ByCaller, a renamed file is left
-    // with folderSyncPending() for the caller. lastFailure() tells the step and
-    // the reason.
+    // tags written, the wanted name in the Filename field and the object
+    // modified. The tags are written only while the file is still the one this
+    // object loaded or last saved (device and inode, size and modification time,
+    // from the descriptor the save writes); else the save fails at step Changed
+    // with nothing written. A new name alone is given to a changed file too: the
+    // rename keeps its content. A rename counts as saved once its folder is
+    // synced: with FolderSync::ByCaller, a renamed file is left with
+    // folderSyncPending() for the caller. lastFailure() tells the step and the
+    // reason.
     bool save(FolderSync sync = FolderSync::Now);
     // The file was renamed by a save and its folder is not yet synced.
     bool folderSyncPending() const { return m_folderSyncPending; }
@@ -169,6 +176,10 @@ private:
     // Writes the changed tags of a save.
     bool writeTags();
     bool renameStep();
+    // Notes what the file is now (after a load or a write of this object).
+    void remember(const struct stat& st);
+    // Whether `st` is the file as last remembered.
+    bool isAsRemembered(const struct stat& st) const;
     // Records the failed step with the file layer's errno (or the reason); false.
     bool fail(FileFailure::Step step, const wxString& reason = wxString());
     // The full path of a file of that name in this file's folder.
@@ -191,6 +202,16 @@ private:
     int32_t m_duration = 0;
     bool m_durationExact = false;
     bool m_folderSyncPending = false;
+    // The file as this object last read or wrote it (size -1: none, no save
+    // writes it).
+    struct OnDisk
+    {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t modified = 0;   // nanoseconds
+    };
+    OnDisk m_onDisk;
     mutable int64_t m_memSize = 0;
     FileFailure m_failure;
     std::vector<SaveNote> m_saveNotes;

@@ -17,4 +17,7 @@ public:
     static constexpr int64_t Size = 8204;
     // True and 8204 when a MusicMatch footer ends there; otherwise false and size 0.
     static bool load(fio::File& file, int64_t& size, int64_t tail);
+    // Whether a MusicMatch footer ends there, whether or not the file holds the
+    // whole tag in front of it.
+    static bool footer(fio::File& file, int64_t tail);
 };

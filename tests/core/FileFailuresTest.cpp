@@ -13,6 +13,7 @@
 #include "core/UndoHistory.h"
 #include "LogCapture.h"
 #include "tag/FileIO.h"
+#include "tag/MP3File.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +173,56 @@ TEST_F(FileFailures, SaveNamesEachFileOfAFolderThatWentAway)
     EXPECT_TRUE(file(fnumOf(wxS("a.mp3")))->isModified());
     EXPECT_TRUE(wxFileExists(m_dir.file(wxS("c.mp3"))));
     ::rmdir(fio::PathBytes(m_dir.file(wxS("a.mp3"))).c_str());
+}
+
+// Save all over files changed on disk since the load: one saved by another window
+// of the program, one replaced by another file. Each is named with the reason,
+// stays modified and keeps what the other wrote; a file changed on disk whose only
+// change here is its name is renamed. Once reloaded, a file is saved with both
+// changes.
+TEST_F(FileFailures, SaveAllLeavesFilesChangedOnDiskAsTheyAre)
+{
+    for (const wxString name : {wxS("a.mp3"), wxS("b.mp3"), wxS("c.mp3")})
+    {
+        write(name, mp3maker::TaggedFile(int(name[0].GetValue())));
+        Backdate(m_dir.file(name));
+    }
+    ASSERT_TRUE(load());
+    const int a = fnumOf(wxS("a.mp3")), b = fnumOf(wxS("b.mp3")), c = fnumOf(wxS("c.mp3"));
+    MP3File window(CommonTag);
+    ASSERT_TRUE(window.load(m_dir.file(wxS("a.mp3")), m_dir.path()));
+    window.setField(MP3FieldCode::Album, wxS("Other window's album"));
+    ASSERT_TRUE(window.save());
+    const std::string savedA = ReadAll(m_dir.file(wxS("a.mp3")));
+    write(wxS("new.mp3"), mp3maker::TaggedFile(9));
+    ASSERT_EQ(0, ::rename(fio::PathBytes(m_dir.file(wxS("new.mp3"))).c_str(),
+                          fio::PathBytes(m_dir.file(wxS("b.mp3"))).c_str()));
+    write(wxS("c.mp3"), mp3maker::TaggedFile(8));
+    set(a, MP3FieldCode::Title, wxS("New"));
+    set(b, MP3FieldCode::Title, wxS("New"));
+    set(c, MP3FieldCode::Filename, wxS("renamed.mp3"));
+
+    EXPECT_TRUE(saveAll());
+    const wxString why = wxS(": changed on disk since it was loaded; Rescan folder shows the new content");
+    EXPECT_EQ(wxS("2 files could not be saved and stay modified:\n") + m_dir.file(wxS("a.mp3")) + why + wxS("\n") +
+                  m_dir.file(wxS("b.mp3")) + why,
+              message());
+    EXPECT_TRUE(file(a)->isModified());
+    EXPECT_TRUE(file(b)->isModified());
+    EXPECT_FALSE(file(c)->isModified());
+    EXPECT_EQ(savedA, ReadAll(m_dir.file(wxS("a.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(9), ReadAll(m_dir.file(wxS("b.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(8), ReadAll(m_dir.file(wxS("renamed.mp3"))));
+
+    ASSERT_TRUE(m_fc->reload(a));
+    set(a, MP3FieldCode::Title, wxS("New"));
+    m_grid.m_selected = {a};
+    EXPECT_TRUE(CommandSaveFile(*m_changer, m_history, m_grid, m_progress).execute());
+    EXPECT_EQ(wxString(), message());
+    MP3File after(CommonTag);
+    ASSERT_TRUE(after.load(m_dir.file(wxS("a.mp3")), m_dir.path()));
+    EXPECT_EQ(wxS("New"), after.getField(MP3FieldCode::Title));
+    EXPECT_EQ(wxS("Other window's album"), after.getField(MP3FieldCode::Album));
 }
 
 // Save of the selected rows: an immutable file (chattr +i) is named with the system's words.

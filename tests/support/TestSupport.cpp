@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sstream>
 #include <thread>
+#include <time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +114,15 @@ bool WriteAll(const wxString& path, const std::string& bytes)
     std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+void Backdate(const wxString& path)
+{
+    struct timespec times[2];
+    ASSERT_EQ(0, ::clock_gettime(CLOCK_REALTIME, &times[0]));
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.fn_str(), times, 0));
 }
 
 wxString FixturePath(const wxString& name)

@@ -41,6 +41,10 @@ std::string ReadAll(const wxString& path);
 // The names of the files in a folder, hidden ones included, sorted (none when it is gone).
 std::vector<wxString> FolderNames(const wxString& folder);
 bool WriteAll(const wxString& path, const std::string& bytes);
+// Sets a file's modification time an hour back, so that a change made next is told
+// from it even where the file system's clock moves in coarse steps; a failure
+// fails the test.
+void Backdate(const wxString& path);
 wxString FixturePath(const wxString& name);
 // Runs /usr/bin/python3 with the arguments (killed after two minutes); stdout in `out`,
 // exit status returned.

@@ -247,8 +247,10 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
 }
 
 // The kill of the test above, then a save through the other name by a file loaded
-// before: the interrupted rewrite is put back before that save, and a load through
-// the first name afterwards keeps what that save wrote.
+// before: the interrupted rewrite is put back before that save. Once the rewrite
+// reached the file (or the save finished), the file is no longer the one loaded
+// and that save is refused; after a reload it goes through, and a load through
+// the first name afterwards keeps what it wrote.
 TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -274,7 +276,17 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
         finished = WEXITSTATUS(*status) == 3;
 
         later->setField(MP3FieldCode::Title, wxS("Saved later"));
-        ASSERT_TRUE(later->save()) << later->lastFailure().text();
+        if (!later->save())
+        {
+            EXPECT_EQ(FileFailure::Changed, later->lastFailure().step) << later->lastFailure().text();
+            ASSERT_TRUE(later->doLoad());
+            later->setField(MP3FieldCode::Title, wxS("Saved later"));
+            ASSERT_TRUE(later->save()) << later->lastFailure().text();
+        }
+        else
+        {
+            EXPECT_FALSE(finished);   // a finished save changed the file
+        }
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.first)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.second)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));

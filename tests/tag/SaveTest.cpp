@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/MusicMatchTag.h"
 #include "tag/PathText.h"
 #include "tag/SaveJournal.h"
 
@@ -402,12 +403,20 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     fio::Faults::setUnnamedFiles(true);
 
     // A save interrupted while it rewrote the shared file left its complete
-    // backup and its journal entry: the next save starts from it.
+    // backup and its journal entry: the next save puts it back first. The file
+    // is then no longer the one loaded (the put-back wrote it), so that save is
+    // refused; after a reload the save starts from the file put back.
     const std::string good = ReadAll(path);
+    Backdate(path);
     std::unique_ptr<MP3File> k = Load(path);
     std::string torn = good;
     torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
     Interrupted(path, good, torn);
+    k->setField(MP3FieldCode::Title, wxS("After the crash"));
+    EXPECT_FALSE(k->save());
+    EXPECT_EQ(FileFailure::Changed, k->lastFailure().step);
+    EXPECT_TRUE(ReadAll(path) == good);
+    ASSERT_TRUE(k->doLoad());
     k->setField(MP3FieldCode::Title, wxS("After the crash"));
     ASSERT_TRUE(k->save()) << k->lastFailure().text();
     EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
@@ -1028,4 +1037,247 @@ for p in sys.argv[1:]:
     for (size_t i = 0; i < withApe.size(); ++i)
         expected += "Ape title Ape artist\n";
     EXPECT_EQ(expected, out);
+}
+
+// A tag that the load passes over because it claims more bytes than the file holds
+// (an ID3v2 tag cut short, an APEv2 or MusicMatch tag at the end whose size
+// reaches past the start) stays passed over: a save whose new file would be long
+// enough for the claim, so that the old tag came back over the one written, is
+// refused with the reason and the file stays as it was. A save that leaves the
+// claim beyond the file goes through; the file then loads with the values saved,
+// and a second save goes through too.
+TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
+{
+    const std::string v1v2 = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::string id3v1 = ReadAll(FixturePath(wxS("id3v1.mp3")));
+    ASSERT_EQ(0, v1v2.compare(0, 3, "ID3"));
+    ASSERT_EQ(0, id3v1.compare(id3v1.size() - 128, 3, "TAG"));
+    const std::string v1 = id3v1.substr(id3v1.size() - 128);
+    const std::string audio = id3v1.substr(0, id3v1.size() - 128);
+    // The ID3v2 tag of v1v2.mp3 made to end `beyond` bytes after the file.
+    const auto cutId3v2 = [&](size_t beyond) { return WithId3v2EndingAt(v1v2, v1v2.size() + beyond); };
+    // The same as version 2.4 with a footer, which the claim counts.
+    std::string v24 = WithId3v2EndingAt(v1v2, v1v2.size() - 5);
+    v24[3] = 4;
+    v24[5] = char(0x10);
+    // An ID3v2 tag just beyond the file, in front of bytes that hold no audio
+    // frame: the load learns no audio length, so the ID3v2 tag stays absent and a
+    // save in the common mode writes the ID3v1 tag alone.
+    std::string noAudio = v1v2.substr(0, 10) + std::string(3000, '\0') + v1;
+    noAudio = WithId3v2EndingAt(noAudio, noAudio.size() + 20);
+    // An APEv2 tag in front of the ID3v1 tag claiming `beyond` bytes more than
+    // there are in front of its footer's end.
+    const auto apeBeyond = [&](uint32_t beyond) {
+        std::string ape = ApeTag();
+        const uint32_t end = uint32_t(audio.size() + ape.size());
+        ape.replace(ape.size() - 32 + 12, 4, Le32(end + beyond - 32));
+        return audio + ape + v1;
+    };
+    // A MusicMatch footer in a file too short for the whole tag.
+    const std::string musicMatchShort =
+        audio.substr(0, 4000) + MusicMatchBlock().substr(MusicMatchTag::Size - 68) + v1;
+    const wxString longTitle(wxS('t'), 20000);   // an ID3v2 tag of over 20 KB in front
+    const wxString lyrics3Title(wxS('y'), 60);   // a Lyrics3 block takes the long title
+    const std::string id3v2Claim = "the ID3v2 tag claims more bytes than the file holds";
+    const std::string apeClaim = "the APEv2 tag at the end claims more bytes than the file holds";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        TagMode mode;
+        wxString title;
+        std::string refused;   // empty: saved
+    };
+    const Case cases[] = {
+        {"ID3v2 just beyond, Lyrics3 appended", cutId3v2(20), Id3v1Tag, lyrics3Title, id3v2Claim},
+        {"ID3v2 just beyond, no audio, common save", noAudio, CommonTag, lyrics3Title, id3v2Claim},
+        {"ID3v2.4 with its footer just beyond", v24, Id3v1Tag, lyrics3Title, id3v2Claim},
+        {"ID3v2 far beyond, Lyrics3 appended", cutId3v2(100000), Id3v1Tag, lyrics3Title, ""},
+        {"ID3v2 just beyond, ID3v1 rewritten in place", cutId3v2(20), Id3v1Tag, wxS("Short"), ""},
+        {"APEv2 just beyond, ID3v2 put in front", apeBeyond(1000), Id3v2Tag, longTitle, apeClaim},
+        {"APEv2 just beyond, both tags written", apeBeyond(1000), CommonTag, lyrics3Title, apeClaim},
+        {"APEv2 just beyond, Lyrics3 appended", apeBeyond(1000), Id3v1Tag, lyrics3Title, ""},
+        {"APEv2 far beyond, ID3v2 put in front", apeBeyond(1000000), Id3v2Tag, longTitle, ""},
+        {"MusicMatch in a short file, ID3v2 put in front", musicMatchShort, Id3v2Tag, longTitle,
+         "the MusicMatch tag at the end claims more bytes than the file holds"},
+        {"MusicMatch in a short file, ID3v1 in place", musicMatchShort, Id3v1Tag, wxS("Short"), ""},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.file(wxString::Format(wxS("c%d.mp3"), n++));
+        ASSERT_TRUE(WriteAll(path, c.bytes));
+        std::unique_ptr<MP3File> f = Load(path, c.mode);
+        f->setField(MP3FieldCode::Title, c.title);
+        if (!c.refused.empty())
+        {
+            EXPECT_FALSE(f->save());
+            EXPECT_EQ(FileFailure::ReadTag, f->lastFailure().step);
+            EXPECT_EQ(c.refused, std::string(f->lastFailure().reason.utf8_str()));
+            EXPECT_TRUE(ReadAll(path) == c.bytes);
+            EXPECT_TRUE(f->isModified());
+            continue;
+        }
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        EXPECT_EQ(c.title, Load(path, c.mode)->getField(MP3FieldCode::Title));
+        f->setField(MP3FieldCode::Title, wxS("Again"));
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        EXPECT_EQ(wxS("Again"), Load(path, c.mode)->getField(MP3FieldCode::Title));
+    }
+}
+
+namespace
+{
+const char* const kChangedOnDisk = "changed on disk since it was loaded; Rescan folder shows the new content";
+} // namespace
+
+// A file changed on disk after it was loaded is not written over: another object
+// loaded from it (a second window) saved a new album, in place or grown, or
+// through the file's other name; mutagen retagged it; the same bytes with one
+// byte of the audio changed were written over it (same inode and size); another
+// file was renamed over it. The save of a new title is refused with the reason,
+// the file stays modified and keeps what the other wrote; after a reload the save
+// goes through and the file holds both changes.
+TEST(Save, FileChangedSinceTheLoadIsNotWrittenOver)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    struct Case
+    {
+        const char* name;
+        std::function<void(const wxString& path)> change;
+        const char* album;   // the album after the change
+    };
+    const auto otherWindow = [](const wxString& path, const wxString& comment) {
+        std::unique_ptr<MP3File> first = Load(path);
+        first->setField(MP3FieldCode::Album, wxS("First's album"));
+        first->setField(MP3FieldCode::Comment, comment);
+        ASSERT_TRUE(first->save()) << first->lastFailure().text();
+    };
+    const Case cases[] = {
+        {"another window saved in place", [&](const wxString& p) { otherWindow(p, wxS("c")); }, "First's album"},
+        {"another window saved a grown tag",
+         [&](const wxString& p) { otherWindow(p, wxString(wxS('c'), 20000)); }, "First's album"},
+        {"another window saved through the other name",
+         [&](const wxString& p) { otherWindow(p + wxS(".other.mp3"), wxString(wxS('c'), 20000)); },
+         "First's album"},
+        {"mutagen retagged it",
+         [](const wxString& p) {
+             std::string out;
+             ASSERT_EQ(0, RunPython(R"(
+import sys
+from mutagen.id3 import ID3, TALB
+t = ID3(sys.argv[1])
+t.add(TALB(encoding=3, text='Mutagen album'))
+t.save(sys.argv[1], v2_version=3)
+)",
+                                    {std::string(p.utf8_str())}, out))
+                 << out;
+         },
+         "Mutagen album"},
+        {"the same size written over it",
+         [&](const wxString& p) {
+             std::string bytes = original;
+             bytes[Id3v2Size(bytes) + 200] ^= 0x55;
+             ASSERT_TRUE(WriteAll(p, bytes));
+         },
+         nullptr},
+        {"another file renamed over it",
+         [&](const wxString& p) {
+             ASSERT_TRUE(WriteAll(p + wxS(".new"), original + std::string(100, '\0')));
+             ASSERT_EQ(0, ::rename(fio::PathBytes(p + wxS(".new")).c_str(), fio::PathBytes(p).c_str()));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        if (std::strstr(c.name, "other name"))
+        {
+            ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(path + wxS(".other.mp3")).c_str()));
+        }
+        Backdate(path);
+        std::unique_ptr<MP3File> second = Load(path);
+        const wxString album = second->getField(MP3FieldCode::Album);
+        c.change(path);
+        const std::string changed = ReadAll(path);
+
+        second->setField(MP3FieldCode::Title, wxS("Second's title"));
+        EXPECT_FALSE(second->save());
+        EXPECT_EQ(FileFailure::Changed, second->lastFailure().step);
+        EXPECT_EQ(kChangedOnDisk, std::string(second->lastFailure().text().utf8_str()));
+        EXPECT_TRUE(second->isModified());
+        EXPECT_TRUE(ReadAll(path) == changed);
+
+        ASSERT_TRUE(second->doLoad());
+        second->setField(MP3FieldCode::Title, wxS("Second's title"));
+        ASSERT_TRUE(second->save()) << second->lastFailure().text();
+        std::unique_ptr<MP3File> after = Load(path);
+        EXPECT_EQ(wxS("Second's title"), after->getField(MP3FieldCode::Title));
+        EXPECT_EQ(c.album ? wxString::FromUTF8(c.album) : album, after->getField(MP3FieldCode::Album));
+    }
+}
+
+// An object's own saves never stop its next one: in place, grown (a new file takes
+// the name), grown with a second name (the file rewritten in place), after a write
+// that failed and put the old bytes back, after a reload. A new name alone is
+// given to a file changed since the load (the rename keeps that content); the
+// tags of that file are still not written over.
+TEST(Save, OwnSavesAreNotTakenForChanges)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    for (const bool linked : {false, true})
+    {
+        SCOPED_TRACE(linked ? "two names" : "one name");
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        if (linked)
+        {
+            ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(dir.file(wxS("other.mp3"))).c_str()));
+        }
+        std::unique_ptr<MP3File> f = Load(path);
+        int n = 0;
+        const auto saveTitle = [&](const wxString& comment) {
+            const wxString title = wxString::Format(wxS("Title %d"), ++n);
+            f->setField(MP3FieldCode::Title, title);
+            f->setField(MP3FieldCode::Comment, comment);
+            ASSERT_TRUE(f->save()) << f->lastFailure().text();
+            EXPECT_EQ(title, Load(path)->getField(MP3FieldCode::Title));
+        };
+        saveTitle(wxS("in place"));
+        saveTitle(wxString(wxS('g'), 5000));
+        saveTitle(wxString(wxS('h'), 20000));
+        saveTitle(wxS("in place again"));
+        const std::string before = ReadAll(path);
+        f->setField(MP3FieldCode::Title, wxS("Not written"));
+        fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);
+        EXPECT_FALSE(f->save());
+        fio::Faults::reset();
+        EXPECT_TRUE(ReadAll(path) == before);
+        saveTitle(wxS("after the failure"));
+        ASSERT_TRUE(f->doLoad());
+        saveTitle(wxS("after the reload"));
+    }
+
+    TempDir dir;
+    const wxString path = dir.file(wxS("song.mp3"));
+    ASSERT_TRUE(WriteAll(path, original));
+    Backdate(path);
+    std::unique_ptr<MP3File> f = Load(path);
+    std::unique_ptr<MP3File> other = Load(path);
+    other->setField(MP3FieldCode::Album, wxS("Other album"));
+    ASSERT_TRUE(other->save());
+    const std::string changed = ReadAll(path);
+    f->setField(MP3FieldCode::Filename, wxS("renamed.mp3"));
+    ASSERT_TRUE(f->save()) << f->lastFailure().text();
+    EXPECT_TRUE(ReadAll(dir.file(wxS("renamed.mp3"))) == changed);
+    f->setField(MP3FieldCode::Title, wxS("Not written"));
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(FileFailure::Changed, f->lastFailure().step);
+    EXPECT_TRUE(ReadAll(dir.file(wxS("renamed.mp3"))) == changed);
 }

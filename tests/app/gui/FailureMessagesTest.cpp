@@ -191,9 +191,9 @@ TEST_F(FailureMessages, SlashTypedIntoAFilenameCellBecomesAnUnderscoreAndIsTold)
     EXPECT_EQ(1u, m_prompter.asked.size());
 }
 
-// Save all over a file cut short since it was read (its tag now longer than the file)
-// and one deleted meanwhile names each once, in its list; the toolkit says nothing
-// besides, and the sound file is saved.
+// Save all over a file cut short since it was read and one deleted meanwhile names
+// each once, in its list; the toolkit says nothing besides, and the sound file is
+// saved.
 TEST_F(FailureMessages, EachSaveFailureIsSaidOnceInTheList)
 {
     write(wxS("a.mp3"), 1);
@@ -222,11 +222,67 @@ TEST_F(FailureMessages, EachSaveFailureIsSaidOnceInTheList)
     EXPECT_TRUE(text.StartsWith(wxS("2 files could not be saved and stay modified:\n") + m_music.file(wxS("a.mp3")) +
                                 wxS(": ")))
         << text;
-    EXPECT_TRUE(text.Contains(wxS("the tag is longer than the file"))) << text;
+    EXPECT_TRUE(text.Contains(wxS("changed on disk since it was loaded; Rescan folder shows the new content"))) << text;
     EXPECT_TRUE(text.Contains(wxS("\n") + m_music.file(wxS("b.mp3")) + wxS(": open: No such file or directory"))) << text;
     EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
     EXPECT_EQ(cut, ReadAll(m_music.file(wxS("a.mp3"))));
     EXPECT_EQ("New title", MutagenTitle(m_music.file(wxS("c.mp3"))));
+}
+
+// A file that another program retagged after the folder was loaded: a title typed
+// into its row and Save all name the file with the reason, the row stays modified
+// and the file keeps the other program's tag; Rescan folder then shows it.
+TEST_F(FailureMessages, FileChangedOnDiskSinceTheLoadIsNotWrittenOver)
+{
+    write(wxS("a.mp3"), 1);
+    Backdate(m_music.file(wxS("a.mp3")));
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
+    std::string out;
+    ASSERT_EQ(0, RunPython(R"(
+import sys
+from mutagen.id3 import ID3, TIT2
+t = ID3(sys.argv[1])
+t.add(TIT2(encoding=3, text='Tagged elsewhere'))
+t.save(sys.argv[1])
+)",
+                           {m_music.file(wxS("a.mp3")).utf8_string()}, out))
+        << out;
+    const std::string retagged = ReadAll(m_music.file(wxS("a.mp3")));
+
+    const int title = column(wxS("Title"));
+    ASSERT_GE(title, 0);
+    grid()->SetGridCursor(0, title);
+    grid()->SetFocus();
+    Settle();
+    grid()->EnableCellEditControl();
+    ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL);
+    sim.Text("Typed here");
+    sim.Char(WXK_RETURN);
+    ASSERT_EQ_SOON(wxS("Typed here"), grid()->GetCellValue(0, title));
+
+    choose(ID_Menu_SaveAll);
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("1 file could not be saved and stays modified:\n") + m_music.file(wxS("a.mp3")) +
+                  wxS(": changed on disk since it was loaded; Rescan folder shows the new content"),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Save all"), m_prompter.asked[0].caption);
+    Settle();
+    SaveScreenshot(frame, wxS("changed-on-disk"));
+    EXPECT_EQ(wxS("Typed here"), grid()->GetCellValue(0, title));
+    EXPECT_EQ(wxS("Lumivox *"), frame->GetTitle());
+    EXPECT_TRUE(Singleton<FilesCollection>::Instance().file(0)->isModified());
+    EXPECT_TRUE(ReadAll(m_music.file(wxS("a.mp3"))) == retagged);
+    EXPECT_EQ("Tagged elsewhere", MutagenTitle(m_music.file(wxS("a.mp3"))));
+
+    m_prompter.asked.clear();
+    m_prompter.answers.push_back(Prompter::Answer::No);   // the changes made here are dropped
+    choose(ID_Menu_Rescan);
+    ASSERT_EQ_SOON(wxS("Tagged elsewhere"), grid()->GetCellValue(0, title));
+    EXPECT_EQ(wxS("Lumivox"), frame->GetTitle());
 }
 
 // A desktop whose opener starts and then fails (exit status 3): Help names the
