@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <wx/string.h>
 
@@ -31,6 +32,16 @@ public:
     // A new response with at least one track and no error, or null (a response that
     // breaks this is dropped and the error text is "Could not get data from the server!").
     virtual std::unique_ptr<ReadResponse> read(const wxString& discId, const wxString& genre) = 0;
+    // The read in two steps, for a caller that shows an album before its covers have
+    // come: readAlbum is read without the covers; readCovers then fetches the covers of
+    // the album readAlbum returned last (once), handing each to `arrived` as it comes,
+    // and returns when all came or stop() ended them (what came stays the caller's).
+    // Services without covers fetch none.
+    virtual std::unique_ptr<ReadResponse> readAlbum(const wxString& discId, const wxString& genre)
+    {
+        return read(discId, genre);
+    }
+    virtual void readCovers(const std::function<void(const Cover&)>& arrived) { (void)arrived; }
     virtual wxString lastError() const = 0;
     // A line for the user below the error text ("the server's certificate is not
     // trusted", "the server refused the request: 403 Forbidden"); "" when unknown.

@@ -92,5 +92,7 @@ void CoverLookup::downloadImages(const std::function<bool(const wxURI& uri, wxSt
         cover.setPictureType(m_types[i] == wxS("primary") ? 3 : 0);
         cover.setDataSize(announced);
         m_covers.push_back(cover);
+        if (m_arrived)
+            m_arrived(cover);
     }
 }

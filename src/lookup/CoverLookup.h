@@ -34,6 +34,9 @@ public:
     const std::vector<wxString>& types() const { return m_types; }
     wxString lastError() const { return m_lastError; }
 
+    // Called with each cover as it comes, before the next download.
+    void setArrived(std::function<void(const Cover&)> arrived) { m_arrived = std::move(arrived); }
+
     // Ends the running request and the downloads after it.
     void abort();
     bool aborted() const { return m_aborted; }
@@ -67,4 +70,5 @@ private:
     std::vector<Cover> m_covers;
     wxString m_lastError;
     bool m_aborted = false;
+    std::function<void(const Cover&)> m_arrived;
 };

@@ -8,6 +8,13 @@
 #include "lookup/MusicBrainzResponses.h"
 #include "lookup/XmlReply.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+
+#include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <musicbrainz5/Metadata.h>
 #include <musicbrainz5/xmlParser.h>
@@ -48,11 +55,28 @@ const XmlReply::Bounds ReplyLimits = {{{"release", 2000},
                                       {"name-credit", 45000}},
                                      100000};
 
+// How often a request waiting for its parse runs the waiting hook and looks at stop().
+constexpr auto ParsePoll = std::chrono::milliseconds(20);
+
 bool IsHex(wxUniChar c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 } // namespace
+
+// What a parse's thread shares with the request that waits for it. The thread writes
+// the outcome and then `done`; the request takes the outcome once it is done, or gives
+// up (`cancelled`), and then the thread drops it.
+struct MusicBrainzClient::ParseJob
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<MusicBrainzQueryResponse> query;
+    std::unique_ptr<ReadResponse> release;
+    wxString reason;
+};
 
 MusicBrainzClient::MusicBrainzClient(const LookupSettings& settings)
     : MusicBrainzClient(settings, settings.httpOptions())
@@ -61,15 +85,24 @@ MusicBrainzClient::MusicBrainzClient(const LookupSettings& settings)
 
 MusicBrainzClient::MusicBrainzClient(const LookupSettings& settings, HttpOptions options,
                                      AmazonCoverLookup::Clock clock)
-    : m_settings(settings), m_coverOptions(options), m_clock(std::move(clock))
+    : m_settings(settings), m_coverOptions(options), m_clock(std::move(clock)), m_waitHook(options.waitHook)
 {
+    // libxml2 is set up once, here, before any thread parses.
+    xmlInitParser();
     options.maxTextBytes = MaxReplyBytes;
     options.maxTextChars = MaxReplyBytes;
     options.userAgent = UserAgent;
     m_http = std::make_unique<HttpClient>(settings.musicBrainzServer, std::move(options));
 }
 
-MusicBrainzClient::~MusicBrainzClient() = default;
+MusicBrainzClient::~MusicBrainzClient()
+{
+    for (auto& [thread, job] : m_parses)
+    {
+        job->cancelled = true;
+        thread.join();
+    }
+}
 
 wxString MusicBrainzClient::serverName() const
 {
@@ -148,25 +181,91 @@ std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::str
     }
 }
 
-std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::fetch(const wxString& path, bool& notFound)
+bool MusicBrainzClient::fetch(const wxString& path, std::string& reply, bool& notFound)
 {
     notFound = false;
-    std::string reply;
-    if (!m_http->getBytes(path, reply))
+    if (m_http->getBytes(path, reply))
+        return true;
+    if (m_http->status() == 404 && !m_stopped)
+        notFound = true;
+    else
+        TakeHttpError(*m_http, m_lastError, m_lastErrorReason);
+    return false;
+}
+
+std::shared_ptr<MusicBrainzClient::ParseJob> MusicBrainzClient::parse(std::function<void(ParseJob&)> build)
+{
+    joinFinishedParses();
+    auto job = std::make_shared<ParseJob>();
+    try
     {
-        if (m_http->status() == 404 && !m_stopped)
+        // The thread touches nothing but the job and what `build` holds.
+        std::thread thread([job, build = std::move(build), hook = m_parseStartHook] {
+            if (hook)
+                hook();
+            if (!job->cancelled)
+                build(*job);
+            std::unique_lock<std::mutex> lock(job->mutex);
+            job->done = true;
+            // A request that gave up takes nothing: what was made goes here.
+            std::unique_ptr<MusicBrainzQueryResponse> query;
+            std::unique_ptr<ReadResponse> release;
+            if (job->cancelled)
+            {
+                query = std::move(job->query);
+                release = std::move(job->release);
+            }
+            lock.unlock();
+            job->finished.notify_all();
+        });
+        m_parses.emplace_back(std::move(thread), job);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: parsed here.
+        build(*job);
+        return job;
+    }
+    std::unique_lock<std::mutex> lock(job->mutex);
+    while (!job->done)
+    {
+        if (!m_waitHook)
         {
-            notFound = true;
+            job->finished.wait(lock);
+            continue;
+        }
+        if (job->finished.wait_for(lock, ParsePoll, [&] { return job->done; }))
+            break;
+        lock.unlock();
+        m_waitHook();
+        lock.lock();
+        if (m_stopped)
+        {
+            job->cancelled = true;
+            setError(LookupError::NoData, LookupReason::Stopped);
             return nullptr;
         }
-        TakeHttpError(*m_http, m_lastError, m_lastErrorReason);
-        return nullptr;
     }
-    wxString reason;
-    auto metadata = Parse(reply, &reason);
-    if (!metadata)
-        setError(LookupError::Parse, reason);
-    return metadata;
+    return job;
+}
+
+void MusicBrainzClient::joinFinishedParses()
+{
+    for (auto it = m_parses.begin(); it != m_parses.end();)
+    {
+        bool done = false;
+        {
+            std::lock_guard<std::mutex> lock(it->second->mutex);
+            done = it->second->done;
+        }
+        if (!done)
+        {
+            ++it;
+            continue;
+        }
+        it->first.join();
+        it = m_parses.erase(it);
+    }
 }
 
 std::unique_ptr<QueryResponse> MusicBrainzClient::query()
@@ -174,21 +273,48 @@ std::unique_ptr<QueryResponse> MusicBrainzClient::query()
     m_stopped = false;
     m_pendingStub.reset();
     bool notFound = false;
-    const auto metadata = fetch(discIdPath(), notFound);
-    // The service knows no such disc.
-    if (notFound)
-        return std::make_unique<MusicBrainzQueryResponse>();
-    if (!metadata)
+    std::string reply;
+    if (!fetch(discIdPath(), reply, notFound))
+    {
+        // The service knows no such disc.
+        if (notFound)
+            return std::make_unique<MusicBrainzQueryResponse>();
         return nullptr;
-    auto response = std::make_unique<MusicBrainzQueryResponse>(*metadata);
-    if (response->isStub())
-        m_pendingStub = response->takeStub();
-    return response;
+    }
+    const auto job = parse([reply = std::move(reply)](ParseJob& job) {
+        if (const auto metadata = Parse(reply, &job.reason))
+            job.query = std::make_unique<MusicBrainzQueryResponse>(*metadata);
+    });
+    if (!job)
+        return nullptr;
+    if (!job->query)
+    {
+        setError(LookupError::Parse, job->reason);
+        return nullptr;
+    }
+    if (job->query->isStub())
+        m_pendingStub = job->query->takeStub();
+    return std::move(job->query);
 }
 
-std::unique_ptr<ReadResponse> MusicBrainzClient::read(const wxString& releaseId, const wxString&)
+std::unique_ptr<ReadResponse> MusicBrainzClient::read(const wxString& releaseId, const wxString& genre)
+{
+    std::unique_ptr<ReadResponse> album = readAlbum(releaseId, genre);
+    if (!album)
+        return nullptr;
+    readCovers([&album](const Cover& cover) { album->addCover(cover); });
+    if (m_stopped)
+    {
+        setError(LookupError::NoData, LookupReason::Stopped);
+        return nullptr;
+    }
+    return album;
+}
+
+std::unique_ptr<ReadResponse> MusicBrainzClient::readAlbum(const wxString& releaseId, const wxString&)
 {
     m_stopped = false;
+    m_coversPending = false;
     // A stub has no release to ask for: its album came with the query, handed out once.
     if (m_pendingStub)
     {
@@ -209,28 +335,43 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::lookupRelease(const wxString& r
         return nullptr;
     }
     bool notFound = false;
-    const auto metadata = fetch(ReleasePath(releaseId), notFound);
-    if (!metadata)
+    std::string reply;
+    if (!fetch(ReleasePath(releaseId), reply, notFound))
     {
         if (notFound)
             setError(LookupError::NoData, wxS("the server knows no such release"));
         return nullptr;
     }
-    auto release = std::make_unique<MusicBrainzReadResponse>(*metadata, std::string(m_discId.utf8_str()),
-                                                             m_trackCount);
+    const auto job = parse([reply = std::move(reply), discId = std::string(m_discId.utf8_str()),
+                            tracks = m_trackCount](ParseJob& job) {
+        if (const auto metadata = Parse(reply, &job.reason))
+            job.release = std::make_unique<MusicBrainzReadResponse>(*metadata, discId, tracks);
+    });
+    if (!job)
+        return nullptr;
+    std::unique_ptr<ReadResponse> release = std::move(job->release);
+    if (!release)
+    {
+        setError(LookupError::Parse, job->reason);
+        return nullptr;
+    }
     if (release->hasError() || release->trackCount() == 0)
     {
         setError(LookupError::NoData,
                  wxString::Format(wxS("the release has no disc of %d tracks"), m_trackCount));
         return nullptr;
     }
-    fetchCovers(*release);
-    if (m_stopped)
-    {
-        setError(LookupError::NoData, LookupReason::Stopped);
-        return nullptr;
-    }
+    m_coversPending = true;
+    m_coverPage = release->audioFileWebPage();
+    m_coverAsin = release->asin();
     return release;
+}
+
+void MusicBrainzClient::readCovers(const std::function<void(const Cover&)>& arrived)
+{
+    if (!std::exchange(m_coversPending, false) || m_stopped)
+        return;
+    fetchCovers(m_coverPage, m_coverAsin, arrived);
 }
 
 bool MusicBrainzClient::runCoverLookup(CoverLookup& lookup, const std::function<bool()>& run)
@@ -241,9 +382,14 @@ bool MusicBrainzClient::runCoverLookup(CoverLookup& lookup, const std::function<
     return ok && !m_stopped;
 }
 
-void MusicBrainzClient::fetchCovers(MusicBrainzReadResponse& response)
+void MusicBrainzClient::fetchCovers(const wxString& discogsPage, const wxString& asin,
+                                    const std::function<void(const Cover&)>& arrived)
 {
-    const wxString discogsPage = response.audioFileWebPage();
+    int count = 0;
+    const auto counted = [&](const Cover& cover) {
+        ++count;
+        arrived(cover);
+    };
     if (!discogsPage.empty())
     {
         if (!ServerAddress::Parse(m_settings.discogsServer).isSet())
@@ -251,11 +397,11 @@ void MusicBrainzClient::fetchCovers(MusicBrainzReadResponse& response)
         else
         {
             DiscogsCoverLookup discogs(m_settings.discogsServer, m_coverOptions);
-            if (runCoverLookup(discogs, [&] { return discogs.lookup(discogsPage); }))
-                response.setCovers(discogs.covers());
+            discogs.setArrived(counted);
+            runCoverLookup(discogs, [&] { return discogs.lookup(discogsPage); });
         }
     }
-    if (m_stopped || response.coverCount() > 0 || response.asin().empty())
+    if (m_stopped || count > 0 || asin.empty())
         return;
     if (!AmazonCoverLookup::IsSetUp(m_settings))
     {
@@ -263,9 +409,8 @@ void MusicBrainzClient::fetchCovers(MusicBrainzReadResponse& response)
         return;
     }
     AmazonCoverLookup store(m_settings, m_coverOptions, m_clock);
-    const wxString asin = response.asin();
-    if (runCoverLookup(store, [&] { return store.lookup(asin); }))
-        response.setCovers(store.covers());
+    store.setArrived(counted);
+    runCoverLookup(store, [&] { return store.lookup(asin); });
 }
 
 void MusicBrainzClient::notice(bool& told, const wxChar* text)

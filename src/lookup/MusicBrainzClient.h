@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <wx/string.h>
 
 #include "lookup/AmazonCoverLookup.h"
@@ -26,9 +30,13 @@ class CMetadata;
 // Discogs server when the release links to Discogs, else from the online store by its
 // ASIN. A cover service that is not set up is skipped, and the first read in the
 // client's life that could have used it says so once through the prompter (an
-// information). The requests go through HttpClient; libmusicbrainz5 parses the replies.
+// information). The requests go through HttpClient; libmusicbrainz5 parses the replies,
+// on a thread of their own while the request waits as for the reply (the waiting hook
+// runs, stop() ends the wait); a parse that was left runs to its end there and what it
+// made is dropped there. The client joins those threads when it goes.
 //
-// stop() ends the running request, the release's or a picture's, and the read fails.
+// stop() ends the running request, the release's, its parse or a picture's, and the read
+// fails; readCovers ends, keeping the covers that came.
 namespace XmlReply
 {
 struct Bounds;
@@ -62,6 +70,8 @@ public:
     std::unique_ptr<QueryResponse> query() override;
     // Sends nothing for an identifier that is not a UUID; the genre is not used.
     std::unique_ptr<ReadResponse> read(const wxString& releaseId, const wxString& genre) override;
+    std::unique_ptr<ReadResponse> readAlbum(const wxString& releaseId, const wxString& genre) override;
+    void readCovers(const std::function<void(const Cover&)>& arrived) override;
     wxString lastError() const override { return m_lastError; }
     wxString lastErrorReason() const override { return m_lastErrorReason; }
     void stop() override;
@@ -83,11 +93,20 @@ public:
     // The bounds Parse checks a reply against.
     static const XmlReply::Bounds& ReplyBounds();
 
+    // Tests: runs on the parsing thread before each parse.
+    void setParseStartHook(std::function<void()> hook) { m_parseStartHook = std::move(hook); }
+
 private:
-    // The reply of a GET, parsed; null with the error text set.
-    std::unique_ptr<MusicBrainz5::CMetadata> fetch(const wxString& path, bool& notFound);
+    struct ParseJob;
+    // The reply of a GET; false with the error text set, or with `notFound` for a 404.
+    bool fetch(const wxString& path, std::string& reply, bool& notFound);
+    // Runs `build` (a parse and what is made of it) on a thread of its own and waits for
+    // it; null when stop() ended the wait (the error text set).
+    std::shared_ptr<ParseJob> parse(std::function<void(ParseJob&)> build);
+    void joinFinishedParses();
     std::unique_ptr<ReadResponse> lookupRelease(const wxString& releaseId);
-    void fetchCovers(MusicBrainzReadResponse& response);
+    void fetchCovers(const wxString& discogsPage, const wxString& asin,
+                     const std::function<void(const Cover&)>& arrived);
     // Runs one cover lookup as the running request (stop() reaches it).
     bool runCoverLookup(CoverLookup& lookup, const std::function<bool()>& run);
     void notice(bool& told, const wxChar* text);
@@ -99,6 +118,14 @@ private:
     std::unique_ptr<HttpClient> m_http;
     CoverLookup* m_coverLookup = nullptr;
     bool m_stopped = false;
+    std::function<void()> m_waitHook;
+    std::function<void()> m_parseStartHook;
+    // The threads of the parses and what each shares with its request.
+    std::vector<std::pair<std::thread, std::shared_ptr<ParseJob>>> m_parses;
+    // Where the covers of the album readAlbum returned last come from; readCovers takes it.
+    bool m_coversPending = false;
+    wxString m_coverPage;
+    wxString m_coverAsin;
 
     wxString m_discId;
     wxString m_toc;

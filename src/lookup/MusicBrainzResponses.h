@@ -95,6 +95,7 @@ public:
     MusicBrainzReadResponse(const MusicBrainz5::CMetadata& metadata, const std::string& discId, int trackCount);
 
     void setCovers(std::vector<Cover> covers) { m_covers = std::move(covers); }
+    void addCover(const Cover& cover) override { m_covers.push_back(cover); }
 
     wxString trackArtist(int index) const override;
     wxString artist() const override { return m_artist; }

@@ -5,7 +5,8 @@
 #include "tag/Cover.h"
 
 // One album read from a lookup service: its fields, its tracks and its covers.
-// Immutable once built; the caller of CDDBClient::read owns it. Track slots take an
+// Immutable once built but for covers that follow it (CDDBClient::readCovers); the
+// caller of CDDBClient::read owns it. Track slots take an
 // index below trackCount(), cover() one below coverCount(); any other index answers
 // "", 0 or an empty cover. The defaults below serve services that know no more.
 class ReadResponse
@@ -38,6 +39,8 @@ public:
     // A copy of a cover (shared data); the cover that holds no data by default.
     virtual Cover cover(int) const { return Cover::none(); }
     virtual int coverCount() const { return 0; }
+    // Adds a cover that came after the album; services without covers drop it.
+    virtual void addCover(const Cover&) {}
 
     virtual ~ReadResponse() = default;
 };

@@ -16,6 +16,11 @@ void ReadResponseCache::set(std::unique_ptr<ReadResponse> response, int index)
     m_cache[static_cast<size_t>(index)] = std::move(response);
 }
 
+ReadResponse* ReadResponseCache::get(int index)
+{
+    return const_cast<ReadResponse*>(static_cast<const ReadResponseCache&>(*this).get(index));
+}
+
 const ReadResponse* ReadResponseCache::get(int index) const
 {
     if (index < 0 || index >= size())

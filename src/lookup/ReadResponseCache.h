@@ -20,6 +20,7 @@ public:
     void set(std::unique_ptr<ReadResponse> response, int index);
     // The response of a slot; null when it is empty or there is no such slot.
     const ReadResponse* get(int index) const;
+    ReadResponse* get(int index);
     int size() const { return static_cast<int>(m_cache.size()); }
 
 private:

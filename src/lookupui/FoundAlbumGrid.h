@@ -24,6 +24,8 @@ public:
 
     // Shows the response's tracks and keeps its covers, in its order.
     void setResponse(const ReadResponse& response);
+    // A cover that came after the response, kept after the others.
+    void addCover(const Cover& cover) { m_covers.push_back(cover); }
     // Removes the rows and the covers.
     void clearRows() override;
     const std::vector<Cover>& covers() const { return m_covers; }

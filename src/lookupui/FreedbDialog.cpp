@@ -351,7 +351,8 @@ void FreedbDialog::onCancel(wxCommandEvent& event)
 
 void FreedbDialog::onUpdateApply(wxUpdateUIEvent&)
 {
-    const bool enable = m_found->GetNumberRows() > 0 && !isBusy();
+    // While covers come, Apply takes those that came.
+    const bool enable = m_found->GetNumberRows() > 0 && (!isBusy() || m_controller->coversRunning());
     if (m_apply->IsEnabled() != enable)
         m_apply->Enable(enable);
 }

@@ -118,6 +118,7 @@ void FreedbDialogController::emptyMatches()
     m_dialog.clearCover();
     m_cache.clear();
     m_shownRow = -1;
+    ++m_matches;
 }
 
 void FreedbDialogController::empty()
@@ -157,7 +158,7 @@ void FreedbDialogController::get()
     if (matches)
     {
         m_shownRow = 0;
-        m_cache.set(read(albums.discIdAt(0), albums.genreAt(0)), 0);
+        read(0, albums.discIdAt(0), albums.genreAt(0));
     }
     m_dialog.setIdle();
 }
@@ -184,23 +185,42 @@ bool FreedbDialogController::query()
     return count > 0;
 }
 
-std::unique_ptr<ReadResponse> FreedbDialogController::read(const wxString& discId, const wxString& genre)
+void FreedbDialogController::read(int row, const wxString& discId, const wxString& genre)
 {
     m_stop = false;
-    std::unique_ptr<ReadResponse> response;
+    bool failed = false;
     {
         Request request(*this);
-        response = m_client->read(discId, genre);
+        std::unique_ptr<ReadResponse> response = m_client->readAlbum(discId, genre);
+        failed = !response;
+        if (response && wanted())
+        {
+            show(*response);
+            m_cache.set(std::move(response), row);
+            // The covers come within the request; whatever empties the dialog meanwhile
+            // leaves them nowhere to go.
+            m_coversRunning = true;
+            const unsigned matches = m_matches;
+            m_client->readCovers([this, matches, row](const Cover& cover) { coverArrived(matches, row, cover); });
+            m_coversRunning = false;
+        }
     }
-    if (!response)
-    {
+    if (failed)
         showError(m_client->lastError(), m_client->lastErrorReason());
-        return nullptr;
-    }
-    if (!wanted())
-        return nullptr;
-    show(*response);
-    return response;
+}
+
+void FreedbDialogController::coverArrived(unsigned matches, int row, const Cover& cover)
+{
+    if (matches != m_matches)
+        return;
+    if (ReadResponse* album = m_cache.get(row))
+        album->addCover(cover);
+    if (row != m_shownRow)
+        return;
+    FoundAlbumGrid& found = m_dialog.foundGrid();
+    found.addCover(cover);
+    if (found.covers().size() == 1)
+        m_dialog.showCover(cover);
 }
 
 void FreedbDialogController::show(const ReadResponse& response)
@@ -239,7 +259,7 @@ void FreedbDialogController::onDiskIdChanged(int row, const wxString& discId, co
     }
     m_dialog.foundGrid().clearRows();
     m_dialog.setBusy();
-    m_cache.set(read(discId, genre), row);
+    read(row, discId, genre);
     focusAlbums();
     m_dialog.setIdle();
 }
@@ -253,6 +273,9 @@ void FreedbDialogController::stop()
 
 void FreedbDialogController::apply()
 {
+    // The covers that came are applied; the rest are not waited for.
+    if (m_coversRunning)
+        stop();
     FilesChanger& changer = FilesChanger::Instance();
     const FoundAlbumGrid& found = m_dialog.foundGrid();
     const PresentAlbumGrid& present = m_dialog.presentGrid();

@@ -40,6 +40,11 @@ struct LookupServices
 // and every match the user selects later (once: read responses are kept per albums
 // row), reports failures, and applies the shown album as two undoable edits.
 //
+// A read shows the album's tracks as soon as it came; its covers follow as part of the
+// same request, each added to the album (and the first shown) as it comes. Stop while
+// they come ends the covers only: the album and the covers that came stay. Apply while
+// they come applies the covers that came and ends the rest.
+//
 // One request at a time. While one runs, the albums grid is disabled, Get waits until
 // the request has returned (also after Stop), and a request asked for from an event
 // handler in between starts nothing. A result that comes back after Stop, Cancel or
@@ -69,6 +74,8 @@ public:
     void close();
 
     bool requestRunning() const { return m_running; }
+    // The running request fetches the covers of the shown album.
+    bool coversRunning() const { return m_coversRunning; }
     bool stopFlag() const { return m_stop; }
     CDDBClient* client() const { return m_client; }
     const ReadResponseCache& cache() const { return m_cache; }
@@ -78,8 +85,11 @@ private:
 
     // Query of the current client; true when it found matches (shown, cache reset).
     bool query();
-    // Read of one match; the response when it came, shown, else null.
-    std::unique_ptr<ReadResponse> read(const wxString& discId, const wxString& genre);
+    // Read of the match of an albums row: when it came, it is shown and kept for the row,
+    // and then its covers come.
+    void read(int row, const wxString& discId, const wxString& genre);
+    // A cover of the album of a row, come while the matches were those of `matches`.
+    void coverArrived(unsigned matches, int row, const Cover& cover);
     // The client's error text, with the reason on a second line when there is one.
     void showError(const wxString& text, const wxString& reason);
     // The response's tracks in the found grid, its first cover in the preview.
@@ -100,6 +110,9 @@ private:
     std::vector<LookupService> m_services;
     ReadResponseCache m_cache;
     bool m_running = false;
+    bool m_coversRunning = false;
+    // Counts the sets of matches shown: a cover of an emptied set is dropped.
+    unsigned m_matches = 0;
     // The albums row whose tracks are shown or being read; -1 for none.
     int m_shownRow = -1;
     // A selection reached the albums grid while a request ran.

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -79,3 +83,43 @@ inline std::string EncodedPicture(wxBitmapType type, int width, int height, unsi
     out.CopyTo(&bytes[0], bytes.size());
     return bytes;
 }
+
+// A gate that a thread of the code under test waits at (a parse's start hook) until the
+// test opens it, or the wait bound passes. Shared by the hook and the test.
+class TestGate
+{
+public:
+    // Waits until opened; the thread that waited is noted.
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_thread = std::this_thread::get_id();
+        m_waiting = true;
+        m_changed.wait_for(lock, ScaledBound(kWaitBound), [this] { return m_open; });
+        m_waiting = false;
+        ++m_passed;
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // A thread waits at the gate now.
+    bool waiting() const { return m_waiting; }
+    // How many have passed it.
+    int passed() const { return m_passed; }
+    std::thread::id thread() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_thread;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    std::atomic<bool> m_waiting{false};
+    std::atomic<int> m_passed{0};
+    std::thread::id m_thread;
+};

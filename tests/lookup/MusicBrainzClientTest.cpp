@@ -571,3 +571,61 @@ TEST(MusicBrainzReadResponse, NumbersOutOfRangeAreLeftOut)
         EXPECT_EQ(wxS("A B C"), r.trackTitle(0));
     }
 }
+
+// A reply of 2,000 releases is parsed on a thread of its own: the request's waiting hook
+// keeps running meanwhile, and a stop during the parse ends the request at once, the
+// parse left to finish on its thread.
+TEST_F(MusicBrainzClientTest, TheParseRunsBesideTheWaitingRequest)
+{
+    std::string releases;
+    for (int i = 0; i < 2000; ++i)
+        releases += "<release id=\"" + std::string(ReleaseId) + "\"><title>Signals " + std::to_string(i) +
+                    "</title><date>2004</date></release>";
+    const std::string big = "<metadata><disc><release-list count=\"2000\">" + releases + "</release-list></disc></metadata>";
+    m_mb.script(queryPath(), XmlAnswer(big));
+
+    for (const bool stop : {false, true})
+    {
+        SCOPED_TRACE(stop ? "stopped during the parse" : "waited for");
+        auto gate = std::make_shared<TestGate>();
+        MusicBrainzClient* running = nullptr;
+        int hooksDuringParse = 0;
+        bool stopNow = stop;
+        HttpOptions options = LocalOptions();
+        options.waitHook = [&] {
+            if (!gate->waiting())
+                return;
+            if (stopNow)
+                running->stop();
+            else if (++hooksDuringParse == 3)
+                gate->open();
+        };
+        auto c = client(options);
+        running = c.get();
+        c->setParseStartHook([gate] { gate->pass(); });
+        const std::unique_ptr<QueryResponse> q = c->query();
+        EXPECT_NE(std::this_thread::get_id(), gate->thread());
+        if (stop)
+        {
+            EXPECT_EQ(nullptr, q);
+            EXPECT_EQ(0, gate->passed());
+            EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
+            EXPECT_EQ(wxString(LookupReason::Stopped), c->lastErrorReason());
+            // The next request of the client is answered while the left parse may still run.
+            stopNow = false;
+            gate->open();
+            m_mb.script(queryPath(), XmlAnswer(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
+            const std::unique_ptr<QueryResponse> next = c->query();
+            ASSERT_TRUE(next) << c->lastError();
+            EXPECT_EQ(2, next->size());
+            m_mb.script(queryPath(), XmlAnswer(big));
+        }
+        else
+        {
+            ASSERT_TRUE(q) << c->lastError() << " " << c->lastErrorReason();
+            EXPECT_EQ(2000, q->size());
+            EXPECT_EQ(wxS("Signals 1999"), q->album(1999));
+            EXPECT_EQ(3, hooksDuringParse);
+        }
+    }
+}

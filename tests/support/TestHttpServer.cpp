@@ -398,6 +398,13 @@ void TestHttpServer::serve(int fd)
             while (!stopping() && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::min(SliceMs, step.ms)));
         }
+        else if (step.kind == Step::Hold)
+        {
+            // The client may leave meanwhile: nothing more is sent then.
+            while (!stopping() && !m_released)
+                if (conn.readSome(buf, sizeof buf) == 0)
+                    return;
+        }
         else
         {
             while (!stopping() && conn.readSome(buf, sizeof buf) != 0)

@@ -39,7 +39,8 @@ public:
         {
             Send,
             Pause,
-            Stall
+            Stall,
+            Hold
         };
         Kind kind = Send;
         std::string bytes;
@@ -51,6 +52,9 @@ public:
     static Step Pause(int ms) { return {Step::Pause, std::string(), ms}; }
     // Holds the connection open, sending nothing, until the client leaves.
     static Step Stall() { return {Step::Stall, std::string(), 0}; }
+    // Sends nothing until release() is called (or the client leaves); the steps after it
+    // follow then.
+    static Step Hold() { return {Step::Hold, std::string(), 0}; }
     // The bytes in pieces of `piece` bytes with a pause of `ms` after each.
     static Script Trickle(const std::string& bytes, size_t piece, int ms);
 
@@ -86,6 +90,8 @@ public:
     void script(const std::string& target, Script steps);
     void script(const std::string& target, const std::string& bytes) { script(target, Script{Send(bytes)}); }
     std::vector<Request> requests() const;
+    // Ends every Hold, the running one and those to come.
+    void release() { m_released = true; }
 
     // Removes the proxy variables from the environment, so a client reaches the server.
     static void ClearProxyVariables();
@@ -106,5 +112,6 @@ private:
     std::map<std::string, Script> m_scripts;
     std::vector<Request> m_requests;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
     std::thread m_thread;
 };
