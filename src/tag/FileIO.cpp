@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <new>
@@ -35,6 +36,7 @@ bool g_unnamedFiles = true;
 int g_noReplaceErrno = 0;
 int g_linkErrno = 0;
 bool g_caseInsensitive = false;
+bool g_inodesChange = false;
 long g_runAt = 0;
 std::function<void()> g_action;
 std::chrono::milliseconds g_lockWait{5000};
@@ -144,6 +146,7 @@ void Faults::reset()
     g_noReplaceErrno = 0;
     g_linkErrno = 0;
     g_caseInsensitive = false;
+    g_inodesChange = false;
 }
 
 void Faults::setQuirks(const Quirks& quirks)
@@ -151,6 +154,7 @@ void Faults::setQuirks(const Quirks& quirks)
     g_noReplaceErrno = quirks.noReplaceErrno;
     g_linkErrno = quirks.linkErrno;
     g_caseInsensitive = quirks.caseInsensitive;
+    g_inodesChange = quirks.inodesChange;
 }
 
 long Faults::calls() { return g_calls; }
@@ -591,6 +595,20 @@ bool File::status(struct stat& st)
         return Failed();
     m_knownLength = st.st_size;
     return true;
+}
+
+bool File::inodeMayChange()
+{
+    if (g_inodesChange)
+        return true;
+    // These give a file that drops out of the kernel's cache a new number.
+    constexpr long kMsdos = 0x4d44, kExfat = 0x2011bab0, kSmb = 0x517b, kCifs = 0xff534d42, kSmb2 = 0xfe534d42;
+    struct statfs fs;
+    IoStats::add(IoStats::Stat);
+    if (m_fd < 0 || ::fstatfs(m_fd, &fs) != 0)
+        return false;
+    const long type = long(fs.f_type);
+    return type == kMsdos || type == kExfat || type == kSmb || type == kCifs || type == kSmb2;
 }
 
 bool File::truncate(int64_t size)

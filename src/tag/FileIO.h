@@ -126,6 +126,9 @@ public:
     int64_t length();    // -1 on error
     // fstat of the open file; length() then answers from it.
     bool status(struct stat& st);
+    // Whether the open file's disk may give it another inode number while no
+    // program holds it open (vfat, exFAT, SMB without the server's numbers).
+    bool inodeMayChange();
     bool truncate(int64_t size);
     bool sync();
     bool close();
@@ -360,6 +363,7 @@ struct Faults
         int noReplaceErrno = 0;
         int linkErrno = 0;
         bool caseInsensitive = false;
+        bool inodesChange = false;   // File::inodeMayChange() answers true
     };
     static void setQuirks(const Quirks& quirks);
     // How long a load or save waits for another save of the same file to end

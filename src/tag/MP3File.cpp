@@ -478,7 +478,7 @@ bool MP3File::writeTags()
     struct stat st;
     if (!file.status(st))
         return fail(FileFailure::ReadTag);
-    if (!isAsRemembered(st))
+    if (!isAsRemembered(st, file))
         return fail(FileFailure::Changed, wxS("changed on disk since it was loaded; Rescan folder shows the new content"));
     const int64_t length = st.st_size;
     // A write that failed put the old bytes back: the file is the one read, with
@@ -620,11 +620,14 @@ void MP3File::remember(const struct stat& st)
                       int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-bool MP3File::isAsRemembered(const struct stat& st) const
+bool MP3File::isAsRemembered(const struct stat& st, fio::File& file) const
 {
-    return m_onDisk.size >= 0 && m_onDisk.device == uint64_t(st.st_dev) && m_onDisk.inode == uint64_t(st.st_ino) &&
-           m_onDisk.size == int64_t(st.st_size) &&
-           m_onDisk.modified == int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (m_onDisk.size < 0 || m_onDisk.device != uint64_t(st.st_dev) || m_onDisk.size != int64_t(st.st_size) ||
+        m_onDisk.modified != int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+        return false;
+    // Only asked of the disk when the number differs: where it may change by
+    // itself, the size and the time tell.
+    return m_onDisk.inode == uint64_t(st.st_ino) || file.inodeMayChange();
 }
 
 bool MP3File::renameStep()

@@ -178,8 +178,8 @@ private:
     bool renameStep();
     // Notes what the file is now (after a load or a write of this object).
     void remember(const struct stat& st);
-    // Whether `st` is the file as last remembered.
-    bool isAsRemembered(const struct stat& st) const;
+    // Whether `st` (of the open `file`) is the file as last remembered.
+    bool isAsRemembered(const struct stat& st, fio::File& file) const;
     // Records the failed step with the file layer's errno (or the reason); false.
     bool fail(FileFailure::Step step, const wxString& reason = wxString());
     // The full path of a file of that name in this file's folder.

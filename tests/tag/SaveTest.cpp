@@ -1222,6 +1222,42 @@ t.save(sys.argv[1], v2_version=3)
     }
 }
 
+// The same bytes under another inode number, with the same size and time (cp -p over
+// a new name, then renamed over the file): on a disk that keeps its numbers that is
+// another file, and the save is refused; on one that numbers a file anew when it
+// drops out of the cache (vfat, exFAT, SMB), the size and the time tell, and the
+// save goes on.
+TEST(Save, AnotherInodeNumberIsAChangeOnlyWhereNumbersLast)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    for (const bool numbersChange : {false, true})
+    {
+        SCOPED_TRACE(numbersChange ? "numbers change" : "numbers last");
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        Backdate(path);
+        std::unique_ptr<MP3File> file = Load(path);
+        const wxString oldTitle = file->getField(MP3FieldCode::Title);
+        struct stat before;
+        ASSERT_EQ(0, ::stat(fio::PathBytes(path).c_str(), &before));
+        const wxString twin = dir.file(wxS("twin"));
+        ASSERT_TRUE(WriteAll(twin, original));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, fio::PathBytes(twin).c_str(), times, 0));
+        ASSERT_EQ(0, ::rename(fio::PathBytes(twin).c_str(), fio::PathBytes(path).c_str()));
+
+        fio::Faults::Quirks quirks;
+        quirks.inodesChange = numbersChange;
+        fio::Faults::setQuirks(quirks);
+        file->setField(MP3FieldCode::Title, wxS("New title"));
+        const bool saved = file->save();
+        fio::Faults::reset();
+        EXPECT_EQ(numbersChange, saved) << file->lastFailure().text();
+        EXPECT_EQ(numbersChange ? wxS("New title") : oldTitle, Load(path)->getField(MP3FieldCode::Title));
+    }
+}
+
 // An object's own saves never stop its next one: in place, grown (a new file takes
 // the name), grown with a second name (the file rewritten in place), after a write
 // that failed and put the old bytes back, after a reload. A new name alone is
