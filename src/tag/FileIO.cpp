@@ -933,12 +933,14 @@ bool RenameStep(const std::string& from, const std::string& to)
 // A case-insensitive file system finds the file itself under a name that differs
 // in letter case alone, so such a rename goes through a temporary name in the same
 // folder, taken only when free; a failure of the second step puts the old name back.
+// The temporary name ends in ".mp3": a kill between the two steps leaves the file
+// where the next load of its folder lists it.
 bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
 {
     const size_t slash = from.rfind('/');
     const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
                              ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
-                             ".lvrename";
+                             ".lvrename.mp3";
     if (!RenameStep(from, temp))
         return false;
     if (RenameStep(temp, to))
