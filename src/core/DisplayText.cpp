@@ -33,12 +33,17 @@ wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, T
     return FormatField(code)(ShownValue(changer, fnum, code, mode, limit));
 }
 
-wxString OneLineDisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit)
+wxString OneLineDisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit,
+                            bool* cut)
 {
     // One character more than is shown tells whether a cut is needed; formatting
     // keeps a value's characters in place, so the first line reads the same.
     const size_t read = limit == wxString::npos ? limit : limit + 1;
-    return OneLineText(DisplayText(changer, fnum, code, mode, read), limit);
+    const wxString text = DisplayText(changer, fnum, code, mode, read);
+    wxString shown = OneLineText(text, limit);
+    if (cut)
+        *cut = shown != text || changer.file(fnum)->getTagField(code, mode).length() > read;
+    return shown;
 }
 
 bool DecodeViewText(const wxString& bytes, wxString& text)

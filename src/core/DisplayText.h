@@ -42,5 +42,7 @@ bool EncodeViewText(const wxString& text, wxString& bytes);
 wxString OneLineText(const wxString& value, size_t limit);
 
 // OneLineText (limit) of DisplayText, read from no more of the stored value than it
-// shows: a pane's row takes this from a megabyte value without copying it.
-wxString OneLineDisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit);
+// shows: a pane's row takes this from a megabyte value without copying it. `cut`
+// tells whether it is less than the whole DisplayText.
+wxString OneLineDisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit,
+                            bool* cut = nullptr);
