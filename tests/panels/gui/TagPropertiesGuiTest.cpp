@@ -500,6 +500,7 @@ TEST_F(TagPaneGuiTest, LongValueIsEditedAndCopiedWhole)
     FilesChanger::Instance().setRaw(a, text, kTitle, Id3v2Tag);
     makeCurrent(wxS("a.mp3"));
     EXPECT_EQ_SOON(text.Left(1000), shown(wxS("Title")));
+    SaveScreenshot(m_frame, wxS("tag-pane-long-title"));
     const size_t before = steps();
 
     edit(wxS("Title"));
