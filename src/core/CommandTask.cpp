@@ -18,25 +18,33 @@ namespace
 class TaskSource final : public PatternSource
 {
 public:
-    TaskSource(const FilesChanger& changer, int fnum, TagMode mode) : m_changer(changer), m_fnum(fnum), m_mode(mode)
+    TaskSource(const FilesChanger& changer, int fnum, TagMode mode, size_t limit = wxString::npos)
+        : m_changer(changer), m_fnum(fnum), m_mode(mode), m_limit(limit)
     {
         const MP3File& file = *changer.file(fnum);
         m_id3v1Only = file.chooseTag(mode) == file.chooseTag(Id3v1Tag);
     }
 
+    // Values longer than the limit come cut to it (cut() tells).
     wxString getField(MP3FieldCode code) const override
     {
         if (m_id3v1Only && code.isTagCode() && !code.isId3v1Code())
             return wxString();
-        return ShownValue(m_changer, m_fnum, code, m_mode);
+        if (m_changer.file(m_fnum)->getTagField(code, m_mode).length() <= m_limit)
+            return ShownValue(m_changer, m_fnum, code, m_mode);
+        m_cut = true;
+        return ShownValue(m_changer, m_fnum, code, m_mode, m_limit);
     }
     bool isFieldToWriteInUnicode(MP3FieldCode) const override { return true; }
+    bool cut() const { return m_cut; }
 
 private:
     const FilesChanger& m_changer;
     int m_fnum;
     TagMode m_mode;
+    size_t m_limit;
     bool m_id3v1Only = false;
+    mutable bool m_cut = false;
 };
 
 // Validation, then transformation, for the fields that have them. False when
@@ -62,16 +70,20 @@ bool PatternValue(const PatternSource& source, int row, MP3FieldCode code, const
 }
 } // namespace
 
-wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row)
+wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row, size_t valueLimit,
+                     bool* cut)
 {
     if (task.count() != 1)
         return wxString();
-    const TaskSource source(changer, fnum, task.m_tagMode);
     for (MP3FieldCode code : task.m_requiredFields)
-        if (source.getField(code).empty())
+        if (TaskSource(changer, fnum, task.m_tagMode, 1).getField(code).empty())
             return wxString();
+    const TaskSource source(changer, fnum, task.m_tagMode, valueLimit);
     wxString name;
-    if (!PatternValue(source, row, MP3FieldCode::Filename, task.text(0), name) || name.empty())
+    const bool valid = PatternValue(source, row, MP3FieldCode::Filename, task.text(0), name);
+    if (cut)
+        *cut = source.cut();
+    if (!valid || name.empty())
         return wxString();
     name = ApplyReplacePair(name, task.m_replace);
     if (task.m_maxLength != 0)

@@ -101,8 +101,11 @@ private:
 // The name a rename task gives a file, computed from the file as it is in the
 // task's tag mode ("%#" stands for `row`, nothing when negative); empty when the
 // file keeps its name (a required field is empty, or the pattern expands to
-// nothing). The rename command writes it; the rename preview shows it.
-wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row);
+// nothing). The rename command writes it; the rename preview shows it, with each
+// field value cut to `valueLimit` characters (`cut` tells whether one was), so that
+// a name is not built from the whole of a megabyte title.
+wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row,
+                     size_t valueLimit = wxString::npos, bool* cut = nullptr);
 
 // The fields a fill task writes into a file and their final values, in pattern
 // order: the file name (without ".mp3") matched with `matcher`, each matched

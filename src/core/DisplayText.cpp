@@ -16,19 +16,34 @@ bool IsEightBitCell(const MP3File& file, MP3FieldCode code, TagMode mode)
     return tag && !tag->isFieldToWriteInUnicode(code);
 }
 
-wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode)
+wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit)
 {
-    const wxString raw = changer.getRaw(fnum, code, mode);
-    if (raw.empty() || !IsEightBitCell(*changer.file(fnum), code, mode))
+    const MP3File& file = *changer.file(fnum);
+    const wxString& stored = file.getTagField(code, mode);
+    wxString raw = stored.length() > limit ? stored.Left(limit) : stored;
+    if (raw.empty() || !IsEightBitCell(file, code, mode))
         return raw;
     return Singleton<CurrentEncoding>::Instance().decode(raw);
 }
 
-wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode)
+wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit)
 {
     if (code == MP3FieldCode::Filename || code == MP3FieldCode::Directory)
-        return ShownName(ShownValue(changer, fnum, code, mode));
-    return FormatField(code)(ShownValue(changer, fnum, code, mode));
+        return ShownName(ShownValue(changer, fnum, code, mode, limit));
+    return FormatField(code)(ShownValue(changer, fnum, code, mode, limit));
+}
+
+wxString OneLineDisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit,
+                            bool* cut)
+{
+    // One character more than is shown tells whether a cut is needed; formatting
+    // keeps a value's characters in place, so the first line reads the same.
+    const size_t read = limit == wxString::npos ? limit : limit + 1;
+    const wxString text = DisplayText(changer, fnum, code, mode, read);
+    wxString shown = OneLineText(text, limit);
+    if (cut)
+        *cut = shown != text || changer.file(fnum)->getTagField(code, mode).length() > read;
+    return shown;
 }
 
 bool DecodeViewText(const wxString& bytes, wxString& text)

@@ -18,13 +18,16 @@ class MP3File;
 bool IsEightBitCell(const MP3File& file, MP3FieldCode code, TagMode mode);
 
 // The stored value as the user reads it, not yet formatted: 8-bit text decoded
-// in the view encoding, a byte that does not decode shown as "?".
-wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag);
+// in the view encoding, a byte that does not decode shown as "?". With a `limit`,
+// of the stored value's first `limit` characters only.
+wxString ShownValue(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag,
+                    size_t limit = wxString::npos);
 
 // The text of a cell in the grid and the panes: ShownValue formatted for display
 // (durations as [h:]mm:ss, a comment's line breaks as spaces, a line break in a
-// file or folder name as "⏎", ...).
-wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag);
+// file or folder name as "⏎", ...). `limit` as for ShownValue.
+wxString DisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode = CurrentTag,
+                     size_t limit = wxString::npos);
 
 // 8-bit text read in the view encoding, all or nothing: false when a byte does
 // not decode.
@@ -37,3 +40,9 @@ bool EncodeViewText(const wxString& text, wxString& bytes);
 // line break, at most `limit` characters; "..." follows when a line break cut it.
 // Drawing it never lays out more than that of a long pasted text.
 wxString OneLineText(const wxString& value, size_t limit);
+
+// OneLineText (limit) of DisplayText, read from no more of the stored value than it
+// shows: a pane's row takes this from a megabyte value without copying it. `cut`
+// tells whether it is less than the whole DisplayText.
+wxString OneLineDisplayText(const FilesChanger& changer, int fnum, MP3FieldCode code, TagMode mode, size_t limit,
+                            bool* cut = nullptr);

@@ -5,6 +5,8 @@
 
 #include "CoreTestEnv.h"
 #include "Mp3Maker.h"
+#include "core/CommandTask.h"
+#include "core/FilesChanger.h"
 #include "core/StringUtils.h"
 #include "core/Task.h"
 #include "panels/processor/RenamePreview.h"
@@ -128,4 +130,34 @@ TEST_F(RenamePreviewTest, Id3v1TextInTheViewEncoding)
     const std::vector<PreviewRow> rows = PreviewRows(*m_changer, 0, wxS("%T"), Id3v1Tag);
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(wxString(L"Привет"), rows[0].second);
+}
+
+// A pasted megabyte title: the preview builds the name from the title's start and
+// marks that it goes on; with a length option it is the name Apply writes. The rows
+// show the title's first line.
+TEST_F(RenamePreviewTest, MegabyteTitleIsNotExpandedWhole)
+{
+    fill({{wxS("01.mp3"), Song("Short", "Ann")}});
+    wxString title;
+    for (int i = 0; i < 10000; ++i)
+        title += wxString::Format(wxS("Line %05d "), i) + wxString(wxS('x'), 88) + wxS("\n");
+    m_changer->setValid(CommonTag, title, 0, MP3FieldCode::Title, FilesChanger::Expand::None);
+    ASSERT_EQ(title.length(), m_changer->getRaw(0, MP3FieldCode::Title, CommonTag).length());
+
+    const wxString cut = name(task(wxS("%A - %T")));
+    EXPECT_LE(cut.length(), kPreviewValueLimit + 20);
+    EXPECT_TRUE(cut.StartsWith(wxS("Ann - Line 00000 xxx")));
+    EXPECT_TRUE(cut.EndsWith(wxS("...")));
+    EXPECT_EQ(wxString::npos, cut.find(wxS('\n')));
+
+    for (int maxLength : {5, 255, 512})
+    {
+        const TaskRename limited = task(wxS("%A - %T"), maxLength, true);
+        EXPECT_EQ(RenamedName(*m_changer, 0, limited, -1), name(limited)) << maxLength;
+        EXPECT_EQ(size_t(maxLength), name(limited).length());
+    }
+
+    const std::vector<PreviewRow> rows = PreviewRows(*m_changer, 0, wxS("%T"), CommonTag);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(wxS("Line 00000 ") + wxString(wxS('x'), 88) + wxS("..."), rows[0].second);
 }

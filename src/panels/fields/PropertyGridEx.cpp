@@ -220,7 +220,7 @@ void PropertyGridEx::changeValue(wxPGProperty* row, const wxString& text)
 
 bool PropertyGridEx::CopyRow(const wxPGProperty* row)
 {
-    return TextClipboard::Put(row->GetValueAsString());
+    return TextClipboard::Put(row->GetValueAsString(wxPG_FULL_VALUE));
 }
 
 void PropertyGridEx::pasteRow(wxPGProperty* row)

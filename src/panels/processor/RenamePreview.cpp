@@ -18,8 +18,14 @@ std::unique_ptr<TaskRename> MakeRenameTask(TagMode mode, const wxString& pattern
 
 wxString PreviewName(const FilesChanger& changer, int fnum, const TaskRename& task)
 {
-    const wxString name = RenamedName(changer, fnum, task, -1);
-    return name.empty() ? DisplayText(changer, fnum, MP3FieldCode::Filename) : name;
+    bool cut = false;
+    const wxString name = RenamedName(changer, fnum, task, -1, kPreviewValueLimit, &cut);
+    if (name.empty())
+        return DisplayText(changer, fnum, MP3FieldCode::Filename);
+    // A length option within the limit cut the name before any value was cut: the
+    // name is whole. Otherwise it goes on past what a file name can hold.
+    const bool whole = !cut || (task.m_maxLength > 0 && size_t(task.m_maxLength) <= kPreviewValueLimit);
+    return whole ? name : name + wxS("...");
 }
 
 std::vector<PreviewRow> PreviewRows(const FilesChanger& changer, int fnum, const wxString& pattern, TagMode mode)
@@ -29,7 +35,7 @@ std::vector<PreviewRow> PreviewRows(const FilesChanger& changer, int fnum, const
     {
         if (rows.size() == 3)
             break;
-        rows.emplace_back(code.name() + wxS(":"), OneLineText(DisplayText(changer, fnum, code, mode), 1000));
+        rows.emplace_back(code.name() + wxS(":"), OneLineDisplayText(changer, fnum, code, mode, kPreviewValueLimit));
     }
     return rows;
 }

@@ -316,7 +316,7 @@ bool TagPropertiesCtrl::prepareMenu(wxPGProperty* row)
     buildMenu();
     finishMenu();
     return IsFieldRow(row) && CommandGuard::Run([&] {
-               m_url = row->GetValueAsString();
+               m_url = row->GetValueAsString(wxPG_FULL_VALUE);
                if (IsWebRow(PropertyGridMor::getMP3Code(row)))
                {
                    m_goUrlItem = InsertGoByUrlItem(m_menu);
@@ -349,7 +349,7 @@ void TagPropertiesCtrl::onDoubleClick(wxPropertyGridEvent& event)
     wxPGProperty* row = event.GetProperty();
     event.Skip();
     if (IsFieldRow(row) && IsWebRow(PropertyGridMor::getMP3Code(row)))
-        RunPaneCommand([row] { return std::make_unique<GoUrlCommand>(row->GetValueAsString()); });
+        RunPaneCommand([row] { return std::make_unique<GoUrlCommand>(row->GetValueAsString(wxPG_FULL_VALUE)); });
 }
 
 bool TagPropertiesCtrl::editorHasFocus() const
@@ -406,7 +406,7 @@ void TagPropertiesCtrl::runFieldCommand(const FieldCommand& command, int id)
         return;
     VectorSelFields cell({{m_shownFnum, code}});
     args.cells = &cell;
-    args.text = row->GetValueAsString();
+    args.text = row->GetValueAsString(wxPG_FULL_VALUE);
     args.readOnly = PropertyGridEx::IsLockedRow(row);
     if (command.rereadsText)
         args.charset = GetChangeEncoding(id);

@@ -7,7 +7,9 @@
 
 #include <wx/filename.h>
 #include <wx/wupdlock.h>
+#include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
+#include <wx/textctrl.h>
 
 namespace
 {
@@ -21,20 +23,72 @@ void SetQuietly(wxPGProperty* row, const wxString& text)
     row->SetValue(wxVariant(text), nullptr, 0);
 }
 
-// A text row that draws its value's first line, cut (OneLineText); the editor and
-// every reader of the value get it whole.
-class OneLineProperty : public wxStringProperty
+// Characters a row shows of a value: its first line, cut (OneLineText).
+constexpr size_t kRowLimit = 1000;
+
+// The text editor of the value rows: refreshed with the whole value, as it opens
+// with it, not with the part the row shows, so that typing never cuts the value.
+class WholeTextEditor : public wxPGTextCtrlEditor
 {
 public:
-    using wxStringProperty::wxStringProperty;
+    wxString GetName() const override { return wxS("WholeTextEditor"); }
 
-    wxString ValueToString(wxVariant& value, int argFlags) const override
+    void UpdateControl(wxPGProperty* row, wxWindow* ctrl) const override
     {
-        const wxString text = wxStringProperty::ValueToString(value, argFlags);
-        return argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE) ? text : OneLineText(text, 1000);
+        wxPGTextCtrlEditor::UpdateControl(row, ctrl);
+        auto* text = wxDynamicCast(ctrl, wxTextCtrl);
+        wxPropertyGrid* grid = row->GetGrid();
+        if (!text || !grid || row->HasFlag(wxPG_PROP_READONLY))
+            return;
+        const wxString whole = row->GetValueAsString(wxPG_EDITABLE_VALUE);
+        if (text->GetValue() != whole)
+        {
+            grid->SetupTextCtrlValue(whole);
+            text->ChangeValue(whole);
+        }
+    }
+
+    static wxPGEditor* Shared()
+    {
+        static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new WholeTextEditor);
+        return editor;
     }
 };
 } // namespace
+
+// A text row that holds what it shows of a long value. The editor, a copy and the
+// row commands get the whole value, read from the file when asked for; a commit of
+// that whole text unchanged is no change.
+class TagPropertyGrid::OneLineProperty : public wxStringProperty
+{
+public:
+    OneLineProperty(const TagPropertyGrid& grid, const wxString& caption)
+        : wxStringProperty(caption, caption, wxString()), m_grid(grid)
+    {
+    }
+
+    void setCut(bool cut) { m_cut = cut; }
+
+    wxString ValueToString(wxVariant& value, int argFlags) const override
+    {
+        if (m_cut && (argFlags & wxPG_VALUE_IS_CURRENT) && (argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE)))
+            return whole();
+        return wxStringProperty::ValueToString(value, argFlags);
+    }
+
+    bool StringToValue(wxVariant& variant, const wxString& text, int argFlags) const override
+    {
+        if (m_cut && text == whole())
+            return false;
+        return wxStringProperty::StringToValue(variant, text, argFlags);
+    }
+
+private:
+    wxString whole() const { return m_grid.wholeText(MP3FieldCode(PropertyGridMor::getMP3Code(this))); }
+
+    const TagPropertyGrid& m_grid;
+    bool m_cut = false;
+};
 
 TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
     : PropertyGridMor(parent, wxID_ANY, wxDefaultPosition, kStartSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE),
@@ -45,10 +99,12 @@ TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
 
 void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)
 {
-    wxPGProperty* property = Append(new OneLineProperty(row.caption, row.caption, wxString()));
+    wxPGProperty* property = Append(new OneLineProperty(*this, row.caption));
     setRowAttributes(property, row);
     if (row.code == MP3FieldCode::Rating)
         SetPropertyEditor(property, RatingEditor::Shared());
+    else
+        SetPropertyEditor(property, WholeTextEditor::Shared());
 }
 
 void TagPropertyGrid::addGenreProperty(const FieldTableRow& row)
@@ -60,9 +116,22 @@ void TagPropertyGrid::addGenreProperty(const FieldTableRow& row)
 
 void TagPropertyGrid::clearValues()
 {
+    m_changer = nullptr;
+    m_fnum = -1;
     for (wxPGProperty* row : propertyRows())
+    {
+        if (auto* line = dynamic_cast<OneLineProperty*>(row))
+            line->setCut(false);
         SetQuietly(row, wxString());
+    }
     finishUpdate();
+}
+
+wxString TagPropertyGrid::wholeText(MP3FieldCode code) const
+{
+    if (!m_changer || !m_changer->file(m_fnum))
+        return wxString();
+    return DisplayText(*m_changer, m_fnum, code, m_mode);
 }
 
 void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGProperty* row)
@@ -73,9 +142,19 @@ void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGPropert
     // Setting an attribute draws the row too: only when it changes.
     if (isUnicode(row) != unicode)
         setUnicode(row, unicode);
+    m_changer = &changer;
+    m_fnum = fnum;
     if (code == MP3FieldCode::Genre)
         SetQuietly(row, wxString());
-    SetQuietly(row, DisplayText(changer, fnum, code, m_mode));
+    if (auto* line = dynamic_cast<OneLineProperty*>(row))
+    {
+        bool cut = false;
+        const wxString shown = OneLineDisplayText(changer, fnum, code, m_mode, kRowLimit, &cut);
+        line->setCut(cut);
+        SetQuietly(row, shown);
+    }
+    else
+        SetQuietly(row, DisplayText(changer, fnum, code, m_mode));
     if (code == MP3FieldCode::Filename)
         row->SetHelpString(wxFileName(changer.filePath(file)).GetFullName());
 }

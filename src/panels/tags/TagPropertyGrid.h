@@ -25,9 +25,17 @@ public:
     // The row of one field; a code without a row changes nothing.
     void showField(const FilesChanger& changer, int fnum, MP3FieldCode code);
 
+    // The whole display text of a field of the file shown; empty while none is.
+    wxString wholeText(MP3FieldCode code) const;
+
 private:
+    class OneLineProperty;
+
     void showRow(const FilesChanger& changer, int fnum, wxPGProperty* row);
     void finishUpdate();
 
     TagMode m_mode;
+    // The file shown (null, -1: none); rows of long values hold their first line only.
+    const FilesChanger* m_changer = nullptr;
+    int m_fnum = -1;
 };

@@ -172,3 +172,21 @@ TEST_F(RenamePanel, ModeAndEncodingReachThePreview)
     m_core->changer().fieldChanged(2, MP3FieldCode::Title);
     EXPECT_EQ_SOON(wxS("Fourth.mp3"), preview().result());
 }
+
+// A megabyte title: the preview shows the start of the name it gives, marked as cut,
+// and the title's first line.
+TEST_F(RenamePanel, PreviewOfAMegabyteTitle)
+{
+    wxString title;
+    for (int i = 0; i < 10000; ++i)
+        title += wxString::Format(wxS("Line %05d "), i) + wxString(wxS('x'), 88) + wxS("\n");
+    m_core->changer().setRaw(0, title, MP3FieldCode(MP3FieldCode::Title), CurrentTag);
+    makeCurrent(1);
+    makeCurrent(0);
+    typePattern("%A - %T");
+    EXPECT_TRUE(preview().result().StartsWith(wxS("Ann_Lee_-_Line_00000_xxx"))) << preview().result().Left(40);
+    EXPECT_TRUE(preview().result().EndsWith(wxS("...")));
+    EXPECT_GT(2000u, preview().result().length());
+    EXPECT_EQ(wxS("Line 00000 ") + wxString(wxS('x'), 88) + wxS("..."), preview().value(1));
+    SaveScreenshot(m_frame, wxS("rename-panel-long-title"));
+}
