@@ -19,6 +19,7 @@
 #include <wx/strconv.h>
 
 #include "tag/SaveJournal.h"
+#include "tag/SaveNotes.h"
 
 namespace fio
 {
@@ -927,8 +928,10 @@ bool RenameThroughTemporary(const std::string& from, const std::string& to, cons
         return true;
     const int err = LastError();
     if (!RenameStep(temp, from))
-        wxLogError(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
-                   wxString::FromUTF8(from), wxString::FromUTF8(temp));
+        SaveNotes::Note(SaveNote{SaveNote::NameLeft, {}, wxString::FromUTF8(temp)},
+                        wxString::Format(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
+                                         wxString::FromUTF8(from), wxString::FromUTF8(temp)),
+                        true);
     return Failed(err);
 }
 } // namespace
@@ -999,7 +1002,8 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
         restored = file.writeAt(p.offset, p.bytes.data(), p.bytes.size()) && restored;
     restored = file.sync() && restored;
     if (!restored)
-        wxLogError(wxS("\"%s\" could not be written nor restored."), file.path());
+        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, wxString(), 0},
+                        wxString::Format(wxS("\"%s\" could not be written nor restored."), file.path()), true);
     return Failed(err);
 }
 
@@ -1460,7 +1464,10 @@ bool RewriteFile::replace(const struct stat& st)
         return Failed(errno);
     m_namedNew.clear();
     if (!SyncFolder(FolderOf(m_target)))
-        wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."), m_target);
+        SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
+                        wxString::Format(wxS("The folder of \"%s\" could not be synchronised after the file was "
+                                             "written."),
+                                         m_target));
     return true;
 }
 
@@ -1545,8 +1552,10 @@ bool RewriteFile::rewriteInPlace()
         if (SaveJournal::Forget(targetSt) || removed || SaveJournal::Forget(targetSt))
         {
             if (removed && !SyncFolder(folder))
-                wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
-                             m_target);
+                SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
+                                wxString::Format(wxS("The folder of \"%s\" could not be synchronised after the file "
+                                                     "was written."),
+                                                 m_target));
             return true;
         }
         // Both are left: the next load would put the backup back, so it is put
@@ -1559,8 +1568,11 @@ bool RewriteFile::rewriteInPlace()
         SaveJournal::Forget(targetSt);
     }
     else
-        wxLogError(wxS("\"%s\" could not be written nor restored; its old content is in \"%s\"."), m_target,
-                   backupName);
+        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, backupName},
+                        wxString::Format(wxS("\"%s\" could not be written nor restored; its old content is in "
+                                             "\"%s\"."),
+                                         m_target, backupName),
+                        true);
     return Failed(err);
 }
 
