@@ -924,10 +924,12 @@ bool RenameThroughTemporary(const std::string& from, const std::string& to, cons
                              ".lvrename";
     if (!RenameStep(from, temp))
         return false;
-    if (RenameStep(temp, to))
+    // An injected fault stands for a disk that refuses both renames that follow.
+    const bool injected = Faults::hit(true);
+    if (!injected && RenameStep(temp, to))
         return true;
     const int err = LastError();
-    if (!RenameStep(temp, from))
+    if (injected || !RenameStep(temp, from))
         SaveNotes::Note(SaveNote{SaveNote::NameLeft, {}, wxString::FromUTF8(temp)},
                         wxString::Format(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
                                          wxString::FromUTF8(from), wxString::FromUTF8(temp)),
