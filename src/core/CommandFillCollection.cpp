@@ -79,7 +79,8 @@ void CommandFillCollection::reportSkipped() const
 {
     const std::vector<FilesCollection::SkippedFile>& skipped = m_fc.skipped();
     const std::vector<wxString>& large = m_fc.tagsTooLarge();
-    if ((skipped.empty() && large.empty()) || !Prompter::Exists())
+    const wxString interrupted = LoadNotesMessage(m_fc.loadNotes());
+    if ((skipped.empty() && large.empty() && interrupted.empty()) || !Prompter::Exists())
         return;
     wxString text;
     if (!skipped.empty())
@@ -93,6 +94,8 @@ void CommandFillCollection::reportSkipped() const
                                                       skipped.size()),
                                lines);
     }
+    if (!interrupted.empty())
+        text << (text.empty() ? wxS("") : wxS("\n\n")) << interrupted;
     if (!large.empty())
     {
         std::vector<wxString> lines;

@@ -12,7 +12,9 @@ class UndoHistory;
 // grid emptied and its sort forgotten, the collection refilled (with its own
 // progress and Stop) and the grid shows one row per file in file order. Files
 // that could not be read are named at the end in one message, with the reason, and
-// so are the files listed without their ID3v2 tag, which is too large to read.
+// so are the files an interrupted save of which was found (put back, or left as
+// they are with the old content kept beside them) and the files listed without
+// their ID3v2 tag, which is too large to read.
 class CommandFillCollection : public CommandWithoutUndo
 {
 public:

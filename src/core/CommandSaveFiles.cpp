@@ -101,8 +101,14 @@ void FileRound::note(int fnum, bool done, const wxString& newName)
     }
     m_failed.push_back(fnum);
     const FilesCollection& fc = m_changer.collection();
-    if (const MP3File* f = fc.file(fnum))
-        m_failures.push_back(ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, newName));
+    if (MP3File* f = fc.file(fnum))
+    {
+        // What the failed save could not undo follows its reason.
+        wxString line = ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, newName);
+        for (const SaveNote& n : f->takeFailureNotes())
+            line << wxS("; ") << FailureNoteText(n, f->fullPath());
+        m_failures.push_back(line);
+    }
 }
 
 void FileRound::takeNotes(int fnum)
@@ -111,13 +117,17 @@ void FileRound::takeNotes(int fnum)
     MP3File* f = fc.file(fnum);
     if (!f)
         return;
-    const std::vector<SaveNote> notes = f->takeSaveNotes();
-    if (notes.empty())
-        return;
-    wxString line = ShownName(fc.filePath(fnum)) + wxS(": ");
-    for (size_t i = 0; i < notes.size(); ++i)
-        line << (i > 0 ? wxS("; ") : wxS("")) << SaveNoteText(notes[i]);
-    m_notes.push_back(line);
+    const wxString shown = ShownName(fc.filePath(fnum));
+    wxString leftOut;
+    for (const SaveNote& n : f->takeSaveNotes())
+    {
+        if (IsLeftOutNote(n))
+            leftOut << (leftOut.empty() ? wxS("") : wxS("; ")) << SaveNoteText(n);
+        else if (n.kind == SaveNote::FolderNotSynced)
+            m_unsynced.push_back(shown + wxS(": ") + fio::ErrorText(n.error));
+    }
+    if (!leftOut.empty())
+        m_notes.push_back(shown + wxS(": ") + leftOut);
 }
 
 void FileRound::stopped(size_t saved, size_t total)
@@ -137,11 +147,14 @@ void FileRound::finish(bool dropSnapshots, const wxString& caption)
         text << (text.empty() ? wxS("") : wxS("\n\n")) << UnsavedFilesMessage(m_failures);
     if (!m_notes.empty())
         text << (text.empty() ? wxS("") : wxS("\n\n")) << SavedWithNotesMessage(m_notes);
+    if (!m_unsynced.empty())
+        text << (text.empty() ? wxS("") : wxS("\n\n")) << UnsyncedFoldersMessage(m_unsynced);
     if (!text.empty() && Prompter::Exists())
         Prompter::Instance().message(text, caption,
                                      m_failures.empty() ? Prompter::Icon::Warning : Prompter::Icon::Error);
     m_failures.clear();
     m_notes.clear();
+    m_unsynced.clear();
     m_stopped.clear();
 }
 
@@ -298,8 +311,11 @@ bool CommandRescanFiles::execute()
     std::unique_ptr<SelFnums> sel = m_grid.selectedFnums();
     if (sel->empty())
         sel = m_grid.cursorFnum();
+    m_unread.clear();
+    m_notes.clear();
     sel->foreachFnum(*this);
     m_round.finish(true, wxString());
+    report();
     return m_result;
 }
 
@@ -307,12 +323,42 @@ void CommandRescanFiles::operator()(int fnum)
 {
     m_grid.stopEditing();
     m_round.before(fnum);
-    const bool reloaded = m_changer.reload(fnum);
-    // A file that cannot be read stays as it was; Rescan names no file.
+    // What the load found of an interrupted save of the file is told with the rest.
+    std::vector<SaveNote> notes;
+    bool reloaded = false;
+    {
+        SaveNotes collect(notes);
+        reloaded = m_changer.reload(fnum);
+    }
+    const FilesCollection& fc = m_changer.collection();
+    const wxString path = fc.filePath(fnum);
+    for (SaveNote& n : notes)
+        m_notes.push_back(FileNote{path, std::move(n)});
     if (reloaded)
     {
         m_round.after(fnum, true);
         m_changer.fileReloaded(fnum);
         m_result = true;
     }
+    else if (const MP3File* f = fc.file(fnum))
+    {
+        // The file stays as it was, its unsaved changes and snapshots too.
+        m_unread.push_back(ShownName(path) + wxS(": ") + f->lastFailure().text());
+    }
+}
+
+void CommandRescanFiles::report() const
+{
+    wxString text;
+    if (!m_unread.empty())
+        text = FileListMessage(m_unread.size() == 1
+                                   ? wxString(wxS("1 file could not be read and stays as it was:"))
+                                   : wxString::Format(wxS("%zu files could not be read and stay as they were:"),
+                                                      m_unread.size()),
+                               m_unread);
+    const wxString notes = LoadNotesMessage(m_notes);
+    if (!notes.empty())
+        text << (text.empty() ? wxS("") : wxS("\n\n")) << notes;
+    if (!text.empty() && Prompter::Exists())
+        Prompter::Instance().message(text, wxS("Rescan selected files"), Prompter::Icon::Warning);
 }

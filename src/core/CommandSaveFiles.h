@@ -4,6 +4,7 @@
 
 #include "core/Command.h"
 #include "core/Selection.h"
+#include "tag/SaveNotes.h"
 
 class FilesChanger;
 class FilesCollection;
@@ -36,8 +37,9 @@ public:
     void stopped(size_t saved, size_t total);
     // Drops the handled files' snapshots, updates the totals (one filesShownChanged)
     // and tells the user under `caption`, in one message: that Stop ended the
-    // round, the failed files and why, then the files saved with something left
-    // out (SaveNote).
+    // round, the failed files and why (with what a failed save could not undo),
+    // then the files saved with something left out (SaveNote), then those whose
+    // folder could not be synced afterwards.
     void finish(bool dropSnapshots, const wxString& caption);
 
     const std::vector<int>& handled() const { return m_handled; }
@@ -68,6 +70,7 @@ private:
     std::vector<int> m_failed;
     std::vector<wxString> m_failures;   // per failed file: its path and why
     std::vector<wxString> m_notes;      // per saved file: its path and what was left out
+    std::vector<wxString> m_unsynced;   // per saved file whose folder was not synced: its path and why
     wxString m_stopped;                 // what Stop left
 };
 
@@ -118,8 +121,10 @@ private:
 };
 
 // Reads the selected rows' files (the cursor row's file when none is selected)
-// again from disk; their pending changes and snapshots go. True when at least one
-// file was re-read.
+// again from disk; their pending changes and snapshots go. A file that cannot be
+// read keeps its row as it was, its unsaved changes too. One message at the end
+// names the files not read and why, and what the loads found of interrupted
+// saves. True when at least one file was re-read.
 class CommandRescanFiles : public CommandWithoutUndo, public FnumFunctor
 {
 public:
@@ -128,9 +133,13 @@ public:
     void operator()(int fnum) override;
 
 private:
+    void report() const;
+
     FilesChanger& m_changer;
     FilesGridAccess& m_grid;
     FileRound m_round;
+    std::vector<wxString> m_unread;   // per file not read: its path and why
+    std::vector<FileNote> m_notes;    // what the loads found of interrupted saves
     bool m_result = false;
 };
 

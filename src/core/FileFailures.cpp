@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <wx/filename.h>
 
+#include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PathText.h"
 #include "tag/SaveNotes.h"
@@ -97,6 +98,11 @@ wxString NamedIds(const std::vector<std::string>& ids, wxString (*nameOf)(const 
     }
     return JoinNames(names);
 }
+// A file beside `path` by its name alone, else by its whole path.
+wxString BesideName(const wxString& file, const wxString& path)
+{
+    return ShownName(FolderOfPath(file) == FolderOfPath(path) ? NameOfPath(file) : file);
+}
 } // namespace
 
 wxString ShownName(const wxString& name)
@@ -166,8 +172,97 @@ wxString SaveNoteText(const SaveNote& note)
     case SaveNote::Lyrics3BlockFull:
         return wxS("saved without ") + NamedIds(note.ids, Lyrics3FieldName) +
                wxS(" in the Lyrics3 block, which has no room left for it");
+    default:
+        break;
     }
     return wxString();
+}
+
+bool IsLeftOutNote(const SaveNote& note)
+{
+    switch (note.kind)
+    {
+    case SaveNote::FramesLeftOut:
+    case SaveNote::Lyrics3Not8Bit:
+    case SaveNote::Lyrics3TooLong:
+    case SaveNote::Lyrics3BlockFull:
+        return true;
+    default:
+        return false;
+    }
+}
+
+wxString FailureNoteText(const SaveNote& note, const wxString& path)
+{
+    switch (note.kind)
+    {
+    case SaveNote::NameLeft:
+        return wxS("it could not be given its name back and is now named \"") + BesideName(note.detail, path) +
+               wxS("\"");
+    case SaveNote::NotRestored:
+        return note.detail.empty()
+                   ? wxString(wxS("its old content could not be put back, so it may be damaged"))
+                   : wxS("its old content could not be put back and is kept in \"") + BesideName(note.detail, path) +
+                         wxS("\"");
+    case SaveNote::FolderNotSynced:
+        return wxS("its folder could not be synced after it was written (") + fio::ErrorText(note.error) + wxS(")");
+    default:
+        return SaveNoteText(note);
+    }
+}
+
+wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines)
+{
+    return FileListMessage(lines.size() == 1
+                               ? wxString(wxS("1 file was saved, but its folder could not be synced afterwards:"))
+                               : wxString::Format(wxS("%zu files were saved, but their folders could not be synced "
+                                                      "afterwards:"),
+                                                  lines.size()),
+                           lines);
+}
+
+wxString LoadNotesMessage(const std::vector<FileNote>& notes)
+{
+    std::vector<wxString> putBack, kept, damaged;
+    for (const FileNote& n : notes)
+    {
+        const wxString shown = ShownName(n.path);
+        switch (n.note.kind)
+        {
+        case SaveNote::PutBack:
+            putBack.push_back(shown);
+            break;
+        case SaveNote::KeptBeside:
+            kept.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) + wxS(")"));
+            break;
+        case SaveNote::NotPutBack:
+            damaged.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
+                              (n.note.error != 0 ? wxS("; ") + fio::ErrorText(n.note.error) : wxString()) + wxS(")"));
+            break;
+        default:
+            break;
+        }
+    }
+    wxString text;
+    const auto part = [&text](const std::vector<wxString>& lines, const wxString& one, const wxChar* many) {
+        if (lines.empty())
+            return;
+        text << (text.empty() ? wxS("") : wxS("\n\n"))
+             << FileListMessage(lines.size() == 1 ? one : wxString::Format(many, lines.size()), lines);
+    };
+    part(putBack, wxS("1 file was put back as it was before a save of it was interrupted:"),
+         wxS("%zu files were put back as they were before a save of them was interrupted:"));
+    part(kept,
+         wxS("1 file was changed after a save of it was interrupted and was left as it is; its content from before "
+             "that save is kept beside it:"),
+         wxS("%zu files were changed after a save of them was interrupted and were left as they are; their content "
+             "from before that save is kept beside them:"));
+    part(damaged,
+         wxS("1 file may be damaged by a save that was interrupted; its old content could not be put back from the "
+             "backup beside it:"),
+         wxS("%zu files may be damaged by a save that was interrupted; their old content could not be put back from "
+             "the backups beside them:"));
+    return text;
 }
 
 wxString SavedWithNotesMessage(const std::vector<wxString>& lines)

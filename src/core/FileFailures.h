@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 class MP3File;
+struct FileNote;
 struct SaveNote;
 
 // The texts that tell the user which files a load or a save could not handle
@@ -26,6 +27,24 @@ wxString SaveFailureReason(const MP3File& file, const wxString& newName);
 // What a save that succeeded left out of a file, in the user's words: "saved without
 // the chapter list (CHAP, CTOC), which an ID3v2.3 tag cannot hold".
 wxString SaveNoteText(const SaveNote& note);
+
+// Whether a note of a save that succeeded tells what was left out of the file
+// (else it tells what happened beside the save, as a folder not synced).
+bool IsLeftOutNote(const SaveNote& note);
+
+// What a save that failed left the file with, to follow its reason: "it could not
+// be given its name back and is now named ...", "its old content could not be put
+// back ...". `path` is the file's path, the names beside it are shown alone.
+wxString FailureNoteText(const SaveNote& note, const wxString& path);
+
+// The message part naming the files saved whose folder could not be synced
+// afterwards, one line each ("path: Input/output error").
+wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines);
+
+// The parts of a load's message that tell of interrupted saves found (one part per
+// kind: files put back, files left as they are with the old content kept beside
+// them, files that may be damaged), joined by blank lines; empty when none.
+wxString LoadNotesMessage(const std::vector<FileNote>& notes);
 
 // The message part naming the files saved with something left out, one line each
 // ("path: what was left out").

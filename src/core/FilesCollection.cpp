@@ -68,6 +68,7 @@ void FilesCollection::doClear()
     m_slab.clear();
     m_skipped.clear();
     m_tagsTooLarge.clear();
+    m_loadNotes.clear();
     m_totalSizeKb = 0;
     m_totalDuration = 0;
     m_shownCount = 0;
@@ -192,7 +193,16 @@ void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* 
         wxString path;
         path.reserve(base.length() + paths[i].length());
         path.append(base).append(paths[i]);
-        if (f->load(std::move(path), m_folder))
+        // What the load found of an interrupted save of the file is told at the end.
+        std::vector<SaveNote> notes;
+        bool ok = false;
+        {
+            SaveNotes collect(notes);
+            ok = f->load(std::move(path), m_folder);
+        }
+        for (SaveNote& n : notes)
+            m_loadNotes.push_back(FileNote{f->fullPath(), std::move(n)});
+        if (ok)
         {
             loaded = f;
             addToTotals(*loaded);
@@ -259,8 +269,9 @@ bool FilesCollection::reload(int fnum)
     MP3File* f = file(fnum);
     if (!f)
         return false;
+    // The file's path is whole: a folder gone fails at the open, which tells why.
     WorkingDirScope scope(m_folder);
-    const bool loaded = scope.ok() && f->doLoad();
+    const bool loaded = f->doLoad();
     noteModified(fnum);
     return loaded;
 }

@@ -3,6 +3,7 @@
 #include "core/FileSlab.h"
 #include "core/Mp3FolderWalk.h"
 #include "tag/MP3FieldCode.h"
+#include "tag/SaveNotes.h"
 
 #include <boost/signals2.hpp>
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
     // The files the last fill listed without reading their ID3v2 tag, which is
     // larger than the engine reads (Id3v2TagParser::MaxTagSize): their full paths.
     const std::vector<wxString>& tagsTooLarge() const { return m_tagsTooLarge; }
+    // What the last fill's loads found of interrupted saves (put back, left as
+    // they are with a kept backup, not put back), by full path.
+    const std::vector<FileNote>& loadNotes() const { return m_loadNotes; }
 
     int count() const { return static_cast<int>(m_col.size()); }
     // fnum in 0 .. count()-1.
@@ -115,6 +119,7 @@ private:
     FileSlab m_slab;
     std::vector<SkippedFile> m_skipped;
     std::vector<wxString> m_tagsTooLarge;
+    std::vector<FileNote> m_loadNotes;
     TagMode m_tagMode;
     ProgressUi* m_progress; // null: the installed target
     int64_t m_totalSizeKb = 0;

@@ -20,6 +20,7 @@
 #include <wx/strconv.h>
 
 #include "tag/SaveJournal.h"
+#include "tag/SaveNotes.h"
 
 namespace fio
 {
@@ -943,12 +944,16 @@ bool RenameThroughTemporary(const std::string& from, const std::string& to, cons
                              ".lvrename.mp3";
     if (!RenameStep(from, temp))
         return false;
-    if (RenameStep(temp, to))
+    // An injected fault stands for a disk that refuses both renames that follow.
+    const bool injected = Faults::hit(true);
+    if (!injected && RenameStep(temp, to))
         return true;
     const int err = LastError();
-    if (!RenameStep(temp, from))
-        wxLogError(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
-                   wxString::FromUTF8(from), wxString::FromUTF8(temp));
+    if (injected || !RenameStep(temp, from))
+        SaveNotes::Note(SaveNote{SaveNote::NameLeft, {}, wxString::FromUTF8(temp)},
+                        wxString::Format(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
+                                         wxString::FromUTF8(from), wxString::FromUTF8(temp)),
+                        true);
     return Failed(err);
 }
 } // namespace
@@ -1019,7 +1024,8 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
         restored = file.writeAt(p.offset, p.bytes.data(), p.bytes.size()) && restored;
     restored = file.sync() && restored;
     if (!restored)
-        wxLogError(wxS("\"%s\" could not be written nor restored."), file.path());
+        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, wxString(), 0},
+                        wxString::Format(wxS("\"%s\" could not be written nor restored."), file.path()), true);
     return Failed(err);
 }
 
@@ -1480,7 +1486,10 @@ bool RewriteFile::replace(const struct stat& st)
         return Failed(errno);
     m_namedNew.clear();
     if (!SyncFolder(FolderOf(m_target)))
-        wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."), m_target);
+        SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
+                        wxString::Format(wxS("The folder of \"%s\" could not be synchronised after the file was "
+                                             "written."),
+                                         m_target));
     return true;
 }
 
@@ -1565,8 +1574,10 @@ bool RewriteFile::rewriteInPlace()
         if (SaveJournal::Forget(targetSt) || removed || SaveJournal::Forget(targetSt))
         {
             if (removed && !SyncFolder(folder))
-                wxLogWarning(wxS("The folder of \"%s\" could not be synchronised after the file was written."),
-                             m_target);
+                SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
+                                wxString::Format(wxS("The folder of \"%s\" could not be synchronised after the file "
+                                                     "was written."),
+                                                 m_target));
             return true;
         }
         // Both are left: the next load would put the backup back, so it is put
@@ -1579,8 +1590,11 @@ bool RewriteFile::rewriteInPlace()
         SaveJournal::Forget(targetSt);
     }
     else
-        wxLogError(wxS("\"%s\" could not be written nor restored; its old content is in \"%s\"."), m_target,
-                   backupName);
+        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, backupName},
+                        wxString::Format(wxS("\"%s\" could not be written nor restored; its old content is in "
+                                             "\"%s\"."),
+                                         m_target, backupName),
+                        true);
     return Failed(err);
 }
 

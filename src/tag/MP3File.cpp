@@ -237,16 +237,24 @@ wxString MP3File::directoryText() const
 bool MP3File::doLoad()
 {
     KeepPicturesOnTheHeap();
-    TakeText(m_fileFields[MP3FieldCode::Filename], NameOfPath(m_filePath));
-    TakeText(m_fileFields[MP3FieldCode::Directory], directoryText());
-
+    const auto nameFields = [this] {
+        TakeText(m_fileFields[MP3FieldCode::Filename], NameOfPath(m_filePath));
+        TakeText(m_fileFields[MP3FieldCode::Directory], directoryText());
+    };
+    // A file read before that cannot be read again keeps what it holds: its
+    // pending changes (a new name too) and the file it was read from, which its
+    // save checks.
+    const bool again = m_read;
+    if (!again)
+        nameFields();
     fio::File file;
     int64_t length = 0;
     fio::File::RegularInfo info;
     m_failure = FileFailure();
-    m_onDisk = OnDisk();
     if (!file.openRegular(m_fullPath, &length, &info))
         return fail(FileFailure::Open);
+    if (again)
+        nameFields();
     // A save killed while it rewrote the file in place (a file with several names,
     // or another user's) left a committed journal entry naming its backup: the
     // file is put back first, whichever of its names is loaded.
@@ -260,16 +268,22 @@ bool MP3File::doLoad()
         const int error = fio::LastError();
         file.close();
         const wxString name = info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath;
+        // Told through the running load's collector (the folder load, a rescan).
         if (journalled == fio::SaveJournal::Outcome::PutBack)
-            wxLogWarning(wxS("\"%s\" was put back as it was before a save that was interrupted."), name);
+            SaveNotes::Note(SaveNote{SaveNote::PutBack, {}, name},
+                            wxString::Format(wxS("\"%s\" was put back as it was before a save that was interrupted."),
+                                             name));
         else if (journalled == fio::SaveJournal::Outcome::Kept)
-            wxLogWarning(wxS("\"%s\" was changed after a save of it was interrupted, so it was left as it is; its "
-                             "content from before that save is kept in \"%s\"."),
-                         name, backup);
+            SaveNotes::Note(SaveNote{SaveNote::KeptBeside, {}, backup},
+                            wxString::Format(wxS("\"%s\" was changed after a save of it was interrupted, so it was "
+                                                 "left as it is; its content from before that save is kept in \"%s\"."),
+                                             name, backup));
         else
-            wxLogError(wxS("\"%s\" may be damaged by a save that was interrupted: its old content could not be "
-                           "put back from the backup \"%s\" (%s)."),
-                       name, backup, FileFailure{FileFailure::Open, error, wxString()}.text());
+            SaveNotes::Note(SaveNote{SaveNote::NotPutBack, {}, backup, error},
+                            wxString::Format(wxS("\"%s\" may be damaged by a save that was interrupted: its old "
+                                                 "content could not be put back from the backup \"%s\" (%s)."),
+                                             name, backup, FileFailure{FileFailure::Open, error, wxString()}.text()),
+                            true);
         if (!file.openRegular(m_fullPath, &length, &info))
             return fail(FileFailure::Open);
     }

@@ -45,10 +45,35 @@ void SaveNotes::Note(SaveNote::Kind kind, const std::vector<std::string>& ids)
     auto it = std::find_if(notes.begin(), notes.end(), [kind](const SaveNote& n) { return n.kind == kind; });
     if (it == notes.end())
     {
-        notes.push_back(SaveNote{kind, {}});
+        notes.push_back(SaveNote{kind, {}, wxString(), 0});
         it = notes.end() - 1;
     }
     for (const std::string& id : ids)
         if (std::find(it->ids.begin(), it->ids.end(), id) == it->ids.end())
             it->ids.push_back(id);
+}
+
+void SaveNotes::Note(const SaveNote& note, const wxString& logText, bool logAsError)
+{
+    if (!t_active)
+    {
+        if (logAsError)
+            wxLogError(wxS("%s"), logText);
+        else
+            wxLogWarning(wxS("%s"), logText);
+        return;
+    }
+    std::vector<SaveNote>& notes = t_active->m_notes;
+    if (std::find(notes.begin(), notes.end(), note) == notes.end())
+        notes.push_back(note);
+}
+
+std::vector<SaveNote> SaveNotes::TakeFailureNotes(std::vector<SaveNote>& notes)
+{
+    std::vector<SaveNote> taken;
+    const auto rest = std::stable_partition(notes.begin(), notes.end(),
+                                            [](const SaveNote& n) { return !n.belongsToFailure(); });
+    taken.assign(rest, notes.end());
+    notes.erase(rest, notes.end());
+    return taken;
 }

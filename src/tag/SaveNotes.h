@@ -2,11 +2,15 @@
 
 #include <string>
 #include <vector>
+#include <wx/string.h>
 
-// What a save left out of a file that it still wrote: frames the version 2.3 tag
-// cannot hold, Lyrics3 fields that cannot be written. The engine notes them with
-// the collector of the running save; the caller that asked for the save tells the
-// user in its own words, per file.
+// What a save or a load did to a file beside what was asked, that the user is to
+// learn of. A save that still wrote the file: frames the version 2.3 tag cannot
+// hold, Lyrics3 fields that cannot be written, a folder that could not be synced
+// afterwards. A save that failed and could not undo itself: the name or the
+// content the file is left with. A load: an interrupted save of the file found,
+// and what became of its backup. The engine notes them with the collector of the
+// running save or load; the caller tells the user in its own words, per file.
 struct SaveNote
 {
     enum Kind
@@ -14,12 +18,36 @@ struct SaveNote
         FramesLeftOut,      // frames an ID3v2.3 tag cannot hold (`ids`: frame ids)
         Lyrics3Not8Bit,     // Lyrics3 fields holding characters without an 8-bit form
         Lyrics3TooLong,     // Lyrics3 fields longer than a field may be
-        Lyrics3BlockFull    // Lyrics3 fields that no longer fit into the block
+        Lyrics3BlockFull,   // Lyrics3 fields that no longer fit into the block
+        FolderNotSynced,    // written, but its folder could not be synced afterwards (`error`)
+        NameLeft,           // a rename failed half way: the file is named `detail` now
+        NotRestored,        // a write failed and the old content could not be put back;
+                            // `detail`: the backup holding it, when there is one
+        PutBack,            // at a load: put back as it was before an interrupted save
+        KeptBeside,         // at a load: changed after an interrupted save, left as it
+                            // is; `detail`: the kept backup's path
+        NotPutBack          // at a load: an interrupted save's backup (`detail`) could
+                            // not be put back (`error`)
     };
     Kind kind;
     std::vector<std::string> ids;   // in the order met, each once
+    wxString detail;
+    int error = 0;
 
-    bool operator==(const SaveNote& o) const { return kind == o.kind && ids == o.ids; }
+    bool operator==(const SaveNote& o) const
+    {
+        return kind == o.kind && ids == o.ids && detail == o.detail && error == o.error;
+    }
+    // A note that tells why a failed save left the file other than it was.
+    bool belongsToFailure() const { return kind == NameLeft || kind == NotRestored || kind == FolderNotSynced; }
+};
+
+// A note with the path of the file it is about, as a caller handling many files
+// keeps it.
+struct FileNote
+{
+    wxString path;
+    SaveNote note;
 };
 
 // Collects the notes of this thread into `notes` while it lives (a note of a kind
@@ -34,6 +62,12 @@ public:
     SaveNotes& operator=(const SaveNotes&) = delete;
 
     static void Note(SaveNote::Kind kind, const std::vector<std::string>& ids);
+    // A note with a name or an error: kept once, else logged as `logText` (an
+    // error or a warning).
+    static void Note(const SaveNote& note, const wxString& logText, bool logAsError = false);
+
+    // Moves the notes that belongsToFailure() out of `notes`.
+    static std::vector<SaveNote> TakeFailureNotes(std::vector<SaveNote>& notes);
 
 private:
     std::vector<SaveNote>& m_notes;

@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -425,4 +426,226 @@ TEST_F(FileFailures, LoadNamesTheFilesWhoseTagIsTooLargeToRead)
                   "reads; those tags cannot be changed here:\n") +
                   m_dir.file(wxS("big.mp3")) + wxS("\n") + m_dir.file(wxS("big2.mp3")),
               message());
+}
+
+namespace
+{
+// What a save rewriting `target` in place leaves when it is killed after its entry
+// was committed: the complete backup of `before` beside the name, the entry, and
+// the file as the rewrite left it (`now`).
+void Interrupted(const wxString& target, const std::string& before, const std::string& now)
+{
+    const wxString backup = fio::RewriteFile::BackupPath(target);
+    ASSERT_TRUE(WriteAll(backup, before));
+    struct stat file, b;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
+    ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
+    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
+    ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    ASSERT_TRUE(WriteAll(target, now));
+}
+} // namespace
+
+// Interrupted saves that a folder load finds are told in its one message, a part
+// per kind, each file named; the toolkit shows nothing besides. A rescan of a file
+// (its second name makes the load look for them) says the same in its message.
+TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
+{
+    TempDir state, others;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    for (int i = 1; i <= 4; ++i)
+        write(wxString::Format(wxS("%c.mp3"), 'a' + i - 1), mp3maker::TaggedFile(i));
+    std::string torn = mp3maker::TaggedFile(1);
+    torn.replace(0, 64, std::string(64, 'x'));
+    Interrupted(m_dir.file(wxS("a.mp3")), mp3maker::TaggedFile(1), torn);
+    // Changed after the rewrite stopped (another length): left as it is.
+    Interrupted(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more");
+
+    LogCapture log;
+    ASSERT_TRUE(load());
+    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS("\n\n1 file was changed after a save of it was interrupted and was left as it is; its content "
+                      "from before that save is kept beside it:\n") +
+                  m_dir.file(wxS("b.mp3")) + wxS(" (backup: b.backup-before-interrupted-save.mp3)"),
+              message());
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_EQ(mp3maker::TaggedFile(1), ReadAll(m_dir.file(wxS("a.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(2), ReadAll(m_dir.file(wxS("b.backup-before-interrupted-save.mp3"))));
+
+    // Two files rescanned: one put back, one whose backup cannot be put back.
+    ASSERT_TRUE(load());
+    message();
+    const int c = fnumOf(wxS("c.mp3")), d = fnumOf(wxS("d.mp3"));
+    for (const wxChar* name : {wxS("c.mp3"), wxS("d.mp3")})
+        ASSERT_EQ(0, ::link(fio::PathBytes(m_dir.file(name)).c_str(), fio::PathBytes(others.file(name)).c_str()));
+    Interrupted(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more");
+    torn = mp3maker::TaggedFile(4);
+    torn.replace(0, 64, std::string(64, 'x'));
+    Interrupted(m_dir.file(wxS("d.mp3")), mp3maker::TaggedFile(4), torn);
+    const wxString backupOfC = fio::RewriteFile::BackupPath(m_dir.file(wxS("c.mp3")));
+    struct Reset
+    {
+        ~Reset() { fio::Faults::reset(); }
+    } reset;
+    m_grid.m_selected = {c, d};
+    // The first write of the rescans is the rename that would keep c's backup.
+    fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);
+    EXPECT_TRUE(CommandRescanFiles(*m_changer, m_history, m_grid).execute());
+    fio::Faults::reset();
+    ASSERT_EQ(1u, m_prompter.asked.size());
+    EXPECT_EQ(wxS("Rescan selected files"), m_prompter.asked[0].caption);
+    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + m_dir.file(wxS("d.mp3")) +
+                  wxS("\n\n1 file may be damaged by a save that was interrupted; its old content could not be put "
+                      "back from the backup beside it:\n") +
+                  m_dir.file(wxS("c.mp3")) + wxS(" (backup: ") + backupOfC.AfterLast(wxS('/')) +
+                  wxS("; Input/output error)"),
+              m_prompter.asked[0].text)
+        << m_prompter.asked[0].text.utf8_string();
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_EQ(mp3maker::TaggedFile(4), ReadAll(m_dir.file(wxS("d.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(backupOfC));
+}
+
+// Rescan selected files over files whose folder was renamed: each file is named
+// with why, and its row stays as it was, unsaved changes and a wanted new name
+// too; once the folder is back, Save all writes them.
+TEST_F(FileFailures, RescanOfFilesWhoseFolderWentAwayNamesThemAndKeepsTheirChanges)
+{
+    write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+    write(wxS("b.mp3"), mp3maker::TaggedFile(2));
+    ASSERT_TRUE(load());
+    const int a = fnumOf(wxS("a.mp3")), b = fnumOf(wxS("b.mp3"));
+    set(a, MP3FieldCode::Title, wxS("Edited"));
+    set(b, MP3FieldCode::Filename, wxS("renamed.mp3"));
+    const wxString moved = m_dir.path() + wxS("-moved");
+    ASSERT_TRUE(wxRenameFile(m_dir.path(), moved));
+    struct PutBack
+    {
+        wxString from, to;
+        ~PutBack() { wxRenameFile(from, to); }
+    } putBack{moved, m_dir.path()};
+
+    LogCapture log;
+    m_grid.m_selected = {a, b};
+    EXPECT_FALSE(CommandRescanFiles(*m_changer, m_history, m_grid).execute());
+    EXPECT_EQ(wxS("2 files could not be read and stay as they were:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": open: No such file or directory\n") + m_dir.file(wxS("b.mp3")) +
+                  wxS(": open: No such file or directory"),
+              message());
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_TRUE(file(a)->isModified());
+    EXPECT_TRUE(file(b)->isModified());
+    EXPECT_EQ(wxS("Edited"), m_changer->get(a, MP3FieldCode::Title));
+    EXPECT_EQ(wxS("renamed.mp3"), m_changer->get(b, MP3FieldCode::Filename));
+    EXPECT_EQ(2u, m_history.count());
+
+    ASSERT_TRUE(wxRenameFile(moved, m_dir.path()));
+    EXPECT_TRUE(saveAll());
+    EXPECT_EQ(wxString(), message());
+    EXPECT_FALSE(file(a)->isModified());
+    EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("renamed.mp3")}), FolderNames(m_dir.path()));
+    EXPECT_EQ(mp3maker::TaggedFile(2), ReadAll(m_dir.file(wxS("renamed.mp3"))));
+}
+
+// Every checked call of a save failing in turn, and a second call failing soon
+// after the first: what a save could not undo (content or name) or a folder it
+// could not sync is said in the save's one message with the file, and the toolkit
+// shows nothing besides.
+TEST_F(FileFailures, WhatASaveCouldNotUndoOrSyncIsInItsMessage)
+{
+    TempDir others;
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    struct Reset
+    {
+        ~Reset() { fio::Faults::reset(); }
+    } reset;
+    const wxString path = m_dir.file(wxS("a.mp3"));
+    const wxString unsynced = wxS("1 file was saved, but its folder could not be synced afterwards:\n") + path +
+                              wxS(": Input/output error");
+    struct Variant
+    {
+        const char* name;
+        bool linked;
+        MP3FieldCode field;
+        const wxChar* value;
+        fio::Faults::Quirks quirks;
+        const wxChar* notUndone;   // what the message says of a failed undo
+        bool syncNote;             // a folder sync after the file was written fails alone
+    } variants[] = {
+        {"a growing save", false, MP3FieldCode::Comment, nullptr, {}, nullptr, true},
+        {"a growing save of a file with two names", true, MP3FieldCode::Comment, nullptr, {},
+         wxS("its old content could not be put back and is kept in \".lumivox-"), true},
+        {"a save in place", false, MP3FieldCode::Title, wxS("Short"), {},
+         wxS("its old content could not be put back, so it may be damaged"), false},
+        {"a change of letter case where names ignore it", false, MP3FieldCode::Filename, wxS("A.mp3"),
+         {0, 0, true}, wxS("it could not be given its name back and is now named \".lumivox-"), false},
+    };
+    // Runs the save with the faults `arm` sets: its message, and the checked calls
+    // counted in `calls`.
+    long calls = 0;
+    const auto run = [&](const Variant& v, const std::function<void()>& arm, wxString& text) {
+        for (const TempDir* d : {&m_dir, &others})
+            for (const wxString& name : FolderNames(d->path()))
+                ::unlink(fio::PathBytes(d->file(name)).c_str());
+        for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
+            ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
+        write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+        if (v.linked)
+        {
+            ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(others.file(wxS("a.mp3"))).c_str()));
+        }
+        ASSERT_TRUE(load());
+        message();
+        set(0, v.field, v.value ? wxString(v.value) : wxString(wxS('q'), 3000));
+        LogCapture log;
+        arm();
+        fio::Faults::setQuirks(v.quirks);
+        saveAll();
+        calls = fio::Faults::calls();
+        fio::Faults::reset();
+        text = message();
+        EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+        m_history.clear();
+    };
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.name);
+        wxString text;
+        run(v, [] {}, text);
+        const long all = calls;
+        ASSERT_EQ(wxString(), text);
+        ASSERT_GT(all, 5);
+        bool sawUnsynced = false, sawNotUndone = false;
+        for (long n = 1; n <= all; ++n)
+        {
+            SCOPED_TRACE(n);
+            run(v, [n] { fio::Faults::failAt(n, EIO); }, text);
+            sawUnsynced = sawUnsynced || text == unsynced;
+            sawNotUndone = sawNotUndone || (v.notUndone && text.Contains(v.notUndone));
+            // Then the n+1-th call fails and every j-th after it: the undo of
+            // the first failure meets the second.
+            for (long j = 2; j <= 3; ++j)
+            {
+                const fio::Faults::Quirks quirks = v.quirks;
+                run(v,
+                    [n, j, quirks] {
+                        fio::Faults::runAt(n, [j, quirks] {
+                            // The next runAt replaces this action: its values are copied first.
+                            const long then = j;
+                            const fio::Faults::Quirks q = quirks;
+                            fio::Faults::runAt(then, [] { fio::Faults::failAt(1, EIO); });
+                            fio::Faults::failAt(1, EIO);
+                            fio::Faults::setQuirks(q);
+                        });
+                    },
+                    text);
+                sawNotUndone = sawNotUndone || (v.notUndone && text.Contains(v.notUndone));
+            }
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(v.syncNote, sawUnsynced);
+        EXPECT_EQ(v.notUndone != nullptr, sawNotUndone);
+    }
 }

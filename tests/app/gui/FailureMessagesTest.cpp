@@ -1,5 +1,6 @@
 #include "MainFrameFixture.h"
 
+#include "ChildProcess.h"
 #include "CommandIds.h"
 #include "Mp3Maker.h"
 #include "Singleton.h"
@@ -12,9 +13,11 @@
 #include "shell/DirTreeCtrl.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
 #include "LogCapture.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
@@ -497,4 +500,66 @@ TEST_F(FailureMessages, FolderThatWentAwayIsToldAndTheGridStays)
     EXPECT_EQ(m_music.path(), frame->statusLine()->GetStatusText(0));
     SaveScreenshot(frame, wxS("folder-gone-grid-kept"));
     EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(moved));
+}
+
+// A save of a file with a second name, killed while it rewrote the file in place:
+// the next folder load puts the file back, and its one message names the file; no
+// window of the toolkit opens besides.
+TEST_F(FailureMessages, InterruptedSavePutBackAtTheLoadIsInItsMessage)
+{
+    TempDir state, others;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString path = m_music.file(wxS("a.mp3"));
+    const std::string original = mp3maker::TaggedFile(1);
+    const auto entries = [] {
+        std::vector<wxString> out;
+        for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
+            if (!name.EndsWith(wxS(".new")))
+                out.push_back(name);
+        return out;
+    };
+    // The first checked call at which a kill leaves the file part rewritten, the
+    // entry committed and the backup beside the file.
+    bool interrupted = false;
+    for (long n = 1; n < 400 && !interrupted; ++n)
+    {
+        for (const TempDir* d : {&m_music, &others})
+            for (const wxString& name : FolderNames(d->path()))
+                ::unlink(fio::PathBytes(d->file(name)).c_str());
+        for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
+            ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
+        ASSERT_TRUE(WriteAll(path, original));
+        ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(others.file(wxS("a.mp3"))).c_str()));
+        ChildProcess child([&] {
+            MP3File f(CommonTag);
+            if (!f.load(path))
+                return 2;
+            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            fio::Faults::exitAt(n);   // the n-th call ends the child, as a kill would
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        ASSERT_NE(3, WEXITSTATUS(*status)) << "the save ended before its entry was committed";
+        interrupted = !entries().empty() && wxFileExists(fio::RewriteFile::BackupPath(path)) &&
+                      ReadAll(path) != original;
+    }
+    ASSERT_TRUE(interrupted);
+
+    LogCapture log;
+    MorvelFrame* frame = buildFrame();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + path,
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Load folder"), m_prompter.asked[0].caption);
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
+    EXPECT_EQ(wxS("Title number 1"), grid()->GetCellValue(0, column(wxS("Title"))));
+    SaveScreenshot(frame, wxS("interrupted-save-put-back"));
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    EXPECT_TRUE(original == ReadAll(path));
+    EXPECT_EQ("Title number 1", MutagenTitle(path));
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(m_music.path()));
+    EXPECT_TRUE(entries().empty());
 }
