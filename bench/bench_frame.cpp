@@ -19,6 +19,7 @@
 //   its CPU and resident memory per file.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_frame [files]
+#include "BenchFrame.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -365,24 +366,10 @@ void BenchProgram(const std::string& dir, const std::string& tenth, int files, i
 int main(int argc, char** argv)
 {
     const int files = FileCountArg(argc, argv, 50000);
-    // The settings go to a private folder, not the user's.
-    const std::string folder = MakeBenchFolder();
-    if (folder.empty())
+    std::string settings;
+    MorvelFrame* frame = StartBenchFrame(argv, settings);
+    if (!frame)
         return 1;
-    const std::filesystem::path config(folder);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1; // the toolkit does not know our arguments
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    PrepareApplication();
-    MorvelFrame* frame = CreateMainFrame();
-    frame->SetSize(1280, 800);
-    frame->Show();
     wxTheApp->Yield(true);
 
     std::printf("%s\n", MachineLoad().c_str());
@@ -402,7 +389,7 @@ int main(int argc, char** argv)
     EndSettings();
     delete wxConfigBase::Set(nullptr);
     wxEntryCleanup();
-    std::filesystem::remove_all(config);
+    std::filesystem::remove_all(settings);
     BenchProgram(dir, tenth, files, tenthFiles, engineUs);
     std::printf("%s\n", MachineLoad().c_str());
     std::error_code ec;

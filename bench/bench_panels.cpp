@@ -23,6 +23,7 @@
 // Run under Xvfb (with "pages", only the pages' part; with "tag", only the tag panes';
 // with "covers", only the cover panes'):
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [pages|tag|covers]
+#include "BenchFrame.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -532,24 +533,10 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
 int main(int argc, char** argv)
 {
     const int files = FileCountArg(argc, argv, 50000);
-    // The settings go to a private folder, not the user's.
-    const std::string folder = MakeBenchFolder();
-    if (folder.empty())
+    std::string settings;
+    MorvelFrame* frame = StartBenchFrame(argv, settings);
+    if (!frame)
         return 1;
-    const std::filesystem::path config(folder);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1; // the toolkit does not know our arguments
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    PrepareApplication();
-    MorvelFrame* frame = CreateMainFrame();
-    frame->SetSize(1280, 800);
-    frame->Show();
     wxTheApp->Yield(true);
 
     std::printf("%s\n", MachineLoad().c_str());
@@ -576,6 +563,6 @@ int main(int argc, char** argv)
     EndSettings();
     delete wxConfigBase::Set(nullptr);
     wxEntryCleanup();
-    std::filesystem::remove_all(config);
+    std::filesystem::remove_all(settings);
     return 0;
 }

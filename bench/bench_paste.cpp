@@ -12,6 +12,7 @@
 // (defaults: 20,000 rows, 10,000 lines of 100 bytes). The address space is capped at
 // 8 GiB, so that a build which copies the text per cell stops with an allocation
 // failure instead of taking the machine's memory.
+#include "BenchFrame.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
@@ -200,24 +201,10 @@ int main(int argc, char** argv)
     const rlimit cap{8ull << 30, 8ull << 30};
     ::setrlimit(RLIMIT_AS, &cap);
 
-    const std::string folder = MakeBenchFolder();
-    if (folder.empty())
+    std::string settings;
+    MorvelFrame* frame = StartBenchFrame(argv, settings);
+    if (!frame)
         return 1;
-    const std::filesystem::path config(folder);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1; // the toolkit does not know our arguments
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "no display (run under xvfb-run)\n");
-        return 1;
-    }
-    PrepareApplication();
-    MorvelFrame* frame = CreateMainFrame();
-    frame->SetSize(1280, 800);
-    frame->Move(0, 0);
-    frame->Show();
     SettleIdle(frame);
 
     std::printf("%s\n", MachineLoad().c_str());
@@ -237,7 +224,7 @@ int main(int argc, char** argv)
     delete wxConfigBase::Set(nullptr);
     wxEntryCleanup();
     std::error_code ec;
-    std::filesystem::remove_all(config, ec);
+    std::filesystem::remove_all(settings, ec);
     std::filesystem::remove_all(dir, ec);
     std::printf("%s\n", MachineLoad().c_str());
     return 0;
