@@ -22,6 +22,7 @@
 #include "lookupui/PresentAlbumGrid.h"
 #include "picture/PictureImage.h"
 #include "shell/Resources.h"
+#include "shell/WindowManager.h"
 #include "tag/Cover.h"
 
 namespace
@@ -33,6 +34,19 @@ const wxString kServerKey = wxS("/Main/fdbDlg/sel");
 const wxString kSizeKey = wxS("/Main/fdbDlg/size");
 const wxString kUpperSashKey = wxS("/Main/fdbDlg/upSh");
 const wxString kLowerSashKey = wxS("/Main/fdbDlg/dnSh");
+
+// A server entry as the server choice shows it: a long name cut in the middle, so the
+// choice keeps the dialog at its width. Only the entry's index picks the server.
+constexpr size_t kServerChars = 32;
+
+wxString ShownServerName(const wxString& name)
+{
+    if (name.length() <= kServerChars)
+        return name;
+    const size_t head = (kServerChars - 1) / 2;
+    const size_t tail = kServerChars - 1 - head;
+    return name.Left(head) + wxString::FromUTF8("\u2026") + name.Right(tail);
+}
 
 // A panel of the splitters: a group box around one grid, as small as its contents.
 wxPanel* GridPanel(wxWindow* parent, const wxString& caption, wxStaticBox*& box)
@@ -117,6 +131,7 @@ FreedbDialog::FreedbDialog(wxWindow* parent, LookupServices services)
         [this](int row, const wxString& discId, const wxString& genre) { onDiskIdSelected(row, discId, genre); });
     Bind(wxEVT_SHOW, &FreedbDialog::onShow, this);
     Bind(wxEVT_SIZE, &FreedbDialog::onSize, this);
+    Bind(wxEVT_MOVE, &FreedbDialog::onMove, this);
     // A sash the user drags is no longer the one the run opened with.
     for (wxSplitterWindow* splitter : {m_outer, m_inner})
         splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
@@ -133,6 +148,7 @@ bool FreedbDialog::Show(bool show)
     {
         applyOpenLayout();
         m_opening = Opening::Showing;
+        m_placeTries = WindowManagerRunning() ? kPlaceTries : 0;
     }
     return wxDialog::Show(show);
 }
@@ -179,9 +195,14 @@ void FreedbDialog::build()
     m_server = new wxChoice(m_top, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
                             wxS("choice"));
     for (const wxString& name : m_controller->serverNames())
-        m_server->Append(name);
+        m_server->Append(ShownServerName(name));
     if (m_server->GetCount() > 0)
         m_server->SetSelection(0);
+    showServerTip();
+    m_server->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        showServerTip();
+        event.Skip();
+    });
     auto* coverBox =
         new wxStaticBox(m_top, wxID_ANY, wxS("Cover art:"), wxDefaultPosition, wxDefaultSize, 0, wxS("groupBox"));
     m_cover = new wxStaticBitmap(coverBox, wxID_ANY, wxNullBitmap, wxDefaultPosition,
@@ -260,7 +281,14 @@ void FreedbDialog::showModal()
 
 wxString FreedbDialog::serverText() const
 {
-    return m_server->GetStringSelection();
+    const int index = serverIndex();
+    const std::vector<wxString> names = m_controller->serverNames();
+    return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : wxString();
+}
+
+void FreedbDialog::showServerTip()
+{
+    m_server->SetToolTip(serverText());
 }
 
 int FreedbDialog::serverIndex() const
@@ -475,6 +503,7 @@ void FreedbDialog::onShow(wxShowEvent& event)
         if (m_opening != Opening::Settling)
             keepOpenLayout();
         m_opening = Opening::No;
+        m_placeTries = 0;
         return;
     }
     if (m_opening != Opening::Showing)
@@ -498,11 +527,39 @@ void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
     wxDialog::DoSetSize(x, y, width, height, sizeFlags);
 }
 
+void FreedbDialog::onMove(wxMoveEvent& event)
+{
+    event.Skip();
+    placeOnceFramed();
+}
+
+void FreedbDialog::placeOnceFramed()
+{
+    // Without a window manager the place given stays. Until the window manager has
+    // framed it, the size and the place are not the frame's: nothing is compared.
+    if (m_placeTries <= 0 || m_applying || !IsShown() || IsMaximized() || frameCounted() == wxSize())
+        return;
+    // A dialog shown again may be mapped where it was left, whatever place it was
+    // given while hidden, and the toolkit may keep the place it gave as the one it
+    // has, so that centring would not move it: the place measured on the screen
+    // stands in for it.
+    const wxPoint at = ClientToScreen(wxPoint()) - wxPoint(m_decorSize.left, m_decorSize.top);
+    m_x = at.x;
+    m_y = at.y;
+    --m_placeTries;
+    m_applying = true;
+    CentreOnParent(wxBOTH);
+    m_applying = false;
+    if (GetPosition() == at)
+        m_placeTries = 0;
+}
+
 void FreedbDialog::onSize(wxSizeEvent& event)
 {
     event.Skip();
     if (IsShown())
         noteFrame();
+    placeOnceFramed();
     if (m_opening != Opening::Settling || m_applying)
         return;
     // The window manager's answer to the size given again: the splitters have moved
@@ -531,7 +588,10 @@ void FreedbDialog::loadLayout()
     const ConfigEx& config = ConfigEx::Get();
     int value = 0;
     if (ReadCount(config, kServerKey, value) && value < static_cast<int>(m_server->GetCount()))
+    {
         m_server->SetSelection(value);
+        showServerTip();
+    }
     wxPoint size;
     if (config.readPoint(kSizeKey, size) && size.x > 0 && size.y > 0)
         m_open.size = wxSize(size.x, size.y);

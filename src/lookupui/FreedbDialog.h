@@ -18,6 +18,7 @@ class wxChoice;
 class wxSplitterWindow;
 class wxStaticBitmap;
 class wxShowEvent;
+class wxMoveEvent;
 class wxSizeEvent;
 class wxUpdateUIEvent;
 
@@ -70,7 +71,8 @@ public:
     wxSplitterWindow* outerSplitter() const { return m_outer; }
     wxSplitterWindow* innerSplitter() const { return m_inner; }
 
-    // The selected server entry: its text and index (-1 when none).
+    // The selected server entry: its whole name (the choice shows a long one cut in
+    // the middle, the whole name as its tooltip) and index (-1 when none).
     wxString serverText() const;
     int serverIndex() const;
 
@@ -132,6 +134,10 @@ private:
     void noteFrame();
     void onShow(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
+    void onMove(wxMoveEvent& event);
+    // Centres a dialog just shown again once the window manager has framed and placed
+    // it (a few times at most).
+    void placeOnceFramed();
 
     void onGet(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
@@ -139,6 +145,7 @@ private:
     void onUpdateApply(wxUpdateUIEvent& event);
     void onDiskIdSelected(int row, const wxString& discId, const wxString& genre);
     void updateGetButton();
+    void showServerTip();
 
     std::unique_ptr<FreedbDialogController> m_controller;
     DiskIdGrid* m_albums = nullptr;
@@ -170,6 +177,10 @@ private:
     Opening m_opening = Opening::No;
     static constexpr int kSettleTries = 4;
     int m_settleTries = 0;
+    // A run just shown under a window manager and not yet found centred: how many more
+    // times it is moved to the centre.
+    static constexpr int kPlaceTries = 8;
+    int m_placeTries = 0;
     bool m_applying = false;
     // The albums grid had the focus when the running request began.
     bool m_focusBackToAlbums = false;

@@ -1,6 +1,10 @@
 #include "FreedbDialogFixture.h"
 
+#include "core/ConfigEx.h"
+#include "lookup/LookupSettings.h"
+
 #include <wx/animate.h>
+#include <wx/tooltip.h>
 #include <wx/display.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
@@ -415,4 +419,69 @@ TEST_F(FreedbDialogTest, EscapeClosesTheDialogOnceResultsAreShown)
         for (int fnum = 0; fnum < 3; ++fnum)
             EXPECT_FALSE(m_changer->isModified(fnum)) << fnum;
     }
+}
+
+// A server name of 313 characters in the settings: the choice shows it cut in the
+// middle with the whole name as its tooltip, the dialog opens at its normal width with
+// "Found albums" shown, and Get asks the server by its whole name.
+TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
+{
+    std::string host;
+    while (host.size() < 310)
+        host += std::string(60, char('a' + host.size() % 26)) + ".";
+    host += "example";
+    const wxString longName = wxString::FromUTF8("a" + host.substr(host.size() - 312));
+    ASSERT_EQ(313u, longName.length());
+    ConfigEx::Get().writeString(wxS("/Lookup/freedb/server"), wxS("http://") + longName);
+    ConfigEx::Get().writeString(wxS("/Lookup/freedb/altServer"), wxS("http://short.example"));
+    const LookupSettings settings = LookupSettings::Read(ConfigEx::Get());
+    LookupServices services = LookupServices::FromSettings(settings, settings.httpOptions());
+    ASSERT_GE(services.entries.size(), 2u);
+    ASSERT_EQ(longName, services.entries[0].name);
+    const wxString shortName = services.entries[1].name;
+    // The requests go to a scripted client under the settings' entries.
+    auto client = std::make_shared<ScriptedClient>();
+    for (LookupService& entry : services.entries)
+        entry.client = client;
+    build(std::move(services));
+    m_client = client.get();
+    scriptThreeMatches();
+
+    wxChoice* choice = m_dlg->serverChoice();
+    const wxString shown = choice->GetString(0);
+    EXPECT_LE(shown.length(), 32u) << shown;
+    EXPECT_TRUE(shown.StartsWith(longName.Left(10))) << shown;
+    EXPECT_TRUE(shown.EndsWith(wxS(".example"))) << shown;
+    EXPECT_NE(wxString::npos, shown.find(wxString::FromUTF8("\u2026"))) << shown;
+    EXPECT_EQ(shortName, choice->GetString(1));
+    EXPECT_EQ(longName, m_dlg->serverText());
+    ASSERT_TRUE(choice->GetToolTip());
+    EXPECT_EQ(longName, choice->GetToolTip()->GetTip());
+
+    open();
+    EXPECT_TRUE(SettleUntil([&] { return m_dlg->GetSize() == m_dlg->defaultSize(); }));
+    EXPECT_EQ(750, m_dlg->GetSize().x);
+    const wxRect albums = m_dlg->albumsGrid().GetScreenRect();
+    EXPECT_TRUE(m_dlg->albumsGrid().IsShownOnScreen());
+    EXPECT_GT(albums.width, 100);
+    EXPECT_GT(albums.height, 0);
+    EXPECT_TRUE(m_dlg->GetScreenRect().Contains(albums));
+    SaveScreenshot(CaptureScreenOf(m_dlg), wxS("lookup_long_server_name"));
+
+    pressGet();
+    EXPECT_EQ_SOON(3, albumRows());
+    ASSERT_FALSE(m_client->servers.empty());
+    EXPECT_EQ(longName, m_client->servers.back());
+
+    // The other entry chosen: its tooltip, and its name asked.
+    choice->SetSelection(1);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(1);
+    choice->ProcessWindowEvent(event);
+    EXPECT_EQ(shortName, choice->GetToolTip()->GetTip());
+    pressGet();
+    EXPECT_EQ_SOON(3, albumRows());
+    EXPECT_EQ(shortName, m_client->servers.back());
+    m_dlg->Hide();
 }
