@@ -257,7 +257,8 @@ bool Flags24To23(uint8_t status24, uint8_t format24, Bytes& data, uint8_t& statu
     typedef Id3v24FrameHeaderParser F4;
     typedef Id3v23FrameHeaderParser F3;
     status = static_cast<uint8_t>(((status24 & F4::TagAlter) ? F3::TagAlter : 0) |
-                                  ((status24 & F4::FileAlter) ? F3::FileAlter : 0));
+                                  ((status24 & F4::FileAlter) ? F3::FileAlter : 0) |
+                                  ((status24 & F4::ReadOnly) ? F3::ReadOnly : 0));
     format = 0;
     extra.clear();
     if (format24 & F4::Unsynchronisation)

@@ -244,6 +244,32 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::CreateGeneric23(const std::string&
     return frame;
 }
 
+void TagId3v2Frame::takeFlagsOf(const Id3v2FrameHeaderParser& from)
+{
+    wxCHECK_RET(m_header && m_ver == Id3v2r3 && !m_opaque, "a version 2.3 frame of values");
+    m_header->takeFlagsOf(from, false);
+}
+
+void TagId3v2Frame::clearReadOnly()
+{
+    if (m_header)
+        m_header->clearReadOnly();
+}
+
+uint32_t TagId3v2Frame::dataDigest() const
+{
+    std::vector<uint8_t> buf(m_opaque ? 0 : getPackedDataSize());
+    if (m_opaque)
+        buf = m_raw;
+    else if (!buf.empty())
+    {
+        Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
+        packValue(out);
+        buf.resize(out.position());
+    }
+    return static_cast<uint32_t>(crc32(0, buf.data(), static_cast<uInt>(buf.size())));
+}
+
 bool TagId3v2Frame::pack(Id3TagDataOutputStream& tagData)
 {
     wxCHECK_MSG(m_header, false, "m_header");

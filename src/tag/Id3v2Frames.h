@@ -85,6 +85,12 @@ public:
     static std::unique_ptr<TagId3v2Frame> CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
                                                           const Id3v2FrameHeaderParser* flagsOf = nullptr);
     const Id3v2FrameHeaderParser* header() const { return m_header.get(); }
+    // A version 2.3 frame takes the status flags and the group of `from` (any version).
+    void takeFlagsOf(const Id3v2FrameHeaderParser& from);
+    // Clears the read-only flag.
+    void clearReadOnly();
+    // A checksum of the data as pack() writes it (without the header).
+    uint32_t dataDigest() const;
     uint32_t frameDataSize() const { return m_frameDataSize; }
     uint32_t minDataSize() const { return m_minDataSize; }
     const std::vector<uint8_t>& rawBytes() const { return m_raw; }

@@ -15,7 +15,7 @@ TEST(WriterFixtures, SavingAFieldKeepsEverythingElse)
     wxArrayString names;
     wxDir::GetAllFiles(FixturePath(wxS("writers")), &names, wxS("*.mp3"), wxDIR_FILES);
     names.Sort();
-    ASSERT_GE(names.size(), 13u);
+    ASSERT_GE(names.size(), 16u);
     const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
     const struct
     {
