@@ -16,6 +16,10 @@
 class Mcdi;
 class Ufid;
 
+// Inflates the zlib data of a compressed frame into `out`. False for data that
+// does not inflate, or inflates to more than `limit` bytes.
+bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out);
+
 // One ID3v2 frame between reading and writing. The base class keeps the data
 // as raw bytes (frames in no table); subclasses know their body layouts. All
 // frames are written in the version 2.3 layout, user text in UTF-16 with a BOM.
