@@ -1,5 +1,6 @@
 #include "tag/Id3v2TagView.h"
 
+#include <algorithm>
 #include <string>
 #include <wx/debug.h>
 
@@ -153,18 +154,25 @@ std::unique_ptr<TagId3v2Frame> UfidFrame(const wxString& owner, const Ufid& id)
 
 // Remembers the status flags and the group of a frame read whose item the view
 // holds now; `written` makes the frame a write would give for the item as read.
+// Of user texts and URLs and identifiers, the view keeps one per key, the last.
 template <class Make>
 void KeepItemFlags(Id3v2TagRawView& rawView, const TagId3v2Frame& frame, const wxString& key, Make written)
 {
+    std::vector<Id3v2ItemFlags>& kept = rawView.itemFlags();
+    const MP3FieldCode code = frame.code();
+    if (code != MP3FieldCode::Art && code != MP3FieldCode::Lyrics)
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const Id3v2ItemFlags& k) { return k.code == code && k.key == key; }),
+                   kept.end());
     const Id3v2FrameHeaderParser* header = frame.header();
     if (!header || !(header->tagAlterPreservation() || header->fileAlterPreservation() || header->readOnly() ||
                      header->isGrouped()))
         return;
-    Id3v2ItemFlags flags{frame.code(), key, header->clone(), 0};
+    Id3v2ItemFlags flags{code, key, header->clone(), 0};
     if (header->readOnly())
         if (std::unique_ptr<TagId3v2Frame> made = written())
             flags.digest = made->dataDigest();
-    rawView.itemFlags().push_back(std::move(flags));
+    kept.push_back(std::move(flags));
 }
 
 // Gives a frame made for an item the flags its frame had when read (each kept
