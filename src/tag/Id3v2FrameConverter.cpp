@@ -228,7 +228,57 @@ std::string Id23Of22(const std::string& id)
 // Chapters hold frames, which may be chapters again: deeper than this they go.
 const int MaxChapterDepth = 2;
 
-bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth);
+// What converting a tag's frames carries along: the ids of the frames (chapter
+// sub-frames included) that have no version 2.3 form, and the bytes compressed
+// sub-frames may still inflate to, together.
+struct Conversion
+{
+    std::vector<std::string> dropped;
+    uint32_t inflateBudget = Id3TagDataInputStream::MaxInflated;
+};
+
+bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth,
+                 Conversion& conv);
+
+// Undoes the unsynchronisation of a frame's data: the 0x00 after each 0xFF goes.
+void RemoveUnsync(Bytes& data)
+{
+    size_t out = 0;
+    for (size_t in = 0; in < data.size(); ++in)
+    {
+        data[out++] = data[in];
+        if (data[in] == 0xFF && in + 1 < data.size() && data[in + 1] == 0)
+            ++in;
+    }
+    data.resize(out);
+}
+
+// A version 2.4 sub-frame made plain where it can be: its data no longer
+// unsynchronised, and compressed data without a data length indicator inflated
+// (version 2.3 has no form for it). `format24` loses the flags undone. False when
+// such data does not inflate.
+bool Plain24(uint8_t& format24, Bytes& data, Conversion& conv)
+{
+    typedef Id3v24FrameHeaderParser F4;
+    if (format24 & F4::Unsynchronisation)
+    {
+        RemoveUnsync(data);
+        format24 &= static_cast<uint8_t>(~F4::Unsynchronisation);
+    }
+    if (!(format24 & F4::Compression) || (format24 & (F4::DataLength | F4::Encryption)))
+        return true;
+    const size_t at = (format24 & F4::Grouping) ? 1 : 0;
+    if (data.size() < at)
+        return false;
+    Bytes plain;
+    if (!InflateFrameData(data.data() + at, static_cast<uint32_t>(data.size() - at), conv.inflateBudget, plain))
+        return false;
+    conv.inflateBudget -= static_cast<uint32_t>(plain.size());
+    data.resize(at);
+    data.insert(data.end(), plain.begin(), plain.end());
+    format24 &= static_cast<uint8_t>(~F4::Compression);
+    return true;
+}
 
 // A version 2.3 frame: header, the bytes its format flags announce, data.
 void AppendFrame23(Bytes& out, const std::string& id, uint8_t status, uint8_t format, const Bytes& extra,
@@ -257,7 +307,8 @@ bool Flags24To23(uint8_t status24, uint8_t format24, Bytes& data, uint8_t& statu
     typedef Id3v24FrameHeaderParser F4;
     typedef Id3v23FrameHeaderParser F3;
     status = static_cast<uint8_t>(((status24 & F4::TagAlter) ? F3::TagAlter : 0) |
-                                  ((status24 & F4::FileAlter) ? F3::FileAlter : 0));
+                                  ((status24 & F4::FileAlter) ? F3::FileAlter : 0) |
+                                  ((status24 & F4::ReadOnly) ? F3::ReadOnly : 0));
     format = 0;
     extra.clear();
     if (format24 & F4::Unsynchronisation)
@@ -295,7 +346,7 @@ bool Flags24To23(uint8_t status24, uint8_t format24, Bytes& data, uint8_t& statu
 }
 
 // The sub-frames of a chapter frame from `pos` on, as version 2.3 frames.
-bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& out, int depth)
+bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& out, int depth, Conversion& conv)
 {
     const size_t headerSize = ver == Id3v2r2 ? 6 : 10;
     while (data.size() - pos >= headerSize && data[pos] != 0)
@@ -317,8 +368,12 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
         }
         if (ver == Id3v2r4 && (h[8] != 0 || h[9] != 0))
         {
-            if (!Flags24To23(h[8], h[9], sub, status, format, extra))
-                continue;   // no version 2.3 form
+            uint8_t format24 = h[9];
+            if (!Plain24(format24, sub, conv) || !Flags24To23(h[8], format24, sub, status, format, extra))
+            {
+                conv.dropped.push_back(id);   // no version 2.3 form
+                continue;
+            }
             if (format & (Id3v23FrameHeaderParser::Compression | Id3v23FrameHeaderParser::Encryption))
             {
                 // The data as it is, with its flags' bytes.
@@ -329,9 +384,11 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
         }
         bool keep = true;
         Bytes converted;
-        const bool changed = ConvertData(id, sub, ver, converted, keep, depth);
+        const bool changed = ConvertData(id, sub, ver, converted, keep, depth, conv);
         if (keep)
             AppendFrame23(out, id, status, format, extra, changed ? converted : sub);
+        else
+            conv.dropped.push_back(id);
     }
     return true;
 }
@@ -339,7 +396,8 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
 // The version 2.3 data of a frame read in version `ver` (2.3 included: a chapter
 // or a text in an encoding version 2.3 does not know). True with the data in
 // `out` when it differs; `keep` false when the frame has no version 2.3 form.
-bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth)
+bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Bytes& out, bool& keep, int depth,
+                 Conversion& conv)
 {
     keep = true;
     if (ver == Id3v2r4 && Only24.count(id))
@@ -370,7 +428,7 @@ bool ConvertData(const std::string& id, const Bytes& data, Id3v2Version ver, Byt
         if (pos > n)
             return false;
         out.assign(data.begin(), data.begin() + pos);
-        if (!ConvertSubFrames(data, pos, ver, out, depth + 1))
+        if (!ConvertSubFrames(data, pos, ver, out, depth + 1, conv))
             out.resize(pos);   // damaged sub-frames go
         return out != data;
     }
@@ -427,7 +485,8 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
 {
     const Id3v2Version ver = rawView.version();
     Id3v2FramesList& frames = rawView.frames();
-    std::vector<std::string> dropped;
+    Conversion conv;
+    std::vector<std::string>& dropped = conv.dropped;
     if (ver == Id3v2r3)
     {
         // Frames kept as read that other writers put into version 2.3 tags with
@@ -438,7 +497,7 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             bool keep = true;
             Bytes converted;
             if (frame.code() == MP3FieldCode::Marker && !frame.isOpaque() &&
-                ConvertData(IdOf(frame), frame.rawBytes(), Id3v2r3, converted, keep, 0))
+                ConvertData(IdOf(frame), frame.rawBytes(), Id3v2r3, converted, keep, 0, conv))
                 frame.setRawBytes(std::move(converted));
             if (keep)
                 ++it;
@@ -511,7 +570,7 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             }
             bool keep = true;
             if (!changed)
-                changed = ConvertData(id, data, ver, converted, keep, 0);
+                changed = ConvertData(id, data, ver, converted, keep, 0, conv);
             if (!keep)
             {
                 dropped.push_back(id);

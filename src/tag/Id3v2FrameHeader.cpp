@@ -187,6 +187,8 @@ void Id3v23FrameHeaderParser::takeFlagsOf(const Id3v2FrameHeaderParser& from, bo
         status |= TagAlter;
     if (from.fileAlterPreservation())
         status |= FileAlter;
+    if (from.readOnly())
+        status |= ReadOnly;
     if (from.isGrouped())
         format |= Grouping;
     if (opaque && from.isCompressed())

@@ -29,6 +29,9 @@ public:
     virtual uint32_t dataSize() const { return m_dataSize; }
     virtual bool tagAlterPreservation() const { return false; }
     virtual bool fileAlterPreservation() const { return false; }
+    virtual bool readOnly() const { return false; }
+    // Clears the read-only flag (the frame's content changed).
+    virtual void clearReadOnly() {}
     virtual bool isCompressed() const { return false; }
     virtual bool isEncrypted() const { return false; }
     virtual bool isGrouped() const { return false; }
@@ -54,7 +57,7 @@ public:
     // bytes those flags announce.
     void keepFormatFlags() { m_keepFormatFlags = true; }
     // A version 2.3 header takes the flags of a header of another version: the
-    // preservation flags and the group for any frame; with `opaque`, compression and
+    // preservation and read-only flags and the group for any frame; with `opaque`, compression and
     // encryption too, for a frame whose data is kept as read in the version 2.3
     // layout (decompressed size, method byte, group byte before the data).
     virtual void takeFlagsOf(const Id3v2FrameHeaderParser& from, bool opaque) { (void)from, (void)opaque; }
@@ -112,6 +115,7 @@ public:
     {
         TagAlter = 0x80,
         FileAlter = 0x40,
+        ReadOnly = 0x20,
         Compression = 0x80,
         Encryption = 0x40,
         Grouping = 0x20
@@ -128,6 +132,8 @@ public:
     Id3v2FrameHeaderParser* copyTo(void* where) const override { return new (where) Id3v23FrameHeaderParser(*this); }
     bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
+    bool readOnly() const override { return m_header[8] & ReadOnly; }
+    void clearReadOnly() override { m_header[8] &= static_cast<uint8_t>(~ReadOnly); }
     bool isCompressed() const override { return m_header[9] & Compression; }
     bool isEncrypted() const override { return m_header[9] & Encryption; }
     bool isGrouped() const override { return m_header[9] & Grouping; }
@@ -146,6 +152,7 @@ public:
     {
         TagAlter = 0x40,
         FileAlter = 0x20,
+        ReadOnly = 0x10,
         Grouping = 0x40,
         Compression = 0x08,
         Encryption = 0x04,
@@ -164,6 +171,8 @@ public:
     Id3v2FrameHeaderParser* copyTo(void* where) const override { return new (where) Id3v24FrameHeaderParser(*this); }
     bool tagAlterPreservation() const override { return m_header[8] & TagAlter; }
     bool fileAlterPreservation() const override { return m_header[8] & FileAlter; }
+    bool readOnly() const override { return m_header[8] & ReadOnly; }
+    void clearReadOnly() override { m_header[8] &= static_cast<uint8_t>(~ReadOnly); }
     bool isCompressed() const override { return m_header[9] & Compression; }
     bool isEncrypted() const override { return m_header[9] & Encryption; }
     bool isGrouped() const override { return m_header[9] & Grouping; }

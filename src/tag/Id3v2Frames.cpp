@@ -11,13 +11,7 @@
 #include <wx/debug.h>
 #include <zlib.h>
 
-namespace
-{
-typedef Id3TagDataOutputStream Out;
-
-// Inflates the zlib data of a compressed frame into `out`. False for data that
-// does not inflate, or inflates to more than `limit` bytes.
-bool Inflate(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out)
+bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out)
 {
     z_stream zs = {};
     if (inflateInit(&zs) != Z_OK)
@@ -43,6 +37,10 @@ bool Inflate(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>
     inflateEnd(&zs);
     return rc == Z_STREAM_END;
 }
+
+namespace
+{
+typedef Id3TagDataOutputStream Out;
 
 // Languages are written as three 8-bit characters: cut or padded with spaces.
 wxString ThreeCharLanguage(const wxString& lang)
@@ -94,7 +92,7 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
     {
         // Read as any frame once inflated (within what the tag may inflate to).
         std::vector<uint8_t> plain;
-        if (Inflate(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
+        if (InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
         {
             tagData.inflateBudget() -= static_cast<uint32_t>(plain.size());
             tagData.skip(m_frameDataSize);
@@ -242,6 +240,32 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::CreateGeneric23(const std::string&
     frame->m_raw = std::move(data);
     frame->m_frameDataSize = static_cast<uint32_t>(frame->m_raw.size());
     return frame;
+}
+
+void TagId3v2Frame::takeFlagsOf(const Id3v2FrameHeaderParser& from)
+{
+    wxCHECK_RET(m_header && m_ver == Id3v2r3 && !m_opaque, "a version 2.3 frame of values");
+    m_header->takeFlagsOf(from, false);
+}
+
+void TagId3v2Frame::clearReadOnly()
+{
+    if (m_header)
+        m_header->clearReadOnly();
+}
+
+uint32_t TagId3v2Frame::dataDigest() const
+{
+    std::vector<uint8_t> buf(m_opaque ? 0 : getPackedDataSize());
+    if (m_opaque)
+        buf = m_raw;
+    else if (!buf.empty())
+    {
+        Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
+        packValue(out);
+        buf.resize(out.position());
+    }
+    return static_cast<uint32_t>(crc32(0, buf.data(), static_cast<uInt>(buf.size())));
 }
 
 bool TagId3v2Frame::pack(Id3TagDataOutputStream& tagData)

@@ -16,6 +16,10 @@
 class Mcdi;
 class Ufid;
 
+// Inflates the zlib data of a compressed frame into `out`. False for data that
+// does not inflate, or inflates to more than `limit` bytes.
+bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out);
+
 // One ID3v2 frame between reading and writing. The base class keeps the data
 // as raw bytes (frames in no table); subclasses know their body layouts. All
 // frames are written in the version 2.3 layout, user text in UTF-16 with a BOM.
@@ -85,6 +89,12 @@ public:
     static std::unique_ptr<TagId3v2Frame> CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
                                                           const Id3v2FrameHeaderParser* flagsOf = nullptr);
     const Id3v2FrameHeaderParser* header() const { return m_header.get(); }
+    // A version 2.3 frame takes the status flags and the group of `from` (any version).
+    void takeFlagsOf(const Id3v2FrameHeaderParser& from);
+    // Clears the read-only flag.
+    void clearReadOnly();
+    // A checksum of the data as pack() writes it (without the header).
+    uint32_t dataDigest() const;
     uint32_t frameDataSize() const { return m_frameDataSize; }
     uint32_t minDataSize() const { return m_minDataSize; }
     const std::vector<uint8_t>& rawBytes() const { return m_raw; }

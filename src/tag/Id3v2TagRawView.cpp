@@ -22,6 +22,7 @@ bool MadeFromView(MP3FieldCode code)
 void Id3v2TagRawView::clear()
 {
     m_frames.clear();
+    m_itemFlags.clear();
     m_ver = Id3v2r3;
 }
 
@@ -30,6 +31,7 @@ void Id3v2TagRawView::copyFrom(const Id3v2TagRawView& from)
     if (&from == this)
         return;
     m_frames.clear();
+    m_itemFlags = from.m_itemFlags;
     m_ver = from.m_ver;
     for (const std::unique_ptr<TagId3v2Frame>& frame : from.m_frames)
     {

@@ -11,6 +11,18 @@
 // The frames of one tag, in file order; deleting an element deletes its frame.
 typedef std::vector<std::unique_ptr<TagId3v2Frame>> Id3v2FramesList;
 
+// The flags of a frame read with status flags or a group whose values the field
+// view took over (a picture, lyrics, a user text or URL, an identifier): the frame
+// written for the same item (same key) takes them.
+struct Id3v2ItemFlags
+{
+    MP3FieldCode code;
+    wxString key;
+    std::shared_ptr<const Id3v2FrameHeaderParser> header;
+    // Of the data as written, for a read-only frame: a changed frame loses that flag.
+    uint32_t digest = 0;
+};
+
 // The frame side of one ID3v2 tag: the frames and their version.
 class Id3v2TagRawView : public MemorySize
 {
@@ -27,7 +39,9 @@ public:
     void setVersion(Id3v2Version ver) { m_ver = ver; }
     Id3v2FramesList& frames() { return m_frames; }
     const Id3v2FramesList& frames() const { return m_frames; }
-    // No frames, version 2.3.
+    std::vector<Id3v2ItemFlags>& itemFlags() { return m_itemFlags; }
+    const std::vector<Id3v2ItemFlags>& itemFlags() const { return m_itemFlags; }
+    // No frames, no item flags, version 2.3.
     void clear();
     // Takes the version and independent copies of the frames of `from` (see
     // TagId3v2Frame::clone), whatever its version. Frames the field view makes
@@ -43,4 +57,5 @@ private:
 
     Id3v2Version m_ver = Id3v2r3;
     Id3v2FramesList m_frames;
+    std::vector<Id3v2ItemFlags> m_itemFlags;
 };

@@ -1,5 +1,6 @@
 #include "tag/Id3v2TagView.h"
 
+#include <algorithm>
 #include <string>
 #include <wx/debug.h>
 
@@ -90,6 +91,107 @@ struct DateFrame
         }
     }
 };
+} // namespace
+
+namespace
+{
+// The keys that tell the items of a kind apart: a frame written for an item takes
+// the flags of the frame read for the item of the same key.
+wxString CoverKey(const Cover& cover)
+{
+    return wxString::Format(wxS("%d\n"), cover.pictureType()) + cover.description();
+}
+
+wxString LyricKey(const Lyric& lyric)
+{
+    return lyric.language() + wxS("\n") + lyric.description();
+}
+
+std::unique_ptr<TagId3v2Frame> CoverFrame(const Cover& cover)
+{
+    std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Art);
+    auto* apic = dynamic_cast<TagId3v2FrameAPIC*>(frame.get());
+    if (!apic)
+        return nullptr;
+    apic->setCover(cover);
+    return frame;
+}
+
+std::unique_ptr<TagId3v2Frame> LyricFrame(const Lyric& lyric)
+{
+    std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Lyrics);
+    auto* uslt = dynamic_cast<TagId3v2FrameUSLT*>(frame.get());
+    if (!uslt)
+        return nullptr;
+    uslt->setLyric(lyric);
+    return frame;
+}
+
+std::unique_ptr<TagId3v2Frame> TextFrame(MP3FieldCode code, const wxString& description, const wxString& value)
+{
+    std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, code);
+    if (auto* txxx = dynamic_cast<TagId3v2FrameTXXX*>(frame.get()))
+        txxx->setDescription(description);
+    else if (auto* wxxx = dynamic_cast<TagId3v2FrameWXXX*>(frame.get()))
+        wxxx->setDescription(description);
+    else
+        return nullptr;
+    frame->setValue(value);
+    return frame;
+}
+
+std::unique_ptr<TagId3v2Frame> UfidFrame(const wxString& owner, const Ufid& id)
+{
+    std::unique_ptr<TagId3v2Frame> frame =
+        TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UniqueFileId);
+    auto* ufid = dynamic_cast<TagId3v2FrameUFID*>(frame.get());
+    if (!ufid)
+        return nullptr;
+    ufid->setOwner(owner);
+    ufid->setUfid(id);
+    return frame;
+}
+
+// Remembers the status flags and the group of a frame read whose item the view
+// holds now; `written` makes the frame a write would give for the item as read.
+// Of user texts and URLs and identifiers, the view keeps one per key, the last.
+template <class Make>
+void KeepItemFlags(Id3v2TagRawView& rawView, const TagId3v2Frame& frame, const wxString& key, Make written)
+{
+    std::vector<Id3v2ItemFlags>& kept = rawView.itemFlags();
+    const MP3FieldCode code = frame.code();
+    if (code != MP3FieldCode::Art && code != MP3FieldCode::Lyrics)
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const Id3v2ItemFlags& k) { return k.code == code && k.key == key; }),
+                   kept.end());
+    const Id3v2FrameHeaderParser* header = frame.header();
+    if (!header || !(header->tagAlterPreservation() || header->fileAlterPreservation() || header->readOnly() ||
+                     header->isGrouped()))
+        return;
+    Id3v2ItemFlags flags{code, key, header->clone(), 0};
+    if (header->readOnly())
+        if (std::unique_ptr<TagId3v2Frame> made = written())
+            flags.digest = made->dataDigest();
+    kept.push_back(std::move(flags));
+}
+
+// Gives a frame made for an item the flags its frame had when read (each kept
+// entry serves one frame); a read-only frame whose data changed is no longer.
+void GiveItemFlags(const Id3v2TagRawView& rawView, std::vector<bool>& used, TagId3v2Frame& frame,
+                   const wxString& key)
+{
+    const std::vector<Id3v2ItemFlags>& kept = rawView.itemFlags();
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        if (used[i] || kept[i].code != frame.code() || kept[i].key != key)
+            continue;
+        used[i] = true;
+        frame.takeFlagsOf(*kept[i].header);
+        if (kept[i].header->readOnly() && frame.dataDigest() != kept[i].digest)
+            frame.clearReadOnly();
+        return;
+    }
+}
 } // namespace
 
 bool Utf16Less::operator()(const wxString& a, const wxString& b) const
@@ -240,6 +342,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
                 view.setField(code, One);
                 view.setIsFieldInUnicode(code, apic->isUnicode());
                 view.m_covers.push_back(apic->cover());
+                KeepItemFlags(rawView, frame, CoverKey(apic->cover()), [&] { return CoverFrame(apic->cover()); });
                 drop = true;
             }
             break;
@@ -249,6 +352,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
                 view.setField(code, One);
                 view.setIsFieldInUnicode(code, uslt->isUnicode());
                 view.m_lyrics.push_back(uslt->lyric());
+                KeepItemFlags(rawView, frame, LyricKey(uslt->lyric()), [&] { return LyricFrame(uslt->lyric()); });
                 drop = true;
             }
             break;
@@ -256,6 +360,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             if (auto* txxx = dynamic_cast<TagId3v2FrameTXXX*>(&frame))
             {
                 view.m_txxx[txxx->description()] = txxx->getValue();
+                KeepItemFlags(rawView, frame, txxx->description(),
+                              [&] { return TextFrame(code, txxx->description(), txxx->getValue()); });
                 drop = true;
             }
             break;
@@ -263,6 +369,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             if (auto* wxxx = dynamic_cast<TagId3v2FrameWXXX*>(&frame))
             {
                 view.m_wxxx[wxxx->description()] = wxxx->getValue();
+                KeepItemFlags(rawView, frame, wxxx->description(),
+                              [&] { return TextFrame(code, wxxx->description(), wxxx->getValue()); });
                 drop = true;
             }
             break;
@@ -270,6 +378,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             if (auto* ufid = dynamic_cast<TagId3v2FrameUFID*>(&frame))
             {
                 view.m_ufids[ufid->owner()] = ufid->ufid();
+                KeepItemFlags(rawView, frame, ufid->owner(), [&] { return UfidFrame(ufid->owner(), *ufid->ufid()); });
                 drop = true;
             }
             break;
@@ -421,67 +530,28 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
         frames.push_back(std::move(frame));
     }
 
+    // Pictures, lyrics, user texts and URLs and identifiers, each with the flags of
+    // the frame it was read from.
+    std::vector<bool> used(rawView.itemFlags().size(), false);
+    auto add = [&](std::unique_ptr<TagId3v2Frame> frame, const wxString& key) {
+        if (!frame)
+            return;
+        GiveItemFlags(rawView, used, *frame, key);
+        frames.push_back(std::move(frame));
+    };
     if (!view.m_covers.empty())
-    {
         view.setField(MP3FieldCode::Art, One);
-        for (const Cover& cover : view.m_covers)
-        {
-            std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Art);
-            if (auto* apic = dynamic_cast<TagId3v2FrameAPIC*>(frame.get()))
-            {
-                apic->setCover(cover);
-                frames.push_back(std::move(frame));
-            }
-        }
-    }
-
+    for (const Cover& cover : view.m_covers)
+        add(CoverFrame(cover), CoverKey(cover));
     if (!view.m_lyrics.empty())
-    {
         view.setField(MP3FieldCode::Lyrics, One);
-        for (const Lyric& lyric : view.m_lyrics)
-        {
-            std::unique_ptr<TagId3v2Frame> frame =
-                TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::Lyrics);
-            if (auto* uslt = dynamic_cast<TagId3v2FrameUSLT*>(frame.get()))
-            {
-                uslt->setLyric(lyric);
-                frames.push_back(std::move(frame));
-            }
-        }
-    }
-
+    for (const Lyric& lyric : view.m_lyrics)
+        add(LyricFrame(lyric), LyricKey(lyric));
     for (const auto& entry : view.m_txxx)
-    {
-        std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UserText);
-        if (auto* txxx = dynamic_cast<TagId3v2FrameTXXX*>(frame.get()))
-        {
-            txxx->setDescription(entry.first);
-            txxx->setValue(entry.second);
-            frames.push_back(std::move(frame));
-        }
-    }
+        add(TextFrame(MP3FieldCode::UserText, entry.first, entry.second), entry.first);
     for (const auto& entry : view.m_wxxx)
-    {
-        std::unique_ptr<TagId3v2Frame> frame = TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UserUrl);
-        if (auto* wxxx = dynamic_cast<TagId3v2FrameWXXX*>(frame.get()))
-        {
-            wxxx->setDescription(entry.first);
-            wxxx->setValue(entry.second);
-            frames.push_back(std::move(frame));
-        }
-    }
-
+        add(TextFrame(MP3FieldCode::UserUrl, entry.first, entry.second), entry.first);
     for (const auto& entry : view.m_ufids)
-    {
-        if (!entry.second)
-            continue;
-        std::unique_ptr<TagId3v2Frame> frame =
-            TagId3v2FrameFactory::createFrameObject(Id3v2r3, MP3FieldCode::UniqueFileId);
-        if (auto* ufid = dynamic_cast<TagId3v2FrameUFID*>(frame.get()))
-        {
-            ufid->setOwner(entry.first);
-            ufid->setUfid(*entry.second);
-            frames.push_back(std::move(frame));
-        }
-    }
+        if (entry.second)
+            add(UfidFrame(entry.first, *entry.second), entry.first);
 }

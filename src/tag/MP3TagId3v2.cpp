@@ -64,6 +64,7 @@ void MP3TagId3v2::remove()
 {
     MP3Tag::remove();
     m_rawView.frames().clear();
+    m_rawView.itemFlags().clear();
     clear();
 }
 

@@ -8,6 +8,7 @@
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2TagRawView.h"
 #include "tag/Id3v2TagView.h"
+#include "tag/SaveNotes.h"
 
 namespace
 {
@@ -456,6 +457,7 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
         Id3v2Version ver;
         Bytes body;
         std::vector<std::pair<std::string, Bytes>> expected;   // id and data, in order
+        std::vector<std::string> leftOut = {};                  // the save's note
     } cases[] = {
         {"UTF-8 text becomes UTF-16, each value with its mark", Id3v2r4, FrameBytes("TSOP", Hex("03 'a' 00 'b'"), Id3v2r4),
          {{"TSOP", utf16Ab}}},
@@ -465,7 +467,8 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
         {"frames version 2.3 cannot hold go", Id3v2r4,
          Concat({FrameBytes("RVA2", Hex("'x' 00 01 00 00 00"), Id3v2r4), FrameBytes("TDRL", Hex("00 '2001'"), Id3v2r4),
                  FrameBytes("TSST", Hex("00 's'"), Id3v2r4)}),
-         {}},
+         {},
+         {"RVA2", "TDRL", "TSST"}},
         {"a full date gives TDAT and TIME", Id3v2r4, FrameBytes("TDRC", Hex("03 '2001-02-03T04:05:06'"), Id3v2r4),
          {{"TDAT", Hex("01 FF FE '0' 00 '3' 00 '0' 00 '2' 00 00 00")},
           {"TIME", Hex("01 FF FE '0' 00 '4' 00 '0' 00 '5' 00 00 00")}}},
@@ -475,7 +478,8 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
         {"version 2.2 ids", Id3v2r2, Concat({FrameBytes("TDA", Hex("00 '0302'"), Id3v2r2),
                                             FrameBytes("TCP", Hex("00 '1'"), Id3v2r2),
                                             FrameBytes("CRM", Hex("'o' 00 01"), Id3v2r2)}),
-         {{"TDAT", Hex("00 '0302'")}, {"TCMP", Hex("00 '1'")}}},
+         {{"TDAT", Hex("00 '0302'")}, {"TCMP", Hex("00 '1'")}},
+         {"CRM"}},
         {"chapters convert their sub-frames", Id3v2r4,
          FrameBytes("CHAP",
                     Concat({Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF"),
@@ -513,7 +517,8 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
         {"an encoding no version knows or a broken layout: the frame goes", Id3v2r4,
          Concat({FrameBytes("TSOP", Hex("07 'a'"), Id3v2r4), FrameBytes("GEOB", Hex("03 'text/plain'"), Id3v2r4),
                  FrameBytes("TSOA", Hex("03 'b'"), Id3v2r4)}),
-         {{"TSOA", Hex("01 FF FE 'b' 00 00 00")}}},
+         {{"TSOA", Hex("01 FF FE 'b' 00 00 00")}},
+         {"TSOP", "GEOB"}},
         {"version 2.2 frames that version 2.3 names otherwise", Id3v2r2,
          Concat({FrameBytes("TPA", Hex("00 '1/2'"), Id3v2r2), FrameBytes("GP1", Hex("00 'g'"), Id3v2r2),
                  FrameBytes("MVN", Hex("00 'm'"), Id3v2r2), FrameBytes("MVI", Hex("00 '2'"), Id3v2r2),
@@ -525,7 +530,8 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
           {"MVNM", Hex("00 'm'")},
           {"MVIN", Hex("00 '2'")},
           {"LINK", Hex("'TIT2' 'http://x' 00 'id'")},
-          {"LINK", Hex("'TDAT' 'http://z' 00")}}},
+          {"LINK", Hex("'TDAT' 'http://z' 00")}},
+         {"LNK"}},
         {"flagged sub-frames of a version 2.3 chapter stay as they are", Id3v2r3,
          FrameBytes("CHAP", Concat({chapter, FrameBytes("TIT2", Hex("07 03 'a'"), Id3v2r3, 0x40, 0x20),
                                     FrameBytes("TXXX", Hex("00 00 00 05 80 01 02"), Id3v2r3, 0, 0xC0),
@@ -539,11 +545,18 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
                             FrameBytes("TXXX", Hex("07 80 00 00 00 05 01 02"), Id3v2r4, 0, 0x4D),
                             FrameBytes("TPE1", Hex("80 01 02"), Id3v2r4, 0, 0x04),
                             FrameBytes("TPE2", Hex("01 02"), Id3v2r4, 0, 0x08),
-                            FrameBytes("TPE3", Hex("00 'c'"), Id3v2r4, 0, 0x02)}),
+                            FrameBytes("TPE3", Hex("01 FF 00 FE 'c' 00 FF 00 00"), Id3v2r4, 0x10, 0x02),
+                            FrameBytes("TPE4", Hex("78 9C 63 3E BC 12 00 02 3B 01 70"), Id3v2r4, 0, 0x08),
+                            FrameBytes("TOPE", Hex("07 78 9C 63 48 06 00 00 65 00 64"), Id3v2r4, 0, 0x48),
+                            FrameBytes("TOLY", Hex("80 78 9C 63 48 06 00 00 65 00 64"), Id3v2r4, 0, 0x0C)}),
                     Id3v2r4),
          {{"CHAP", Concat({chapter, FrameBytes("TIT2", Hex("07 01 FF FE 'a' 00 00 00"), Id3v2r3, 0x40, 0x20),
                            FrameBytes("TXXX", Hex("00 00 00 05 80 07 01 02"), Id3v2r3, 0, 0xE0),
-                           FrameBytes("TPE1", Hex("80 01 02"), Id3v2r3, 0, 0x40)})}}},
+                           FrameBytes("TPE1", Hex("80 01 02"), Id3v2r3, 0, 0x40),
+                           FrameBytes("TPE3", Hex("01 FF FE 'c' 00 FF 00"), Id3v2r3, 0x20, 0),
+                           FrameBytes("TPE4", Hex("01 FF FE E9 00 00 00"), Id3v2r3),
+                           FrameBytes("TOPE", Hex("07 00 'c'"), Id3v2r3, 0, 0x20)})}},
+         {"TPE2", "TOLY"}},
         {"an empty sub-frame of a chapter stays as it is", Id3v2r4,
          FrameBytes("CTOC", Concat({Hex("'t' 00 03 01 'c' 00"), FrameBytes("CHAP", Bytes(), Id3v2r4),
                                     FrameBytes("CTOC", Bytes(), Id3v2r4)}),
@@ -553,7 +566,8 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
          FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r4)}),
                                                             Id3v2r4)}),
                     Id3v2r4),
-         {{"CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r3)})}}},
+         {{"CHAP", Concat({chapter, FrameBytes("CHAP", chapter, Id3v2r3)})}},
+         {"CHAP"}},
     };
     for (const Case& c : cases)
     {
@@ -563,7 +577,15 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
         Id3v2TagView view;
         FillTagView(view, raw);
         view.setField(MP3FieldCode::Year, wxString());
-        UpdateRawTagView(raw, view);
+        std::vector<SaveNote> notes;
+        {
+            SaveNotes collect(notes);
+            UpdateRawTagView(raw, view);
+        }
+        std::vector<SaveNote> leftOut;
+        if (!c.leftOut.empty())
+            leftOut.push_back({SaveNote::FramesLeftOut, c.leftOut});
+        EXPECT_EQ(leftOut, notes);
         std::vector<std::pair<std::string, Bytes>> got;
         for (const auto& f : raw.frames())
         {
