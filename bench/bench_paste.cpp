@@ -1,8 +1,8 @@
 // Pastes a long text (10,000 lines, about 1 MB) into the files grid of a built main
 // frame, as a user does with Ctrl+V, and prints:
 // - the paste into one Title cell, to idle and painted, and the resident memory it
-//   added;
-// - clicks on cells after it (the long cell among them), each from the press to the
+//   added; the same for one Genre cell and one Comment cell, each on its own row;
+// - clicks on cells after each (the long cell among them), each from the press to the
 //   window idle and painted again;
 // - the paste into the selected Title column of every row (done or refused), with the
 //   message it gave;
@@ -130,6 +130,44 @@ double Click(wxWindow* frame, FTGrid* grid, int row, int col, double& cpu)
     return wall;
 }
 
+// Pastes the clipboard's text into one cell of the column titled `label` on `row`,
+// then clicks cells while the text is there: other cells of the column, the long
+// cell, a cell of another column. Nothing without such a column or rows.
+void BenchOneCell(MorvelFrame* frame, FTGrid* grid, const wxString& label, int row)
+{
+    const int col = ColumnTitled(grid, label);
+    const int rows = grid->GetNumberRows();
+    if (col < 0 || row >= rows)
+        return;
+    const std::string name = label.ToStdString(wxConvUTF8);
+    grid->SetGridCursor(row, col);
+    grid->SelectBlock(row, col, row, col);
+    SettleIdle(frame);
+    const long long before = ResidentBytes();
+    const double one = Seconds([&] {
+        Command(grid, ID_Menu_Paste);
+        SettleIdle(frame);
+    });
+    std::printf("%s: paste into one cell: %.3f s to idle and painted (goal under 1 s), %.1f MiB more resident, the "
+                "cell holds %zu characters\n",
+                name.c_str(), one, MiB(ResidentBytes() - before), grid->GetCellValue(row, col).length());
+
+    const int other = col > 0 ? col - 1 : col + 1;
+    const int cells[][2] = {{row + 1, col}, {row, col}, {row + 2, col}, {row, other}, {row + 3, col}, {row, col}};
+    double worst = 0;
+    double worstCpu = 0;
+    for (const auto& cell : cells)
+        if (cell[0] < rows && cell[1] < grid->GetNumberCols())
+        {
+            double cpu = 0;
+            const double s = Click(frame, grid, cell[0], cell[1], cpu);
+            worst = std::max(worst, s);
+            worstCpu = std::max(worstCpu, cpu);
+            std::printf("  click on row %d, column %d: %.3f s (CPU %.3f s)\n", cell[0] + 1, cell[1] + 1, s, cpu);
+        }
+    std::printf("%s: clicks after it: the slowest %.3f s, CPU %.3f s (goal within 0.1 s)\n", name.c_str(), worst, worstCpu);
+}
+
 void BenchPaste(MorvelFrame* frame, int lines)
 {
     FTGrid* grid = FilesTableCtrl::Instance().grid();
@@ -144,37 +182,14 @@ void BenchPaste(MorvelFrame* frame, int lines)
     clipboard.setText(text);
     std::printf("text: %d lines, %zu characters\n", lines, text.length());
 
-    // One cell.
-    grid->SetGridCursor(0, title);
-    grid->SelectBlock(0, title, 0, title);
-    SettleIdle(frame);
-    const long long before = ResidentBytes();
-    const double one = Seconds([&] {
-        Command(grid, ID_Menu_Paste);
-        SettleIdle(frame);
-    });
-    std::printf("paste into one cell: %.3f s to idle and painted (goal under 1 s), %.1f MiB more resident, the "
-                "cell holds %zu characters\n",
-                one, MiB(ResidentBytes() - before), grid->GetCellValue(0, title).length());
-
-    // Clicks while the text is in the grid: other cells of the column, the long cell,
-    // a cell of another column.
-    const int rows = grid->GetNumberRows();
-    const int cells[][2] = {{1, title}, {0, title}, {2, title}, {0, std::max(0, title - 1)}, {3, title}, {0, title}};
-    double worst = 0;
-    double worstCpu = 0;
-    for (const auto& cell : cells)
-        if (cell[0] < rows)
-        {
-            double cpu = 0;
-            const double s = Click(frame, grid, cell[0], cell[1], cpu);
-            worst = std::max(worst, s);
-            worstCpu = std::max(worstCpu, cpu);
-            std::printf("  click on row %d, column %d: %.3f s (CPU %.3f s)\n", cell[0] + 1, cell[1] + 1, s, cpu);
-        }
-    std::printf("clicks after it: the slowest %.3f s, CPU %.3f s (goal within 0.1 s)\n", worst, worstCpu);
+    // One cell each, on rows of their own: the tag panes show the genre in a list
+    // and the comment in a row of its own kind.
+    BenchOneCell(frame, grid, wxS("Title"), 0);
+    BenchOneCell(frame, grid, wxS("Genre"), 5);
+    BenchOneCell(frame, grid, wxS("Comment"), 10);
 
     // The whole column.
+    const int rows = grid->GetNumberRows();
     grid->SetGridCursor(0, title);
     grid->SelectCol(title);
     SettleIdle(frame);

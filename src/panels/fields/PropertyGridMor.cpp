@@ -129,11 +129,17 @@ wxPGProperty* PropertyGridMor::rowOf(int code) const
     return nullptr;
 }
 
-wxPGProperty* PropertyGridMor::MakeGenreProperty(const FieldTableRow& row)
+wxPGChoices PropertyGridMor::GenreChoices()
 {
     wxPGChoices choices;
     for (unsigned i = 0; i < Id3Genres::Count; ++i)
         choices.Add(Id3Genres::SortedName(i), static_cast<int>(i));
+    return choices;
+}
+
+wxPGProperty* PropertyGridMor::MakeGenreProperty(const FieldTableRow& row)
+{
+    wxPGChoices choices = GenreChoices();
     return new wxEditEnumProperty(row.caption, row.caption, choices, wxString());
 }
 

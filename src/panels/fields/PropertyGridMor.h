@@ -50,6 +50,8 @@ public:
 protected:
     // The genre row: an editable list of the genre names in alphabetical order.
     static wxPGProperty* MakeGenreProperty(const FieldTableRow& row);
+    // The genre names of that list.
+    static wxPGChoices GenreChoices();
     // The attributes of a table row, and the read-only look.
     static void setRowAttributes(wxPGProperty* property, const FieldTableRow& row);
     // Puts the splitter at a position as a drag of the user would.

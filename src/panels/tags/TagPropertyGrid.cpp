@@ -11,6 +11,8 @@
 #include <wx/propgrid/props.h>
 #include <wx/textctrl.h>
 
+#include <utility>
+
 namespace
 {
 // The tool notebook's size: the labels are fitted before the grid is laid out.
@@ -56,38 +58,54 @@ public:
 };
 } // namespace
 
-// A text row that holds what it shows of a long value. The editor, a copy and the
-// row commands get the whole value, read from the file when asked for; a commit of
-// that whole text unchanged is no change.
-class TagPropertyGrid::OneLineProperty : public wxStringProperty
+// What a row of a long value keeps: whether it holds less than the value, and
+// where the whole value is read.
+class TagPropertyGrid::OneLineState
 {
 public:
-    OneLineProperty(const TagPropertyGrid& grid, const wxString& caption)
-        : wxStringProperty(caption, caption, wxString()), m_grid(grid)
-    {
-    }
+    explicit OneLineState(const TagPropertyGrid& grid) : m_grid(grid) {}
+    virtual ~OneLineState() = default;
 
     void setCut(bool cut) { m_cut = cut; }
 
+protected:
+    bool cut() const { return m_cut; }
+    wxString whole(const wxPGProperty* row) const
+    {
+        return m_grid.wholeText(MP3FieldCode(PropertyGridMor::getMP3Code(row)));
+    }
+
+private:
+    const TagPropertyGrid& m_grid;
+    bool m_cut = false;
+};
+
+// A row (a text row, the genre list) that holds what it shows of a long value. The
+// editor, a copy and the row commands get the whole value, read from the file when
+// asked for; a commit of that whole text unchanged is no change.
+template <class Row>
+class TagPropertyGrid::OneLineProperty : public Row, public OneLineState
+{
+public:
+    template <class... Args>
+    OneLineProperty(const TagPropertyGrid& grid, Args&&... args)
+        : Row(std::forward<Args>(args)...), OneLineState(grid)
+    {
+    }
+
     wxString ValueToString(wxVariant& value, int argFlags) const override
     {
-        if (m_cut && (argFlags & wxPG_VALUE_IS_CURRENT) && (argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE)))
-            return whole();
-        return wxStringProperty::ValueToString(value, argFlags);
+        if (cut() && (argFlags & wxPG_VALUE_IS_CURRENT) && (argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE)))
+            return whole(this);
+        return Row::ValueToString(value, argFlags);
     }
 
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags) const override
     {
-        if (m_cut && text == whole())
+        if (cut() && text == whole(this))
             return false;
-        return wxStringProperty::StringToValue(variant, text, argFlags);
+        return Row::StringToValue(variant, text, argFlags);
     }
-
-private:
-    wxString whole() const { return m_grid.wholeText(MP3FieldCode(PropertyGridMor::getMP3Code(this))); }
-
-    const TagPropertyGrid& m_grid;
-    bool m_cut = false;
 };
 
 TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
@@ -99,7 +117,7 @@ TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
 
 void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)
 {
-    wxPGProperty* property = Append(new OneLineProperty(*this, row.caption));
+    wxPGProperty* property = Append(new OneLineProperty<wxStringProperty>(*this, row.caption, row.caption));
     setRowAttributes(property, row);
     if (row.code == MP3FieldCode::Rating)
         SetPropertyEditor(property, RatingEditor::Shared());
@@ -109,7 +127,9 @@ void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)
 
 void TagPropertyGrid::addGenreProperty(const FieldTableRow& row)
 {
-    wxPGProperty* property = Append(MakeGenreProperty(row));
+    wxPGChoices choices = GenreChoices();
+    wxPGProperty* property =
+        Append(new OneLineProperty<wxEditEnumProperty>(*this, row.caption, row.caption, choices, wxString()));
     setRowAttributes(property, row);
     SetPropertyEditor(property, PGComboBoxEditorEx::Shared());
 }
@@ -120,7 +140,7 @@ void TagPropertyGrid::clearValues()
     m_fnum = -1;
     for (wxPGProperty* row : propertyRows())
     {
-        if (auto* line = dynamic_cast<OneLineProperty*>(row))
+        if (auto* line = dynamic_cast<OneLineState*>(row))
             line->setCut(false);
         SetQuietly(row, wxString());
     }
@@ -146,15 +166,11 @@ void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGPropert
     m_fnum = fnum;
     if (code == MP3FieldCode::Genre)
         SetQuietly(row, wxString());
-    if (auto* line = dynamic_cast<OneLineProperty*>(row))
-    {
-        bool cut = false;
-        const wxString shown = OneLineDisplayText(changer, fnum, code, m_mode, kRowLimit, &cut);
+    bool cut = false;
+    const wxString shown = OneLineDisplayText(changer, fnum, code, m_mode, kRowLimit, &cut);
+    if (auto* line = dynamic_cast<OneLineState*>(row))
         line->setCut(cut);
-        SetQuietly(row, shown);
-    }
-    else
-        SetQuietly(row, DisplayText(changer, fnum, code, m_mode));
+    SetQuietly(row, shown);
     if (code == MP3FieldCode::Filename)
         row->SetHelpString(wxFileName(changer.filePath(file)).GetFullName());
 }

@@ -8,7 +8,7 @@ class FilesChanger;
 // The field grid of a tag properties pane: the values of one file in one tag
 // mode, formatted for display. 8-bit text is shown read in the view encoding
 // ("isUnicode" false on its row). The genre and rating rows use the program's
-// shared editors.
+// shared editors. Every row holds what it shows of a long value (OneLineText).
 class TagPropertyGrid : public PropertyGridMor
 {
 public:
@@ -29,6 +29,8 @@ public:
     wxString wholeText(MP3FieldCode code) const;
 
 private:
+    class OneLineState;
+    template <class Row>
     class OneLineProperty;
 
     void showRow(const FilesChanger& changer, int fnum, wxPGProperty* row);

@@ -488,48 +488,58 @@ TEST_F(TagPaneGuiTest, EachPaneKeepsItsViewUntilDestroyed)
 }
 } // namespace
 
-// A long value: the row holds its first part; the editor, also after the rows were
-// shown again, a copy and a typed change get the whole value, and an editor left
-// untouched changes nothing.
+// A long value, in a text row and in the genre list: the row holds its first part;
+// the editor, also after the rows were shown again, a copy and a typed change get
+// the whole value, and an editor left untouched changes nothing.
 TEST_F(TagPaneGuiTest, LongValueIsEditedAndCopiedWhole)
 {
     const int a = fnumOf(wxS("a.mp3"));
     wxString text;
     for (int i = 0; i < 100; ++i)
         text += wxString::Format(wxS("Part %03d "), i) + wxString(wxS('x'), 40);
-    FilesChanger::Instance().setRaw(a, text, kTitle, Id3v2Tag);
-    makeCurrent(wxS("a.mp3"));
-    EXPECT_EQ_SOON(text.Left(1000), shown(wxS("Title")));
-    SaveScreenshot(m_frame, wxS("tag-pane-long-title"));
-    const size_t before = steps();
+    const struct
+    {
+        const wxChar* row;
+        MP3FieldCode::Code code;
+    } cases[] = {{wxS("Title"), MP3FieldCode::Title}, {wxS("Genre"), MP3FieldCode::Genre}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.row).utf8_string());
+        makeCurrent(wxS("b.mp3"));
+        FilesChanger::Instance().setRaw(a, text, MP3FieldCode(c.code), Id3v2Tag);
+        makeCurrent(wxS("a.mp3"));
+        EXPECT_EQ_SOON(text.Left(1000), shown(c.row));
+        SaveScreenshot(m_frame, wxS("tag-pane-long-") + wxString(c.row).Lower());
+        const size_t before = steps();
 
-    edit(wxS("Title"));
-    ASSERT_TRUE(grid()->GetEditorTextCtrl());
-    EXPECT_EQ(text, grid()->GetEditorTextCtrl()->GetValue());
-    CurrentFile::Instance()->fileRefreshed();
-    Settle();
-    ASSERT_TRUE(grid()->GetEditorTextCtrl());
-    EXPECT_EQ(text, grid()->GetEditorTextCtrl()->GetValue());
-    PressKey(WXK_TAB);
-    makeCurrent(wxS("b.mp3"));
-    EXPECT_EQ(text, field(wxS("a.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(before, steps());
+        edit(c.row);
+        ASSERT_TRUE(grid()->GetEditorTextCtrl());
+        EXPECT_EQ(text, grid()->GetEditorTextCtrl()->GetValue());
+        CurrentFile::Instance()->fileRefreshed();
+        Settle();
+        ASSERT_TRUE(grid()->GetEditorTextCtrl());
+        EXPECT_EQ(text, grid()->GetEditorTextCtrl()->GetValue());
+        PressKey(WXK_TAB);
+        makeCurrent(wxS("b.mp3"));
+        EXPECT_EQ(text, field(wxS("a.mp3"), c.code));
+        EXPECT_EQ(before, steps());
 
-    makeCurrent(wxS("a.mp3"));
-    command(ID_Menu_Copy, wxS("Title"));
-    EXPECT_EQ(text, TextClipboard::Get());
+        makeCurrent(wxS("a.mp3"));
+        command(ID_Menu_Copy, c.row);
+        EXPECT_EQ(text, TextClipboard::Get());
 
-    edit(wxS("Title"));
-    CurrentFile::Instance()->fileRefreshed();
-    Settle();
-    ASSERT_TRUE(grid()->GetEditorTextCtrl());
-    EXPECT_EQ(text, grid()->GetEditorTextCtrl()->GetValue());
-    grid()->GetEditorTextCtrl()->SetFocus();
-    ASSERT_TRUE_SOON(grid()->editorHasFocus());
-    grid()->GetEditorTextCtrl()->SetInsertionPointEnd();
-    Settle();
-    TypeText("Z");
-    PressKey(WXK_RETURN);
-    EXPECT_EQ_SOON(text + wxS("Z"), field(wxS("a.mp3"), MP3FieldCode::Title));
-    EXPECT_EQ(before + 1, steps());
+        edit(c.row);
+        CurrentFile::Instance()->fileRefreshed();
+        Settle();
+        ASSERT_TRUE(grid()->GetEditorTextCtrl());
+        EXPECT_EQ(text, grid()->GetEditorTextCtrl()->GetValue());
+        grid()->GetEditorTextCtrl()->SetFocus();
+        ASSERT_TRUE_SOON(grid()->editorHasFocus());
+        grid()->GetEditorTextCtrl()->SetInsertionPointEnd();
+        Settle();
+        TypeText("Z");
+        PressKey(WXK_RETURN);
+        EXPECT_EQ_SOON(text + wxS("Z"), field(wxS("a.mp3"), c.code));
+        EXPECT_EQ(before + 1, steps());
+    }
 }
