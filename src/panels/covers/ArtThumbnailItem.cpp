@@ -5,6 +5,7 @@
 #include <vector>
 #include <wx/dc.h>
 
+#include "core/DisplayText.h"
 #include "picture/PictureImage.h"
 #include "tag/FileIO.h"
 #include "tag/ImageInfo.h"
@@ -134,11 +135,13 @@ bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl&, bool)
 {
     if (!m_cover.isOk())
         return false;
+    // A caption is one short line under the thumbnail, whatever the tag holds.
+    constexpr size_t kCaptionLimit = 200;
     if (m_cover.isLink())
-        m_upperCaption2 = wxS("URL: ") + m_cover.url();
+        m_upperCaption2 = OneLineText(wxS("URL: ") + m_cover.url(), kCaptionLimit);
     const int type = m_cover.pictureType();
     m_lowerCaption1 = type >= 0 && unsigned(type) < PictureType::Count ? PictureType::CodeTypeToString(type) : wxString();
-    m_lowerCaption2 = m_cover.description();
+    m_lowerCaption2 = OneLineText(m_cover.description(), kCaptionLimit);
     Entry& e = EntryOf(m_cover);
     if (!e.read)
         Read(e, m_mp3Path);
