@@ -289,3 +289,13 @@ std::string MutagenTitle(const wxString& path)
                       "print(mutagen.id3.ID3(sys.argv[1])['TIT2'].text[0])\n",
                       {std::string(path.utf8_str())});
 }
+
+std::string HexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes)
+        out += std::string{digits[c >> 4], digits[c & 15]};
+    return out;
+}

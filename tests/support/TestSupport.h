@@ -61,6 +61,9 @@ void FailTestsOnToolkitAsserts();
 // The bytes end with an ID3v1 tag.
 bool EndsWithTag(const std::string& bytes);
 
+// The bytes in lower-case hexadecimal, two digits each (for a python script's argument).
+std::string HexOf(const std::string& bytes);
+
 // A copy of some bytes in a private folder, opened for reading and writing.
 struct WorkFile
 {

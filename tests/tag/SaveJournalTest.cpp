@@ -143,15 +143,6 @@ bool Exists(const wxString& path)
 }
 
 const wxChar* const PutBackText = wxS("was put back as it was before a save that was interrupted");
-
-std::string Hex(const std::string& bytes)
-{
-    static const char Digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes)
-        out += std::string{Digits[c >> 4], Digits[c & 15]};
-    return out;
-}
 } // namespace
 
 // A save of a file with two names killed at each checked call of the save in
@@ -440,20 +431,20 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
          }},
         {"a relative target", false, true,
          [&](const TwoNames& names, const wxString&, const wxString& entry) {
-             rewrite(entry, Hex(fio::PathBytes(names.first)), Hex("k.mp3"));
+             rewrite(entry, HexOf(fio::PathBytes(names.first)), HexOf("k.mp3"));
          }},
         {"a target that is another file", false, true,
          [&](const TwoNames& names, const wxString&, const wxString& entry) {
              const wxString other = names.a.file(wxS("other.mp3"));
              ASSERT_TRUE(WriteAll(other, torn));
-             rewrite(entry, Hex(fio::PathBytes(names.first)), Hex(fio::PathBytes(other)));
+             rewrite(entry, HexOf(fio::PathBytes(names.first)), HexOf(fio::PathBytes(other)));
          }},
         {"a backup outside the target's folder", false, true,
          [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
              const wxString outside = names.b.file(NameOf(backup));
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(outside).c_str()));
-             rewrite(entry, "backup " + Hex(fio::PathBytes(NameOf(backup))),
-                     "backup " + Hex("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
+             rewrite(entry, "backup " + HexOf(fio::PathBytes(NameOf(backup))),
+                     "backup " + HexOf("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
                                      fio::PathBytes(NameOf(backup))));
          }},
         {"an entry of the first version", false, false,
@@ -462,7 +453,7 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(),
                                    fio::PathBytes(names.a.file(wxS(".k.mp3.lvbackup"))).c_str()));
              rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 1");
-             rewrite(entry, "backup " + Hex(fio::PathBytes(NameOf(backup))) + "\n", "");
+             rewrite(entry, "backup " + HexOf(fio::PathBytes(NameOf(backup))) + "\n", "");
              rewrite(entry, "new-size -\ngeneration -\n", "");
          }},
         {"an entry of the second version", false, false,

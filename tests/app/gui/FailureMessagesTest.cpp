@@ -58,22 +58,24 @@ protected:
         return -1;
     }
     FTGrid* grid() const { return FilesTableCtrl::Instance().grid(); }
-    // Types a name over the Filename cell of the row, as the user does.
-    void typeName(int row, const char* text)
+    // Types a text over the cell of the row in the labelled column, as the user does,
+    // and waits until the cell shows `shown` (the text itself when null).
+    void typeInto(int row, const wxString& label, const char* text, const char* shown = nullptr)
     {
-        const int name = column(wxS("Filename"));
-        ASSERT_GE(name, 0);
-        grid()->SetGridCursor(row, name);
+        const int col = column(label);
+        ASSERT_GE(col, 0);
+        grid()->SetGridCursor(row, col);
         grid()->SetFocus();
         Settle();
         grid()->EnableCellEditControl();
         ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
         wxUIActionSimulator sim;
-        sim.Char('A', wxMOD_CONTROL); // the whole name in the editor
+        sim.Char('A', wxMOD_CONTROL); // the whole text in the editor
         sim.Text(text);
         sim.Char(WXK_RETURN);
-        ASSERT_EQ_SOON(wxString::FromUTF8(text), grid()->GetCellValue(row, name));
+        ASSERT_EQ_SOON(wxString::FromUTF8(shown ? shown : text), grid()->GetCellValue(row, col));
     }
+    void typeName(int row, const char* text) { typeInto(row, wxS("Filename"), text); }
     // Each row's Filename cell and label ("1 *" for a modified file), a line each.
     wxString rows() const
     {
@@ -119,16 +121,7 @@ TEST_F(FailureMessages, UnreadableFileAndRefusedNameAreNamedWithWhy)
     const int name = column(wxS("Filename"));
     ASSERT_GE(name, 0);
     ASSERT_EQ(wxS("b.mp3"), grid()->GetCellValue(0, name));
-    grid()->SetGridCursor(0, name);
-    grid()->SetFocus();
-    Settle();
-    grid()->EnableCellEditControl();
-    ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
-    wxUIActionSimulator sim;
-    sim.Char('A', wxMOD_CONTROL); // the whole name in the editor
-    sim.Text("c.mp3");
-    sim.Char(WXK_RETURN);
-    ASSERT_EQ_SOON(wxS("c.mp3"), grid()->GetCellValue(0, name));
+    typeName(0, "c.mp3");
 
     choose(ID_Menu_SaveAll);
     ASSERT_EQ(1u, waitForMessages(1).size());
@@ -170,16 +163,7 @@ TEST_F(FailureMessages, SlashTypedIntoAFilenameCellBecomesAnUnderscoreAndIsTold)
     ASSERT_EQ_SOON(1, grid()->GetNumberRows());
     const int name = column(wxS("Filename"));
     ASSERT_GE(name, 0);
-    grid()->SetGridCursor(0, name);
-    grid()->SetFocus();
-    Settle();
-    grid()->EnableCellEditControl();
-    ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
-    wxUIActionSimulator sim;
-    sim.Char('A', wxMOD_CONTROL);
-    sim.Text("nodir/inside.mp3");
-    sim.Char(WXK_RETURN);
-    ASSERT_EQ_SOON(wxS("nodir_inside.mp3"), grid()->GetCellValue(0, name));
+    typeInto(0, wxS("Filename"), "nodir/inside.mp3", "nodir_inside.mp3");
     ASSERT_EQ(1u, waitForMessages(1).size());
     EXPECT_EQ(wxS("A file name cannot hold \"/\": it was replaced by \"_\"."), m_prompter.asked[0].text);
     EXPECT_EQ(wxS("Filename"), m_prompter.asked[0].caption);
@@ -255,17 +239,7 @@ t.save(sys.argv[1])
     const std::string retagged = ReadAll(m_music.file(wxS("a.mp3")));
 
     const int title = column(wxS("Title"));
-    ASSERT_GE(title, 0);
-    grid()->SetGridCursor(0, title);
-    grid()->SetFocus();
-    Settle();
-    grid()->EnableCellEditControl();
-    ASSERT_TRUE_SOON(grid()->IsCellEditControlShown());
-    wxUIActionSimulator sim;
-    sim.Char('A', wxMOD_CONTROL);
-    sim.Text("Typed here");
-    sim.Char(WXK_RETURN);
-    ASSERT_EQ_SOON(wxS("Typed here"), grid()->GetCellValue(0, title));
+    typeInto(0, wxS("Title"), "Typed here");
 
     choose(ID_Menu_SaveAll);
     ASSERT_EQ(1u, waitForMessages(1).size());

@@ -77,18 +77,6 @@ v1title = v1[3:33].rstrip(b'\0').hex() if len(v1) == 128 and v1[:3] == b'TAG' el
 print(' | '.join([text('TIT2'), text('TALB'), text('TCON'), repr(comm[0].text[0]) if comm else '', v1title]))
 )";
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes)
-    {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 const char* const kPrivet = "\xCF\xF0\xE8\xE2\xE5\xF2";   // "Привет" in windows-1251
 
 // The main window over three fixture copies, with the tag panes as the program has
@@ -384,7 +372,7 @@ TEST_F(TagPanesEndToEnd, TypedRowsAreCheckedAndStayWithTheirFile)
     EXPECT_EQ(wxS("First Song"), m_grid->GetCellValue(0, titleCol));
     EXPECT_EQ(wxS("First Song"), shown(wxS("Title")));
     saveAll();
-    EXPECT_EQ("For Two |  |  | 'Bob - x' | " + Hex("For Two") + "\n", onDisk(wxS("2.mp3")));
+    EXPECT_EQ("For Two |  |  | 'Bob - x' | " + HexOf("For Two") + "\n", onDisk(wxS("2.mp3")));
     EXPECT_EQ(0u, onDisk(wxS("1.mp3")).find("First Song | "));
 }
 
@@ -535,7 +523,7 @@ TEST_F(TagPanesEndToEnd, TagCommandsAreUndoneExactly)
     CurrentTagMode::Instance()->set(Id3v2Tag);
     Settle();
     const std::string one = onDisk(wxS("1.mp3"));
-    EXPECT_EQ("First Song | 100%Live %A |  | 'one\\ntwo' | " + Hex("First Song") + "\n", one);
+    EXPECT_EQ("First Song | 100%Live %A |  | 'one\\ntwo' | " + HexOf("First Song") + "\n", one);
     const std::string three = ReadAll(m_music.file(wxS("3.mp3")));
 
     const size_t before = steps();
@@ -588,7 +576,7 @@ TEST_F(TagPanesEndToEnd, RowCommandsReachTheFile)
     EXPECT_EQ_SOON(wxS("%A"), shown(wxS("Title")));
     EXPECT_EQ(before + 3, steps());
     saveAll();
-    EXPECT_EQ("%A | 100%LIVE %A |  | 'ONE\\nTWO' | " + Hex("First Song") + "\n", onDisk(wxS("1.mp3")));
+    EXPECT_EQ("%A | 100%LIVE %A |  | 'ONE\\nTWO' | " + HexOf("First Song") + "\n", onDisk(wxS("1.mp3")));
 
     // windows-1251 is the view encoding: KOI8-R reads the title's letters again.
     cursorTo(2);

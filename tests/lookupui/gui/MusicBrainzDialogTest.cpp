@@ -26,18 +26,6 @@ std::string Png(const std::string& bytes)
     return TestHttpServer::Reply("200 OK", "Content-Type: image/png\r\n", bytes);
 }
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes)
-    {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 // The lowest grey level of a picture's pixels; 255 for none.
 int DarkestGrey(const wxImage& image)
 {
@@ -209,7 +197,7 @@ protected:
                           "t = mutagen.id3.ID3(sys.argv[1])\n"
                           "data = bytes.fromhex(sys.argv[2])\n"
                           "print(sum(1 for f in t.getall('APIC') if f.data == data), t['TIT2'].text[0], sep='|')\n",
-                          {std::string(m_changer->filePath(fnum).utf8_str()), Hex(bytes)});
+                          {std::string(m_changer->filePath(fnum).utf8_str()), HexOf(bytes)});
     }
 
     TestHttpServer m_mb;
