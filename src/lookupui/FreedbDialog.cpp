@@ -22,7 +22,6 @@
 #include "lookupui/PresentAlbumGrid.h"
 #include "picture/PictureImage.h"
 #include "shell/Resources.h"
-#include "shell/WindowManager.h"
 #include "tag/Cover.h"
 
 namespace
@@ -131,7 +130,6 @@ FreedbDialog::FreedbDialog(wxWindow* parent, LookupServices services)
         [this](int row, const wxString& discId, const wxString& genre) { onDiskIdSelected(row, discId, genre); });
     Bind(wxEVT_SHOW, &FreedbDialog::onShow, this);
     Bind(wxEVT_SIZE, &FreedbDialog::onSize, this);
-    Bind(wxEVT_MOVE, &FreedbDialog::onMove, this);
     // A sash the user drags is no longer the one the run opened with.
     for (wxSplitterWindow* splitter : {m_outer, m_inner})
         splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
@@ -148,7 +146,6 @@ bool FreedbDialog::Show(bool show)
     {
         applyOpenLayout();
         m_opening = Opening::Showing;
-        m_placeTries = WindowManagerRunning() ? kPlaceTries : 0;
     }
     return wxDialog::Show(show);
 }
@@ -503,7 +500,6 @@ void FreedbDialog::onShow(wxShowEvent& event)
         if (m_opening != Opening::Settling)
             keepOpenLayout();
         m_opening = Opening::No;
-        m_placeTries = 0;
         return;
     }
     if (m_opening != Opening::Showing)
@@ -527,39 +523,11 @@ void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
     wxDialog::DoSetSize(x, y, width, height, sizeFlags);
 }
 
-void FreedbDialog::onMove(wxMoveEvent& event)
-{
-    event.Skip();
-    placeOnceFramed();
-}
-
-void FreedbDialog::placeOnceFramed()
-{
-    // Without a window manager the place given stays. Until the window manager has
-    // framed it, the size and the place are not the frame's: nothing is compared.
-    if (m_placeTries <= 0 || m_applying || !IsShown() || IsMaximized() || frameCounted() == wxSize())
-        return;
-    // A dialog shown again may be mapped where it was left, whatever place it was
-    // given while hidden, and the toolkit may keep the place it gave as the one it
-    // has, so that centring would not move it: the place measured on the screen
-    // stands in for it.
-    const wxPoint at = ClientToScreen(wxPoint()) - wxPoint(m_decorSize.left, m_decorSize.top);
-    m_x = at.x;
-    m_y = at.y;
-    --m_placeTries;
-    m_applying = true;
-    CentreOnParent(wxBOTH);
-    m_applying = false;
-    if (GetPosition() == at)
-        m_placeTries = 0;
-}
-
 void FreedbDialog::onSize(wxSizeEvent& event)
 {
     event.Skip();
     if (IsShown())
         noteFrame();
-    placeOnceFramed();
     if (m_opening != Opening::Settling || m_applying)
         return;
     // The window manager's answer to the size given again: the splitters have moved

@@ -18,7 +18,6 @@ class wxChoice;
 class wxSplitterWindow;
 class wxStaticBitmap;
 class wxShowEvent;
-class wxMoveEvent;
 class wxSizeEvent;
 class wxUpdateUIEvent;
 
@@ -134,10 +133,6 @@ private:
     void noteFrame();
     void onShow(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
-    void onMove(wxMoveEvent& event);
-    // Centres a dialog just shown again once the window manager has framed and placed
-    // it (a few times at most).
-    void placeOnceFramed();
 
     void onGet(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
@@ -177,10 +172,6 @@ private:
     Opening m_opening = Opening::No;
     static constexpr int kSettleTries = 4;
     int m_settleTries = 0;
-    // A run just shown under a window manager and not yet found centred: how many more
-    // times it is moved to the centre.
-    static constexpr int kPlaceTries = 8;
-    int m_placeTries = 0;
     bool m_applying = false;
     // The albums grid had the focus when the running request began.
     bool m_focusBackToAlbums = false;
