@@ -1108,6 +1108,17 @@ bool SaveLock::take(const wxString& path)
     return lockFd(fd, Faults::lockWait());
 }
 
+Backoff::Backoff(std::chrono::milliseconds wait) : m_until(std::chrono::steady_clock::now() + wait) {}
+
+bool Backoff::pause()
+{
+    if (std::chrono::steady_clock::now() >= m_until)
+        return false;
+    std::this_thread::sleep_for(m_pause);
+    m_pause = std::min(m_pause * 2, std::chrono::milliseconds(50));
+    return true;
+}
+
 bool SaveLock::lockFd(int fd, std::chrono::milliseconds wait)
 {
     struct stat st;
@@ -1121,21 +1132,18 @@ bool SaveLock::lockFd(int fd, std::chrono::milliseconds wait)
     // This thread holds it already (through another descriptor): so does this object.
     if (!HeldByThisThread(st.st_dev, st.st_ino))
     {
-        const auto until = std::chrono::steady_clock::now() + wait;
-        auto pause = std::chrono::milliseconds(2);
+        Backoff backoff(wait);
         while (!SetLock(fd, F_WRLCK))
         {
             const int err = errno;
             // A file system without such locks saves as before.
             if (err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS)
                 break;
-            if ((err != EAGAIN && err != EACCES && err != EINTR) || std::chrono::steady_clock::now() >= until)
+            if ((err != EAGAIN && err != EACCES && err != EINTR) || !backoff.pause())
             {
                 ::close(fd);
                 return Failed(err == EAGAIN || err == EACCES ? EWOULDBLOCK : err);
             }
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
     }
     m_fd = fd;

@@ -228,6 +228,20 @@ bool PatchFile(File& file, const std::vector<Patch>& patches, int64_t newLength,
 // process) take turns; a put-back leaves alone a file whose save is alive. The
 // thread that holds a file's lock is known to the file layer: its own rewrite in
 // place and put-back of that file go on under it.
+// The waits between tries at what another program holds for a while: pauses of
+// 2 ms, doubling up to 50 ms, until `wait` has passed.
+class Backoff
+{
+public:
+    explicit Backoff(std::chrono::milliseconds wait);
+    // Pauses once; false, without a pause, once the time is over.
+    bool pause();
+
+private:
+    std::chrono::steady_clock::time_point m_until;
+    std::chrono::milliseconds m_pause{2};
+};
+
 class SaveLock
 {
 public:

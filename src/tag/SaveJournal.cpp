@@ -14,7 +14,6 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "tag/FileIO.h"
@@ -570,14 +569,9 @@ SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool
         return Outcome::Nothing;
     Outcome outcome = PutBack(dev, ino, backupPath);
     // A save of the file is running: its end (or its death) is waited for.
-    const auto until = std::chrono::steady_clock::now() + Faults::lockWait();
-    auto pause = std::chrono::milliseconds(2);
-    while (outcome == Outcome::Busy && std::chrono::steady_clock::now() < until)
-    {
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    Backoff backoff(Faults::lockWait());
+    while (outcome == Outcome::Busy && backoff.pause())
         outcome = PutBack(dev, ino, backupPath);
-    }
     return outcome;
 }
 
