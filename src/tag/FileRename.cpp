@@ -1,0 +1,214 @@
+#include "tag/FileRename.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tag/File.h"
+#include "tag/FileFaults.h"
+#include "tag/SaveNotes.h"
+
+namespace fio
+{
+
+namespace
+{
+// With the case-insensitive quirk: the entry of the path's folder whose name differs
+// from the path's only in letter case (empty for none, or when the path exists).
+std::string CaseTwin(const std::string& path)
+{
+    struct stat st;
+    if (!Faults::quirks().caseInsensitive || ::lstat(path.c_str(), &st) == 0)
+        return std::string();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const wxString name = wxString::FromUTF8(slash == std::string::npos ? path : path.substr(slash + 1));
+    std::string twin;
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (const dirent* e = ::readdir(dir))
+            if (name.CmpNoCase(wxString::FromUTF8(e->d_name)) == 0)
+            {
+                twin = slash == std::string::npos ? std::string(e->d_name) : folder + e->d_name;
+                break;
+            }
+        ::closedir(dir);
+    }
+    return twin;
+}
+
+// The system calls a rename makes, through the quirks the tests may ask for.
+int Lstat(const std::string& path, struct stat* st)
+{
+    IoStats::add(IoStats::Stat);
+    const std::string twin = CaseTwin(path);
+    return ::lstat(twin.empty() ? path.c_str() : twin.c_str(), st);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int SysRenameNoReplace(const std::string& from, const std::string& to)
+{
+    IoStats::add(IoStats::Rename);
+    if (Faults::quirks().noReplaceErrno != 0)
+    {
+        errno = Faults::quirks().noReplaceErrno;
+        return -1;
+    }
+    if (!CaseTwin(to).empty())
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+int SysLink(const std::string& from, const std::string& to)
+{
+    IoStats::add(IoStats::Link);
+    if (Faults::quirks().linkErrno != 0)
+    {
+        errno = Faults::quirks().linkErrno;
+        return -1;
+    }
+    if (!CaseTwin(to).empty())
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::link(from.c_str(), to.c_str());
+}
+
+int SysRename(const std::string& from, const std::string& to)
+{
+    IoStats::add(IoStats::Rename);
+    // A case-insensitive file system finds the file itself under the new name and
+    // leaves it as it is.
+    const std::string twin = CaseTwin(to);
+    if (!twin.empty())
+    {
+        struct stat a, b;
+        if (::lstat(from.c_str(), &a) == 0 && ::lstat(twin.c_str(), &b) == 0 && SameFile(a, b))
+            return 0;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int SysUnlink(const std::string& path)
+{
+    IoStats::add(IoStats::Other);
+    return ::unlink(path.c_str());
+}
+
+// A file system that has no RENAME_NOREPLACE (NFS, FUSE without it) answers so.
+bool NoReplaceRefused(int err)
+{
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
+}
+
+} // namespace
+
+bool RenameStep(const std::string& from, const std::string& to)
+{
+    if (SysRenameNoReplace(from, to) == 0)
+        return true;
+    if (!NoReplaceRefused(errno))
+        return Failed();
+    // Without the flag: a new link fails when the name is taken, so the file holds
+    // both names for a moment and then loses the old one.
+    if (SysLink(from, to) == 0)
+    {
+        struct stat a, b;
+        if (Lstat(from, &a) == 0 && Lstat(to, &b) == 0 && SameFile(a, b))
+        {
+            if (SysUnlink(from) == 0)
+                return true;
+            const int err = errno;
+            SysUnlink(to);
+            return Failed(err);
+        }
+        // Not a link to the file (a file system that copies): the new name goes.
+        SysUnlink(to);
+    }
+    else if (errno == EEXIST)
+        return Failed(EEXIST);
+    // No hard links here (vfat, SMB): the target is checked, then a plain rename.
+    // Another program that creates the name between the two could lose its file:
+    // a small race that these file systems leave no way to close.
+    struct stat st;
+    if (Lstat(to, &st) == 0)
+        return Failed(EEXIST);
+    if (errno != ENOENT)
+        return Failed();
+    return SysRename(from, to) == 0 || Failed();
+}
+
+namespace
+{
+
+// A case-insensitive file system finds the file itself under a name that differs
+// in letter case alone, so such a rename goes through a temporary name in the same
+// folder, taken only when free; a failure of the second step puts the old name back.
+// The temporary name ends in ".mp3": a kill between the two steps leaves the file
+// where the next load of its folder lists it.
+bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
+{
+    const size_t slash = from.rfind('/');
+    const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
+                             ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
+                             ".lvrename.mp3";
+    if (!RenameStep(from, temp))
+        return false;
+    // An injected fault stands for a disk that refuses both renames that follow.
+    const bool injected = Faults::hit(true);
+    if (!injected && RenameStep(temp, to))
+        return true;
+    const int err = LastError();
+    if (injected || !RenameStep(temp, from))
+        SaveNotes::Note(SaveNote{SaveNote::NameLeft, {}, wxString::FromUTF8(temp)},
+                        wxString::Format(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
+                                         wxString::FromUTF8(from), wxString::FromUTF8(temp)),
+                        true);
+    return Failed(err);
+}
+} // namespace
+
+bool RenameNoReplace(const wxString& from, const wxString& to)
+{
+    if (Faults::hit())
+        return false;
+    const std::string a = PathBytes(from), b = PathBytes(to);
+    if (a.empty() || b.empty())
+        return Failed(ENOENT);
+    if (a == b)
+        return true;
+    if (RenameStep(a, b))
+        return true;
+    // The file itself found under the new name: a change of letter case alone on a
+    // case-insensitive disk.
+    struct stat sa, sb;
+    if (LastError() == EEXIST && Lstat(a, &sa) == 0 && Lstat(b, &sb) == 0 && SameFile(sa, sb))
+        return RenameThroughTemporary(a, b, sa);
+    return false;
+}
+
+bool CanRenameNoReplace(const wxString& from, const wxString& to)
+{
+    const std::string a = PathBytes(from), b = PathBytes(to);
+    if (a.empty() || b.empty())
+        return false;
+    struct stat sb;
+    if (Lstat(b, &sb) != 0)
+        return errno == ENOENT; // a name too long for the disk fails here too
+    // Taken, unless by this file under another letter case.
+    struct stat sa;
+    return from.CmpNoCase(to) == 0 && Lstat(a, &sa) == 0 && SameFile(sa, sb);
+}
+
+} // namespace fio

@@ -1,0 +1,437 @@
+#include "tag/RewriteFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+#include "tag/FileFaults.h"
+#include "tag/SaveJournal.h"
+#include "tag/SaveNotes.h"
+
+namespace fio
+{
+
+namespace
+{
+wxString NameOf(const wxString& path)
+{
+    return wxFileName(path).GetFullName();
+}
+
+// The names of what a save keeps beside a file, made from the file's inode: short
+// beside a name of any length, the same for every name of the file in a folder.
+wxString SideName(const wxString& folder, uint64_t inode, const char* suffix)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/.lumivox-%llu%s", static_cast<unsigned long long>(inode), suffix);
+    return folder + wxString::FromAscii(name);
+}
+
+// The complete new file of a save, before it takes the file's name.
+wxString NewName(const wxString& folder, uint64_t inode)
+{
+    return SideName(folder, inode, ".lvsave");
+}
+
+wxString BackupName(const wxString& folder, uint64_t inode)
+{
+    return SideName(folder, inode, ".lvbackup");
+}
+
+// What an earlier version left beside a name: ".NAME" with these endings (none
+// where such a name would be too long to exist).
+const char* const EarlierEndings[] = {".lvsave", ".lvbackup", ".lvbackup-part"};
+
+wxString EarlierName(const wxString& target, const char* ending)
+{
+    const wxString name = NameOf(target);
+    if (PathBytes(name).size() + 1 + std::strlen(ending) > NAME_MAX)
+        return wxString();
+    return FolderOf(target) + wxS("/.") + name + wxString::FromAscii(ending);
+}
+
+// An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
+int OpenUnnamed(const wxString& folder, bool& unsupported)
+{
+    unsupported = !Faults::unnamedFiles();
+    if (unsupported)
+        return -1;
+    IoStats::add(IoStats::Open);
+    const int fd = ::open(PathBytes(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return -1;
+}
+
+// Gives an unnamed file a name (which must not exist).
+bool LinkUnnamed(int fd, const wxString& name)
+{
+    if (Faults::hit(true))
+        return false;
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    IoStats::add(IoStats::Link);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, PathBytes(name).c_str(), AT_SYMLINK_FOLLOW) == 0 || Failed();
+}
+
+bool Unlink(const wxString& path)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(PathBytes(path).c_str(), &st) != 0 && errno == ENOENT)
+        return true;   // nothing to remove
+    if (Faults::hit(true))
+        return false;
+    IoStats::add(IoStats::Other);
+    return ::unlink(PathBytes(path).c_str()) == 0 || errno == ENOENT || Failed();
+}
+
+// The extended attributes of one file (ACLs included) onto another. Namespaces the
+// process may not write (security, trusted) are left to the system.
+bool CopyXattrs(int from, int to)
+{
+    if (Faults::hit(true))
+        return false;
+    IoStats::add(IoStats::Other);
+    ssize_t n = ::flistxattr(from, nullptr, 0);
+    if (n < 0)
+        return errno == ENOTSUP || Failed();
+    std::vector<char> names(static_cast<size_t>(n) + 1);
+    IoStats::add(IoStats::Other);
+    n = ::flistxattr(from, names.data(), names.size());
+    if (n < 0)
+        return Failed();
+    for (ssize_t i = 0; i < n;)
+    {
+        const char* name = names.data() + i;
+        i += static_cast<ssize_t>(std::strlen(name)) + 1;
+        IoStats::add(IoStats::Other);
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            return Failed();
+        std::vector<char> value(static_cast<size_t>(size) + 1);
+        IoStats::add(IoStats::Other);
+        const ssize_t got = ::fgetxattr(from, name, value.data(), value.size());
+        if (got < 0)
+            return Failed();
+        IoStats::add(IoStats::Other);
+        if (::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0)
+        {
+            const bool privileged = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+            if (!(privileged && (errno == EPERM || errno == ENOTSUP)))
+                return Failed();
+        }
+    }
+    return true;
+}
+
+// RewriteFrom for a rewrite in place: the journal entry of the file `st` is
+// touched before the first write and after each block, so that a change made
+// after the rewrite stopped is later than the entry.
+bool RewriteTouching(File& from, int64_t length, File& to, const struct stat& st)
+{
+    const int64_t block = 1 << 20;
+    SaveJournal::Touch(st);
+    for (int64_t pos = 0; pos < length; pos += block)
+    {
+        if (!CopyRange(from, pos, std::min(length, pos + block), to, pos))
+            return false;
+        SaveJournal::Touch(st);
+    }
+    if (!to.truncate(length))
+        return false;
+    SaveJournal::Touch(st);
+    return to.sync();
+}
+} // namespace
+
+bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
+{
+    if (putBack)
+        *putBack = false;
+    const wxString target = ResolveLink(path);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::stat(PathBytes(target).c_str(), &st) != 0)
+        return true;   // no file: nothing was left for it
+    // A rewrite in place through any name of the file that was interrupted (its
+    // entry was committed) is put back first: no save is made on top of it.
+    const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
+    if (journalled == SaveJournal::Outcome::Failed)
+        return false;
+    // A save of the file is running (another process holds its lock): what
+    // lies beside the name may be its backup.
+    if (journalled == SaveJournal::Outcome::Busy)
+        return Failed(EWOULDBLOCK);
+    if (putBack && journalled == SaveJournal::Outcome::PutBack)
+        *putBack = true;
+    // Whatever else lies beside the name is stale: a backup no committed entry
+    // names is never put back, a new file that never took the name is dropped.
+    const wxString folder = FolderOf(target);
+    if (!Unlink(BackupName(folder, st.st_ino)) || !Unlink(NewName(folder, st.st_ino)))
+        return false;
+    for (const char* ending : EarlierEndings)
+    {
+        const wxString earlier = EarlierName(target, ending);
+        if (!earlier.empty() && !Unlink(earlier))
+            return false;
+    }
+    return true;
+}
+
+wxString RewriteFile::BackupPath(const wxString& target)
+{
+    const wxString resolved = ResolveLink(target);
+    struct stat st;
+    if (::stat(PathBytes(resolved).c_str(), &st) != 0)
+        return wxString();
+    return BackupName(FolderOf(resolved), st.st_ino);
+}
+
+bool RewriteFile::RewritesInPlace(const struct stat& st)
+{
+    // The process's owner and group do not change while it runs.
+    static const uid_t uid = ::geteuid();
+    static const gid_t gid = ::getegid();
+    // A new file gets the old owner and group only where the process may give
+    // them (replace() then falls back to a rewrite in place); a group other than
+    // the process's own is counted in, whether or not it may give it.
+    return st.st_nlink > 1 || (uid != 0 && (st.st_uid != uid || st.st_gid != gid));
+}
+
+wxString RewriteFile::ResolveLink(const wxString& path)
+{
+    const std::string p = PathBytes(path);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (!real)
+        return path;
+    const wxString out(real, *wxConvFileName);
+    std::free(real);
+    return out;
+}
+
+RewriteFile::RewriteFile(const wxString& target) : m_target(ResolveLink(target)) {}
+
+RewriteFile::~RewriteFile()
+{
+    if (!m_namedNew.empty())
+        ::unlink(PathBytes(m_namedNew).c_str());
+}
+
+bool RewriteFile::open()
+{
+    m_stage = Building;
+    m_failureReason.clear();
+    // The file's lock, unless this thread's caller holds it already: another
+    // save of the file waits for this one, or this one for it.
+    struct stat locked;
+    IoStats::add(IoStats::Stat);
+    const bool exists = ::stat(PathBytes(m_target).c_str(), &locked) == 0;
+    if ((exists && !SaveLock::HeldByThisThread(locked.st_dev, locked.st_ino) && !m_lock.take(m_target)) ||
+        !RemoveLeftovers(m_target))
+    {
+        if (LastError() == EWOULDBLOCK)
+            m_failureReason = SaveLock::BusyReason();
+        return false;
+    }
+    if (Faults::hit(true))
+        return false;
+    bool unsupported = false;
+    const int fd = OpenUnnamed(FolderOf(m_target), unsupported);
+    if (fd >= 0)
+    {
+        m_file.adopt(fd, m_target);
+        return true;
+    }
+    if (!unsupported)
+        return Failed();
+    // No unnamed files here: a hidden name that the next save removes if we die.
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::stat(PathBytes(m_target).c_str(), &st) != 0)
+        return Failed();
+    const wxString name = NewName(FolderOf(m_target), st.st_ino);
+    IoStats::add(IoStats::Open);
+    const int named = ::open(PathBytes(name).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (named < 0)
+        return Failed();
+    m_namedNew = name;
+    m_file.adopt(named, m_target);
+    return true;
+}
+
+bool RewriteFile::commit()
+{
+    m_stage = Syncing;
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
+        return Failed(errno);
+    // The new file is synced once, after its owner and mode were set; a rewrite
+    // in place only reads it.
+    return st.st_nlink > 1 ? rewriteInPlace() : replace(st);
+}
+
+bool RewriteFile::replace(const struct stat& st)
+{
+    // What the old file had: owner and group, extended attributes, then the
+    // permission bits (a change of owner clears set-id bits). Where the process
+    // may not give the new file the old owner or attributes (a file of another
+    // user in a shared folder), the file itself is rewritten instead.
+    IoStats::add(IoStats::Other);
+    if (::fchown(m_file.fd(), st.st_uid, st.st_gid) != 0)
+        return rewriteInPlace();
+    File old;
+    if (!old.open(m_target, File::Read))
+        return false;
+    if (!CopyXattrs(old.fd(), m_file.fd()))
+    {
+        if (LastError() == EPERM || LastError() == EACCES)
+            return rewriteInPlace();
+        return false;
+    }
+    IoStats::add(IoStats::Other);
+    if (Faults::hit(true) || ::fchmod(m_file.fd(), st.st_mode & 07777) != 0)
+        return Failed(errno);
+    if (!m_file.sync())
+        return false;
+    m_stage = Replacing;
+    const wxString name = m_namedNew.empty() ? NewName(FolderOf(m_target), st.st_ino) : m_namedNew;
+    if (m_namedNew.empty())
+    {
+        if (!Unlink(name) || !LinkUnnamed(m_file.fd(), name))
+            return false;
+        m_namedNew = name;
+    }
+    IoStats::add(IoStats::Rename);
+    if (Faults::hit(true) || ::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0)
+        return Failed(errno);
+    m_namedNew.clear();
+    if (!SyncFolder(FolderOf(m_target)))
+        SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
+                        wxString::Format(wxS("The folder of \"%s\" could not be synchronised after the file was "
+                                             "written."),
+                                         m_target));
+    return true;
+}
+
+bool RewriteFile::rewriteInPlace()
+{
+    // Every name of the file must see the new content, so the file itself is
+    // rewritten, from a complete backup beside it. The journal names the backup
+    // before it has a name, and is committed once the backup is complete, named
+    // and synced: only a committed entry ever puts the file back.
+    File target;
+    if (!target.open(m_target, File::ReadWrite))
+        return false;
+    struct stat targetSt;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(target.fd(), &targetSt) != 0)
+        return Failed(errno);
+    // The lock taken by open() or the caller; a file that took the name since
+    // is not written under another save.
+    SaveLock lock;
+    if (!SaveLock::HeldByThisThread(targetSt.st_dev, targetSt.st_ino) &&
+        !lock.take(target, std::chrono::milliseconds(0)))
+    {
+        if (LastError() == EWOULDBLOCK)
+            m_failureReason = SaveLock::BusyReason();
+        return false;
+    }
+    const int64_t oldLength = targetSt.st_size;
+    const int64_t newLength = m_file.length();
+    if (newLength < 0)
+        return false;
+    const wxString folder = FolderOf(m_target);
+    const wxString backupName = BackupName(folder, targetSt.st_ino);
+    bool unsupported = false;
+    int fd = OpenUnnamed(folder, unsupported);
+    bool named = false;   // the backup has its name
+    if (fd < 0 && unsupported)
+    {
+        // Named from the start: before the journal names it, it is stale, and the
+        // next save through a name in this folder removes it.
+        if (Faults::hit(true))
+            return false;
+        IoStats::add(IoStats::Open);
+        fd = ::open(PathBytes(backupName).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        named = fd >= 0;
+    }
+    if (fd < 0)
+        return Failed();
+    File backup;
+    backup.adopt(fd, backupName);
+    struct stat backupSt;
+    IoStats::add(IoStats::Stat);
+    bool ok = ::fstat(backup.fd(), &backupSt) == 0 || Failed(errno);
+    bool journalFailed = false;
+    if (ok && !SaveJournal::Prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength, newLength,
+                                    SaveJournal::Generation(target.fd())))
+        ok = false, journalFailed = true;
+    ok = ok && CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
+    if (ok && !named)
+        named = ok = LinkUnnamed(backup.fd(), backupName);
+    ok = ok && SyncFolder(folder);
+    if (ok && !SaveJournal::Commit(targetSt))
+        ok = false, journalFailed = true;
+    if (!ok)
+    {
+        const int err = LastError();
+        if (journalFailed)
+            m_failureReason = wxString::Format(wxS("the journal of in-place saves in %s could not be written (%s)"),
+                                               SaveJournal::Folder(), ErrorText(err));
+        if (named)
+            ::unlink(PathBytes(backupName).c_str());
+        SaveJournal::Forget(targetSt);
+        return Failed(err);
+    }
+
+    m_stage = Replacing;
+    if (RewriteTouching(m_file, newLength, target, targetSt))
+    {
+        // The backup goes first: an entry left over without it is removed by the
+        // next load. A backup that cannot be removed (tried twice) is stale once
+        // its entry is gone, never put back, and the next save removes it.
+        const bool removed = Unlink(backupName) || ::unlink(PathBytes(backupName).c_str()) == 0;
+        if (SaveJournal::Forget(targetSt) || removed || SaveJournal::Forget(targetSt))
+        {
+            if (removed && !SyncFolder(folder))
+                SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
+                                wxString::Format(wxS("The folder of \"%s\" could not be synchronised after the file "
+                                                     "was written."),
+                                                 m_target));
+            return true;
+        }
+        // Both are left: the next load would put the backup back, so it is put
+        // back now and the save fails.
+    }
+    const int err = LastError();
+    if (RewriteFrom(backup, oldLength, target))
+    {
+        ::unlink(PathBytes(backupName).c_str());
+        SaveJournal::Forget(targetSt);
+    }
+    else
+        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, backupName},
+                        wxString::Format(wxS("\"%s\" could not be written nor restored; its old content is in "
+                                             "\"%s\"."),
+                                         m_target, backupName),
+                        true);
+    return Failed(err);
+}
+
+} // namespace fio

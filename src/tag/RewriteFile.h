@@ -1,0 +1,84 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "tag/File.h"
+#include "tag/SaveLock.h"
+
+struct stat;
+
+namespace fio
+{
+
+// Builds the complete new content of an existing file and puts it in place,
+// keeping what the old file had: owner and group, extended attributes (ACLs
+// included) and permission bits. A symbolic link is followed. The new file has no
+// name until it is complete (O_TMPFILE, then linkat and rename); where the file
+// system has no unnamed files it is built under a hidden name that the next save
+// of the same file removes. A file with several hard links, or one whose owner or
+// attributes the process may not give a new file, is rewritten in place instead,
+// after a complete backup was synced beside it (removed once the rewrite is
+// synced). While the file is rewritten in place, a committed entry of the
+// SaveJournal names that backup, so that a load or save of any name of the file
+// puts an interrupted rewrite back; a backup without one is never put back.
+// open() takes the file's SaveLock unless this thread holds it already (the
+// caller took it before it read the file), and keeps it until destruction.
+// What a save keeps beside a file has a short name made from the file's inode
+// (".lumivox-INODE.lvsave", ".lumivox-INODE.lvbackup"), so that it fits beside a
+// name of any valid length. commit() false: the file is as it was.
+class RewriteFile
+{
+public:
+    enum Stage
+    {
+        Building,    // open() and the caller's writes into file()
+        Syncing,     // flushing and copying owner, attributes and mode
+        Replacing    // the rename or the rewrite in place
+    };
+
+    explicit RewriteFile(const wxString& target);
+    ~RewriteFile();
+    RewriteFile(const RewriteFile&) = delete;
+    RewriteFile& operator=(const RewriteFile&) = delete;
+
+    bool open();
+    // The new content, written from offset 0.
+    File& file() { return m_file; }
+    bool commit();
+    Stage stage() const { return m_stage; }
+    const wxString& target() const { return m_target; }
+    // Why open() or commit() failed when no system error tells it alone (another
+    // save holds the file, the journal of in-place saves could not be written);
+    // empty otherwise.
+    const wxString& failureReason() const { return m_failureReason; }
+
+    // Before a save of the file at `path`: puts back a rewrite in place through any
+    // of its names that was interrupted (its journal entry committed), then
+    // removes what else an interrupted save left beside this name (a stale
+    // backup, a new file that never took the name; also under an earlier
+    // version's names). `putBack` tells whether the file was put back from a
+    // backup (and synced). False when a put-back or a removal failed.
+    static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr);
+    // The name of the backup an in-place rewrite of the file at `target` keeps
+    // beside it (empty when the file cannot be reached).
+    static wxString BackupPath(const wxString& target);
+    // Whether a save rewrites a file of these properties in place rather than
+    // putting a new file in its place: it has several names, or an owner or group
+    // a new file of this process would not get.
+    static bool RewritesInPlace(const struct stat& st);
+    // The file a symbolic link names (the path itself for anything else).
+    static wxString ResolveLink(const wxString& path);
+
+private:
+    bool replace(const struct stat& st);
+    bool rewriteInPlace();
+
+    wxString m_target;
+    wxString m_namedNew;
+    wxString m_failureReason;
+    File m_file;
+    SaveLock m_lock;   // unless the thread held the file's lock before open()
+    Stage m_stage = Building;
+};
+
+} // namespace fio
