@@ -192,6 +192,10 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         {"an empty release list", XmlAnswer("<metadata><release-list count=\"0\"/></metadata>"), true,
          LookupError::Parse},
         {"not XML", XmlAnswer("<metadata><release"), false, LookupError::Parse},
+        // Refused before it reaches the parser, naming the coding.
+        {"compressed, not asked for",
+         Server::Reply("200 OK", "Content-Encoding: gzip\r\n", Gzip("<metadata><release-list count=\"0\"/></metadata>")),
+         false, LookupError::NoData},
         {"another root", XmlAnswer("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
         {"a billion laughs", XmlAnswer(laughs), false, LookupError::Parse},
         {"an element of 100,000 attributes", XmlAnswer(attributes), false, LookupError::Parse},
