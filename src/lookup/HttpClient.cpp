@@ -319,14 +319,21 @@ std::string ProxyFor(bool https, const std::string& host)
     return proxy;
 }
 
+// A proxy's address without its scheme and path: [user[:password]@]host[:port].
+std::string ProxyAuthority(const std::string& proxy)
+{
+    std::string authority = proxy;
+    const size_t scheme = authority.find("://");
+    if (scheme != std::string::npos)
+        authority.erase(0, scheme + 3);
+    authority.erase(std::min(authority.find_first_of("/?#"), authority.size()));
+    return authority;
+}
+
 // A proxy's address for a message: its host and port, without scheme, user or password.
 wxString ProxyName(const std::string& proxy)
 {
-    std::string name = proxy;
-    const size_t scheme = name.find("://");
-    if (scheme != std::string::npos)
-        name.erase(0, scheme + 3);
-    name.erase(std::min(name.find_first_of("/?#"), name.size()));
+    std::string name = ProxyAuthority(proxy);
     const size_t at = name.rfind('@');
     if (at != std::string::npos)
         name.erase(0, at + 1);
@@ -337,10 +344,8 @@ wxString ProxyName(const std::string& proxy)
 // ones its address gave.
 wxString ProxyAuthReason(const std::string& proxy)
 {
-    std::string authority = proxy.substr(proxy.find("://") == std::string::npos ? 0 : proxy.find("://") + 3);
-    authority.erase(std::min(authority.find_first_of("/?#"), authority.size()));
     return wxS("the proxy ") + ProxyName(proxy) +
-           (authority.find('@') == std::string::npos
+           (ProxyAuthority(proxy).find('@') == std::string::npos
                 ? wxS(" asks for a user name and password")
                 : wxS(" did not accept the user name and password in its address"));
 }

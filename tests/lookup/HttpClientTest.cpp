@@ -703,16 +703,25 @@ TEST(HttpClientProxy, TheProxysAnswersAreTheProxys)
     EXPECT_TRUE(plain.requests().empty());
     EXPECT_TRUE(secure.requests().empty());
 
-    // The proxy opens the tunnel: a refusal is the server's, and so are a text and a picture.
+    // A tunnel refused for another reason.
     TestHttpServer::ClearProxyVariables();
     setenv("https_proxy", ("http://" + proxyHost).c_str(), 1);
+    proxy.script(tunnel, Server::Reply("403 Forbidden", "", ""));
+    HttpClient refused(wxString::FromUTF8(secure.baseUrl().c_str()), options);
+    wxString out;
+    EXPECT_FALSE(refused.getText(wxS("/x"), out));
+    EXPECT_EQ(wxString(LookupError::Connect), refused.lastError());
+    EXPECT_EQ(wxString::FromUTF8(("the proxy " + proxyHost + " refused to connect to the server (status 403)").c_str()),
+              refused.errorReason());
+
+    // The proxy opens the tunnel: a refusal is the server's, and so are a text and a picture.
     proxy.script(tunnel, {Server::Send("HTTP/1.1 200 Connection established\r\n\r\n"), Server::Tunnel(secure.port())});
     const std::string png = Encoded(wxBITMAP_TYPE_PNG);
     secure.script("/x", Server::Reply("404 Not Found", "", "no such page"));
     secure.script("/y", Server::Reply("200 OK", "", "through"));
     secure.script("/z", ImageReply("image/png", png));
     HttpClient client(wxString::FromUTF8(secure.baseUrl().c_str()), options);
-    wxString out = wxS("before");
+    out = wxS("before");
     EXPECT_FALSE(client.getText(wxS("/x"), out));
     EXPECT_EQ(wxS("the server refused the request: 404 Not Found"), client.errorReason());
     EXPECT_EQ(wxS("before"), out);
