@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <strings.h>
+#include <vector>
 
 namespace
 {
@@ -182,6 +184,62 @@ wxString Seconds(long seconds)
     return wxString::Format(seconds == 1 ? wxS("%ld second") : wxS("%ld seconds"), seconds);
 }
 
+// A wait a server asks for, in seconds, minutes or hours (rounded up).
+wxString WaitText(uint64_t seconds)
+{
+    const auto count = [](uint64_t n, const wxChar* one, const wxChar* many) {
+        return wxString::Format(n == 1 ? one : many, static_cast<unsigned long long>(n));
+    };
+    if (seconds < 120)
+        return count(seconds, wxS("%llu second"), wxS("%llu seconds"));
+    if (seconds < 2 * 3600)
+        return count((seconds + 59) / 60, wxS("%llu minute"), wxS("%llu minutes"));
+    return count((seconds + 3599) / 3600, wxS("%llu hour"), wxS("%llu hours"));
+}
+
+// When a server that is busy wants the next request, from its Retry-After (a number of
+// seconds or a date, shown as sent).
+wxString RetryText(const std::string& retryAfter)
+{
+    uint64_t seconds = 0;
+    if (ParseLength(retryAfter, seconds))
+        return wxS("try again in ") + WaitText(seconds);
+    const std::string date = Printable(retryAfter);
+    if (!date.empty())
+        return wxS("try again after ") + wxString::FromAscii(date.c_str());
+    return wxS("try again later");
+}
+
+// The first content coding of a Content-Encoding value (a list of codings) that is not
+// among `accepted` (a list as sent in Accept-Encoding) nor "identity"; "" for none.
+// "x-gzip" is gzip.
+std::string UnaskedCoding(const std::string& codings, const std::string& accepted)
+{
+    const auto items = [](const std::string& list) {
+        std::vector<std::string> out;
+        size_t begin = 0;
+        while (begin <= list.size())
+        {
+            const size_t end = std::min(list.find(',', begin), list.size());
+            std::string item = Trimmed(list.data() + begin, end - begin);
+            item.erase(std::min(item.find(';'), item.size()));   // a quality value
+            std::transform(item.begin(), item.end(), item.begin(),
+                           [](unsigned char c) { return static_cast<char>(tolower(c)); });
+            if (item == "x-gzip")
+                item = "gzip";
+            if (!item.empty())
+                out.push_back(item);
+            begin = end + 1;
+        }
+        return out;
+    };
+    const std::vector<std::string> asked = items(accepted);
+    for (const std::string& coding : items(codings))
+        if (coding != "identity" && std::find(asked.begin(), asked.end(), coding) == asked.end())
+            return coding;
+    return std::string();
+}
+
 // An environment variable's value; "" when it is not set.
 std::string Env(const char* name)
 {
@@ -261,18 +319,35 @@ std::string ProxyFor(bool https, const std::string& host)
     return proxy;
 }
 
+// A proxy's address without its scheme and path: [user[:password]@]host[:port].
+std::string ProxyAuthority(const std::string& proxy)
+{
+    std::string authority = proxy;
+    const size_t scheme = authority.find("://");
+    if (scheme != std::string::npos)
+        authority.erase(0, scheme + 3);
+    authority.erase(std::min(authority.find_first_of("/?#"), authority.size()));
+    return authority;
+}
+
 // A proxy's address for a message: its host and port, without scheme, user or password.
 wxString ProxyName(const std::string& proxy)
 {
-    std::string name = proxy;
-    const size_t scheme = name.find("://");
-    if (scheme != std::string::npos)
-        name.erase(0, scheme + 3);
-    name.erase(std::min(name.find_first_of("/?#"), name.size()));
+    std::string name = ProxyAuthority(proxy);
     const size_t at = name.rfind('@');
     if (at != std::string::npos)
         name.erase(0, at + 1);
     return wxString::FromAscii(Printable(name).c_str());
+}
+
+// A proxy that answered 407: it wants a user name and password, or did not take the
+// ones its address gave.
+wxString ProxyAuthReason(const std::string& proxy)
+{
+    return wxS("the proxy ") + ProxyName(proxy) +
+           (ProxyAuthority(proxy).find('@') == std::string::npos
+                ? wxS(" asks for a user name and password")
+                : wxS(" did not accept the user name and password in its address"));
 }
 
 // Why a request that never reached the server failed.
@@ -280,6 +355,13 @@ wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long tim
                        const std::string& proxy)
 {
     const wxString proxyName = proxy.empty() ? wxString() : wxS("the proxy ") + ProxyName(proxy);
+    // The proxy's answer to the tunnel asked for (https).
+    long tunnel = 0;
+    curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+    if (!proxy.empty() && tunnel == 407)
+        return ProxyAuthReason(proxy);
+    if (!proxy.empty() && tunnel >= 300)
+        return proxyName + wxString::Format(wxS(" refused to connect to the server (status %ld)"), tunnel);
     switch (result)
     {
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -406,6 +488,9 @@ struct HttpClient::Transfer
     const Kind kind;
     const HttpOptions& options;
     wxString host;
+    wxString serverName;        // the host, and the port when it is not the scheme's
+    std::string proxy;          // the proxy the request goes through; "" for none
+    std::string accepted;       // the content codings asked for
 
     bool connected = false;     // the request went out: failures now are failed reads
     Clock::time_point lastData; // the last time anything arrived
@@ -419,6 +504,9 @@ struct HttpClient::Transfer
     std::string lengthText;
     std::string contentType;
     std::string location;
+    std::string codings;        // Content-Encoding, all its lines
+    std::string retryAfter;
+    size_t trailerBytes = 0;
     bool typeRead = false;      // the content type reached the caller's text
     uint64_t announced = 0;     // the Content-Length of an accepted image
 
@@ -434,7 +522,15 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
     headerBytes += size;
     lastData = Clock::now();
     if (headersDone)
-        return true; // trailers
+    {
+        // Trailers, bounded as the headers are.
+        trailerBytes += size;
+        if (trailerBytes <= MaxHeaderBytes)
+            return true;
+        refusal = LookupError::NoData;
+        refusalReason = wxS("the reply's trailer is too long");
+        return false;
+    }
     if (headerBytes > MaxHeaderBytes)
     {
         refusal = LookupError::NoData;
@@ -457,6 +553,8 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
         lengthText.clear();
         contentType.clear();
         location.clear();
+        codings.clear();
+        retryAfter.clear();
         return true;
     }
     const std::string line = Trimmed(data, size);
@@ -476,6 +574,10 @@ bool HttpClient::Transfer::takeHeader(const char* data, size_t size)
         contentType = value;
     else if (NameIs(name, "Location"))
         location = value;
+    else if (NameIs(name, "Content-Encoding"))
+        codings += (codings.empty() ? "" : ",") + value;
+    else if (NameIs(name, "Retry-After"))
+        retryAfter = value;
     return true;
 }
 
@@ -486,18 +588,34 @@ bool HttpClient::Transfer::acceptHeaders()
     {
         refusal = LookupError::NoData;
         const wxString text = wxString::FromAscii(statusText.c_str());
-        if (status >= 500)
+        if (status == 407 && !proxy.empty())
+        {
+            refusal = LookupError::Connect;
+            refusalReason = ProxyAuthReason(proxy);
+        }
+        else if (status >= 500)
             refusalReason = wxS("the server could not answer: ") + text;
         else if (status >= 400)
             refusalReason = LookupReason::Refused + text;
         else
             refusalReason = wxS("the reply is not HTTP");
+        // A server that asks for a pause says for how long, or may.
+        if (status == 429 || (status == 503 && !retryAfter.empty()))
+            refusalReason += wxS(" (") + RetryText(retryAfter) + wxS(")");
         return false;
     }
     if (status >= 300 && status < 400)
     {
         refusal = LookupError::NoData;
-        refusalReason = RedirectReason(location, host);
+        refusalReason = RedirectReason(location, serverName);
+        return false;
+    }
+    // libcurl decodes only the codings asked for; any other would reach the parsers.
+    if (const std::string coding = UnaskedCoding(codings, accepted); !coding.empty())
+    {
+        refusal = LookupError::NoData;
+        refusalReason = wxS("the reply is compressed (") + wxString::FromAscii(Printable(coding).c_str()) +
+                        wxS("), which the request did not ask for");
         return false;
     }
     uint64_t length = 0;
@@ -640,7 +758,9 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
 
     std::string host(m_server.host().utf8_str());
     t.host = m_server.host();
+    t.serverName = m_server.name();
     const std::string proxy = ProxyFor(m_server.isHttps(), host);
+    t.proxy = proxy;
     const std::string url = std::string(m_server.isHttps() ? "https://" : "http://") + host + ":" +
                             std::to_string(m_server.port()) + RequestTarget(path);
 
@@ -671,6 +791,8 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.curlError);
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    // The proxy's answer to a tunnel (https) is no header of the server's reply.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &t.certificateAsked);
     if (!caFile.empty())
@@ -679,7 +801,10 @@ bool HttpClient::perform(const wxString& path, Transfer& t)
     if (t.kind == Transfer::Image)
         curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     else if (!m_acceptEncoding.empty())
+    {
         curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, m_acceptEncoding.c_str());
+        t.accepted = m_acceptEncoding;
+    }
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, HeaderCallback);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteCallback);

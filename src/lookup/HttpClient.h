@@ -65,7 +65,8 @@ public:
     // A request header sent with every following request; an empty value removes it.
     // Names or values holding a line break are ignored. "Accept-Encoding" is libcurl's
     // to announce: text replies in those codings are decoded (the size limits count the
-    // decoded bytes); pictures are asked for without it.
+    // decoded bytes); pictures are asked for without it. A reply in a coding that was
+    // not asked for is refused, naming it.
     void setHeader(const wxString& name, const wxString& value);
 
     bool error() const { return m_error; }

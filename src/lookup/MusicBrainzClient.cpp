@@ -64,11 +64,12 @@ bool IsHex(wxUniChar c)
 }
 } // namespace
 
-// What a parse's thread shares with the request that waits for it. The thread writes
-// the outcome and then `done`; the request takes the outcome once it is done, or gives
-// up (`cancelled`), and then the thread drops it.
+// What a parse's thread shares with the request that waits for it. The thread runs
+// `build`, which writes the outcome, and then sets `done`; the request takes the outcome
+// once it is done, or gives up (`cancelled`), and then the thread drops it.
 struct MusicBrainzClient::ParseJob
 {
+    std::function<void(ParseJob&)> build;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -97,11 +98,11 @@ MusicBrainzClient::MusicBrainzClient(const LookupSettings& settings, HttpOptions
 
 MusicBrainzClient::~MusicBrainzClient()
 {
-    for (auto& [thread, job] : m_parses)
-    {
-        job->cancelled = true;
-        thread.join();
-    }
+    // A parse that was left ends at its next step.
+    if (m_parseJob)
+        m_parseJob->cancelled = true;
+    if (m_parseThread.joinable())
+        m_parseThread.join();
 }
 
 wxString MusicBrainzClient::serverName() const
@@ -158,12 +159,14 @@ const XmlReply::Bounds& MusicBrainzClient::ReplyBounds()
     return ReplyLimits;
 }
 
-std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::string& reply, wxString* reason)
+std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::string& reply, wxString* reason,
+                                                                   const std::atomic<bool>* cancelled)
 {
+    const auto goOn = [cancelled] { return !cancelled || !*cancelled; };
     // libxml2 checks an element's attributes against each other (quadratic in their
     // number) and the library's parser fails on an empty reply: the linear check reads
     // them first, bounds the depth and the elements and refuses a document type.
-    if (!XmlReply::Check(reply, reason, &ReplyLimits))
+    if (!XmlReply::Check(reply, reason, &ReplyLimits) || !goOn())
         return nullptr;
     try
     {
@@ -171,7 +174,7 @@ std::unique_ptr<MusicBrainz5::CMetadata> MusicBrainzClient::Parse(const std::str
         XMLResults results;
         std::unique_ptr<XMLNode> root(XMLRootNode::parseString(reply, &results));
         if (!root || root->isEmpty() || results.code != eXMLErrorNone || !root->getName() ||
-            std::string(root->getName()) != "metadata")
+            std::string(root->getName()) != "metadata" || !goOn())
             return nullptr;
         return std::make_unique<MusicBrainz5::CMetadata>(*root);
     }
@@ -195,16 +198,22 @@ bool MusicBrainzClient::fetch(const wxString& path, std::string& reply, bool& no
 
 std::shared_ptr<MusicBrainzClient::ParseJob> MusicBrainzClient::parse(std::function<void(ParseJob&)> build)
 {
-    joinFinishedParses();
+    // One parse at a time: a stop leaves at most one running.
+    if (!joinParse())
+        return nullptr;
     auto job = std::make_shared<ParseJob>();
+    job->build = std::move(build);
     try
     {
-        // The thread touches nothing but the job and what `build` holds.
-        std::thread thread([job, build = std::move(build), hook = m_parseStartHook] {
+        if (m_threadStartHook)
+            m_threadStartHook();
+        // The thread touches nothing but the job.
+        m_parseThread = std::thread([job, hook = m_parseStartHook] {
             if (hook)
                 hook();
             if (!job->cancelled)
-                build(*job);
+                job->build(*job);
+            job->build = nullptr;
             std::unique_lock<std::mutex> lock(job->mutex);
             job->done = true;
             // A request that gave up takes nothing: what was made goes here.
@@ -218,54 +227,60 @@ std::shared_ptr<MusicBrainzClient::ParseJob> MusicBrainzClient::parse(std::funct
             lock.unlock();
             job->finished.notify_all();
         });
-        m_parses.emplace_back(std::move(thread), job);
     }
     catch (const std::system_error&)
     {
         // No thread to be had: parsed here.
-        build(*job);
+        job->build(*job);
+        job->build = nullptr;
         return job;
     }
-    std::unique_lock<std::mutex> lock(job->mutex);
-    while (!job->done)
+    m_parseJob = job;
+    if (!wait(*job))
+    {
+        job->cancelled = true;
+        return nullptr;
+    }
+    joinParse();
+    return job;
+}
+
+bool MusicBrainzClient::wait(ParseJob& job)
+{
+    m_waitingForParse = true;
+    std::unique_lock<std::mutex> lock(job.mutex);
+    while (!job.done)
     {
         if (!m_waitHook)
         {
-            job->finished.wait(lock);
+            job.finished.wait(lock);
             continue;
         }
-        if (job->finished.wait_for(lock, ParsePoll, [&] { return job->done; }))
+        if (job.finished.wait_for(lock, ParsePoll, [&] { return job.done; }))
             break;
         lock.unlock();
         m_waitHook();
         lock.lock();
         if (m_stopped)
         {
-            job->cancelled = true;
+            m_waitingForParse = false;
             setError(LookupError::NoData, LookupReason::Stopped);
-            return nullptr;
+            return false;
         }
     }
-    return job;
+    m_waitingForParse = false;
+    return true;
 }
 
-void MusicBrainzClient::joinFinishedParses()
+bool MusicBrainzClient::joinParse()
 {
-    for (auto it = m_parses.begin(); it != m_parses.end();)
-    {
-        bool done = false;
-        {
-            std::lock_guard<std::mutex> lock(it->second->mutex);
-            done = it->second->done;
-        }
-        if (!done)
-        {
-            ++it;
-            continue;
-        }
-        it->first.join();
-        it = m_parses.erase(it);
-    }
+    if (!m_parseJob)
+        return true;
+    if (!wait(*m_parseJob))
+        return false;
+    m_parseThread.join();
+    m_parseJob.reset();
+    return true;
 }
 
 std::unique_ptr<QueryResponse> MusicBrainzClient::query()
@@ -282,7 +297,8 @@ std::unique_ptr<QueryResponse> MusicBrainzClient::query()
         return nullptr;
     }
     const auto job = parse([reply = std::move(reply)](ParseJob& job) {
-        if (const auto metadata = Parse(reply, &job.reason))
+        const auto metadata = Parse(reply, &job.reason, &job.cancelled);
+        if (metadata && !job.cancelled)
             job.query = std::make_unique<MusicBrainzQueryResponse>(*metadata);
     });
     if (!job)
@@ -344,7 +360,8 @@ std::unique_ptr<ReadResponse> MusicBrainzClient::lookupRelease(const wxString& r
     }
     const auto job = parse([reply = std::move(reply), discId = std::string(m_discId.utf8_str()),
                             tracks = m_trackCount](ParseJob& job) {
-        if (const auto metadata = Parse(reply, &job.reason))
+        const auto metadata = Parse(reply, &job.reason, &job.cancelled);
+        if (metadata && !job.cancelled)
             job.release = std::make_unique<MusicBrainzReadResponse>(*metadata, discId, tracks);
     });
     if (!job)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 #include <wx/string.h>
 
 #include "lookup/AmazonCoverLookup.h"
@@ -32,8 +32,10 @@ class CMetadata;
 // client's life that could have used it says so once through the prompter (an
 // information). The requests go through HttpClient; libmusicbrainz5 parses the replies,
 // on a thread of their own while the request waits as for the reply (the waiting hook
-// runs, stop() ends the wait); a parse that was left runs to its end there and what it
-// made is dropped there. The client joins those threads when it goes.
+// runs, stop() ends the wait). A parse that was left ends at its next step and what it
+// made is dropped there; at most one runs: the next parse waits for it the same way
+// (where no thread can be started, the parse runs in place). The client joins the
+// thread when it goes.
 //
 // stop() ends the running request, the release's, its parse or a picture's, and the read
 // fails; readCovers ends, keeping the covers that came.
@@ -88,22 +90,32 @@ public:
     // document type (entities), fails XmlReply::Check (blank, too deep, too many
     // attributes to an element or in all, too many of the elements the library builds
     // objects of), or whose root is not "metadata". `reason`, when given, gets why, when
-    // it is known.
-    static std::unique_ptr<MusicBrainz5::CMetadata> Parse(const std::string& reply, wxString* reason = nullptr);
+    // it is known. Once `cancelled` is set the parse ends at its next step, with null.
+    static std::unique_ptr<MusicBrainz5::CMetadata> Parse(const std::string& reply, wxString* reason = nullptr,
+                                                          const std::atomic<bool>* cancelled = nullptr);
     // The bounds Parse checks a reply against.
     static const XmlReply::Bounds& ReplyBounds();
 
     // Tests: runs on the parsing thread before each parse.
     void setParseStartHook(std::function<void()> hook) { m_parseStartHook = std::move(hook); }
+    // Tests: runs before a parse's thread is started; one that throws std::system_error
+    // stands for a thread that cannot be had.
+    void setThreadStartHook(std::function<void()> hook) { m_threadStartHook = std::move(hook); }
+    // Tests: the running request waits for a parse, its own or one that was left.
+    bool waitingForParse() const { return m_waitingForParse; }
 
 private:
     struct ParseJob;
     // The reply of a GET; false with the error text set, or with `notFound` for a 404.
     bool fetch(const wxString& path, std::string& reply, bool& notFound);
     // Runs `build` (a parse and what is made of it) on a thread of its own and waits for
-    // it; null when stop() ended the wait (the error text set).
+    // it, after the parse that was left, if any; null when stop() ended the wait (the
+    // error text set).
     std::shared_ptr<ParseJob> parse(std::function<void(ParseJob&)> build);
-    void joinFinishedParses();
+    // Waits for the job as for a reply; false when stop() ended the wait.
+    bool wait(ParseJob& job);
+    // Joins the thread of the last parse once it is done; false when stop() ended the wait.
+    bool joinParse();
     std::unique_ptr<ReadResponse> lookupRelease(const wxString& releaseId);
     void fetchCovers(const wxString& discogsPage, const wxString& asin,
                      const std::function<void(const Cover&)>& arrived);
@@ -120,8 +132,11 @@ private:
     bool m_stopped = false;
     std::function<void()> m_waitHook;
     std::function<void()> m_parseStartHook;
-    // The threads of the parses and what each shares with its request.
-    std::vector<std::pair<std::thread, std::shared_ptr<ParseJob>>> m_parses;
+    std::function<void()> m_threadStartHook;
+    // The thread of the last parse, and what it shares with its request, until joined.
+    std::thread m_parseThread;
+    std::shared_ptr<ParseJob> m_parseJob;
+    bool m_waitingForParse = false;
     // Where the covers of the album readAlbum returned last come from; readCovers takes it.
     bool m_coversPending = false;
     wxString m_coverPage;

@@ -7,7 +7,6 @@
 #include "lookup/LookupErrors.h"
 
 #include <wx/log.h>
-#include <zlib.h>
 
 namespace
 {
@@ -361,20 +360,6 @@ std::string Image(const std::string& type, const std::string& uri, const std::st
     return out + " uri=\"" + uri + "\" uri150=\"" + uri150 + "\"/>";
 }
 
-std::string Gzip(const std::string& text)
-{
-    z_stream z{};
-    EXPECT_EQ(Z_OK, deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY));
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 } // namespace
 
 class DiscogsLookupTest : public ::testing::Test

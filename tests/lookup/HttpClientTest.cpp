@@ -88,6 +88,8 @@ TEST_F(HttpClientTest, TextReplies)
 {
     const std::string twoByteChars = Repeat("\xc3\xa9", Limit);           // 1 MiB
     const std::string fourByteChars = Repeat("\xf0\x9f\x8e\xb5", Limit);  // 2 MiB
+    const std::string onTheServer = "the server redirected the request to 127.0.0.1:" +
+                                    std::to_string(m_server.port()) + ", and redirects are not followed";
     struct Case
     {
         const char* name;
@@ -110,7 +112,7 @@ TEST_F(HttpClientTest, TextReplies)
         // Redirections are not followed, and say where they lead.
         {"a redirection on the server",
          {Server::Send(Server::Reply("301 Moved Permanently", "Location: /x\r\n", "moved"))}, LookupError::NoData, 0,
-         "the server redirected the request to 127.0.0.1, and redirects are not followed"},
+         onTheServer.c_str()},
         {"a redirection to another host",
          {Server::Send(Server::Reply("307 Temporary Redirect", "Location: https://user@other.example:8443/x?y\r\n",
                                      ""))},
@@ -126,6 +128,13 @@ TEST_F(HttpClientTest, TextReplies)
          LookupError::NoData, 0, "the reply is malformed (its chunked encoding does not read)"},
         {"chunks", {Server::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")},
          nullptr, 3},
+        {"a trailer", {Server::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: 1\r\n\r\n")},
+         nullptr, 3},
+        // The server closes after 1 MB of trailer lines.
+        {"a trailer that does not end",
+         {Server::Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n" +
+                       Repeat("X-Filler: 0123456789\r\n", 50000))},
+         LookupError::NoData, 0, "the reply's trailer is too long"},
         {"not found", {Server::Send(Server::Reply("404 Not Found", "", "no such page"))}, LookupError::NoData, 0,
          "the server refused the request: 404 Not Found"},
         {"forbidden, the status line's bytes printable only",
@@ -133,6 +142,26 @@ TEST_F(HttpClientTest, TextReplies)
          "the server refused the request: 403 No entry"},
         {"a server error", {Server::Send(Server::Reply("500 Internal Server Error", "", ""))}, LookupError::NoData, 0,
          "the server could not answer: 500 Internal Server Error"},
+        // A server that asks for a pause: for as long as it says, when it says.
+        {"too many requests", {Server::Send(Server::Reply("429 Too Many Requests", "", ""))}, LookupError::NoData, 0,
+         "the server refused the request: 429 Too Many Requests (try again later)"},
+        {"too many requests, for 30 seconds",
+         {Server::Send(Server::Reply("429 Too Many Requests", "Retry-After: 30\r\n", ""))}, LookupError::NoData, 0,
+         "the server refused the request: 429 Too Many Requests (try again in 30 seconds)"},
+        {"too many requests, for an hour",
+         {Server::Send(Server::Reply("429 Too Many Requests", "Retry-After: 3600\r\n", ""))}, LookupError::NoData, 0,
+         "the server refused the request: 429 Too Many Requests (try again in 60 minutes)"},
+        {"unavailable until a date",
+         {Server::Send(Server::Reply("503 Service Unavailable", "Retry-After: Wed, 21 Oct 2026 07:28:00 GMT\r\n", ""))},
+         LookupError::NoData, 0,
+         "the server could not answer: 503 Service Unavailable (try again after Wed, 21 Oct 2026 07:28:00 GMT)"},
+        // Codings are decoded only where they were asked for (not here).
+        {"gzip not asked for", {Server::Send(Server::Reply("200 OK", "Content-Encoding: gzip\r\n", Gzip("210 Found")))},
+         LookupError::NoData, 0, "the reply is compressed (gzip), which the request did not ask for"},
+        {"br not asked for", {Server::Send(Server::Reply("200 OK", "Content-Encoding: br\r\n", "\x8b\x02\x80" "abc"))},
+         LookupError::NoData, 0, "the reply is compressed (br), which the request did not ask for"},
+        {"identity", {Server::Send(Server::Reply("200 OK", "Content-Encoding: identity\r\n", "210 Found"))}, nullptr,
+         9},
         {"cut mid-stream",
          {Server::Send(Server::Reply("200 OK", "Content-Length: 1000\r\n", std::string(500, 'a')))},
          LookupError::NoData, 0, "the server closed the connection before the reply was complete"},
@@ -623,4 +652,84 @@ TEST(HttpClientProxy, ARefusingProxyIsNamed)
     HttpClient direct(wxString::FromUTF8(closed.c_str()), LocalOptions());
     EXPECT_FALSE(direct.getText(wxS("/x"), out));
     EXPECT_EQ(wxS("the server refused the connection"), direct.errorReason());
+}
+
+// A proxy that wants a user name and password says so, for a plain request as for the
+// tunnel of an https one; through the tunnel, the server's own reply is read.
+TEST(HttpClientProxy, TheProxysAnswersAreTheProxys)
+{
+    Server proxy;
+    Server plain;
+    Server secure(Server::Tls::Local);
+    ASSERT_TRUE(proxy.ok() && plain.ok() && secure.ok());
+    struct Env
+    {
+        ~Env() { TestHttpServer::ClearProxyVariables(); }
+    } restore;
+    const std::string proxyHost = proxy.baseUrl().substr(strlen("http://"));
+    const std::string tunnel = "127.0.0.1:" + std::to_string(secure.port());
+    const std::string auth = Server::Reply("407 Proxy Authentication Required",
+                                           "Proxy-Authenticate: Basic realm=\"proxy\"\r\n", "");
+    proxy.script(plain.baseUrl() + "/x", auth);
+    proxy.script(tunnel, auth);
+    HttpOptions options = LocalOptions();
+    options.caFile = wxString::FromUTF8(secure.caFile().c_str());
+
+    const struct
+    {
+        const char* variable;
+        std::string proxy;
+        const Server& server;
+        std::string reason;
+    } cases[] = {
+        {"http_proxy", "http://" + proxyHost, plain, " asks for a user name and password"},
+        {"https_proxy", "http://" + proxyHost, secure, " asks for a user name and password"},
+        {"http_proxy", "http://user:secret@" + proxyHost, plain,
+         " did not accept the user name and password in its address"},
+        {"https_proxy", "http://user:secret@" + proxyHost, secure,
+         " did not accept the user name and password in its address"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.proxy + " for " + c.server.baseUrl());
+        TestHttpServer::ClearProxyVariables();
+        setenv(c.variable, c.proxy.c_str(), 1);
+        HttpClient client(wxString::FromUTF8(c.server.baseUrl().c_str()), options);
+        wxString out;
+        EXPECT_FALSE(client.getText(wxS("/x"), out));
+        EXPECT_EQ(wxString(LookupError::Connect), client.lastError());
+        EXPECT_EQ(wxString::FromUTF8(("the proxy " + proxyHost + c.reason).c_str()), client.errorReason());
+    }
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_TRUE(secure.requests().empty());
+
+    // A tunnel refused for another reason.
+    TestHttpServer::ClearProxyVariables();
+    setenv("https_proxy", ("http://" + proxyHost).c_str(), 1);
+    proxy.script(tunnel, Server::Reply("403 Forbidden", "", ""));
+    HttpClient refused(wxString::FromUTF8(secure.baseUrl().c_str()), options);
+    wxString out;
+    EXPECT_FALSE(refused.getText(wxS("/x"), out));
+    EXPECT_EQ(wxString(LookupError::Connect), refused.lastError());
+    EXPECT_EQ(wxString::FromUTF8(("the proxy " + proxyHost + " refused to connect to the server (status 403)").c_str()),
+              refused.errorReason());
+
+    // The proxy opens the tunnel: a refusal is the server's, and so are a text and a picture.
+    proxy.script(tunnel, {Server::Send("HTTP/1.1 200 Connection established\r\n\r\n"), Server::Tunnel(secure.port())});
+    const std::string png = Encoded(wxBITMAP_TYPE_PNG);
+    secure.script("/x", Server::Reply("404 Not Found", "", "no such page"));
+    secure.script("/y", Server::Reply("200 OK", "", "through"));
+    secure.script("/z", ImageReply("image/png", png));
+    HttpClient client(wxString::FromUTF8(secure.baseUrl().c_str()), options);
+    out = wxS("before");
+    EXPECT_FALSE(client.getText(wxS("/x"), out));
+    EXPECT_EQ(wxS("the server refused the request: 404 Not Found"), client.errorReason());
+    EXPECT_EQ(wxS("before"), out);
+    EXPECT_TRUE(client.getText(wxS("/y"), out)) << client.errorReason();
+    EXPECT_EQ(wxS("through"), out);
+    wxString type;
+    std::string bytes;
+    EXPECT_TRUE(client.getImage(wxS("/z"), type, bytes)) << client.errorReason();
+    EXPECT_EQ(png, bytes);
+    EXPECT_EQ(3u, secure.requests().size());
 }

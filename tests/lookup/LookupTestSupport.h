@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <zlib.h>
 
 // A CD identifier listing these offsets (tracks, then the lead-out), read from an
 // MCDI frame body in its text form.
@@ -82,6 +83,22 @@ inline std::string EncodedPicture(wxBitmapType type, int width, int height, unsi
     std::string bytes(static_cast<size_t>(out.GetLength()), '\0');
     out.CopyTo(&bytes[0], bytes.size());
     return bytes;
+}
+
+// The text in the gzip format, as a server sends a reply of that coding.
+inline std::string Gzip(const std::string& text)
+{
+    z_stream z{};
+    EXPECT_EQ(Z_OK, deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY));
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }
 
 // A gate that a thread of the code under test waits at (a parse's start hook) until the

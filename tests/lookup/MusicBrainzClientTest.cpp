@@ -10,8 +10,11 @@
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
 
+#include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <musicbrainz5/Metadata.h>
+#include <system_error>
 
 namespace
 {
@@ -189,6 +192,10 @@ TEST_F(MusicBrainzClientTest, RepliesThatFindNothingOrFail)
         {"an empty release list", XmlAnswer("<metadata><release-list count=\"0\"/></metadata>"), true,
          LookupError::Parse},
         {"not XML", XmlAnswer("<metadata><release"), false, LookupError::Parse},
+        // Refused before it reaches the parser, naming the coding.
+        {"compressed, not asked for",
+         Server::Reply("200 OK", "Content-Encoding: gzip\r\n", Gzip("<metadata><release-list count=\"0\"/></metadata>")),
+         false, LookupError::NoData},
         {"another root", XmlAnswer("<html><body>Service unavailable</body></html>"), false, LookupError::Parse},
         {"a billion laughs", XmlAnswer(laughs), false, LookupError::Parse},
         {"an element of 100,000 attributes", XmlAnswer(attributes), false, LookupError::Parse},
@@ -611,7 +618,7 @@ TEST_F(MusicBrainzClientTest, TheParseRunsBesideTheWaitingRequest)
             EXPECT_EQ(0, gate->passed());
             EXPECT_EQ(wxString(LookupError::NoData), c->lastError());
             EXPECT_EQ(wxString(LookupReason::Stopped), c->lastErrorReason());
-            // The next request of the client is answered while the left parse may still run.
+            // The next request of the client waits for the left parse and is answered.
             stopNow = false;
             gate->open();
             m_mb.script(queryPath(), XmlAnswer(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
@@ -628,4 +635,88 @@ TEST_F(MusicBrainzClientTest, TheParseRunsBesideTheWaitingRequest)
             EXPECT_EQ(3, hooksDuringParse);
         }
     }
+}
+
+// Where no thread can be started, the reply is parsed in place.
+TEST_F(MusicBrainzClientTest, WithoutAThreadTheParseRunsInPlace)
+{
+    m_mb.script(queryPath(), XmlAnswer(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
+    scriptRelease();
+    scriptDiscogs({}, std::string());
+    m_settings.storeSecretKey.clear();
+    auto c = client();
+    int threadsAsked = 0;
+    c->setThreadStartHook([&] {
+        ++threadsAsked;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    int threadParses = 0;
+    c->setParseStartHook([&] { ++threadParses; });
+
+    const std::unique_ptr<QueryResponse> q = c->query();
+    ASSERT_TRUE(q) << c->lastError();
+    EXPECT_EQ(2, q->size());
+    const std::unique_ptr<ReadResponse> r = c->read(wxString::FromUTF8(ReleaseId), wxString());
+    ASSERT_TRUE(r) << c->lastError();
+    EXPECT_EQ(wxS("Static Bloom"), r->trackTitle(0));
+    EXPECT_EQ(2, threadsAsked);
+    EXPECT_EQ(0, threadParses);
+}
+
+// Stop after Stop while parses are under way: one parse is left running at most, and
+// each new request waits for it (the waiting hook running) rather than starting another.
+TEST_F(MusicBrainzClientTest, StopsInARowLeaveOneParseRunning)
+{
+    const auto threads = [] {
+        size_t n = 0;
+        if (DIR* dir = opendir("/proc/self/task"))
+        {
+            while (const dirent* e = readdir(dir))
+                n += e->d_name[0] != '.';
+            closedir(dir);
+        }
+        return n;
+    };
+    m_mb.script(queryPath(), XmlAnswer(Fixture("discid-two-releases.xml", {{"{discid}", m_discId}})));
+    auto gate = std::make_shared<TestGate>();
+    MusicBrainzClient* running = nullptr;
+    bool stopping = true;
+    HttpOptions options = LocalOptions();
+    // Stops only while the request waits for a parse and the first one is held.
+    options.waitHook = [&] {
+        if (stopping && running->waitingForParse() && gate->waiting())
+            running->stop();
+    };
+    auto c = client(options);
+    running = c.get();
+    // However the test ends, the held parse goes on before the client joins it.
+    struct OpenAtEnd
+    {
+        std::shared_ptr<TestGate> gate;
+        ~OpenAtEnd() { gate->open(); }
+    } openAtEnd{gate};
+    std::atomic<int> parses{0};
+    c->setParseStartHook([gate, &parses] {
+        ++parses;
+        gate->pass();
+    });
+
+    const size_t before = threads();
+    for (int i = 0; i < 30; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(nullptr, c->query());
+        EXPECT_EQ(wxString(LookupReason::Stopped), c->lastErrorReason());
+        ASSERT_LE(threads(), before + 1);
+    }
+    EXPECT_EQ(30u, m_mb.requests().size());
+
+    // Once the parse that was left has ended, the next request is answered.
+    stopping = false;
+    gate->open();
+    const std::unique_ptr<QueryResponse> q = c->query();
+    ASSERT_TRUE(q) << c->lastError();
+    EXPECT_EQ(2, q->size());
+    EXPECT_EQ(2, parses.load());
+    EXPECT_EQ(before, threads());
 }

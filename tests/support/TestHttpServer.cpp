@@ -195,6 +195,24 @@ public:
         return true;
     }
 
+    // Relays bytes both ways between the client (a plain connection) and the connected
+    // socket `other` until either side leaves or the server stops.
+    void relay(int other)
+    {
+        SetNonBlocking(other);
+        char buf[16384];
+        while (!m_stop)
+        {
+            pollfd p[2] = {{m_fd, POLLIN, 0}, {other, POLLIN, 0}};
+            if (poll(p, 2, SliceMs) <= 0)
+                continue;
+            if (p[0].revents && !pass(m_fd, other, buf, sizeof buf))
+                return;
+            if (p[1].revents && !pass(other, m_fd, buf, sizeof buf))
+                return;
+        }
+    }
+
 private:
     // After an SSL call that did not finish: waits a slice when it may go on.
     bool retry(int r)
@@ -207,6 +225,27 @@ private:
             WaitFor(m_fd, POLLOUT);
         else
             return false;
+        return true;
+    }
+
+    // Moves what `from` has to `to`; false when either side left.
+    static bool pass(int from, int to, char* buf, size_t size)
+    {
+        const ssize_t n = recv(from, buf, size, 0);
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (n == 0)
+            return false;
+        for (ssize_t done = 0; done < n;)
+        {
+            const ssize_t w = send(to, buf + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+            if (w > 0)
+                done += w;
+            else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                WaitFor(to, POLLOUT);
+            else
+                return false;
+        }
         return true;
     }
 
@@ -397,6 +436,19 @@ void TestHttpServer::serve(int fd)
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.ms);
             while (!stopping() && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::min(SliceMs, step.ms)));
+        }
+        else if (step.kind == Step::Tunnel)
+        {
+            const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(static_cast<uint16_t>(step.port));
+            if (other >= 0 && connect(other, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+                conn.relay(other);
+            if (other >= 0)
+                close(other);
+            return;
         }
         else if (step.kind == Step::Hold)
         {

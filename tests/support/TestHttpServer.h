@@ -40,11 +40,13 @@ public:
             Send,
             Pause,
             Stall,
-            Hold
+            Hold,
+            Tunnel
         };
         Kind kind = Send;
         std::string bytes;
         int ms = 0;
+        int port = 0;
     };
     using Script = std::vector<Step>;
 
@@ -55,6 +57,10 @@ public:
     // Sends nothing until release() is called (or the client leaves); the steps after it
     // follow then.
     static Step Hold() { return {Step::Hold, std::string(), 0}; }
+    // A proxy's tunnel: relays bytes both ways between the client and 127.0.0.1:<port>
+    // until either side leaves (script it for the target "127.0.0.1:<port>" of a
+    // CONNECT, after the proxy's "200" reply).
+    static Step Tunnel(int port) { return {Step::Tunnel, std::string(), 0, port}; }
     // The bytes in pieces of `piece` bytes with a pause of `ms` after each.
     static Script Trickle(const std::string& bytes, size_t piece, int ms);
 
