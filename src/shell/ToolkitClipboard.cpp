@@ -292,6 +292,8 @@ ClipboardText ToolkitClipboard::read(int64_t limit)
     }
     if (!display)
         return Measured(ToolkitText(), limit);
+    // The toolkit answers for this program while the read waits: it needs a loop.
+    wxEventLoopGuarantor loop;
     ServerRead server(display);
     if (!server.connected())
         return Measured(ToolkitText(), limit);

@@ -59,6 +59,8 @@ wxPGWindowList LongTextCtrlEditor::CreateControls(wxPropertyGrid* grid, wxPGProp
     {
         TakeLongTexts(text, text);
         SetEntryText(text, EditableText(row));
+        // The grid tells a typed change by the box's text it last knew.
+        grid->SetupTextCtrlValue(text->GetValue());
     }
     return ctrl;
 }
@@ -90,10 +92,14 @@ bool LongTextCtrlEditor::GetValueFromControl(wxVariant& variant, wxPGProperty* r
     return changed || variant.IsNull();
 }
 
-void LongTextCtrlEditor::SetControlStringValue(wxPGProperty*, wxWindow* ctrl, const wxString& text) const
+void LongTextCtrlEditor::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const
 {
-    if (auto* box = wxDynamicCast(ctrl, wxTextCtrl))
-        SetEntryText(box, text, true);
+    auto* box = wxDynamicCast(ctrl, wxTextCtrl);
+    if (!box)
+        return;
+    SetEntryText(box, text);
+    if (wxPropertyGrid* grid = row->GetGrid())
+        grid->SetupTextCtrlValue(box->GetValue());
 }
 
 wxString LongTextCtrlEditor::TextOf(wxWindow* ctrl)
