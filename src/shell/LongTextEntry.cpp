@@ -125,27 +125,31 @@ void TakeLongTexts(wxWindow* control, wxTextEntry* entry)
         if (TextClipboard::Put(held->whole))
             Release(entry, *held, wxString());
     });
-    // Typing over a held text, or deleting it, replaces it whole.
+    // Typing over a held text, or deleting it, replaces it whole. The entry is
+    // read-only then, so the key is taken as it goes down.
     control->Bind(wxEVT_KEY_DOWN, [entry](wxKeyEvent& event) {
         Held* held = HeldOf(entry);
+        if (!Holding(entry, held) || event.ControlDown() || event.AltDown() || event.MetaDown())
+        {
+            event.Skip();
+            return;
+        }
         const int key = event.GetKeyCode();
-        if (Holding(entry, held) && !event.HasAnyModifiers() &&
-            (key == WXK_BACK || key == WXK_DELETE || key == WXK_NUMPAD_DELETE))
+        if (key == WXK_BACK || key == WXK_DELETE || key == WXK_NUMPAD_DELETE)
         {
             Release(entry, *held, wxString());
             return;
         }
-        event.Skip();
-    });
-    control->Bind(wxEVT_CHAR, [entry](wxKeyEvent& event) {
-        Held* held = HeldOf(entry);
-        const wxChar typed = event.GetUnicodeKey();
-        if (Holding(entry, held) && typed >= 32 && typed != 127 && !event.ControlDown() && !event.AltDown())
+        wxChar typed = event.GetUnicodeKey();
+        if (typed < 32 || typed == 127)
         {
-            Release(entry, *held, wxString(typed));
+            event.Skip();
             return;
         }
-        event.Skip();
+        // A letter comes upper-cased with the key.
+        if (!event.ShiftDown())
+            typed = wxChar(wxTolower(typed));
+        Release(entry, *held, wxString(typed));
     });
     control->Bind(wxEVT_DESTROY, [entry, control](wxWindowDestroyEvent& event) {
         event.Skip();

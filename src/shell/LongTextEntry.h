@@ -17,7 +17,7 @@ class wxWindow;
 // none goes past the check.
 
 // Texts up to this length stay in the entry itself and are edited there.
-constexpr size_t kEntryEditLimit = 4096;
+constexpr size_t kEntryEditLimit = 8192;
 
 // Makes `control`'s entry take long texts (once per control).
 void TakeLongTexts(wxWindow* control, wxTextEntry* entry);

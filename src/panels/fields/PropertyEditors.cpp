@@ -102,6 +102,21 @@ void LongTextCtrlEditor::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl
         grid->SetupTextCtrlValue(box->GetValue());
 }
 
+void LongTextCtrlEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl,
+                                              const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
+{
+    auto* text = wxDynamicCast(ctrl, wxTextCtrl);
+    const bool held = text && EntryHoldsLongText(text);
+    const wxString whole = held ? EntryText(text) : wxString();
+    wxPGTextCtrlEditor::SetControlAppearance(grid, row, ctrl, cell, oldCell, unspecified);
+    // The toolkit may set the row's whole value into the box again.
+    if (held && !EntryHoldsLongText(text))
+    {
+        SetEntryText(text, whole);
+        grid->SetupTextCtrlValue(text->GetValue());
+    }
+}
+
 wxString LongTextCtrlEditor::TextOf(wxWindow* ctrl)
 {
     auto* text = wxDynamicCast(ctrl, wxTextCtrl);

@@ -44,6 +44,8 @@ public:
     void UpdateControl(wxPGProperty* row, wxWindow* ctrl) const override;
     bool GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const override;
     void SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const override;
+    void SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, const wxPGCell& cell,
+                              const wxPGCell& oldCell, bool unspecified) const override;
 
     // The text the row's editor holds, whole.
     static wxString TextOf(wxWindow* ctrl);

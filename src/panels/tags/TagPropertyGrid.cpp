@@ -100,6 +100,12 @@ TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
     SetExtraStyle(GetExtraStyle() | wxPG_EX_HELP_AS_TOOLTIPS);
 }
 
+TagPropertyGrid::~TagPropertyGrid()
+{
+    m_changer = nullptr;
+    m_fnum = -1;
+}
+
 void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)
 {
     wxPGProperty* property = Append(new OneLineProperty<wxStringProperty>(*this, row.caption, row.caption));
