@@ -7,8 +7,61 @@
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "shell/CommandGuard.h"
+#include "shell/LongTextEntry.h"
 
 #include <memory>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+// The toolkit's dialog whose two boxes take texts of any length the budget allows
+// (LongTextEntry.h): its buttons send the boxes' whole texts.
+class LongTextFindDialog final : public wxFindReplaceDialog
+{
+public:
+    LongTextFindDialog(wxWindow* parent, wxFindReplaceData* data, const wxString& title, int style)
+    {
+        // The boxes get the kept texts once they take long ones.
+        const wxString find = data->GetFindString();
+        const wxString replace = data->GetReplaceString();
+        data->SetFindString(wxString());
+        data->SetReplaceString(wxString());
+        Create(parent, data, title, style);
+        data->SetFindString(find);
+        data->SetReplaceString(replace);
+        for (wxTextCtrl* box : {m_textFind, m_textRepl})
+            if (box)
+                TakeLongTexts(box, box);
+        SetEntryText(m_textFind, find);
+        if (m_textRepl)
+            SetEntryText(m_textRepl, replace);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { send(wxEVT_FIND_NEXT); }, wxID_FIND);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { send(wxEVT_FIND_REPLACE); }, wxID_REPLACE);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { send(wxEVT_FIND_REPLACE_ALL); }, wxID_REPLACE_ALL);
+    }
+
+private:
+    void send(wxEventType type)
+    {
+        wxFindDialogEvent event(type, GetId());
+        event.SetEventObject(this);
+        event.SetFindString(EntryText(m_textFind));
+        if (m_textRepl)
+            event.SetReplaceString(EntryText(m_textRepl));
+        int flags = 0;
+        if (m_chkCase && m_chkCase->GetValue())
+            flags |= wxFR_MATCHCASE;
+        if (m_chkWord && m_chkWord->GetValue())
+            flags |= wxFR_WHOLEWORD;
+        if (!m_radioDir || m_radioDir->GetSelection() == 1)
+            flags |= wxFR_DOWN;
+        event.SetFlags(flags);
+        Send(event);
+    }
+};
+} // namespace
 
 FindReplaceDialog::FindReplaceDialog(wxWindow* parent) : m_parent(parent), m_data(wxFR_DOWN) {}
 
@@ -42,7 +95,7 @@ void FindReplaceDialog::showReplaceDialog()
 
 wxFindReplaceDialog* FindReplaceDialog::open(const wxString& title, bool replace)
 {
-    auto* dialog = new wxFindReplaceDialog(m_parent, &m_data, title, replace ? wxFR_REPLACEDIALOG : 0);
+    auto* dialog = new LongTextFindDialog(m_parent, &m_data, title, replace ? wxFR_REPLACEDIALOG : 0);
     connect(dialog, replace, true);
     dialog->Show();
     return dialog;

@@ -4,7 +4,7 @@
 
 #include "Singleton.h"
 #include "core/DisplayText.h"
-#include "core/Prompter.h"
+#include "core/TextBudget.h"
 #include "core/RowOrder.h"
 #include "tag/CharsetConv.h"
 #include "tag/CurrentEncoding.h"
@@ -25,14 +25,6 @@ wxString ReplaceAll(wxString text, const wxString& from, const wxString& to)
     return text;
 }
 
-// 1234567 as "1,234,567", whatever the locale.
-wxString Grouped(int64_t n)
-{
-    wxString digits = wxString::Format(wxS("%lld"), static_cast<long long>(n));
-    for (int i = int(digits.length()) - 3; i > 0; i -= 3)
-        digits.insert(size_t(i), wxS(","));
-    return digits;
-}
 } // namespace
 
 // CommandGrid
@@ -144,18 +136,7 @@ CommandAssignValue::CommandAssignValue(FilesChanger& changer, SelFields* sel, co
 
 bool CommandAssignValue::admits(size_t cells) const
 {
-    const int64_t total = int64_t(m_value.length()) * int64_t(cells);
-    if (total <= kAssignBudget)
-        return true;
-    if (Prompter::Exists())
-        Prompter::Instance().message(
-            wxString::Format(wxS("Nothing was changed: a text of %s characters in %s cells makes %s characters, "
-                                 "more than one change writes (%s characters, %s MB in memory). Select fewer "
-                                 "cells or use a shorter text."),
-                             Grouped(int64_t(m_value.length())), Grouped(int64_t(cells)), Grouped(total),
-                             Grouped(kAssignBudget), Grouped(kAssignBudget * 4 / 1048576)),
-            wxS("Text too long"), Prompter::Icon::Warning);
-    return false;
+    return AdmitText(int64_t(m_value.length()), int64_t(cells));
 }
 
 void CommandAssignValue::action(int fnum, MP3FieldCode code)

@@ -81,14 +81,10 @@ protected:
 // The value typed into a cell (placeholders expanded) or pasted (taken literally),
 // written into every selected cell. The command holds the value once; each file
 // keeps its own copy. An assignment whose text, over all its cells, would pass
-// kAssignBudget characters is refused before anything changes, with a message.
+// the budget (TextBudget.h) is refused before anything changes, with a message.
 class CommandAssignValue : public CommandGrid
 {
 public:
-    // 16 Mi characters: 64 MiB as the files hold text (4 bytes a character), what a
-    // text of a few KB in every file of a large folder, or 1 MB in 16 cells, takes.
-    static constexpr int64_t kAssignBudget = int64_t(16) << 20;
-
     CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand);
     CommandAssignValue(FilesChanger& changer, SelFields* sel, const wxString& value, FilesChanger::Expand expand,
                        TagMode mode);

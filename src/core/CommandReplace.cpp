@@ -3,10 +3,11 @@
 #include "core/DisplayText.h"
 #include "core/FilesGridAccess.h"
 #include "core/StringUtils.h"
+#include "core/TextBudget.h"
 
 CommandReplace::CommandReplace(FilesChanger& changer, FilesGridAccess& grid, const wxString& find,
                                const wxString& replace, bool wholeWord, bool matchCase)
-    : CommandGrid(changer, nullptr), m_grid(grid), m_find(find), m_replace(replace), m_wholeWord(wholeWord),
+    : CommandGrid(changer, nullptr), m_grid(grid), m_replacer(find, replace, wholeWord, matchCase), m_find(find), m_replace(replace), m_wholeWord(wholeWord),
       m_matchCase(matchCase)
 {
 }
@@ -16,10 +17,24 @@ bool CommandReplace::replaced(int fnum, MP3FieldCode code, wxString& text) const
     bool eightBit = false;
     if (!readText(fnum, code, text, eightBit) || text.empty())
         return false;
-    if (!ReplaceValue(m_find, m_replace, text, m_wholeWord, m_matchCase))
+    if (!m_replacer.replace(text))
         return false;
     wxString bytes;
     return !eightBit || EncodeViewText(text, bytes);
+}
+
+bool CommandReplace::hasReplacement(int fnum, MP3FieldCode code, int64_t& length) const
+{
+    wxString text;
+    bool eightBit = false;
+    if (!readText(fnum, code, text, eightBit) || text.empty())
+        return false;
+    length = m_replacer.replacedLength(text);
+    if (length < 0)
+        return false;
+    // An 8-bit cell takes a replacement only when it encodes back exactly (it is short).
+    wxString once;
+    return !eightBit || length > kTextBudget || replaced(fnum, code, once);
 }
 
 bool CommandReplace::replaceInCell(int fnum, MP3FieldCode code)
@@ -54,6 +69,14 @@ bool CommandReplace::execute()
         return false;
     const int fnum = m_grid.fnumAt(row);
     const MP3FieldCode code = m_grid.colCode(col);
+    int64_t length = 0;
+    if (!hasReplacement(fnum, code, length))
+        return false;
+    if (length > kTextBudget)
+    {
+        RefuseReplacement(length, 1);
+        return false;
+    }
     FileState snapshot(fnum, 1);
     snapshot.saveField(m_changer, code, m_mode);
     if (!replaceInCell(fnum, code))
@@ -67,34 +90,57 @@ bool CommandReplaceAll::execute()
 {
     if (m_grid.rowCount() == 0)
         return false;
-    bool any = false;
+    // The cells first, with the length of what each would hold: a change that would
+    // write more than the budget is refused before anything changes.
+    struct Hit
+    {
+        int row;
+        int col;
+    };
+    std::vector<Hit> hits;
+    int64_t total = 0;
     const int cols = m_grid.colCount();
-    std::vector<int> hits;
     for (int row = 0; row < m_grid.rowCount(); ++row)
     {
         const int fnum = m_grid.fnumAt(row);
-        // Every old value is taken before the first cell of the row changes, so the
-        // snapshot keeps the file's modified flag as it was.
-        hits.clear();
-        FileState snapshot(fnum, 0);
         for (int col = 0; col < cols; ++col)
         {
-            wxString text;
-            if (m_grid.colReadOnly(col) || !replaced(fnum, m_grid.colCode(col), text))
+            int64_t length = 0;
+            if (m_grid.colReadOnly(col) || !hasReplacement(fnum, m_grid.colCode(col), length))
                 continue;
-            snapshot.saveField(m_changer, m_grid.colCode(col), m_mode);
-            hits.push_back(col);
+            hits.push_back(Hit{row, col});
+            total += length;
         }
-        if (hits.empty())
-            continue;
-        for (int col : hits)
+    }
+    if (hits.empty())
+        return false;
+    if (total > kTextBudget)
+    {
+        RefuseReplacement(total, int64_t(hits.size()));
+        return false;
+    }
+    bool any = false;
+    for (size_t first = 0; first < hits.size();)
+    {
+        const int row = hits[first].row;
+        size_t end = first;
+        while (end < hits.size() && hits[end].row == row)
+            ++end;
+        const int fnum = m_grid.fnumAt(row);
+        // Every old value is taken before the first cell of the row changes, so the
+        // snapshot keeps the file's modified flag as it was.
+        FileState snapshot(fnum, 0);
+        for (size_t i = first; i < end; ++i)
+            snapshot.saveField(m_changer, m_grid.colCode(hits[i].col), m_mode);
+        for (size_t i = first; i < end; ++i)
         {
-            replaceInCell(fnum, m_grid.colCode(col));
+            replaceInCell(fnum, m_grid.colCode(hits[i].col));
             if (!any)
-                m_grid.goToCell(row, col);
+                m_grid.goToCell(row, hits[i].col);
         }
         m_state.add(snapshot);
         any = true;
+        first = end;
     }
     return any;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/CommandGrid.h"
+#include "core/StringUtils.h"
 
 class FilesGridAccess;
 
 // Replaces the find text in the cursor cell. The stored text is read (an 8-bit
 // cell through the view encoding, left alone when its bytes do not decode or the
 // new text does not encode back exactly) and written without placeholder expansion.
-// False when the cursor column is read-only or nothing matched.
+// False when the cursor column is read-only or nothing matched. A replacement
+// that would write more than the text budget (TextBudget.h) is refused before
+// anything changes, with a message.
 class CommandReplace : public CommandGrid
 {
 public:
@@ -23,7 +26,11 @@ protected:
     // The cell's text with the replacement made; false when nothing is replaced.
     bool replaced(int fnum, MP3FieldCode code, wxString& text) const;
 
+    // Whether the cell's text has a replacement: its length once replaced (-1: none).
+    bool hasReplacement(int fnum, MP3FieldCode code, int64_t& length) const;
+
     FilesGridAccess& m_grid;
+    TextReplacer m_replacer;
     wxString m_find;
     wxString m_replace;
     bool m_wholeWord;

@@ -7,6 +7,7 @@
 #include "core/FilesChanger.h"
 #include "core/GoUrlCommand.h"
 #include "core/StringUtils.h"
+#include "core/TextBudget.h"
 #include "core/TextClipboard.h"
 
 namespace
@@ -38,7 +39,9 @@ Made Copy(const FieldCommandArgs& a)
 // The clipboard's text into the cells.
 Made Paste(const FieldCommandArgs& a)
 {
-    const wxString text = TextClipboard::Get();
+    if (a.readOnly)
+        return nullptr;
+    const wxString text = PasteText();
     return text.empty() ? nullptr : Assign(a, text);
 }
 
@@ -60,10 +63,12 @@ Edited CopyText(const wxString& text, bool)
     return std::nullopt;
 }
 
-Edited PasteText(const wxString&, bool readOnly)
+Edited PasteInto(const wxString&, bool readOnly)
 {
-    const wxString text = TextClipboard::Get();
-    if (text.empty() || readOnly)
+    if (readOnly)
+        return std::nullopt;
+    const wxString text = PasteText();
+    if (text.empty())
         return std::nullopt;
     return text;
 }
@@ -141,7 +146,7 @@ using T = FieldTarget;
 const FieldCommand kCommands[] = {
     {ID_Menu_Cut, ID_Menu_Cut, T::FocusedCell, &Cut, &CutText, false},
     {ID_Menu_Copy, ID_Menu_Copy, T::FocusedCell, &Copy, &CopyText, false},
-    {ID_Menu_Paste, ID_Menu_Paste, T::Cells, &Paste, &PasteText, false},
+    {ID_Menu_Paste, ID_Menu_Paste, T::Cells, &Paste, &PasteInto, false},
     {ID_Menu_Delete, ID_Menu_Delete, T::Cells, &Delete, &DeleteText, false},
     {ID_Menu_Upper, ID_Menu_Upper, T::Cells, &OnCells<CommandUpper>, &Changed<UpperCase>, false},
     {ID_Menu_Lower, ID_Menu_Lower, T::Cells, &OnCells<CommandLower>, &Changed<LowerCase>, false},

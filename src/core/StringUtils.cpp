@@ -206,26 +206,57 @@ bool ReplaceValue(const wxString& str, const wxString& replacement, wxString& va
 {
     wxCHECK(str.size(), false);
     wxCHECK(value.size(), false);
+    return TextReplacer(str, replacement, wholeWord, matchCase).replace(value);
+}
 
-    // Search a copy of the value as it was, so a replacement is never searched again.
-    const wxString word = matchCase ? str : LowerCase(str);
-    const wxString copy = matchCase ? value : LowerCase(value);
-    const size_t len = word.length();
+TextReplacer::TextReplacer(const wxString& find, const wxString& replacement, bool wholeWord, bool matchCase)
+    : m_find(matchCase ? find : LowerCase(find)), m_replacement(replacement), m_wholeWord(wholeWord),
+      m_matchCase(matchCase)
+{
+}
 
-    bool replaced = false;
-    int64_t shift = 0; // total length change of the replacements so far
-    size_t pos = 0;
-    while ((pos = copy.find(word, pos)) != wxString::npos)
+std::vector<size_t> TextReplacer::matches(const wxString& value) const
+{
+    std::vector<size_t> found;
+    const size_t len = m_find.length();
+    if (len == 0 || len > value.length())
+        return found;
+    // A copy of the value as it was is searched, so a replacement is never searched again.
+    const wxString lowered = m_matchCase ? wxString() : LowerCase(value);
+    const wxString& searched = m_matchCase ? value : lowered;
+    for (size_t pos = 0; (pos = searched.find(m_find, pos)) != wxString::npos; pos += len)
+        if (!m_wholeWord || IsWordAt(len, pos, searched))
+            found.push_back(pos);
+    return found;
+}
+
+int64_t TextReplacer::replacedLength(const wxString& value) const
+{
+    const std::vector<size_t> found = matches(value);
+    if (found.empty())
+        return -1;
+    return int64_t(value.length()) +
+           int64_t(found.size()) * (int64_t(m_replacement.length()) - int64_t(m_find.length()));
+}
+
+bool TextReplacer::replace(wxString& value) const
+{
+    const std::vector<size_t> found = matches(value);
+    if (found.empty())
+        return false;
+    wxString out;
+    out.reserve(size_t(int64_t(value.length()) +
+                       int64_t(found.size()) * (int64_t(m_replacement.length()) - int64_t(m_find.length()))));
+    size_t from = 0;
+    for (size_t pos : found)
     {
-        if (!wholeWord || IsWordAt(len, pos, copy))
-        {
-            value.replace(static_cast<size_t>(static_cast<int64_t>(pos) + shift), len, replacement);
-            shift += static_cast<int64_t>(replacement.length()) - static_cast<int64_t>(len);
-            replaced = true;
-        }
-        pos += len;
+        out.append(value, from, pos - from);
+        out += m_replacement;
+        from = pos + m_find.length();
     }
-    return replaced;
+    out.append(value, from, wxString::npos);
+    value.swap(out);
+    return true;
 }
 
 bool CmpValue(const wxString& value, const wxString& str, bool wholeWord)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <wx/string.h>
 
 // Small stateless text helpers shared by the commands, the tasks and the panels.
@@ -48,6 +49,28 @@ bool IsWord(const wxString& str, int start, const wxString& value);
 // when wholeWord; letter case ignored unless matchCase). A replacement is never
 // searched again. True when anything was replaced.
 bool ReplaceValue(const wxString& str, const wxString& replacement, wxString& value, bool wholeWord, bool matchCase);
+
+// ReplaceValue over many values, the find text prepared once. Time linear in the
+// value's length (a value shorter than the find text is not searched at all).
+class TextReplacer
+{
+public:
+    TextReplacer(const wxString& find, const wxString& replacement, bool wholeWord, bool matchCase);
+
+    // The length of the value once replaced; -1 when nothing would be replaced.
+    int64_t replacedLength(const wxString& value) const;
+    // Replaces in the value; false when nothing was replaced.
+    bool replace(wxString& value) const;
+
+private:
+    // Where the find text occurs in the value, as replace takes it.
+    std::vector<size_t> matches(const wxString& value) const;
+
+    wxString m_find; // lower-cased unless m_matchCase
+    wxString m_replacement;
+    bool m_wholeWord;
+    bool m_matchCase;
+};
 
 // Whether value contains str (as a whole word when wholeWord). Exact comparison.
 bool CmpValue(const wxString& value, const wxString& str, bool wholeWord);

@@ -1,7 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 #include <wx/string.h>
+
+// What a read of the clipboard's text gave.
+struct ClipboardText
+{
+    wxString text;        // the whole text; empty when there is none or it was too long
+    int64_t length = 0;   // its characters (a text too long: see atLeast)
+    bool tooLong = false; // more characters than the read allowed: nothing was read
+    bool atLeast = false; // too long, and longer than `length` characters
+};
 
 // The clipboard's plain text, as commands and windows put it there and take it from
 // there. The program installs the toolkit's clipboard; a test installs a fake over it,
@@ -17,11 +27,28 @@ public:
     // The clipboard's text; empty when it holds none or could not be opened. A
     // clipboard that only records what it is given (a test's) gives nothing back.
     virtual wxString text() { return wxString(); }
+    // The clipboard's text when it has at most `limit` characters; a longer one is
+    // refused from its size, without being read whole where the clipboard tells its
+    // size first. By default the text is read, then measured.
+    virtual ClipboardText read(int64_t limit)
+    {
+        ClipboardText got;
+        got.text = text();
+        got.length = int64_t(got.text.length());
+        if (got.length > limit)
+        {
+            got.text.clear();
+            got.tooLong = true;
+        }
+        return got;
+    }
 
     // Puts the text on the installed clipboard; false when there is none or it failed.
     static bool Put(const wxString& text) { return Installed() && Installed()->setText(text); }
     // The installed clipboard's text; empty without one.
     static wxString Get() { return Installed() ? Installed()->text() : wxString(); }
+    // The installed clipboard's text within `limit` characters (read above).
+    static ClipboardText Get(int64_t limit) { return Installed() ? Installed()->read(limit) : ClipboardText(); }
 
     static void Install(TextClipboard* clipboard) { Stack().push_back(clipboard); }
     static void Uninstall(TextClipboard* clipboard)

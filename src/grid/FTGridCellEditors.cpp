@@ -10,6 +10,7 @@
 #include "core/FieldCommands.h"
 #include "grid/CellKeyRules.h"
 #include "shell/CommandTable.h"
+#include "shell/LongTextEntry.h"
 #include "shell/RatingCtrl.h"
 #include "tag/Id3Genres.h"
 
@@ -76,10 +77,60 @@ wxArrayString SortedGenres()
 }
 } // namespace
 
-void FTGridCellTextEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+void LongTextCellEditor::createBox(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
     DoCreate(parent, id, evtHandler, wxTE_RICH);
+    TakeLongTexts(Text(), Text());
     BindTextCommands(Text(), Text());
+}
+
+void LongTextCellEditor::BeginEdit(int row, int col, wxGrid* grid)
+{
+    m_start = grid->GetTable()->GetValue(row, col);
+    Reset();
+    Text()->SelectAll();
+    Text()->SetFocus();
+}
+
+void LongTextCellEditor::StartingKey(wxKeyEvent& event)
+{
+    // A key that starts the edit replaces the whole text, also a held one.
+    if (EntryHoldsLongText(Text()))
+        SetEntryText(Text(), wxString());
+    wxGridCellTextEditor::StartingKey(event);
+}
+
+bool LongTextCellEditor::EndEdit(int, int, const wxGrid*, const wxString&, wxString* newval)
+{
+    const wxString text = EntryText(Text());
+    if (text == m_start)
+        return false;
+    m_start = text;
+    if (newval)
+        *newval = text;
+    return true;
+}
+
+void LongTextCellEditor::ApplyEdit(int row, int col, wxGrid* grid)
+{
+    grid->GetTable()->SetValue(row, col, m_start);
+    m_start.clear();
+}
+
+void LongTextCellEditor::Reset()
+{
+    SetEntryText(Text(), m_start);
+    Text()->SetInsertionPointEnd();
+}
+
+wxString LongTextCellEditor::GetValue() const
+{
+    return EntryText(Text());
+}
+
+void FTGridCellTextEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+{
+    createBox(parent, id, evtHandler);
 }
 
 bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
@@ -89,8 +140,7 @@ bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
 
 void FTGridCellFilenameEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
-    DoCreate(parent, id, evtHandler, wxTE_RICH);
-    BindTextCommands(Text(), Text());
+    createBox(parent, id, evtHandler);
 }
 
 bool FTGridCellFilenameEditor::IsAcceptedKey(wxKeyEvent& event)

@@ -11,8 +11,27 @@ class RatingCtrl;
 // it into a command and never lets an editor write into the table. The text editors
 // (free text, file name, genre) take the case and space commands on their own text.
 
+// A text box whose text may be longer than the box holds: a long cell value, or a
+// long paste, is held whole beside it (LongTextEntry.h).
+class LongTextCellEditor : public wxGridCellTextEditor
+{
+public:
+    void BeginEdit(int row, int col, wxGrid* grid) override;
+    bool EndEdit(int row, int col, const wxGrid* grid, const wxString& oldval, wxString* newval) override;
+    void ApplyEdit(int row, int col, wxGrid* grid) override;
+    void Reset() override;
+    void StartingKey(wxKeyEvent& event) override;
+    wxString GetValue() const override;
+
+protected:
+    void createBox(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler);
+
+private:
+    wxString m_start;
+};
+
 // Free text; starts on printable keys (see TextKeyAccepted).
-class FTGridCellTextEditor : public wxGridCellTextEditor
+class FTGridCellTextEditor : public LongTextCellEditor
 {
 public:
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
@@ -22,7 +41,7 @@ public:
 
 // A file name. Every character is taken as typed; the characters a name cannot
 // hold are replaced when the value is written (the grid tells the user).
-class FTGridCellFilenameEditor : public wxGridCellTextEditor
+class FTGridCellFilenameEditor : public LongTextCellEditor
 {
 public:
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;

@@ -17,6 +17,38 @@ namespace
 constexpr wchar_t kEllipsis = L'\u2026';
 // The fewest characters a part of a line is cut to.
 constexpr size_t kLeastPart = 16;
+// The most lines one line of the text is wrapped into.
+constexpr size_t kMostWrappedLines = 4;
+
+// The line wrapped between its words into lines of at most `maxChars`; false when a
+// word is longer than that or the line would take more than a few lines.
+bool WrapLine(const std::wstring& line, size_t maxChars, std::wstring& wrapped)
+{
+    wrapped.clear();
+    size_t lines = 1;
+    size_t lineStart = 0;
+    for (size_t start = 0; start < line.length();)
+    {
+        size_t end = line.find(L' ', start);
+        if (end == std::wstring::npos)
+            end = line.length();
+        if (end - start > maxChars)
+            return false;
+        if (end - lineStart > maxChars)
+        {
+            // The space before this word becomes the line break.
+            if (++lines > kMostWrappedLines)
+                return false;
+            wrapped.back() = L'\n';
+            lineStart = start;
+        }
+        wrapped.append(line, start, end - start);
+        if (end < line.length())
+            wrapped += L' ';
+        start = end + 1;
+    }
+    return true;
+}
 
 // `text` in `keep` characters: its start, "…", its end.
 std::wstring MiddleCut(const std::wstring& text, size_t keep)
@@ -42,10 +74,14 @@ size_t SeparatorAt(const std::wstring& line, size_t i)
     return 0;
 }
 
-std::wstring ShortenLine(const std::wstring& line, size_t maxChars)
+std::wstring ShortenLine(const std::wstring& line, size_t maxChars, bool& cut)
 {
     if (line.length() <= maxChars)
         return line;
+    std::wstring wrapped;
+    if (WrapLine(line, maxChars, wrapped))
+        return wrapped;
+    cut = true;
     // Text parts and separators in turn: pieces[0], [2], ... are text.
     std::vector<std::wstring> pieces(1);
     for (size_t i = 0; i < line.length();)
@@ -108,8 +144,9 @@ wxArtID ArtOf(Prompter::Icon icon, MessageDialog::Buttons buttons)
 }
 } // namespace
 
-wxString ShortenLongLines(const wxString& text, size_t maxChars)
+wxString ShortenLongLines(const wxString& text, size_t maxChars, bool* cut)
 {
+    bool anyCut = false;
     const std::wstring all = text.ToStdWstring();
     std::wstring out;
     out.reserve(std::min(all.length(), all.length() / std::max<size_t>(maxChars, 1) * 2 + maxChars));
@@ -118,11 +155,13 @@ wxString ShortenLongLines(const wxString& text, size_t maxChars)
         size_t end = all.find(L'\n', start);
         if (end == std::wstring::npos)
             end = all.length();
-        out += ShortenLine(all.substr(start, end - start), maxChars);
+        out += ShortenLine(all.substr(start, end - start), maxChars, anyCut);
         if (end < all.length())
             out += L'\n';
         start = end + 1;
     }
+    if (cut)
+        *cut = anyCut;
     return wxString(out);
 }
 
@@ -135,8 +174,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& text, const wxStr
     // its height; the icon, the buttons and the borders the rest.
     const wxSize most(screen.width * 3 / 4, screen.height * 2 / 3);
     const size_t maxChars = size_t(std::max(20, most.x / std::max(1, GetCharWidth())));
-    m_shown = ShortenLongLines(text, maxChars);
-    m_shortened = m_shown != text;
+    m_shown = ShortenLongLines(text, maxChars, &m_shortened);
     if (m_shortened)
         wxMessageOutputStderr().Printf(wxS("%s: %s\n"), caption, text);
 

@@ -7,11 +7,13 @@
 
 class wxTextCtrl;
 
-// Each line of `text` at most `maxChars` characters long: a longer line has its
-// longest parts (a name between quotes, a path before ": ") shortened in the middle
-// to "…", never below a few characters each, and then the whole line if that is not
-// enough. Line breaks stay; the work is proportional to the text's length.
-wxString ShortenLongLines(const wxString& text, size_t maxChars);
+// Each line of `text` at most `maxChars` characters long. A longer line of words
+// that wraps into a few lines (a sentence) is wrapped between its words; any other
+// has its longest parts (a name between quotes, a path before ": ") shortened in the
+// middle to "…", never below a few characters each, and then the whole line if that
+// is not enough. Line breaks stay; the work is proportional to the text's length.
+// `cut` tells whether anything was shortened.
+wxString ShortenLongLines(const wxString& text, size_t maxChars, bool* cut = nullptr);
 
 // The program's message box (a message, or a question with Yes, No and perhaps
 // Cancel) that fits the screen whatever it is told: long lines are shortened in the

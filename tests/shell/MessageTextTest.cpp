@@ -92,3 +92,23 @@ TEST(ShortenLongLines, ShownTextIsBoundedByTheLimitPerLine)
     EXPECT_LE(shown.length(), 200u * 101u);
     EXPECT_NE(wxString::npos, shown.find(wxS("/music/199-nnn")));
 }
+
+// A sentence longer than a line is wrapped between its words, whole; a line of names
+// too long to wrap into a few lines is still cut.
+TEST(ShortenLongLines, SentencesAreWrappedWhole)
+{
+    const wxString sentence = wxS("Nothing was changed: a text of 70,000,000 characters is more than one change writes "
+                                  "(16,777,216 characters, 64 MB in memory). Use a shorter text.");
+    bool cut = true;
+    const wxString shown = ShortenLongLines(wxS("First line\n") + sentence, 80, &cut);
+    EXPECT_FALSE(cut);
+    EXPECT_LE(LongestLine(shown), 80u);
+    EXPECT_EQ(wxString::npos, shown.find(kEllipsis)) << shown;
+    wxString joined = shown;
+    joined.Replace(wxS("\n"), wxS(" "));
+    EXPECT_EQ(wxS("First line ") + sentence, joined);
+    EXPECT_EQ(2u, shown.Freq(wxS('\n'))) << shown;
+
+    ShortenLongLines(wxS("/music/") + wxString(wxS('a'), 500) + wxS(".mp3: open: Permission denied"), 80, &cut);
+    EXPECT_TRUE(cut);
+}

@@ -1,5 +1,7 @@
 #include "panels/fields/PropertyEditors.h"
 
+#include "core/DisplayText.h"
+#include "shell/LongTextEntry.h"
 #include "shell/RatingCtrl.h"
 #include "shell/Resources.h"
 
@@ -34,6 +36,99 @@ EditRowState RowStateOf(const wxPGProperty* row)
     if (!row->HasFlag(wxPG_PROP_MODIFIED))
         return EditRowState::DontChange;
     return row->GetValueAsString().empty() ? EditRowState::WriteEmpty : EditRowState::WriteValue;
+}
+
+// ---- LongTextCtrlEditor
+
+namespace
+{
+wxString EditableText(wxPGProperty* row)
+{
+    return row->GetValueAsString(row->HasFlag(wxPG_PROP_READONLY) ? 0 : wxPG_EDITABLE_VALUE);
+}
+
+// Characters a row shows of a long value.
+constexpr size_t kShownCharacters = 1000;
+} // namespace
+
+wxPGWindowList LongTextCtrlEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                                  const wxSize& size) const
+{
+    wxWindow* ctrl = grid->GenerateEditorTextCtrl(pos, size, wxString(), nullptr, 0, row->GetMaxLength());
+    if (auto* text = wxDynamicCast(ctrl, wxTextCtrl))
+    {
+        TakeLongTexts(text, text);
+        SetEntryText(text, EditableText(row));
+        // The grid tells a typed change by the box's text it last knew.
+        grid->SetupTextCtrlValue(text->GetValue());
+    }
+    return ctrl;
+}
+
+void LongTextCtrlEditor::UpdateControl(wxPGProperty* row, wxWindow* ctrl) const
+{
+    auto* text = wxDynamicCast(ctrl, wxTextCtrl);
+    if (!text)
+        return;
+    const wxString value = EditableText(row);
+    if (EntryText(text) != value)
+    {
+        SetEntryText(text, value);
+        if (wxPropertyGrid* grid = row->GetGrid())
+            grid->SetupTextCtrlValue(text->GetValue());
+    }
+}
+
+bool LongTextCtrlEditor::GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const
+{
+    const wxString text = TextOf(ctrl);
+    if (row->UsesAutoUnspecified() && text.empty())
+    {
+        variant.MakeNull();
+        return true;
+    }
+    const bool changed = row->StringToValue(variant, text, wxPG_EDITABLE_VALUE);
+    // A value that was unspecified changes.
+    return changed || variant.IsNull();
+}
+
+void LongTextCtrlEditor::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const
+{
+    auto* box = wxDynamicCast(ctrl, wxTextCtrl);
+    if (!box)
+        return;
+    SetEntryText(box, text);
+    if (wxPropertyGrid* grid = row->GetGrid())
+        grid->SetupTextCtrlValue(box->GetValue());
+}
+
+void LongTextCtrlEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl,
+                                              const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
+{
+    auto* text = wxDynamicCast(ctrl, wxTextCtrl);
+    const bool held = text && EntryHoldsLongText(text);
+    const wxString whole = held ? EntryText(text) : wxString();
+    wxPGTextCtrlEditor::SetControlAppearance(grid, row, ctrl, cell, oldCell, unspecified);
+    // The toolkit may set the row's whole value into the box again.
+    if (held && !EntryHoldsLongText(text))
+    {
+        SetEntryText(text, whole);
+        grid->SetupTextCtrlValue(text->GetValue());
+    }
+}
+
+wxString LongTextCtrlEditor::TextOf(wxWindow* ctrl)
+{
+    auto* text = wxDynamicCast(ctrl, wxTextCtrl);
+    return text ? EntryText(text) : wxString();
+}
+
+wxString LongStringProperty::ValueToString(wxVariant& value, int argFlags) const
+{
+    const wxString text = wxStringProperty::ValueToString(value, argFlags);
+    if (argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE))
+        return text;
+    return OneLineText(text, kShownCharacters);
 }
 
 // ---- PGComboBoxEditorEx
@@ -276,7 +371,7 @@ wxPGWindowList TextButtonEditor::CreateControls(wxPropertyGrid* grid, wxPGProper
                                                 const wxSize& size) const
 {
     return withButton(grid, row, pos, size, [&](const wxSize& primary) {
-        return wxPGTextCtrlEditor::CreateControls(grid, row, pos, primary);
+        return LongTextCtrlEditor::CreateControls(grid, row, pos, primary);
     });
 }
 
@@ -284,20 +379,20 @@ bool TextButtonEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow
 {
     if (IsButtonEvent(event))
         return onButton(grid, row);
-    return wxPGTextCtrlEditor::OnEvent(grid, row, ctrl, event);
+    return LongTextCtrlEditor::OnEvent(grid, row, ctrl, event);
 }
 
 wxString TextButtonEditor::currentText(wxPropertyGrid* grid, wxPGProperty* row) const
 {
     if (wxTextCtrl* text = grid->GetEditorTextCtrl(); text && grid->GetSelection() == row)
-        return text->GetValue();
-    return row->GetValueAsString();
+        return EntryText(text);
+    return row->GetValueAsString(wxPG_FULL_VALUE);
 }
 
 void TextButtonEditor::clearControl(wxPropertyGrid* grid, wxPGProperty* row) const
 {
     if (wxTextCtrl* text = grid->GetEditorTextCtrl(); text && grid->GetSelection() == row)
-        text->ChangeValue(wxString());
+        SetEntryText(text, wxString());
 }
 
 // ---- ComboBoxButtonEditor

@@ -2,6 +2,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/propgrid/editors.h>
+#include <wx/propgrid/props.h>
 
 // The in-place editors of the field grids' rows.
 
@@ -30,6 +31,34 @@ RowButtonPress PressRowButton(EditRowState state, const wxString& currentText);
 
 // The state a row shows.
 EditRowState RowStateOf(const wxPGProperty* row);
+
+// The text editor of the field rows: its text box takes a text of any length the
+// budget allows, holding a long one beside the box (LongTextEntry.h); the box is
+// made empty and then given the row's editable value, so that it never lays out
+// more than it shows.
+class LongTextCtrlEditor : public wxPGTextCtrlEditor
+{
+public:
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    void UpdateControl(wxPGProperty* row, wxWindow* ctrl) const override;
+    bool GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const override;
+    void SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const override;
+    void SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, const wxPGCell& cell,
+                              const wxPGCell& oldCell, bool unspecified) const override;
+
+    // The text the row's editor holds, whole.
+    static wxString TextOf(wxWindow* ctrl);
+};
+
+// A text row that holds its whole value and shows its first line, cut (OneLineText),
+// so that drawing never lays out a long value.
+class LongStringProperty : public wxStringProperty
+{
+public:
+    using wxStringProperty::wxStringProperty;
+    wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+};
 
 // The genre row's editor: a combo box whose typed text counts as an edit, so
 // leaving it commits the text even when no list entry was chosen.
@@ -106,7 +135,7 @@ private:
 };
 
 // Text rows of the batch editor.
-class TextButtonEditor : public wxPGTextCtrlEditor, public RowButton
+class TextButtonEditor : public LongTextCtrlEditor, public RowButton
 {
 public:
     wxString GetName() const override;

@@ -1,5 +1,6 @@
 #include "panels/fields/PropertyGridEx.h"
 
+#include "core/TextBudget.h"
 #include "core/TextClipboard.h"
 #include "shell/Pane.h"
 
@@ -225,8 +226,10 @@ bool PropertyGridEx::CopyRow(const wxPGProperty* row)
 
 void PropertyGridEx::pasteRow(wxPGProperty* row)
 {
-    const wxString text = TextClipboard::Get();
-    if (!text.empty() && row && !IsLockedRow(row))
+    if (!row || IsLockedRow(row))
+        return;
+    const wxString text = PasteText();
+    if (!text.empty())
         changeValue(row, text);
 }
 

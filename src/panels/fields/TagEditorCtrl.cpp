@@ -69,7 +69,7 @@ EditorPropertyGrid::~EditorPropertyGrid()
 
 void EditorPropertyGrid::addFieldProperty(const FieldTableRow& row)
 {
-    wxPGProperty* property = Append(new wxStringProperty(row.caption, row.caption, wxString()));
+    wxPGProperty* property = Append(new LongStringProperty(row.caption, row.caption, wxString()));
     setRowAttributes(property, row);
     if (row.code == MP3FieldCode::Rating)
         SetPropertyEditor(property, m_ratingEditor.get());
@@ -150,7 +150,7 @@ std::vector<std::pair<wxString, wxString>> EditorPropertyGrid::marks() const
     std::vector<std::pair<wxString, wxString>> marked;
     for (wxPGProperty* row : propertyRows())
         if (row->HasFlag(wxPG_PROP_MODIFIED))
-            marked.emplace_back(row->GetName(), row->GetValueAsString());
+            marked.emplace_back(row->GetName(), row->GetValueAsString(wxPG_FULL_VALUE));
     return marked;
 }
 
@@ -307,7 +307,7 @@ bool TagEditorCtrl::apply()
         auto task = std::make_unique<TaskEditor>(CurrentTagMode::Instance()->mode());
         for (wxPGProperty* row : m_activeGrid->propertyRows())
             if (row->HasFlag(wxPG_PROP_MODIFIED))
-                task->add(MP3FieldCode(PropertyGridMor::getMP3Code(row)), row->GetValueAsString());
+                task->add(MP3FieldCode(PropertyGridMor::getMP3Code(row)), row->GetValueAsString(wxPG_FULL_VALUE));
         if (task->count() == 0)
             return false;
         return CommandTaskEditorApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files, std::move(task))
@@ -375,6 +375,7 @@ void TagEditorCtrl::editRow(const FieldCommand& command)
     wxPGProperty* row = grid->GetSelection();
     if (!row)
         return;
-    if (const std::optional<wxString> text = command.edit(row->GetValueAsString(), PropertyGridEx::IsLockedRow(row)))
+    if (const std::optional<wxString> text =
+            command.edit(row->GetValueAsString(wxPG_FULL_VALUE), PropertyGridEx::IsLockedRow(row)))
         grid->changeValue(row, *text);
 }

@@ -30,7 +30,7 @@ FillTagCtrl::FillTagCtrl(wxWindow* notebook, SelFnumsFactory& files)
     m_underscoresCheck->Bind(wxEVT_CHECKBOX, &FillTagCtrl::onUnderscoresChanged, this);
 
     giveOptions();
-    m_preview->update(m_patternBox->GetValue());
+    m_preview->update(pattern());
 
     loadState();
     connectSlots();
@@ -88,7 +88,7 @@ void FillTagCtrl::onFileChanged()
         return;
     m_preview->setFile(m_fnum);
     giveOptions();
-    m_preview->setPattern(m_patternBox->GetValue());
+    m_preview->setPattern(pattern());
     m_preview->refresh();
 }
 
@@ -114,7 +114,7 @@ bool FillTagCtrl::apply()
 {
     return CommandGuard::Try([this] {
         addPatternToHistory();
-        const wxString pattern = m_patternBox->GetValue();
+        const wxString pattern = this->pattern();
         if (!pattern.Contains(wxS("%")))
             return false;
         return CommandTaskFillTagApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files,
@@ -132,7 +132,7 @@ void FillTagCtrl::loadState()
         m_underscoresCheck->SetValue(flag);
     if (cfg.readBool(key(L"change/"), flag))
         m_onlyBlankCheck->SetValue(flag);
-    onPatternChanged(m_patternBox->GetValue());
+    onPatternChanged(pattern());
 }
 
 void FillTagCtrl::saveState()

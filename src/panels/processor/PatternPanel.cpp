@@ -20,6 +20,7 @@
 #include "panels/processor/PromptCtrl.h"
 #include "panels/processor/ResultExampleWindow.h"
 #include "shell/CollapsiblePane.h"
+#include "shell/LongTextEntry.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 #include "Singleton.h"
@@ -58,6 +59,7 @@ PatternPanel::PatternPanel(wxWindow* notebook, SelFnumsFactory& files, const Set
     m_patternBox = new wxComboBox(m_scrolled, wxID_ANY, choices[0], wxDefaultPosition, wxDefaultSize,
                                   WXSIZEOF(choices), choices, wxCB_DROPDOWN);
     m_patternBox->SetMinSize(wxSize(kPatternMinWidth, -1));
+    TakeLongTexts(m_patternBox, m_patternBox);
     m_options->Add(m_patternBox, 0, wxEXPAND | wxALL, 1);
 
     m_resultPane = new CollapsiblePane(m_scrolled, wxS("Result for current file"));
@@ -188,12 +190,18 @@ std::vector<wxString> PatternPanel::history() const
 
 void PatternPanel::onPatternEvent(wxCommandEvent& event)
 {
-    onPatternChanged(event.GetString());
+    // A list entry chosen is the event's text; the box's own text may be held whole.
+    onPatternChanged(event.GetEventType() == wxEVT_COMBOBOX ? event.GetString() : pattern());
 }
 
 void PatternPanel::onCaseEvent(wxCommandEvent&)
 {
     onCaseChanged();
+}
+
+wxString PatternPanel::pattern() const
+{
+    return EntryText(m_patternBox);
 }
 
 void PatternPanel::onApplyButton(wxCommandEvent&)
@@ -213,15 +221,16 @@ void PatternPanel::onPatternFocusLost(wxFocusEvent& event)
 
 void PatternPanel::onPromptInsert(const wxString& text)
 {
-    m_patternBox->ChangeValue(m_patternBox->GetValue() + text);
+    SetEntryText(m_patternBox, pattern() + text);
     m_patternBox->SetInsertionPointEnd();
 }
 
 void PatternPanel::addPatternToHistory()
 {
     std::vector<wxString> entries = history();
-    const wxString text = m_patternBox->GetValue();
-    if (!AddToPatternHistory(entries, text))
+    const wxString text = pattern();
+    // A pattern longer than the box edits is used, not listed.
+    if (text.length() > kEntryEditLimit || !AddToPatternHistory(entries, text))
         return;
     m_patternBox->Set(entries);
     m_patternBox->ChangeValue(text);
@@ -255,7 +264,8 @@ void PatternPanel::loadPatterns()
 
 void PatternPanel::savePatterns()
 {
-    WritePatternHistory(ConfigEx::Get(), m_prefix, history(), m_patternBox->GetValue());
+    const wxString text = pattern();
+    WritePatternHistory(ConfigEx::Get(), m_prefix, history(), text.length() > kEntryEditLimit ? wxString() : text);
 }
 
 void PatternPanel::loadState()

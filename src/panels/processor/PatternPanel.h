@@ -54,6 +54,8 @@ public:
     virtual bool apply() = 0;
 
     wxComboBox* patternBox() const { return m_patternBox; }
+    // The box's whole text (a long one is held beside the box, LongTextEntry.h).
+    wxString pattern() const;
     wxButton* applyButton() const { return m_applyButton; }
     CollapsiblePane* resultPane() const { return m_resultPane; }
     CollapsiblePane* promptPane() const { return m_promptPane; }

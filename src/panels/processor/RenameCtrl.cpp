@@ -15,6 +15,7 @@
 #include "core/UndoHistory.h"
 #include "panels/processor/RenameResultExampleCtrl.h"
 #include "shell/CommandGuard.h"
+#include "shell/LongTextEntry.h"
 
 namespace
 {
@@ -32,6 +33,7 @@ RenameCtrl::RenameCtrl(wxWindow* notebook, SelFnumsFactory& files)
     auto* required = new wxBoxSizer(wxVERTICAL);
     required->Add(new wxStaticText(parent, wxID_ANY, wxS("Fields that must not be blank to rename:")), 0);
     m_requiredText = new wxTextCtrl(parent, wxID_ANY, wxString());
+    TakeLongTexts(m_requiredText, m_requiredText);
     required->Add(m_requiredText, 0, wxEXPAND);
     options()->Add(required, 0, wxEXPAND | wxALL, 1);
 
@@ -62,7 +64,7 @@ RenameCtrl::RenameCtrl(wxWindow* notebook, SelFnumsFactory& files)
     m_requiredText->Bind(wxEVT_TEXT, &RenameCtrl::onOptionChanged, this);
 
     giveOptions();
-    m_preview->update(m_patternBox->GetValue());
+    m_preview->update(pattern());
     updateRequiredFields();
 
     loadState();
@@ -81,7 +83,7 @@ RenameOptions RenameCtrl::renameOptions() const
     options.caseMode = caseMode();
     options.spacesToUnderscores = m_spacesCheck->GetValue();
     options.maxLength = m_lengthCheck->GetValue() ? m_lengthSpin->GetValue() : 0;
-    options.required = GetUniquePatternFields(m_requiredText->GetValue());
+    options.required = GetUniquePatternFields(EntryText(m_requiredText));
     return options;
 }
 
@@ -92,7 +94,7 @@ void RenameCtrl::giveOptions()
 
 void RenameCtrl::updateRequiredFields()
 {
-    const wxArrayString placeholders = GetUniquePlaceholders(m_patternBox->GetValue());
+    const wxArrayString placeholders = GetUniquePlaceholders(pattern());
     m_requiredText->ChangeValue(wxJoin(placeholders, wxUniChar(' '), wxUniChar(0)));
 }
 
@@ -129,7 +131,7 @@ void RenameCtrl::onFileChanged()
         return;
     m_preview->setFile(m_fnum);
     giveOptions();
-    m_preview->update(m_patternBox->GetValue());
+    m_preview->update(pattern());
 }
 
 void RenameCtrl::onFileRefreshed()
@@ -152,7 +154,7 @@ bool RenameCtrl::apply()
 {
     return CommandGuard::Try([this] {
         addPatternToHistory();
-        const wxString pattern = m_patternBox->GetValue();
+        const wxString pattern = this->pattern();
         if (pattern.empty())
             return false;
         return CommandTaskRenameApply(FilesChanger::Instance(), UndoHistory::Instance(), m_files,
@@ -173,7 +175,7 @@ void RenameCtrl::loadState()
         m_lengthSpin->SetValue(static_cast<int>(length));
     if (cfg.readBool(key(L"maxc/"), flag))
         m_lengthCheck->SetValue(flag);
-    onPatternChanged(m_patternBox->GetValue());
+    onPatternChanged(pattern());
 }
 
 void RenameCtrl::saveState()

@@ -28,27 +28,12 @@ void SetQuietly(wxPGProperty* row, const wxString& text)
 // Characters a row shows of a value: its first line, cut (OneLineText).
 constexpr size_t kRowLimit = 1000;
 
-// The text editor of the value rows: refreshed with the whole value, as it opens
-// with it, not with the part the row shows, so that typing never cuts the value.
-class WholeTextEditor : public wxPGTextCtrlEditor
+// The text editor of the value rows: it opens with the whole value, not with the
+// part the row shows, so that typing never cuts the value.
+class WholeTextEditor : public LongTextCtrlEditor
 {
 public:
     wxString GetName() const override { return wxS("WholeTextEditor"); }
-
-    void UpdateControl(wxPGProperty* row, wxWindow* ctrl) const override
-    {
-        wxPGTextCtrlEditor::UpdateControl(row, ctrl);
-        auto* text = wxDynamicCast(ctrl, wxTextCtrl);
-        wxPropertyGrid* grid = row->GetGrid();
-        if (!text || !grid || row->HasFlag(wxPG_PROP_READONLY))
-            return;
-        const wxString whole = row->GetValueAsString(wxPG_EDITABLE_VALUE);
-        if (text->GetValue() != whole)
-        {
-            grid->SetupTextCtrlValue(whole);
-            text->ChangeValue(whole);
-        }
-    }
 
     static wxPGEditor* Shared()
     {
@@ -113,6 +98,12 @@ TagPropertyGrid::TagPropertyGrid(wxWindow* parent, TagMode mode)
       m_mode(mode)
 {
     SetExtraStyle(GetExtraStyle() | wxPG_EX_HELP_AS_TOOLTIPS);
+}
+
+TagPropertyGrid::~TagPropertyGrid()
+{
+    m_changer = nullptr;
+    m_fnum = -1;
 }
 
 void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)

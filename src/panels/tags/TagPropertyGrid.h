@@ -13,6 +13,8 @@ class TagPropertyGrid : public PropertyGridMor
 {
 public:
     TagPropertyGrid(wxWindow* parent, TagMode mode);
+    // An editor still open then commits into no file: the files may be gone.
+    ~TagPropertyGrid() override;
 
     TagMode mode() const { return m_mode; }
 

@@ -1,0 +1,71 @@
+#include "core/TextBudget.h"
+
+#include "core/Prompter.h"
+#include "core/TextClipboard.h"
+
+namespace
+{
+const wxChar kCaption[] = wxS("Text too long");
+
+// "(16,777,216 characters, 64 MB in memory)"
+wxString BudgetText()
+{
+    return wxString::Format(wxS("(%s characters, %s MB in memory)"), GroupedNumber(kTextBudget),
+                            GroupedNumber(kTextBudget * 4 / 1048576));
+}
+
+void Tell(const wxString& text)
+{
+    if (Prompter::Exists())
+        Prompter::Instance().message(text, kCaption, Prompter::Icon::Warning);
+}
+
+// Refuses one text of `length` characters (at least that many when `atLeast`).
+void RefuseOneText(int64_t length, bool atLeast)
+{
+    Tell(wxString::Format(wxS("Nothing was changed: a text of %s%s characters is more than one change writes %s. "
+                              "Use a shorter text."),
+                          atLeast ? wxS("more than ") : wxS(""), GroupedNumber(length), BudgetText()));
+}
+} // namespace
+
+wxString GroupedNumber(int64_t n)
+{
+    wxString digits = wxString::Format(wxS("%lld"), static_cast<long long>(n));
+    const int start = n < 0 ? 1 : 0;
+    for (int i = int(digits.length()) - 3; i > start; i -= 3)
+        digits.insert(size_t(i), wxS(","));
+    return digits;
+}
+
+bool AdmitText(int64_t length, int64_t cells)
+{
+    const int64_t total = length * cells;
+    if (total <= kTextBudget)
+        return true;
+    if (cells == 1)
+        RefuseOneText(length, false);
+    else
+        Tell(wxString::Format(wxS("Nothing was changed: a text of %s characters in %s cells makes %s characters, "
+                                  "more than one change writes %s. Select fewer cells or use a shorter text."),
+                              GroupedNumber(length), GroupedNumber(cells), GroupedNumber(total), BudgetText()));
+    return false;
+}
+
+void RefuseReplacement(int64_t total, int64_t cells)
+{
+    Tell(wxString::Format(wxS("Nothing was changed: the replacements make %s characters in %s %s, more than one "
+                              "change writes %s. Replace with a shorter text or in fewer cells."),
+                          GroupedNumber(total), GroupedNumber(cells), cells == 1 ? wxS("cell") : wxS("cells"),
+                          BudgetText()));
+}
+wxString PasteText()
+{
+    ClipboardText read = TextClipboard::Get(kTextBudget);
+    if (read.tooLong)
+    {
+        RefuseOneText(read.length, read.atLeast);
+        return wxString();
+    }
+    return std::move(read.text);
+}

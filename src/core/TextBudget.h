@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <wx/string.h>
+
+// How much text one change may write: 16 Mi characters over all the cells it writes,
+// 64 MiB as the files hold text (4 bytes a character). That is a text of a few KB in
+// every file of a large folder, or 1 MB in 16 cells. The grid's cell commands, the
+// replacements, the batch editor, the tag panes and every text entry that takes a
+// paste keep to it; a change above it is refused before anything changes, with a
+// message that says why (caption "Text too long").
+constexpr int64_t kTextBudget = int64_t(16) << 20;
+
+// Whether `cells` cells of a text of `length` characters stay within the budget;
+// when not, tells the user (through the prompter) and returns false.
+bool AdmitText(int64_t length, int64_t cells);
+
+// Tells the user that a change of `total` characters over `cells` cells, made by
+// replacing a text, is refused.
+void RefuseReplacement(int64_t total, int64_t cells);
+
+// The clipboard's text for a paste; empty when it holds none, and when it holds more
+// than the budget: then nothing is read and the user is told why. A text taken is
+// whole.
+wxString PasteText();
+
+// "1234567" as "1,234,567", whatever the locale.
+wxString GroupedNumber(int64_t n);

@@ -1,0 +1,188 @@
+#include "shell/LongTextEntry.h"
+
+#include <unordered_map>
+#include <wx/textentry.h>
+#include <wx/window.h>
+
+#include "core/DisplayText.h"
+#include "core/TextBudget.h"
+#include "core/TextClipboard.h"
+
+namespace
+{
+// What a held text shows: its first line, at most this many characters.
+constexpr size_t kShownCharacters = 200;
+
+struct Held
+{
+    wxWindow* control = nullptr;
+    bool holding = false;
+    wxString whole;
+    wxString shown;
+};
+
+std::unordered_map<const wxTextEntry*, Held>& Entries()
+{
+    static std::unordered_map<const wxTextEntry*, Held> entries;
+    return entries;
+}
+
+Held* HeldOf(const wxTextEntry* entry)
+{
+    auto it = Entries().find(entry);
+    return it == Entries().end() ? nullptr : &it->second;
+}
+
+// The toolkit's value of the entry: with or without its text event.
+void Show(wxTextEntry* entry, const wxString& text, bool notify)
+{
+    if (notify)
+        entry->SetValue(text);
+    else
+        entry->ChangeValue(text);
+}
+
+void Hold(wxTextEntry* entry, Held& held, const wxString& text, bool notify)
+{
+    held.holding = true;
+    held.whole = text;
+    held.shown = OneLineText(text, kShownCharacters);
+    if (!held.shown.EndsWith(wxS("...")))
+        held.shown += wxS("...");
+    entry->SetEditable(false);
+    Show(entry, held.shown, notify);
+    entry->SelectAll();
+}
+
+// The held text gives way to `text`, edited in the entry.
+void Release(wxTextEntry* entry, Held& held, const wxString& text)
+{
+    held.holding = false;
+    held.whole.clear();
+    held.shown.clear();
+    entry->SetEditable(true);
+    Show(entry, text, true);
+    entry->SetInsertionPointEnd();
+}
+
+bool Holding(const wxTextEntry* entry, Held* held)
+{
+    return held && held->holding && entry->GetValue() == held->shown;
+}
+
+// A paste replaces the selection (all of a held text) with the clipboard's text.
+void Paste(wxTextEntry* entry, Held& held)
+{
+    const wxString pasted = PasteText();
+    if (pasted.empty())
+        return;
+    if (Holding(entry, &held))
+    {
+        SetEntryText(entry, pasted, true);
+        return;
+    }
+    long from = 0;
+    long to = 0;
+    entry->GetSelection(&from, &to);
+    const wxString now = entry->GetValue();
+    const size_t kept = now.length() - size_t(to - from);
+    if (!AdmitText(int64_t(kept + pasted.length()), 1))
+        return;
+    if (kept + pasted.length() <= kEntryEditLimit)
+    {
+        entry->Replace(from, to, pasted);
+        return;
+    }
+    Hold(entry, held, now.Left(size_t(from)) + pasted + now.Mid(size_t(to)), true);
+}
+} // namespace
+
+void TakeLongTexts(wxWindow* control, wxTextEntry* entry)
+{
+    if (HeldOf(entry))
+        return;
+    Entries()[entry].control = control;
+    control->Bind(wxEVT_TEXT_PASTE, [entry](wxClipboardTextEvent&) {
+        if (Held* held = HeldOf(entry))
+            Paste(entry, *held);
+    });
+    control->Bind(wxEVT_TEXT_COPY, [entry](wxClipboardTextEvent& event) {
+        Held* held = HeldOf(entry);
+        if (!Holding(entry, held))
+        {
+            event.Skip();
+            return;
+        }
+        TextClipboard::Put(held->whole);
+    });
+    control->Bind(wxEVT_TEXT_CUT, [entry](wxClipboardTextEvent& event) {
+        Held* held = HeldOf(entry);
+        if (!Holding(entry, held))
+        {
+            event.Skip();
+            return;
+        }
+        if (TextClipboard::Put(held->whole))
+            Release(entry, *held, wxString());
+    });
+    // Typing over a held text, or deleting it, replaces it whole. The entry is
+    // read-only then, so the key is taken as it goes down.
+    control->Bind(wxEVT_KEY_DOWN, [entry](wxKeyEvent& event) {
+        Held* held = HeldOf(entry);
+        if (!Holding(entry, held) || event.ControlDown() || event.AltDown() || event.MetaDown())
+        {
+            event.Skip();
+            return;
+        }
+        const int key = event.GetKeyCode();
+        if (key == WXK_BACK || key == WXK_DELETE || key == WXK_NUMPAD_DELETE)
+        {
+            Release(entry, *held, wxString());
+            return;
+        }
+        wxChar typed = event.GetUnicodeKey();
+        if (typed < 32 || typed == 127)
+        {
+            event.Skip();
+            return;
+        }
+        // A letter comes upper-cased with the key.
+        if (!event.ShiftDown())
+            typed = wxChar(wxTolower(typed));
+        Release(entry, *held, wxString(typed));
+    });
+    control->Bind(wxEVT_DESTROY, [entry, control](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == control)
+            Entries().erase(entry);
+    });
+}
+
+wxString EntryText(const wxTextEntry* entry)
+{
+    Held* held = HeldOf(entry);
+    return Holding(entry, held) ? held->whole : entry->GetValue();
+}
+
+void SetEntryText(wxTextEntry* entry, const wxString& text, bool notify)
+{
+    Held* held = HeldOf(entry);
+    if (held && text.length() > kEntryEditLimit)
+    {
+        Hold(entry, *held, text, notify);
+        return;
+    }
+    if (held && held->holding)
+    {
+        held->holding = false;
+        held->whole.clear();
+        held->shown.clear();
+        entry->SetEditable(true);
+    }
+    Show(entry, text, notify);
+}
+
+bool EntryHoldsLongText(const wxTextEntry* entry)
+{
+    return Holding(entry, HeldOf(entry));
+}
