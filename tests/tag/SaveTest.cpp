@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "LogCapture.h"
+#include "Mp3Maker.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
@@ -810,6 +811,72 @@ print(t['TIT2'].text[0], int(t['TIT2'].encoding), t['TPE1'].text[0], int(t['TPE1
             // in UTF-16, the audio length).
             EXPECT_EQ("New 1 Band 1 True\n", out);
         }
+    }
+}
+
+// A save of another field writes what the view shows: an artist shown empty
+// because a later, empty frame hides an earlier one stays empty, for this program
+// and for mutagen, after one save and after two.
+TEST(Save, AFieldShownEmptyStaysEmpty)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("e.mp3"));
+    ASSERT_TRUE(WriteAll(path, mp3maker::Id3v23({{"TIT2", "Old"}, {"TPE1", "Earlier"}, {"TPE1", ""}}) +
+                                   mp3maker::MpegFrames(3)));
+    std::unique_ptr<MP3File> f = Load(path, Id3v2Tag);
+    ASSERT_EQ(wxString(), f->getField(MP3FieldCode::Artist));
+    for (const wxString& title : {wxS("New"), wxS("Again")})
+    {
+        SCOPED_TRACE(std::string(title.utf8_str()));
+        f->setField(MP3FieldCode::Title, title);
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        std::unique_ptr<MP3File> g = Load(path, Id3v2Tag);
+        EXPECT_EQ(title, g->getField(MP3FieldCode::Title));
+        EXPECT_EQ(wxString(), g->getField(MP3FieldCode::Artist));
+        EXPECT_EQ("False", PythonLine("import sys\n"
+                                      "from mutagen.id3 import ID3\n"
+                                      "print('TPE1' in ID3(sys.argv[1]))\n",
+                                      {std::string(path.utf8_str())}));
+    }
+}
+
+// A picture frame whose encoding no version knows is not shown (where its picture
+// starts is unknown), and a save of another field loses it not without a word: a
+// version 2.3 tag keeps it byte for byte, and a version 2.4 tag, whose frames are
+// written in their version 2.3 forms, leaves it out and names it.
+TEST(Save, APictureFrameOfAnUnknownEncodingIsKeptOrNamed)
+{
+    const std::string body = std::string("\x07image/png\0\x03\xFF\xFE" "d\0\0\0\x89PNG\r\n\x1a\n", 26);
+    const std::string apic = mp3maker::Frame("APIC", body);
+    const std::string title = mp3maker::Frame("TIT2", std::string("\0Old", 4));
+    const std::string frames24 = title + apic;   // sizes below 128 read the same in both versions
+    const std::string v24 = "ID3" + std::string{4, 0, 0} + mp3maker::SyncSafe(uint32_t(frames24.size())) + frames24;
+    const struct
+    {
+        const char* name;
+        std::string tag;
+        bool kept;
+    } cases[] = {
+        {"version 2.3", mp3maker::Id3v23({{"TIT2", "Old"}}, 0, apic), true},
+        {"version 2.4", v24, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("p.mp3"));
+        ASSERT_TRUE(WriteAll(path, c.tag + mp3maker::MpegFrames(3)));
+        std::unique_ptr<MP3File> f = Load(path, Id3v2Tag);
+        EXPECT_EQ(0, f->id3v2().view().coversCount());
+        f->setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        const std::string saved = ReadAll(path);
+        EXPECT_EQ(c.kept, saved.substr(0, Id3v2Size(saved)).find(apic) != std::string::npos);
+        std::vector<SaveNote> leftOut;
+        if (!c.kept)
+            leftOut.push_back({SaveNote::FramesLeftOut, {"APIC"}});
+        EXPECT_EQ(leftOut, f->takeSaveNotes());
+        EXPECT_EQ("New", MutagenTitle(path));
     }
 }
 
