@@ -825,7 +825,7 @@ TEST(Save, AFieldShownEmptyStaysEmpty)
                                    mp3maker::MpegFrames(3)));
     std::unique_ptr<MP3File> f = Load(path, Id3v2Tag);
     ASSERT_EQ(wxString(), f->getField(MP3FieldCode::Artist));
-    for (const wxString& title : {wxS("New"), wxS("Again")})
+    for (const wxString& title : {wxString(wxS("New")), wxString(wxS("Again"))})
     {
         SCOPED_TRACE(std::string(title.utf8_str()));
         f->setField(MP3FieldCode::Title, title);
@@ -874,7 +874,7 @@ TEST(Save, APictureFrameOfAnUnknownEncodingIsKeptOrNamed)
         EXPECT_EQ(c.kept, saved.substr(0, Id3v2Size(saved)).find(apic) != std::string::npos);
         std::vector<SaveNote> leftOut;
         if (!c.kept)
-            leftOut.push_back({SaveNote::FramesLeftOut, {"APIC"}});
+            leftOut.push_back(SaveNote{SaveNote::FramesLeftOut, {"APIC"}, wxString()});
         EXPECT_EQ(leftOut, f->takeSaveNotes());
         EXPECT_EQ("New", MutagenTitle(path));
     }
@@ -1107,12 +1107,14 @@ for p in sys.argv[1:]:
 }
 
 // A tag that the load passes over because it claims more bytes than the file holds
-// (an ID3v2 tag cut short, an APEv2 or MusicMatch tag at the end whose size
+// (an ID3v2 tag cut short, an APEv2, MusicMatch or Lyrics3 tag at the end whose size
 // reaches past the start) stays passed over: a save whose new file would be long
 // enough for the claim, so that the old tag came back over the one written, is
 // refused with the reason and the file stays as it was. A save that leaves the
 // claim beyond the file goes through; the file then loads with the values saved,
-// and a second save goes through too.
+// and a second save goes through too. A Lyrics3 end whose size reaches back into
+// the ID3v2 tag, where no block begins, is refused by every save, and one reaching
+// past the start by every save that writes the tags at the end.
 TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
 {
     const std::string v1v2 = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -1143,10 +1145,23 @@ TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
     // A MusicMatch footer in a file too short for the whole tag.
     const std::string musicMatchShort =
         audio.substr(0, 4000) + MusicMatchBlock().substr(MusicMatchTag::Size - 68) + v1;
+    // A Lyrics3 end in front of the ID3v1 tag whose size reaches back to `begin`,
+    // where no block begins.
+    const auto lyrics3End = [&](const std::string& bytes, long long begin) {
+        const size_t at = bytes.size() - 128;
+        char size[7];
+        std::snprintf(size, sizeof size, "%06lld", static_cast<long long>(at) - begin);
+        return bytes.substr(0, at) + size + "LYRICS200" + bytes.substr(at);
+    };
+    const std::string lyrics3Into = lyrics3End(v1v2, 20);
+    const std::string lyrics3Before = lyrics3End(id3v1, -1000);
+    const std::string lyrics3Far = lyrics3End(id3v1, -100000);
     const wxString longTitle(wxS('t'), 20000);   // an ID3v2 tag of over 20 KB in front
     const wxString lyrics3Title(wxS('y'), 60);   // a Lyrics3 block takes the long title
     const std::string id3v2Claim = "the ID3v2 tag claims more bytes than the file holds";
     const std::string apeClaim = "the APEv2 tag at the end claims more bytes than the file holds";
+    const std::string lyrics3Overlap = "the Lyrics3 block at the end overlaps the ID3v2 tag";
+    const std::string lyrics3Claim = "the Lyrics3 block at the end claims more bytes than the file holds";
     struct Case
     {
         const char* name;
@@ -1168,6 +1183,12 @@ TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
         {"MusicMatch in a short file, ID3v2 put in front", musicMatchShort, Id3v2Tag, longTitle,
          "the MusicMatch tag at the end claims more bytes than the file holds"},
         {"MusicMatch in a short file, ID3v1 in place", musicMatchShort, Id3v1Tag, wxS("Short"), ""},
+        {"Lyrics3 into the ID3v2 tag, both tags written", lyrics3Into, CommonTag, wxS("Short"), lyrics3Overlap},
+        {"Lyrics3 into the ID3v2 tag, Lyrics3 appended", lyrics3Into, Id3v1Tag, lyrics3Title, lyrics3Overlap},
+        {"Lyrics3 into the ID3v2 tag, ID3v2 grown", lyrics3Into, Id3v2Tag, longTitle, lyrics3Overlap},
+        {"Lyrics3 just beyond, ID3v2 put in front", lyrics3Before, Id3v2Tag, longTitle, lyrics3Claim},
+        {"Lyrics3 just beyond, ID3v1 in place", lyrics3Before, Id3v1Tag, wxS("Short"), lyrics3Claim},
+        {"Lyrics3 far beyond, ID3v2 put in front", lyrics3Far, Id3v2Tag, longTitle, ""},
     };
     TempDir dir;
     int n = 0;
