@@ -2,11 +2,13 @@
 
 #include "PictureBytes.h"
 #include "TestPictures.h"
+#include "Mp3Maker.h"
 #include "TestSupport.h"
 #include "picture/ImageHandlers.h"
 #include "picture/PictureImage.h"
 #include "picture/PngChunks.h"
 #include "tag/Cover.h"
+#include "tag/MP3File.h"
 #include "tag/PictureCodec.h"
 
 #include <ctime>
@@ -297,7 +299,15 @@ TEST(PictureImage, CompressedTextChunksAreNotInflated)
     TempDir dir;
     const wxString path = dir.file(wxS("texts.png"));
     ASSERT_TRUE(WriteAll(path, inFile));
-    const Cover fromTag = Cover::fromBytes(inTag, wxS("image/png"));
+    const wxString mp3 = dir.file(wxS("texts.mp3"));
+    ASSERT_TRUE(WriteAll(mp3, mp3maker::Id3v23({{"TIT2", "Texts"}}, 0,
+                                               mp3maker::Frame("APIC", std::string("\0image/png\0\3\0", 13) + inTag)) +
+                                  mp3maker::MpegFrames(3)));
+    MP3File file(Id3v2Tag);
+    ASSERT_TRUE(file.load(mp3));
+    ASSERT_EQ(1, file.id3v2().view().coversCount());
+    const Cover fromTag = file.id3v2().view().getCover(0);
+    ASSERT_EQ(inTag, fromTag.bytes());
     const struct
     {
         const char* name;
