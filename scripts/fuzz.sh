@@ -9,6 +9,8 @@
 #                       (seeds: tests/fixtures/musicbrainz)
 #   fuzz_cover_replies  a Discogs or store reply through the XML entry point and both
 #                       parsers (seeds: tests/fuzz/seeds/covers)
+#   fuzz_pictures       a found picture: its header, its PNG chunks and the whole-decode
+#                       checks (seeds: tests/fuzz/seeds/pictures and the fixtures' pictures)
 # Usage: scripts/fuzz.sh [seconds per target, default 15] [target...]; all targets when
 # none is named. JOBS sets the build's parallelism.
 set -euo pipefail
@@ -17,7 +19,7 @@ secs=${1:-15}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_load fuzz_freedb fuzz_musicbrainz fuzz_cover_replies)
+  targets=(fuzz_load fuzz_freedb fuzz_musicbrainz fuzz_cover_replies fuzz_pictures)
 fi
 jobs=${JOBS:-$(nproc)}
 # The compiler by its full path, as the cache keeps it (else every run configures again).
@@ -48,6 +50,9 @@ for target in "${targets[@]}"; do
     fuzz_freedb) dir=$(corpus freedb tests/fuzz/seeds/freedb -type f); maxlen=16384 ;;
     fuzz_musicbrainz) dir=$(corpus musicbrainz tests/fixtures/musicbrainz -type f); maxlen=16384 ;;
     fuzz_cover_replies) dir=$(corpus covers tests/fuzz/seeds/covers -type f); maxlen=16384 ;;
+    fuzz_pictures)
+      dir=$(corpus pictures tests/fuzz/seeds/pictures tests/fixtures -type f \( -name '*.png' -o -name '*.jpg' \))
+      maxlen=16384 ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
   # UBSan stops at its first report, as a crash does (the fuzz build's checks recover).

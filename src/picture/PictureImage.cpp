@@ -6,6 +6,7 @@
 #include <wx/mstream.h>
 
 #include "picture/ImageHandlers.h"
+#include "picture/PngChunks.h"
 #include "picture/WholeDecode.h"
 #include "tag/PictureCodec.h"
 
@@ -54,18 +55,23 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
     if (info.hasSize() && int64_t(info.width) * info.height > Cover::MaxDecodePixels)
         return wxImage();
     ++g_decodes;
+    // The pixels need none of the texts and profiles libpng would inflate.
+    std::string withoutTexts;
+    if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
+        withoutTexts = PngWithoutInflatedChunks(bytes);
+    const std::string& source = withoutTexts.empty() ? bytes : withoutTexts;
     // A picture that does not decode is reported by the caller.
     wxLogNull quiet;
     wxImage image;
     const wxBitmapType type = ToolkitImageType(hint != ImageFormat::Unknown ? hint : info.format);
     if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type))
     {
-        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxMemoryInputStream in(source.data(), source.size());
         if (image.LoadFile(in, type))
             return image;
     }
     // A header taken for one format may belong to another the toolkit knows.
-    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxMemoryInputStream in(source.data(), source.size());
     if (image.LoadFile(in, wxBITMAP_TYPE_ANY))
         return image;
     return wxImage();
@@ -81,6 +87,8 @@ bool DecodesWhole(const std::string& bytes, ImageFormat format)
         ++g_decodes;
         return JpegDecodesWhole(bytes);
     case ImageFormat::Png:
+        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
+            return false;
         ++g_decodes;
         return PngDecodesWhole(bytes);
     case ImageFormat::Gif:

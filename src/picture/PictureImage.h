@@ -13,11 +13,14 @@ class PictureCodec;
 
 // Decodes encoded bytes, trying `hint` (else the header's format) first, then every
 // handler. An invalid image when there are none, when they do not decode, or when
-// their header announces more than Cover::MaxDecodePixels.
+// their header announces more than Cover::MaxDecodePixels. A PNG whose compressed
+// texts and profiles pass kMaxPngInflatedChunkBytes is decoded without them.
 wxImage DecodePicture(const std::string& bytes, ImageFormat hint = ImageFormat::Unknown);
 // Whether the bytes, taken as that format, decode whole: for JPEG and PNG every row is
 // decoded and the data must be undamaged and reach the format's end (a JPEG without
-// its end marker, a PNG without IEND or with a failed CRC is not whole); a GIF's
+// its end marker, a PNG without IEND or with a chunk that fails its CRC is not whole;
+// nor is a PNG whose compressed texts and profiles pass kMaxPngInflatedChunkBytes,
+// which is not decoded at all); a GIF's
 // blocks must reach its trailer and the toolkit decode it; other formats as
 // DecodePicture. Bounded as DecodePicture; the pixels are not kept.
 bool DecodesWhole(const std::string& bytes, ImageFormat format);

@@ -16,6 +16,11 @@
 namespace
 {
 
+// The ancillary chunks libpng keeps, and the bytes it allocates for one chunk: found
+// pictures are at most a few hundred kilobytes.
+const png_uint_32 kPngChunksKept = 64;
+const png_alloc_size_t kPngChunkBytes = 1 << 20;
+
 bool TooManyPixels(int64_t width, int64_t height)
 {
     return width <= 0 || height <= 0 || width * height > Cover::MaxDecodePixels;
@@ -123,12 +128,18 @@ void PngWarning(png_structp, png_const_charp) {}
 } // namespace
 
 // Every row of every pass, and the chunks after them up to IEND; a chunk that fails
-// its CRC, image data that ends early and a missing IEND fail the picture.
+// its CRC (an ancillary one too), image data that ends early and a missing IEND fail
+// the picture. Compressed texts and profiles are passed over, their CRCs checked.
 bool PngDecodesWhole(const std::string& bytes)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png)
         return false;
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
+    static const png_byte kPassedOver[] = "zTXt\0iTXt\0iCCP";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPassedOver, 3);
+    png_set_chunk_cache_max(png, kPngChunksKept);
+    png_set_chunk_malloc_max(png, kPngChunkBytes);
     png_infop info = png_create_info_struct(png);
     PngSource source{&bytes};
     if (!info || setjmp(png_jmpbuf(png)))

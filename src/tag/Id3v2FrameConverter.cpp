@@ -521,7 +521,7 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
                 // the frame and the layout of its flags' bytes.
                 const std::string id = IdOf(*frame);
                 if (Only24.count(id) || id == "TIPL" || id == "TMCL" || id == "TDRC" || id == "TDOR" ||
-                    (frame->header()->isCompressed() && !frame->header()->hasDataLength()))
+                    frame->isUnreadable() || (frame->header()->isCompressed() && !frame->header()->hasDataLength()))
                 {
                     dropped.push_back(id);
                     continue;

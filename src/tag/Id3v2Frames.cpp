@@ -169,6 +169,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
         copy->m_frameDataSize = m_frameDataSize;
         copy->m_minDataSize = m_minDataSize;
         copy->m_opaque = m_opaque;
+        copy->m_unreadable = m_unreadable;
         copy->m_fieldSource = m_fieldSource;
         copy->m_hasShown = m_hasShown;
         copy->m_shown = m_shown;
@@ -612,6 +613,17 @@ bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
     const Cover none = Cover::none();
     m_encoding = tagData.readByte();
     m_isUnicode = m_encoding != 0;
+    if (m_encoding > Id3TagDataInputStream::Utf8)
+    {
+        // Where its description ends, and so where the picture starts, is unknown.
+        m_cover = none;
+        const uint8_t* data = tagData.current() - 1;
+        m_raw.assign(data, data + 1 + tagData.bytesLeft());
+        tagData.skip(tagData.bytesLeft());
+        m_opaque = true;
+        m_unreadable = true;
+        return true;
+    }
 
     wxString mime;
     if (m_ver == Id3v2r2)

@@ -55,6 +55,10 @@ public:
     // back byte for byte with its flags and the bytes they announce, in the version
     // 2.3 layout, never read for values.
     bool isOpaque() const { return m_opaque; }
+    // Kept as read because its data cannot be read at all (a picture frame whose
+    // encoding no version knows): written back as it is into a version 2.3 tag, and
+    // left out of a tag of another version, which it came in the layout of.
+    bool isUnreadable() const { return m_unreadable; }
     // The frame that the Comment field was read from (and is written back to).
     bool isFieldSource() const { return m_fieldSource; }
     void setFieldSource(bool source) { m_fieldSource = source; }
@@ -123,6 +127,7 @@ protected:
     uint32_t m_frameDataSize = 0;
     uint32_t m_minDataSize = 1;
     bool m_opaque = false;
+    bool m_unreadable = false;
     bool m_fieldSource = false;
     bool m_valueInView = false;
     bool m_hasShown = false;

@@ -490,15 +490,21 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
         {
             if (code == MP3FieldCode::Comment && &frame != commentSource)
             {
-                keep = true;   // comments the view does not show stay as they are
+                // Comments the view does not show stay as they are, but one without
+                // a description would be shown once an empty field's frame is gone.
+                auto* comm = dynamic_cast<TagId3v2FrameCOMM*>(&frame);
+                keep = !(comm && comm->description().empty() && !comm->getValue().empty() &&
+                         view.getField(code).empty());
             }
             else if (code.isId3v2Code())
             {
                 seen[FieldIndex(code)] = true;
                 const wxString& text = view.getField(code);
                 // A frame that kept its values is written as it is while its
-                // field shows what it showed; others take the field's text.
-                if (frame.valueInView() || text != frame.shownValue())
+                // field shows what it showed; others take the field's text. An
+                // empty field writes no frame, so an earlier frame with a value
+                // (hidden by a later, empty one) goes too, or it would be shown.
+                if (frame.valueInView() || text != frame.shownValue() || (text.empty() && !frame.getValue().empty()))
                 {
                     keep = !text.empty();
                     if (keep)

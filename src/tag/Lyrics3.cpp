@@ -151,7 +151,7 @@ Lyrics3::Found Lyrics3::findV1Begin(fio::File& file, int64_t endPos, int64_t& be
     return Found::Yes;
 }
 
-Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes)
+Lyrics3::Found Lyrics3::findV2Size(fio::File& file, int64_t endPos, int64_t& begin)
 {
     if (endPos < BeginLen + SizeLen)
         return Found::None;
@@ -163,14 +163,33 @@ Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& be
     if (!ParseNumber(digits, 0, digits.size(), size) || size < BeginLen || size > MaxBlockSize)
         return Found::Failed;
     begin = sizePos - size;
+    return Found::Yes;
+}
+
+Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes)
+{
+    const Found size = findV2Size(file, endPos, begin);
+    if (size != Found::Yes)
+        return size;
     if (begin < 0)
-        return Found::Failed;
-    bytes.assign(static_cast<size_t>(size), '\0');
+        return Found::Failed;   // where the block to replace begins is unknown
+    bytes.assign(static_cast<size_t>(endPos - SizeLen - begin), '\0');
     if (!file.readAt(begin, &bytes[0], bytes.size()))
         return Found::Failed;
     if (bytes.compare(0, BeginLen, BeginMarker) != 0)
         return Found::None;
     return Found::Yes;
+}
+
+bool Lyrics3::ClaimedBegin(fio::File& file, int64_t& begin)
+{
+    int64_t length = 0;
+    bool hasId3v1 = false;
+    int version = 0;
+    int64_t endPos = 0;
+    return findId3v1(file, length, hasId3v1) != Found::Failed &&
+           findEnd(file, hasId3v1, length, version, endPos) == Found::Yes && version == 2 &&
+           findV2Size(file, endPos, begin) == Found::Yes;
 }
 
 // --- reading ---

@@ -68,6 +68,12 @@ public:
     // The version 2 block for the current values (empty text fields left out).
     std::string pack() const;
 
+    // Where the version 2 end marker in front of the ID3v1 tag (or at the end of the
+    // file) says its block begins, by its size field, whether or not a block begins
+    // there; before the start of the file it is negative. False when there is no such
+    // marker, its size field does not read, or the file cannot be read.
+    static bool ClaimedBegin(fio::File& file, int64_t& begin);
+
     static constexpr int MaxFieldSize = 99999;
     static constexpr int MaxBlockSize = 999999;
 
@@ -79,10 +85,12 @@ private:
         Yes
     };
 
-    Found findId3v1(fio::File& file, int64_t& length, bool& has);
-    Found findEnd(fio::File& file, bool hasId3v1, int64_t length, int& version, int64_t& endPos);
-    Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body);
-    Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes);
+    static Found findId3v1(fio::File& file, int64_t& length, bool& has);
+    static Found findEnd(fio::File& file, bool hasId3v1, int64_t length, int& version, int64_t& endPos);
+    static Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body);
+    // The size field before the end marker and the begin it claims.
+    static Found findV2Size(fio::File& file, int64_t endPos, int64_t& begin);
+    static Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes);
 
     bool parseFields(const std::string& bytes);
     void takeField(const std::string& id, const wxString& value);

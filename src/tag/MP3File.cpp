@@ -15,6 +15,7 @@
 #include "tag/PathText.h"
 #include "tag/SaveJournal.h"
 #include "tag/Id3v2TagParser.h"
+#include "tag/Lyrics3.h"
 #include "tag/MusicMatchTag.h"
 #include "tag/Text8bit.h"
 
@@ -514,22 +515,39 @@ bool MP3File::writeTags()
     if (writeId3v2 && !m_id3v2.plan(file, head))
         return fail(head.readFailed && head.refused.empty() ? FileFailure::ReadTag : FileFailure::WriteId3v2,
                     head.refused);
+    // Where the ID3v2 tag ends, now and in the new file. A tag that is not written
+    // keeps the extent it was read with.
+    const int64_t headEnd = writeId3v2 ? int64_t(head.oldSize) : int64_t(m_id3v2.sizeOnDisk());
+    const std::string newHead(head.tag.begin(), head.tag.end());
+    const int64_t newHeadEnd = writeId3v2 ? int64_t(newHead.size()) : headEnd;
+    // A Lyrics3 end whose size reaches back where no block begins (the load passed
+    // over it) into the ID3v2 tag, before the start (where the old block to replace
+    // begins is unknown), or, in the new file, into a tag put in front: a tag
+    // written there could make it a block over the audio.
+    int64_t lyricsAt = 0;
+    fio::ClearLastError();
+    if (Lyrics3::ClaimedBegin(file, lyricsAt))
+    {
+        if (lyricsAt >= 0 && lyricsAt < headEnd)
+            return fail(FileFailure::ReadTag, wxS("the Lyrics3 block at the end overlaps the ID3v2 tag"));
+        const int64_t newLyricsAt = lyricsAt + (newHeadEnd - headEnd);
+        if (lyricsAt < 0 && (writeId3v1 || (newLyricsAt >= 0 && newLyricsAt < newHeadEnd)))
+            return fail(FileFailure::ReadTag, wxS("the Lyrics3 block at the end claims more bytes than the file holds"));
+    }
+    if (fio::LastError() != 0)
+        return fail(FileFailure::ReadTag);
     Id3v1WritePlan tail;
     tail.cut = length;
     if (writeId3v1 && !m_id3v1.plan(file, tail))
         return fail(FileFailure::Lyrics3);
-    // A tag that is not written keeps the extent it was read with: neither tag may
-    // reach into the other, whichever is written.
-    const int64_t headEnd = writeId3v2 ? int64_t(head.oldSize) : int64_t(m_id3v2.sizeOnDisk());
+    // Neither tag may reach into the other, whichever is written.
     const int64_t tailAt = writeId3v1 ? tail.cut : length - m_id3v1.sizeOnDisk();
     if (tailAt < headEnd)
         return fail(FileFailure::ReadTag, wxS("the tags at the end overlap the ID3v2 tag"));
-    const std::string newHead(head.tag.begin(), head.tag.end());
     const int64_t newLength =
         int64_t(newHead.size()) + (tail.cut - int64_t(head.oldSize)) + int64_t(tail.newTail.size());
-    // Where the tags at the end start and the ID3v2 tag ends in the new file.
+    // Where the tags at the end start in the new file.
     const int64_t newTailAt = tailAt + int64_t(newHead.size()) - int64_t(head.oldSize);
-    const int64_t newHeadEnd = writeId3v2 ? int64_t(newHead.size()) : headEnd;
     // Nor into an APEv2 or MusicMatch tag in front of them, which no save writes.
     // A tag that the load passed over because it claims more bytes than the file
     // held must not come true in the new file either: it would cover a tag

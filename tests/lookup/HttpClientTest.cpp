@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LookupTestSupport.h"
+#include "PictureBytes.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "lookup/HttpClient.h"
@@ -351,6 +352,13 @@ TEST_F(HttpClientTest, ImageReplies)
         // The toolkit decodes it, the missing rows grey.
         {"a JPEG without its end", {Server::Send(ImageReply("image/jpeg", jpeg.substr(0, jpeg.size() - 2)))},
          LookupError::ImageIncorrect, "image/jpeg", ""},
+        {"a text chunk failing its CRC",
+         {Server::Send(ImageReply("image/png", PngWithChunks(png, PngChunk("tEXt", std::string("Title\0a", 7), true))))},
+         LookupError::ImageIncorrect, "image/png", ""},
+        // Refused before any decode: they would inflate to 490 MB.
+        {"compressed texts of 7 MB each",
+         {Server::Send(ImageReply("image/png", PngWithChunks(png, ZtxtChunks(70, 7000000))))},
+         LookupError::ImageIncorrect, "image/png", ""},
         {"not found", {Server::Send(Server::Reply("404 Not Found", "Content-Type: image/png\r\n", png))},
          LookupError::NoData, "", ""},
     };
@@ -382,7 +390,8 @@ TEST_F(HttpClientTest, ImageReplies)
         }
         // A picture is decoded once, and only after its header was accepted.
         const bool headerOk = c.error == nullptr || std::string(c.name) == "does not decode" ||
-                              std::string(c.name) == "a JPEG without its end";
+                              std::string(c.name) == "a JPEG without its end" ||
+                              std::string(c.name) == "a text chunk failing its CRC";
         EXPECT_EQ(headerOk ? 1 : 0, PictureDecodeCount() - decodes);
         EXPECT_LE(m_client.bytesRead(), Limit);
     }

@@ -2,11 +2,17 @@
 
 #include "PictureBytes.h"
 #include "TestPictures.h"
+#include "Mp3Maker.h"
+#include "TestSupport.h"
 #include "picture/ImageHandlers.h"
 #include "picture/PictureImage.h"
+#include "picture/PngChunks.h"
 #include "tag/Cover.h"
+#include "tag/MP3File.h"
 #include "tag/PictureCodec.h"
 
+#include <ctime>
+#include <functional>
 #include <set>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -17,6 +23,13 @@ namespace
 wxString Ascii(const char* s)
 {
     return wxString::FromAscii(s);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 } // namespace
 
@@ -229,6 +242,8 @@ TEST(PictureImage, OnlyAWholePictureDecodesWhole)
     ASSERT_NE(std::string::npos, idat);
     std::string badCrc = png;
     badCrc[idat + 4] = static_cast<char>(~badCrc[idat + 4]);
+    const size_t iend = png.size() - 12;
+    const std::string badPrivateChunk = png.substr(0, iend) + PngChunk("prVt", "data", true) + png.substr(iend);
     const struct
     {
         const char* name;
@@ -246,6 +261,14 @@ TEST(PictureImage, OnlyAWholePictureDecodesWhole)
         {"PNG without IEND", ImageFormat::Png, png.substr(0, png.size() - 12), false},
         {"PNG cut in its data", ImageFormat::Png, png.substr(0, idat + 20), false},
         {"PNG with a damaged IDAT", ImageFormat::Png, badCrc, false},
+        {"PNG with a text chunk failing its CRC", ImageFormat::Png,
+         PngWithChunks(png, PngChunk("tEXt", std::string("Title\0a", 7), true)), false},
+        {"PNG with a private chunk failing its CRC after the image", ImageFormat::Png, badPrivateChunk, false},
+        {"PNG with a compressed text", ImageFormat::Png, PngWithChunks(png, ZtxtChunks(2, 100000)), true},
+        {"PNG with a compressed text failing its CRC", ImageFormat::Png,
+         PngWithChunks(png, PngChunk("zTXt", std::string("Comment\0\0x", 10), true)), false},
+        {"PNG with compressed texts of gigabytes", ImageFormat::Png, PngWithChunks(png, ZtxtChunks(70, 7000000)),
+         false},
         {"GIF", ImageFormat::Gif, gif, true},
         {"GIF without its trailer", ImageFormat::Gif, gif.substr(0, gif.size() - 1), false},
         {"GIF cut in its image", ImageFormat::Gif, gif.substr(0, gif.size() - 4), false},
@@ -261,4 +284,94 @@ TEST(PictureImage, OnlyAWholePictureDecodesWhole)
     wxLogNull quiet;
     EXPECT_TRUE(DecodePicture(jpeg.substr(0, jpeg.size() - 2), ImageFormat::Jpeg).IsOk());
     EXPECT_TRUE(DecodePicture(jpeg.substr(0, jpeg.size() * 3 / 4), ImageFormat::Jpeg).IsOk());
+}
+
+// A PNG of compressed texts that inflate to gigabytes (7 MB each; as many as a tag
+// holds, and as a picture file of at most 2 MB holds) costs little wherever it is
+// decoded: shown from a tag, added from a file, converted for a save, checked as a
+// found picture (which refuses it). The pictures keep their bytes.
+TEST(PictureImage, CompressedTextChunksAreNotInflated)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    const std::string inTag = PngWithChunks(png, ZtxtChunks(1000, 7000000));
+    const std::string inFile = PngWithChunks(png, ZtxtChunks(280, 7000000));
+    ASSERT_LE(inFile.size(), Cover::MaxFileSize);
+    TempDir dir;
+    const wxString path = dir.file(wxS("texts.png"));
+    ASSERT_TRUE(WriteAll(path, inFile));
+    const wxString mp3 = dir.file(wxS("texts.mp3"));
+    ASSERT_TRUE(WriteAll(mp3, mp3maker::Id3v23({{"TIT2", "Texts"}}, 0,
+                                               mp3maker::Frame("APIC", std::string("\0image/png\0\3\0", 13) + inTag)) +
+                                  mp3maker::MpegFrames(3)));
+    MP3File file(Id3v2Tag);
+    ASSERT_TRUE(file.load(mp3));
+    ASSERT_EQ(1, file.id3v2().view().coversCount());
+    const Cover fromTag = file.id3v2().view().getCover(0);
+    ASSERT_EQ(inTag, fromTag.bytes());
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } paths[] = {
+        {"shown from a tag",
+         [&] {
+             const wxImage image = DecodePicture(fromTag);
+             ASSERT_TRUE(image.IsOk());
+             EXPECT_EQ(30, image.GetWidth());
+         }},
+        {"added from a file",
+         [&] {
+             Cover added;
+             ASSERT_TRUE(added.Load(path, wxS("front"), 3, dir.path(), false));
+             EXPECT_EQ(inFile, added.bytes());
+         }},
+        {"saved as JPEG", [&] { EXPECT_TRUE(fromTag.Save(dir.file(wxS("texts.jpg")))); }},
+        {"checked as a found picture", [&] { EXPECT_FALSE(DecodesWhole(inTag, ImageFormat::Png)); }},
+    };
+    for (const auto& p : paths)
+    {
+        SCOPED_TRACE(p.name);
+        const double start = ThreadCpuSeconds();
+        p.run();
+        // Milliseconds; inflating the texts took seconds.
+        EXPECT_LT(ThreadCpuSeconds() - start, 1.5);
+    }
+    EXPECT_EQ(ImageFormat::Jpeg, ImageInfo::Sniff(ReadAll(dir.file(wxS("texts.jpg")))).format);
+}
+
+// The chunks measured without inflating them: compressed texts and profiles, an iTXt
+// only when compressed, a chunk cut short with the bytes there are, nothing after
+// IEND; taken out, the rest stays byte for byte.
+TEST(PngChunks, CompressedTextsAndProfilesAreMeasuredAndTakenOut)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 8, 8, 90);
+    const std::string iccp = PngChunk("iCCP", std::string("sRGB\0\0", 6) + std::string(100, 'p'));
+    const std::string ztxt = ZtxtChunks(1, 1000);
+    const std::string plainItxt = PngChunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + "<x/>");
+    const std::string packedItxt = PngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + "zz");
+    const std::string text = PngChunk("tEXt", std::string("Title\0a", 7));
+    const std::string chunks = iccp + text + ztxt + plainItxt + packedItxt;
+    const std::string cut = png.substr(0, 33) + ztxt.substr(0, 20);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        uint64_t measured;
+        std::string without;
+    } cases[] = {
+        {"a plain PNG", png, 0, png},
+        {"every kind", PngWithChunks(png, chunks), iccp.size() + ztxt.size() + packedItxt.size(),
+         PngWithChunks(png, text + plainItxt)},
+        {"after IEND", png + ztxt, 0, png + ztxt},
+        {"cut short in a text", cut, 20, png.substr(0, 33)},
+        {"cut short in a CRC", png.substr(0, 33) + ztxt.substr(0, ztxt.size() - 1), ztxt.size() - 1,
+         png.substr(0, 33)},
+        {"no PNG", "GIF89a" + ztxt, 0, "GIF89a" + ztxt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.measured, PngInflatedChunkBytes(c.bytes));
+        EXPECT_TRUE(PngWithoutInflatedChunks(c.bytes) == c.without);
+    }
 }

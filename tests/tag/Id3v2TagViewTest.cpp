@@ -208,6 +208,8 @@ TEST(Id3v2TagView, FillTakesValuesAndKeepsOnlyFramesItDoesNotOwn)
 // every value they hold (several values, a genre in its own form, a repeated
 // frame); a changed field's frames take its text, and a frame of that field kept
 // as read (compressed) goes, as readers that take the first frame would show it.
+// A field shown empty because its last frame is empty writes no frame at all: the
+// earlier frame it hides would be shown otherwise.
 TEST(Id3v2TagView, FramesOfUntouchedFieldsKeepTheirValues)
 {
     const Bytes body = Concat({
@@ -216,8 +218,10 @@ TEST(Id3v2TagView, FramesOfUntouchedFieldsKeepTheirValues)
         FrameBytes("TALB", Hex("00 00 00 10 78 9C 01 02 03"), Id3v2r3, 0, 0x80),   // compressed
         FrameBytes("TIT2", Latin1Text("First")),
         FrameBytes("TCON", Latin1Text("(17)Rock")),
+        FrameBytes("TCOM", Latin1Text("Hidden")),
         FrameBytes("TIT2", Latin1Text("Second")),
         FrameBytes("TPE2", Latin1Text("Band")),
+        FrameBytes("TCOM", Latin1Text("")),
     });
     Id3v2TagRawView raw;
     Fill(raw, body, Id3v2r3);
@@ -228,6 +232,7 @@ TEST(Id3v2TagView, FramesOfUntouchedFieldsKeepTheirValues)
     EXPECT_EQ(wxS("Second"), view.getField(MP3FieldCode::Title));
     EXPECT_EQ(wxS("Rock"), view.getField(MP3FieldCode::Genre));
     EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Album));
+    EXPECT_EQ(wxString(), view.getField(MP3FieldCode::Composer));
 
     view.setField(MP3FieldCode::Year, wxS("2000"));
     UpdateRawTagView(raw, view);
@@ -338,7 +343,8 @@ TEST(Id3v2TagView, CommentWithDescriptionOnlyStaysBesideTheCommentField)
 }
 
 // The Comment field goes back into the frame it was read from (the last comment
-// without a description); the other comments stay as they were.
+// without a description); the other comments stay as they were, but those without a
+// description go with the field's own when it is emptied (they would be shown).
 TEST(Id3v2TagView, CommentFieldWritesIntoItsOwnFrame)
 {
     Id3v2TagRawView raw;
@@ -361,6 +367,10 @@ TEST(Id3v2TagView, CommentFieldWritesIntoItsOwnFrame)
     view.setField(MP3FieldCode::Comment, wxS("wieder"));
     UpdateRawTagView(raw, view);
     EXPECT_EQ((Strings{"COMM[]=english", "COMM[]=wieder", "COMM[iTunNORM]= 0000044E"}), Describe(raw));
+
+    view.setField(MP3FieldCode::Comment, wxString());
+    UpdateRawTagView(raw, view);
+    EXPECT_EQ((Strings{"COMM[iTunNORM]= 0000044E"}), Describe(raw));
 }
 
 // Version 2.4 keeps the year in TDRC and the original year in TDOR; they give the
@@ -451,6 +461,9 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
 {
     const Bytes utf16Ab = Hex("01 FF FE 'a' 00 00 00 FF FE 'b' 00 00 00");
     const Bytes chapter = Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF");
+    // A picture frame whose encoding no version knows: where its description ends is
+    // unknown (as 8-bit text, the picture would start with 00 00).
+    const Bytes badPicture = Hex("07 'image/png' 00 03 FF FE 'd' 00 00 00 89 'PNG' 0D 0A 1A 0A");
     struct Case
     {
         const char* name;
@@ -477,9 +490,11 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
          {{"IPLS", utf16Ab}}},
         {"version 2.2 ids", Id3v2r2, Concat({FrameBytes("TDA", Hex("00 '0302'"), Id3v2r2),
                                             FrameBytes("TCP", Hex("00 '1'"), Id3v2r2),
-                                            FrameBytes("CRM", Hex("'o' 00 01"), Id3v2r2)}),
+                                            FrameBytes("CRM", Hex("'o' 00 01"), Id3v2r2),
+                                            FrameBytes("PIC", Hex("07 'PNG' 03 FF FE 'd' 00 00 00 89 'PNG'"),
+                                                       Id3v2r2)}),
          {{"TDAT", Hex("00 '0302'")}, {"TCMP", Hex("00 '1'")}},
-         {"CRM"}},
+         {"CRM", "PIC"}},
         {"chapters convert their sub-frames", Id3v2r4,
          FrameBytes("CHAP",
                     Concat({Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF"),
@@ -505,8 +520,11 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
          {{"CHAP", Concat({chapter, FrameBytes("WXXX", Hex("01 FF FE 00 00 'http://x'"))})}}},
         {"version 2.3 frames whose texts cannot be read stay as they are", Id3v2r3,
          Concat({FrameBytes("TSOP", Hex("07 'a'")), FrameBytes("GEOB", Hex("03 'text/plain'")),
-                 FrameBytes("TSOA", Hex("03 'b'"))}),
-         {{"TSOP", Hex("07 'a'")}, {"GEOB", Hex("03 'text/plain'")}, {"TSOA", Hex("01 FF FE 'b' 00 00 00")}}},
+                 FrameBytes("APIC", badPicture), FrameBytes("TSOA", Hex("03 'b'"))}),
+         {{"TSOP", Hex("07 'a'")},
+          {"GEOB", Hex("03 'text/plain'")},
+          {"APIC", badPicture},
+          {"TSOA", Hex("01 FF FE 'b' 00 00 00")}}},
         {"frames in no table with texts in UTF-8", Id3v2r4,
          Concat({FrameBytes("SYLT", Hex("03 'eng' 02 01 'd' 00 'x' 00 00 00 00 10"), Id3v2r4),
                  FrameBytes("USER", Hex("03 'eng' 't'"), Id3v2r4),
@@ -516,9 +534,9 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
           {"GEOB", Hex("01 'text/plain' 00 FF FE 'f' 00 00 00 FF FE 'd' 00 00 00 01 02")}}},
         {"an encoding no version knows or a broken layout: the frame goes", Id3v2r4,
          Concat({FrameBytes("TSOP", Hex("07 'a'"), Id3v2r4), FrameBytes("GEOB", Hex("03 'text/plain'"), Id3v2r4),
-                 FrameBytes("TSOA", Hex("03 'b'"), Id3v2r4)}),
+                 FrameBytes("APIC", badPicture, Id3v2r4), FrameBytes("TSOA", Hex("03 'b'"), Id3v2r4)}),
          {{"TSOA", Hex("01 FF FE 'b' 00 00 00")}},
-         {"TSOP", "GEOB"}},
+         {"TSOP", "GEOB", "APIC"}},
         {"version 2.2 frames that version 2.3 names otherwise", Id3v2r2,
          Concat({FrameBytes("TPA", Hex("00 '1/2'"), Id3v2r2), FrameBytes("GP1", Hex("00 'g'"), Id3v2r2),
                  FrameBytes("MVN", Hex("00 'm'"), Id3v2r2), FrameBytes("MVI", Hex("00 '2'"), Id3v2r2),

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "LogCapture.h"
+#include "Mp3Maker.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
@@ -813,6 +814,72 @@ print(t['TIT2'].text[0], int(t['TIT2'].encoding), t['TPE1'].text[0], int(t['TPE1
     }
 }
 
+// A save of another field writes what the view shows: an artist shown empty
+// because a later, empty frame hides an earlier one stays empty, for this program
+// and for mutagen, after one save and after two.
+TEST(Save, AFieldShownEmptyStaysEmpty)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("e.mp3"));
+    ASSERT_TRUE(WriteAll(path, mp3maker::Id3v23({{"TIT2", "Old"}, {"TPE1", "Earlier"}, {"TPE1", ""}}) +
+                                   mp3maker::MpegFrames(3)));
+    std::unique_ptr<MP3File> f = Load(path, Id3v2Tag);
+    ASSERT_EQ(wxString(), f->getField(MP3FieldCode::Artist));
+    for (const wxString& title : {wxString(wxS("New")), wxString(wxS("Again"))})
+    {
+        SCOPED_TRACE(std::string(title.utf8_str()));
+        f->setField(MP3FieldCode::Title, title);
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        std::unique_ptr<MP3File> g = Load(path, Id3v2Tag);
+        EXPECT_EQ(title, g->getField(MP3FieldCode::Title));
+        EXPECT_EQ(wxString(), g->getField(MP3FieldCode::Artist));
+        EXPECT_EQ("False", PythonLine("import sys\n"
+                                      "from mutagen.id3 import ID3\n"
+                                      "print('TPE1' in ID3(sys.argv[1]))\n",
+                                      {std::string(path.utf8_str())}));
+    }
+}
+
+// A picture frame whose encoding no version knows is not shown (where its picture
+// starts is unknown), and a save of another field loses it not without a word: a
+// version 2.3 tag keeps it byte for byte, and a version 2.4 tag, whose frames are
+// written in their version 2.3 forms, leaves it out and names it.
+TEST(Save, APictureFrameOfAnUnknownEncodingIsKeptOrNamed)
+{
+    const std::string body = std::string("\x07image/png\0\x03\xFF\xFE" "d\0\0\0\x89PNG\r\n\x1a\n", 26);
+    const std::string apic = mp3maker::Frame("APIC", body);
+    const std::string title = mp3maker::Frame("TIT2", std::string("\0Old", 4));
+    const std::string frames24 = title + apic;   // sizes below 128 read the same in both versions
+    const std::string v24 = "ID3" + std::string{4, 0, 0} + mp3maker::SyncSafe(uint32_t(frames24.size())) + frames24;
+    const struct
+    {
+        const char* name;
+        std::string tag;
+        bool kept;
+    } cases[] = {
+        {"version 2.3", mp3maker::Id3v23({{"TIT2", "Old"}}, 0, apic), true},
+        {"version 2.4", v24, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("p.mp3"));
+        ASSERT_TRUE(WriteAll(path, c.tag + mp3maker::MpegFrames(3)));
+        std::unique_ptr<MP3File> f = Load(path, Id3v2Tag);
+        EXPECT_EQ(0, f->id3v2().view().coversCount());
+        f->setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f->save()) << f->lastFailure().text();
+        const std::string saved = ReadAll(path);
+        EXPECT_EQ(c.kept, saved.substr(0, Id3v2Size(saved)).find(apic) != std::string::npos);
+        std::vector<SaveNote> leftOut;
+        if (!c.kept)
+            leftOut.push_back(SaveNote{SaveNote::FramesLeftOut, {"APIC"}, wxString()});
+        EXPECT_EQ(leftOut, f->takeSaveNotes());
+        EXPECT_EQ("New", MutagenTitle(path));
+    }
+}
+
 // Every kind of change the commands make reaches the disk, also those that do not
 // go through a field: a tag pasted from another file, a cut (emptied) tag, a
 // picture's properties, the Lyrics3 lyric replaced, an identifier, a removed tag.
@@ -1040,12 +1107,14 @@ for p in sys.argv[1:]:
 }
 
 // A tag that the load passes over because it claims more bytes than the file holds
-// (an ID3v2 tag cut short, an APEv2 or MusicMatch tag at the end whose size
+// (an ID3v2 tag cut short, an APEv2, MusicMatch or Lyrics3 tag at the end whose size
 // reaches past the start) stays passed over: a save whose new file would be long
 // enough for the claim, so that the old tag came back over the one written, is
 // refused with the reason and the file stays as it was. A save that leaves the
 // claim beyond the file goes through; the file then loads with the values saved,
-// and a second save goes through too.
+// and a second save goes through too. A Lyrics3 end whose size reaches back into
+// the ID3v2 tag, where no block begins, is refused by every save, and one reaching
+// past the start by every save that writes the tags at the end.
 TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
 {
     const std::string v1v2 = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -1076,10 +1145,23 @@ TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
     // A MusicMatch footer in a file too short for the whole tag.
     const std::string musicMatchShort =
         audio.substr(0, 4000) + MusicMatchBlock().substr(MusicMatchTag::Size - 68) + v1;
+    // A Lyrics3 end in front of the ID3v1 tag whose size reaches back to `begin`,
+    // where no block begins.
+    const auto lyrics3End = [&](const std::string& bytes, long long begin) {
+        const size_t at = bytes.size() - 128;
+        char size[7];
+        std::snprintf(size, sizeof size, "%06lld", static_cast<long long>(at) - begin);
+        return bytes.substr(0, at) + size + "LYRICS200" + bytes.substr(at);
+    };
+    const std::string lyrics3Into = lyrics3End(v1v2, 20);
+    const std::string lyrics3Before = lyrics3End(id3v1, -1000);
+    const std::string lyrics3Far = lyrics3End(id3v1, -100000);
     const wxString longTitle(wxS('t'), 20000);   // an ID3v2 tag of over 20 KB in front
     const wxString lyrics3Title(wxS('y'), 60);   // a Lyrics3 block takes the long title
     const std::string id3v2Claim = "the ID3v2 tag claims more bytes than the file holds";
     const std::string apeClaim = "the APEv2 tag at the end claims more bytes than the file holds";
+    const std::string lyrics3Overlap = "the Lyrics3 block at the end overlaps the ID3v2 tag";
+    const std::string lyrics3Claim = "the Lyrics3 block at the end claims more bytes than the file holds";
     struct Case
     {
         const char* name;
@@ -1101,6 +1183,12 @@ TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
         {"MusicMatch in a short file, ID3v2 put in front", musicMatchShort, Id3v2Tag, longTitle,
          "the MusicMatch tag at the end claims more bytes than the file holds"},
         {"MusicMatch in a short file, ID3v1 in place", musicMatchShort, Id3v1Tag, wxS("Short"), ""},
+        {"Lyrics3 into the ID3v2 tag, both tags written", lyrics3Into, CommonTag, wxS("Short"), lyrics3Overlap},
+        {"Lyrics3 into the ID3v2 tag, Lyrics3 appended", lyrics3Into, Id3v1Tag, lyrics3Title, lyrics3Overlap},
+        {"Lyrics3 into the ID3v2 tag, ID3v2 grown", lyrics3Into, Id3v2Tag, longTitle, lyrics3Overlap},
+        {"Lyrics3 just beyond, ID3v2 put in front", lyrics3Before, Id3v2Tag, longTitle, lyrics3Claim},
+        {"Lyrics3 just beyond, ID3v1 in place", lyrics3Before, Id3v1Tag, wxS("Short"), lyrics3Claim},
+        {"Lyrics3 far beyond, ID3v2 put in front", lyrics3Far, Id3v2Tag, longTitle, ""},
     };
     TempDir dir;
     int n = 0;

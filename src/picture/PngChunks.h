@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The chunks of a PNG that libpng inflates besides the image: compressed texts (zTXt,
+// iTXt with its compression flag set) and colour profiles (iCCP). A few kilobytes of
+// them may inflate to gigabytes, so they are measured before any decode, from the
+// chunk list alone (lengths and types; nothing is inflated).
+
+// Past this total of their data a picture is decoded without them, and a found picture
+// is refused. A colour profile and a few texts take a few kilobytes; inflated, this
+// total is at most some 16 MB.
+constexpr uint64_t kMaxPngInflatedChunkBytes = 16384;
+
+// The bytes of such chunks (length, type, data and CRC), from the signature up to IEND
+// or to a chunk the bytes do not hold whole (counted with the bytes there are); 0 for
+// bytes that are no PNG.
+uint64_t PngInflatedChunkBytes(const std::string& png);
+// The PNG without those chunks, every other byte as it is.
+std::string PngWithoutInflatedChunks(const std::string& png);
