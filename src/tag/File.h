@@ -157,6 +157,11 @@ private:
 };
 
 bool SyncFolder(const wxString& folder);
+// ioctl(2) of a request that reads a value into `value` of `size` bytes, which
+// must be the size the request declares (_IOC_SIZE): a FUSE disk writes that many
+// bytes even when it refuses the request. A value of another size is refused
+// (EINVAL). 0, or -1 with errno.
+int IoctlRead(int fd, unsigned long request, void* value, size_t size);
 // The folder of a path ("." for a bare name).
 wxString FolderOf(const wxString& path);
 

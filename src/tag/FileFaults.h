@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace fio
@@ -42,6 +43,12 @@ struct Faults
     static void setQuirks(const Quirks& quirks);
     static const Quirks& quirks();
     static bool unnamedFiles();
+    // Makes IoctlRead hand its calls to `call` (as a file system that answers them
+    // its own way would), with the size of the value it was given; none: the
+    // system's. reset() clears it.
+    using IoctlCall = std::function<int(int fd, unsigned long request, void* value, size_t size)>;
+    static void setIoctl(IoctlCall call);
+    static const IoctlCall& ioctl();
     // How long a load or save waits for another save of the same file to end
     // (a few seconds; tests shorten it).
     static void setLockWait(std::chrono::milliseconds wait);

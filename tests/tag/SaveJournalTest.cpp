@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "FuseMount.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <functional>
 #include <cstdlib>
 #include <memory>
@@ -144,6 +148,55 @@ bool Exists(const wxString& path)
 
 const wxChar* const PutBackText = wxS("was put back as it was before a save that was interrupted");
 } // namespace
+
+// A grown save of a file with two names on a FUSE disk (a passthrough here; sshfs,
+// bindfs, fuse2fs alike) rewrites the file in place and asks for its inode
+// generation, whose value FUSE writes whole (a long) even when it refuses the
+// request: the save is done, in a process of its own that must not crash, and
+// both names show it.
+TEST(SaveJournal, GrownSaveOfTwoNamesOnFuse)
+{
+    FuseMount fuse;
+    if (!fuse.unavailable().empty())
+        GTEST_SKIP() << fuse.unavailable();
+    const wxString first = fuse.file(wxS("k.mp3")), second = fuse.file(wxS("l.mp3"));
+    ASSERT_TRUE(WriteAll(first, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    ASSERT_EQ(0, ::link(fio::PathBytes(first).c_str(), fio::PathBytes(second).c_str()));
+    ChildProcess child([&] { return GrowAndSave(first) ? 3 : 4; });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(3, WEXITSTATUS(*status));
+    EXPECT_EQ(wxString(wxS('q'), 3000), Load(second)->getField(MP3FieldCode::Comment));
+    EXPECT_EQ((std::vector<wxString>{wxS("k.mp3"), wxS("l.mp3")}), FolderNames(fuse.path()));
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+}
+
+// The same on any disk: the inode generation is asked for through the value its
+// request declares, which a FUSE disk fills whole even when it refuses the request.
+TEST(SaveJournal, GenerationIsAskedThroughTheValueTheRequestDeclares)
+{
+    TwoNames names(ReadAll(FixturePath(wxS("v1v2.mp3"))));
+    std::vector<std::pair<unsigned long, size_t>> calls;
+    fio::Faults::setIoctl([&](int, unsigned long request, void* value, size_t size) {
+        calls.emplace_back(request, size);
+        std::memset(value, 0xa5, std::min<size_t>(size, _IOC_SIZE(request)));
+        errno = ENOTTY;
+        return -1;
+    });
+    const bool saved = GrowAndSave(names.first);
+    fio::Faults::reset();
+    EXPECT_TRUE(saved);
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls)
+    {
+        EXPECT_EQ(FS_IOC_GETVERSION, call.first);
+        EXPECT_EQ(_IOC_SIZE(FS_IOC_GETVERSION), call.second);
+    }
+    EXPECT_EQ(wxString(wxS('q'), 3000), Load(names.second)->getField(MP3FieldCode::Comment));
+    names.expectClean();
+}
 
 // A save of a file with two names killed at each checked call of the save in
 // turn, then both names loaded as a folder load does: the file is old or new
