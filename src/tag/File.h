@@ -86,6 +86,7 @@ public:
         uint64_t device = 0;            // the file's device and inode
         uint64_t inode = 0;
         int64_t modified = 0;           // its modification time in nanoseconds
+        int64_t changed = 0;            // its change time in nanoseconds
     };
     // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
     // refused without blocking. `length` gets its size. The path is not kept

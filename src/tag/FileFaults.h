@@ -32,13 +32,16 @@ struct Faults
     // renameat2 with RENAME_NOREPLACE answers `noReplaceErrno` (NFS, some FUSE:
     // EINVAL), link() answers `linkErrno` (vfat: EPERM), and with `caseInsensitive`
     // a name that differs from an existing one in letter case alone names that
-    // file (vfat, exFAT, SMB). Zero and false: as the disk is. reset() clears them.
+    // file (vfat, exFAT, SMB); renameat2 with RENAME_EXCHANGE answers
+    // `exchangeErrno` (NFS, FUSE: EINVAL). Zero and false: as the disk is.
+    // reset() clears them.
     struct Quirks
     {
         int noReplaceErrno = 0;
         int linkErrno = 0;
         bool caseInsensitive = false;
         bool inodesChange = false;   // File::inodeMayChange() answers true
+        int exchangeErrno = 0;
     };
     static void setQuirks(const Quirks& quirks);
     static const Quirks& quirks();
