@@ -9,7 +9,6 @@
 #include <wx/debug.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <zlib.h>
 
 #include "tag/APEv2Tag.h"
 #include "tag/FileIO.h"
@@ -97,10 +96,43 @@ int64_t Id3v2Claim(const uint8_t* h)
     return 10 + int64_t(Id3v2TagParseStrategy::syncsafeToInt(h + 6)) + (footer ? 10 : 0);
 }
 
-// The checksum a save compares the bytes of a tag by.
-uint32_t TagSum(const uint8_t* bytes, size_t n)
+uint64_t Rotl(uint64_t x, int r)
 {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(n)));
+    return (x << r) | (x >> (64 - r));
+}
+
+// The checksum a save compares the bytes of a tag by: four lanes of 8 bytes each
+// mixed in by a multiplication, a few times faster than a CRC on the bytes a load
+// holds anyway. Each step is one-to-one for a lane's state, so a change of any
+// bytes changes the sum but for chance.
+uint64_t TagSum(const uint8_t* bytes, size_t n)
+{
+    constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full;
+    uint64_t lanes[4] = {K1, K2, K1 + n, K2 + n};
+    const auto step = [&lanes](const uint8_t* block) {
+        for (int l = 0; l < 4; ++l)
+        {
+            uint64_t v;
+            std::memcpy(&v, block + 8 * l, 8);
+            lanes[l] = Rotl((lanes[l] ^ v) * K1, 29);
+        }
+    };
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        step(bytes + i);
+    if (i < n)
+    {
+        uint8_t rest[32] = {};
+        std::memcpy(rest, bytes + i, n - i);
+        step(rest);
+    }
+    uint64_t sum = n;
+    for (const uint64_t lane : lanes)
+    {
+        sum = (sum ^ lane) * K2;
+        sum ^= sum >> 31;
+    }
+    return sum;
 }
 
 int64_t Nanoseconds(const struct timespec& t)
@@ -697,7 +729,7 @@ MP3File::Match MP3File::compare(const struct stat& st, fio::File* file) const
 void MP3File::rememberTags(const fio::File& file, int64_t length)
 {
     // From the bytes the load read anyway: a larger tag (a picture) is not known.
-    const auto sum = [&](int64_t offset, int64_t n, uint32_t& out) {
+    const auto sum = [&](int64_t offset, int64_t n, uint64_t& out) {
         const uint8_t* bytes = n > 0 && offset >= 0 && offset + n <= length ? file.held(offset, size_t(n)) : nullptr;
         if (n == 0)
             out = TagSum(nullptr, 0);
@@ -713,7 +745,7 @@ bool MP3File::tagsAsRemembered(fio::File& file, int64_t length, bool head, bool 
 {
     // Known sums are of bytes a load holds at once: a few KiB.
     fio::ReadBuffer bytes;
-    const auto same = [&](bool known, uint32_t sum, int64_t offset, int64_t n) {
+    const auto same = [&](bool known, uint64_t sum, int64_t offset, int64_t n) {
         if (!known || n < 0 || offset < 0 || offset + n > length)
             return false;
         bytes.resize(size_t(n));

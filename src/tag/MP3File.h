@@ -239,8 +239,8 @@ private:
     // object last read or wrote them (where known).
     struct TagSums
     {
-        uint32_t head = 0;
-        uint32_t tail = 0;
+        uint64_t head = 0;
+        uint64_t tail = 0;
         bool headKnown = false;
         bool tailKnown = false;
     };
