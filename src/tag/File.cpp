@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -292,6 +293,7 @@ bool File::openRegular(const wxString& path, int64_t* length, RegularInfo* info)
         info->device = st.st_dev;
         info->inode = st.st_ino;
         info->modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        info->changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     }
     return true;
 }
@@ -522,6 +524,19 @@ bool SyncFolder(const wxString& folder)
     IoStats::add(IoStats::Other);
     ::close(fd);
     return ok;
+}
+
+int IoctlRead(int fd, unsigned long request, void* value, size_t size)
+{
+    IoStats::add(IoStats::Other);
+    if (Faults::ioctl())
+        return Faults::ioctl()(fd, request, value, size);
+    if (size != _IOC_SIZE(request))
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::ioctl(fd, request, value);
 }
 
 wxString FolderOf(const wxString& path)

@@ -86,6 +86,7 @@ public:
         uint64_t device = 0;            // the file's device and inode
         uint64_t inode = 0;
         int64_t modified = 0;           // its modification time in nanoseconds
+        int64_t changed = 0;            // its change time in nanoseconds
     };
     // Opens a regular file for reading; anything else (a FIFO, a device, a folder) is
     // refused without blocking. `length` gets its size. The path is not kept
@@ -157,6 +158,11 @@ private:
 };
 
 bool SyncFolder(const wxString& folder);
+// ioctl(2) of a request that reads a value into `value` of `size` bytes, which
+// must be the size the request declares (_IOC_SIZE): a FUSE disk writes that many
+// bytes even when it refuses the request. A value of another size is refused
+// (EINVAL). 0, or -1 with errno.
+int IoctlRead(int fd, unsigned long request, void* value, size_t size);
 // The folder of a path ("." for a bare name).
 wxString FolderOf(const wxString& path);
 

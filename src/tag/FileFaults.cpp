@@ -20,6 +20,7 @@ bool g_unnamedFiles = true;
 Faults::Quirks g_quirks;
 long g_runAt = 0;
 std::function<void()> g_action;
+Faults::IoctlCall g_ioctl;
 std::chrono::milliseconds g_lockWait{5000};
 long long g_readCalls = 0;
 long long g_readBytes = 0;
@@ -106,11 +107,16 @@ void Faults::reset()
     g_faultErrno = EIO;
     g_writesOnly = false;
     g_quirks = Quirks();
+    g_ioctl = nullptr;
 }
 
 void Faults::setQuirks(const Quirks& quirks) { g_quirks = quirks; }
 
 const Faults::Quirks& Faults::quirks() { return g_quirks; }
+
+void Faults::setIoctl(IoctlCall call) { g_ioctl = std::move(call); }
+
+const Faults::IoctlCall& Faults::ioctl() { return g_ioctl; }
 
 bool Faults::unnamedFiles() { return g_unnamedFiles; }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace fio
@@ -31,17 +32,26 @@ struct Faults
     // renameat2 with RENAME_NOREPLACE answers `noReplaceErrno` (NFS, some FUSE:
     // EINVAL), link() answers `linkErrno` (vfat: EPERM), and with `caseInsensitive`
     // a name that differs from an existing one in letter case alone names that
-    // file (vfat, exFAT, SMB). Zero and false: as the disk is. reset() clears them.
+    // file (vfat, exFAT, SMB); renameat2 with RENAME_EXCHANGE answers
+    // `exchangeErrno` (NFS, FUSE: EINVAL). Zero and false: as the disk is.
+    // reset() clears them.
     struct Quirks
     {
         int noReplaceErrno = 0;
         int linkErrno = 0;
         bool caseInsensitive = false;
         bool inodesChange = false;   // File::inodeMayChange() answers true
+        int exchangeErrno = 0;
     };
     static void setQuirks(const Quirks& quirks);
     static const Quirks& quirks();
     static bool unnamedFiles();
+    // Makes IoctlRead hand its calls to `call` (as a file system that answers them
+    // its own way would), with the size of the value it was given; none: the
+    // system's. reset() clears it.
+    using IoctlCall = std::function<int(int fd, unsigned long request, void* value, size_t size)>;
+    static void setIoctl(IoctlCall call);
+    static const IoctlCall& ioctl();
     // How long a load or save waits for another save of the same file to end
     // (a few seconds; tests shorten it).
     static void setLockWait(std::chrono::milliseconds wait);

@@ -100,6 +100,17 @@ int SysRename(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str());
 }
 
+int SysExchange(const std::string& a, const std::string& b)
+{
+    IoStats::add(IoStats::Rename);
+    if (Faults::quirks().exchangeErrno != 0)
+    {
+        errno = Faults::quirks().exchangeErrno;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+}
+
 int SysUnlink(const std::string& path)
 {
     IoStats::add(IoStats::Other);
@@ -114,7 +125,7 @@ bool NoReplaceRefused(int err)
 
 } // namespace
 
-bool RenameStep(const std::string& from, const std::string& to)
+bool RenameStep(const std::string& from, const std::string& to, bool* taken)
 {
     if (SysRenameNoReplace(from, to) == 0)
         return true;
@@ -124,19 +135,30 @@ bool RenameStep(const std::string& from, const std::string& to)
     // both names for a moment and then loses the old one.
     if (SysLink(from, to) == 0)
     {
+        // Another program may put its file under the new name from here on.
+        const bool injected = Faults::hit(true);
+        int err = LastError();
         struct stat a, b;
-        if (Lstat(from, &a) == 0 && Lstat(to, &b) == 0 && SameFile(a, b))
+        if (Lstat(from, &a) != 0)
+            return Failed();
+        // Only the file's own link is ever removed: another file under the new
+        // name stays, and the rename fails.
+        if (Lstat(to, &b) != 0 || !SameFile(a, b))
+        {
+            if (taken)
+                *taken = true;
+            return Failed(EEXIST);
+        }
+        if (!injected)
         {
             if (SysUnlink(from) == 0)
                 return true;
-            const int err = errno;
-            SysUnlink(to);
-            return Failed(err);
+            err = errno;
         }
-        // Not a link to the file (a file system that copies): the new name goes.
         SysUnlink(to);
+        return Failed(err);
     }
-    else if (errno == EEXIST)
+    if (errno == EEXIST)
         return Failed(EEXIST);
     // No hard links here (vfat, SMB): the target is checked, then a plain rename.
     // Another program that creates the name between the two could lose its file:
@@ -179,7 +201,7 @@ bool RenameThroughTemporary(const std::string& from, const std::string& to, cons
 }
 } // namespace
 
-bool RenameNoReplace(const wxString& from, const wxString& to)
+bool RenameNoReplace(const wxString& from, const wxString& to, wxString* reason)
 {
     if (Faults::hit())
         return false;
@@ -188,14 +210,63 @@ bool RenameNoReplace(const wxString& from, const wxString& to)
         return Failed(ENOENT);
     if (a == b)
         return true;
-    if (RenameStep(a, b))
+    bool taken = false;
+    if (RenameStep(a, b, &taken))
         return true;
+    if (taken)
+    {
+        if (reason)
+            *reason = NameTakenReason();
+        return false;
+    }
     // The file itself found under the new name: a change of letter case alone on a
     // case-insensitive disk.
     struct stat sa, sb;
     if (LastError() == EEXIST && Lstat(a, &sa) == 0 && Lstat(b, &sb) == 0 && SameFile(sa, sb))
         return RenameThroughTemporary(a, b, sa);
     return false;
+}
+
+wxString NameTakenReason()
+{
+    return wxS("another file took the name");
+}
+
+bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev, uint64_t ino, bool* taken)
+{
+    const auto checked = [&](const std::string& path) {
+        struct stat st;
+        return Lstat(path, &st) == 0 && uint64_t(st.st_dev) == dev && uint64_t(st.st_ino) == ino;
+    };
+    const auto nameTaken = [&] {
+        if (taken)
+            *taken = true;
+        return Failed(EEXIST);
+    };
+    if (SysExchange(from, to) == 0)
+    {
+        // What came out must be the file checked; another goes back under its name.
+        if (checked(from))
+        {
+            SysUnlink(from);
+            return true;
+        }
+        if (SysExchange(from, to) != 0 && SysRename(from, to) != 0)
+            SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, wxString::FromUTF8(from)},
+                            wxString::Format(wxS("Another file took the name \"%s\" during a save and could not "
+                                                 "be given it back; it is now \"%s\"."),
+                                             wxString::FromUTF8(to), wxString::FromUTF8(from)),
+                            true);
+        return nameTaken();
+    }
+    if (errno == ENOENT)
+        return nameTaken();   // the file checked is gone from the name
+    if (!NoReplaceRefused(errno))
+        return Failed();
+    // No swap on this disk: the name is checked right before the rename.
+    if (!checked(to))
+        return nameTaken();
+    return SysRename(from, to) == 0 || Failed();
 }
 
 bool CanRenameNoReplace(const wxString& from, const wxString& to)

@@ -97,6 +97,52 @@ int64_t Id3v2Claim(const uint8_t* h)
     return 10 + int64_t(Id3v2TagParseStrategy::syncsafeToInt(h + 6)) + (footer ? 10 : 0);
 }
 
+uint64_t Rotl(uint64_t x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+// The checksum a save compares the bytes of a tag by: four lanes of 8 bytes each
+// mixed in by a multiplication, a few times faster than a CRC on the bytes a load
+// holds anyway. Each step is one-to-one for a lane's state, so a change of any
+// bytes changes the sum but for chance.
+uint64_t TagSum(const uint8_t* bytes, size_t n)
+{
+    constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full;
+    uint64_t lanes[4] = {K1, K2, K1 + n, K2 + n};
+    const auto step = [&lanes](const uint8_t* block) {
+        for (int l = 0; l < 4; ++l)
+        {
+            uint64_t v;
+            std::memcpy(&v, block + 8 * l, 8);
+            lanes[l] = Rotl((lanes[l] ^ v) * K1, 29);
+        }
+    };
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        step(bytes + i);
+    if (i < n)
+    {
+        uint8_t rest[32] = {};
+        std::memcpy(rest, bytes + i, n - i);
+        step(rest);
+    }
+    uint64_t sum = n;
+    for (const uint64_t lane : lanes)
+    {
+        sum = (sum ^ lane) * K2;
+        sum ^= sum >> 31;
+    }
+    return sum;
+}
+
+int64_t Nanoseconds(const struct timespec& t)
+{
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+const wxChar* const ChangedOnDisk = wxS("changed on disk since it was loaded; Rescan folder shows the new content");
+
 bool FileExists(const wxString& path)
 {
     const std::string p = fio::PathBytes(path);
@@ -290,7 +336,7 @@ bool MP3File::doLoad()
     }
     // What was read is the file as the descriptor's fstat saw it; a change made
     // after that is seen by the next save.
-    m_onDisk = OnDisk{info.device, info.inode, length, info.modified};
+    m_onDisk = OnDisk{info.device, info.inode, length, info.modified, info.changed};
     // One read at each end serves the ID3v2 header and a small tag with the first
     // audio frames, and the ID3v1 tag, the Lyrics3 end and the probes at the end.
     // A failed read leaves each reader to read (and check) for itself; the error
@@ -310,6 +356,7 @@ bool MP3File::doLoad()
     m_saveNotes.clear();
     m_id3v1.load(file);
     m_id3v2.load(file);
+    rememberTags(file, length);
     readAudioProperties(file, length);
     file.close();
     return true;
@@ -391,6 +438,8 @@ wxString FileFailure::StepName(Step step)
         return wxS("Lyrics3");
     case WriteId3v1:
         return wxS("ID3v1");
+    case Permissions:
+        return wxS("permissions");
     case Rename:
         return wxS("rename");
     case Sync:
@@ -452,10 +501,12 @@ bool MP3File::save(FolderSync sync)
     // Only a tag the user changed is written; a file whose tags were not changed
     // (a new name alone) is not opened for writing at all.
     SaveNotes notes(m_saveNotes);
-    if ((m_id3v2.isChanged() || m_id3v1.isChanged()) && !writeTags())
+    const bool writes = m_id3v2.isChanged() || m_id3v1.isChanged();
+    if (writes && !writeTags())
         return false;
     m_modified = false;
-    if (!renameStep())
+    // The file as just written, or as it was found above, is the one remembered.
+    if (!renameStep(writes || compare(st, nullptr) == Match::Same))
         return false;
     return sync == FolderSync::ByCaller || !m_folderSyncPending ||
            folderSynced(fio::SyncFolder(FolderOfPath(m_fullPath)) ? 0 : fio::LastError());
@@ -486,15 +537,27 @@ bool MP3File::writeTags()
         return fail(FileFailure::Open);
     if (!lock.take(file))
         return fail(FileFailure::Open, fio::LastError() == EWOULDBLOCK ? fio::SaveLock::BusyReason() : wxString());
-    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath))
+    struct stat named {};
+    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath, nullptr, &named))
         return fail(FileFailure::Open);
-    // The file checked is the one the descriptor writes: another program's change
-    // or a file put in its place since it was read is not written over.
+    // The file checked is the one the descriptor writes, and the name still names
+    // it once the lock is taken (a save of another window may have put a new file
+    // in its place meanwhile): another program's change or a file put in its
+    // place since it was read is not written over. A change of the change time
+    // alone (a link, a mode, an attribute, or a change whose writer kept the
+    // size and the modification time) is judged by the bytes of the tags to be
+    // written.
+    const bool writeId3v2 = m_id3v2.isChanged();
+    const bool writeId3v1 = m_id3v1.isChanged();
     struct stat st;
     if (!file.status(st))
         return fail(FileFailure::ReadTag);
-    if (!isAsRemembered(st, file))
-        return fail(FileFailure::Changed, wxS("changed on disk since it was loaded; Rescan folder shows the new content"));
+    const Match match = compare(st, &file);
+    if (st.st_nlink == 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino || match == Match::Different)
+        return fail(FileFailure::Changed, ChangedOnDisk);
+    fio::ClearLastError();
+    if (match == Match::ChangeTimeOnly && !tagsAsRemembered(file, st.st_size, writeId3v2, writeId3v1))
+        return fio::LastError() != 0 ? fail(FileFailure::ReadTag) : fail(FileFailure::Changed, ChangedOnDisk);
     const int64_t length = st.st_size;
     // A write that failed put the old bytes back: the file is the one read, with
     // a new time.
@@ -509,8 +572,6 @@ bool MP3File::writeTags()
     // Everything is worked out before the first byte is written, so a tag that
     // cannot be written stops the whole save with the file untouched. A tag left
     // unchanged keeps its bytes: no plan, nothing of it replaced.
-    const bool writeId3v2 = m_id3v2.isChanged();
-    const bool writeId3v1 = m_id3v1.isChanged();
     Id3v2WritePlan head;
     if (writeId3v2 && !m_id3v2.plan(file, head))
         return fail(head.readFailed && head.refused.empty() ? FileFailure::ReadTag : FileFailure::WriteId3v2,
@@ -581,8 +642,10 @@ bool MP3File::writeTags()
     const bool moves = (head.write && !head.inPlace) || tail.newTail.size() != tail.oldTail.size();
     if (moves)
     {
-        // The whole new file is built beside the old one and takes its place.
+        // The whole new file is built beside the old one and takes its place,
+        // only while the name names the file checked.
         fio::RewriteFile rewrite(m_fullPath);
+        rewrite.setChecked(st.st_dev, st.st_ino);
         if (!rewrite.open() || !rewrite.file().writeAll(newHead.data(), newHead.size()) ||
             !fio::CopyRange(file, head.oldSize, tail.cut, rewrite.file(), int64_t(newHead.size())))
             return fail(FileFailure::WriteId3v2);
@@ -594,9 +657,15 @@ bool MP3File::writeTags()
                                     size_t(tail.id3v1Size)))
             return fail(FileFailure::WriteId3v1);
         if (!rewrite.commit())
-            return failWriting(rewrite.stage() == fio::RewriteFile::Replacing ? FileFailure::Rename
-                                                                               : FileFailure::Sync,
+        {
+            if (rewrite.nameTaken())
+                return failWriting(FileFailure::Changed, ChangedOnDisk);
+            const fio::RewriteFile::Stage stage = rewrite.stage();
+            return failWriting(stage == fio::RewriteFile::Replacing     ? FileFailure::Rename
+                               : stage == fio::RewriteFile::Permissions ? FileFailure::Permissions
+                                                                        : FileFailure::Sync,
                                rewrite.failureReason());
+        }
         // The file under the name now: this one when it was rewritten in place,
         // else the new one that took its name.
         struct stat now;
@@ -637,6 +706,16 @@ bool MP3File::writeTags()
     }
     file.close();   // all is on disk; the descriptor may even name the old file
 
+    if (head.write)
+    {
+        m_tagSums.head = TagSum(head.tag.data(), head.tag.size());
+        m_tagSums.headKnown = true;
+    }
+    if (writeId3v1)
+    {
+        m_tagSums.tail = TagSum(reinterpret_cast<const uint8_t*>(tail.newTail.data()), tail.newTail.size());
+        m_tagSums.tailKnown = true;
+    }
     if (writeId3v2)
         m_id3v2.stored(head);
     if (writeId3v1)
@@ -648,21 +727,54 @@ bool MP3File::writeTags()
 
 void MP3File::remember(const struct stat& st)
 {
-    m_onDisk = OnDisk{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    m_onDisk = OnDisk{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), Nanoseconds(st.st_mtim),
+                      Nanoseconds(st.st_ctim)};
 }
 
-bool MP3File::isAsRemembered(const struct stat& st, fio::File& file) const
+MP3File::Match MP3File::compare(const struct stat& st, fio::File* file) const
 {
     if (m_onDisk.size < 0 || m_onDisk.device != uint64_t(st.st_dev) || m_onDisk.size != int64_t(st.st_size) ||
-        m_onDisk.modified != int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
-        return false;
+        m_onDisk.modified != Nanoseconds(st.st_mtim))
+        return Match::Different;
     // Only asked of the disk when the number differs: where it may change by
-    // itself, the size and the time tell.
-    return m_onDisk.inode == uint64_t(st.st_ino) || file.inodeMayChange();
+    // itself, the size and the times tell.
+    if (m_onDisk.inode != uint64_t(st.st_ino) && !(file && file->inodeMayChange()))
+        return Match::Different;
+    // No program can set the change time.
+    return m_onDisk.changed == Nanoseconds(st.st_ctim) ? Match::Same : Match::ChangeTimeOnly;
 }
 
-bool MP3File::renameStep()
+void MP3File::rememberTags(const fio::File& file, int64_t length)
+{
+    // From the bytes the load read anyway: a larger tag (a picture) is not known.
+    const auto sum = [&](int64_t offset, int64_t n, uint64_t& out) {
+        const uint8_t* bytes = n > 0 && offset >= 0 && offset + n <= length ? file.held(offset, size_t(n)) : nullptr;
+        if (n == 0)
+            out = TagSum(nullptr, 0);
+        else if (bytes)
+            out = TagSum(bytes, size_t(n));
+        return n == 0 || bytes;
+    };
+    m_tagSums.headKnown = sum(0, m_id3v2.sizeOnDisk(), m_tagSums.head);
+    m_tagSums.tailKnown = sum(length - m_id3v1.sizeOnDisk(), m_id3v1.sizeOnDisk(), m_tagSums.tail);
+}
+
+bool MP3File::tagsAsRemembered(fio::File& file, int64_t length, bool head, bool tail) const
+{
+    // Known sums are of bytes a load holds at once: a few KiB.
+    fio::ReadBuffer bytes;
+    const auto same = [&](bool known, uint64_t sum, int64_t offset, int64_t n) {
+        if (!known || n < 0 || offset < 0 || offset + n > length)
+            return false;
+        bytes.resize(size_t(n));
+        return (n == 0 || file.readAt(offset, bytes.data(), size_t(n))) && TagSum(bytes.data(), size_t(n)) == sum;
+    };
+    return (!head || same(m_tagSums.headKnown, m_tagSums.head, 0, m_id3v2.sizeOnDisk())) &&
+           (!tail ||
+            same(m_tagSums.tailKnown, m_tagSums.tail, length - m_id3v1.sizeOnDisk(), m_id3v1.sizeOnDisk()));
+}
+
+bool MP3File::renameStep(bool remembered)
 {
     const wxString name = m_fileFields[MP3FieldCode::Filename];
     const wxString current = NameOfPath(m_filePath);
@@ -673,9 +785,16 @@ bool MP3File::renameStep()
     if (IsValidFileName(name))
     {
         const wxString target = pathFor(name);
-        ok = fio::RenameNoReplace(m_fullPath, target);
+        wxString reason;
+        ok = fio::RenameNoReplace(m_fullPath, target, &reason);
         if (!ok)
-            fail(FileFailure::Rename);
+            fail(FileFailure::Rename, reason);
+        // A rename gives the file a new change time: a file that was as
+        // remembered is noted again.
+        struct stat now;
+        if (ok && remembered && ::stat(fio::PathBytes(target).c_str(), &now) == 0 &&
+            compare(now, nullptr) != Match::Different)
+            remember(now);
         if (ok)
         {
             // The rename is done; it is sure once its folder is synced.

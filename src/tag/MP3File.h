@@ -30,6 +30,7 @@ struct FileFailure
         WriteId3v2,
         Lyrics3,
         WriteId3v1,
+        Permissions,   // the new file given the old one's attributes and mode
         Rename,
         Sync,
         Changed   // the file is no longer the one read: `reason` alone tells it
@@ -85,10 +86,15 @@ public:
     // beside the old one (see fio::RewriteFile). False from the rename leaves the
     // tags written, the wanted name in the Filename field and the object
     // modified. The tags are written only while the file is still the one this
-    // object loaded or last saved (device and inode, size and modification time,
-    // from the descriptor the save writes); else the save fails at step Changed
-    // with nothing written. A new name alone is given to a changed file too: the
-    // rename keeps its content. A rename counts as saved once its folder is
+    // object loaded or last saved: once the file's lock is taken, the name still
+    // names the file open (not one put in its place meanwhile), and that file has
+    // the same device and inode, size, modification and change time; where only
+    // the change time differs (a new link, a mode, an attribute), the bytes of
+    // the tags to be written are read again and must be the ones last read or
+    // written. Else the save fails at step Changed with nothing written; the same
+    // when another file takes the name while the new file of a grown tag is
+    // built. A new name alone is given to a changed file too: the rename keeps
+    // its content. A rename counts as saved once its folder is
     // synced: with FolderSync::ByCaller, a renamed file is left with
     // folderSyncPending() for the caller. lastFailure() tells the step and the
     // reason.
@@ -178,11 +184,25 @@ private:
     void readAudioProperties(fio::File& file, int64_t length);
     // Writes the changed tags of a save.
     bool writeTags();
-    bool renameStep();
+    // `remembered`: the file was as last remembered just before the rename.
+    bool renameStep(bool remembered);
     // Notes what the file is now (after a load or a write of this object).
     void remember(const struct stat& st);
-    // Whether `st` (of the open `file`) is the file as last remembered.
-    bool isAsRemembered(const struct stat& st, fio::File& file) const;
+    // How `st` (of the open `file`) compares with the file as last remembered.
+    enum class Match
+    {
+        Same,
+        ChangeTimeOnly,   // the same but for the change time
+        Different
+    };
+    // Without `file` another inode number is a change.
+    Match compare(const struct stat& st, fio::File* file) const;
+    // Notes the checksums of the tags' bytes that a load holds in `file` (of
+    // `length` bytes); a tag whose bytes it does not hold is not known.
+    void rememberTags(const fio::File& file, int64_t length);
+    // Whether the bytes of the ID3v2 tag (`head`) and the tags at the end (`tail`)
+    // in the open file of `length` bytes are the ones last remembered.
+    bool tagsAsRemembered(fio::File& file, int64_t length, bool head, bool tail) const;
     // Records the failed step with the file layer's errno (or the reason); false.
     bool fail(FileFailure::Step step, const wxString& reason = wxString());
     // The full path of a file of that name in this file's folder.
@@ -213,7 +233,18 @@ private:
         uint64_t inode = 0;
         int64_t size = -1;
         int64_t modified = 0;   // nanoseconds
+        int64_t changed = 0;    // the change time, nanoseconds
     };
+    // Checksums of the bytes of the ID3v2 tag and of the tags at the end, as this
+    // object last read or wrote them (where known).
+    struct TagSums
+    {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        bool headKnown = false;
+        bool tailKnown = false;
+    };
+    TagSums m_tagSums;
     OnDisk m_onDisk;
     mutable int64_t m_memSize = 0;
     FileFailure m_failure;

@@ -14,6 +14,7 @@
 #include <wx/strconv.h>
 
 #include "tag/FileFaults.h"
+#include "tag/FileRename.h"
 #include "tag/SaveJournal.h"
 #include "tag/SaveNotes.h"
 
@@ -155,7 +156,7 @@ bool RewriteTouching(File& from, int64_t length, File& to, const struct stat& st
 }
 } // namespace
 
-bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
+bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct stat* named)
 {
     if (putBack)
         *putBack = false;
@@ -164,6 +165,8 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack)
     IoStats::add(IoStats::Stat);
     if (::stat(PathBytes(target).c_str(), &st) != 0)
         return true;   // no file: nothing was left for it
+    if (named)
+        *named = st;
     // A rewrite in place through any name of the file that was interrupted (its
     // entry was committed) is put back first: no save is made on top of it.
     const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
@@ -277,10 +280,15 @@ bool RewriteFile::open()
 bool RewriteFile::commit()
 {
     m_stage = Syncing;
+    m_nameTaken = false;
     struct stat st;
     IoStats::add(IoStats::Stat);
     if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
         return Failed(errno);
+    if (!m_checkedSet)
+        setChecked(st.st_dev, st.st_ino);
+    if (!isChecked(st))
+        return takenFailure();
     // The new file is synced once, after its owner and mode were set; a rewrite
     // in place only reads it.
     return st.st_nlink > 1 ? rewriteInPlace() : replace(st);
@@ -292,6 +300,7 @@ bool RewriteFile::replace(const struct stat& st)
     // permission bits (a change of owner clears set-id bits). Where the process
     // may not give the new file the old owner or attributes (a file of another
     // user in a shared folder), the file itself is rewritten instead.
+    m_stage = Permissions;
     IoStats::add(IoStats::Other);
     if (::fchown(m_file.fd(), st.st_uid, st.st_gid) != 0)
         return rewriteInPlace();
@@ -307,6 +316,7 @@ bool RewriteFile::replace(const struct stat& st)
     IoStats::add(IoStats::Other);
     if (Faults::hit(true) || ::fchmod(m_file.fd(), st.st_mode & 07777) != 0)
         return Failed(errno);
+    m_stage = Syncing;
     if (!m_file.sync())
         return false;
     m_stage = Replacing;
@@ -317,9 +327,15 @@ bool RewriteFile::replace(const struct stat& st)
             return false;
         m_namedNew = name;
     }
-    IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || ::rename(PathBytes(name).c_str(), PathBytes(m_target).c_str()) != 0)
-        return Failed(errno);
+    // Only over the file checked: another program's file that took the name
+    // while the new one was built stays.
+    bool taken = false;
+    if (Faults::hit(true) ||
+        !ReplaceChecked(PathBytes(name), PathBytes(m_target), m_checkedDev, m_checkedIno, &taken))
+    {
+        m_nameTaken = taken;
+        return false;
+    }
     m_namedNew.clear();
     if (!SyncFolder(FolderOf(m_target)))
         SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
@@ -329,8 +345,20 @@ bool RewriteFile::replace(const struct stat& st)
     return true;
 }
 
+bool RewriteFile::isChecked(const struct stat& st) const
+{
+    return uint64_t(st.st_dev) == m_checkedDev && uint64_t(st.st_ino) == m_checkedIno;
+}
+
+bool RewriteFile::takenFailure()
+{
+    m_nameTaken = true;
+    return Failed(EEXIST);
+}
+
 bool RewriteFile::rewriteInPlace()
 {
+    m_stage = Syncing;
     // Every name of the file must see the new content, so the file itself is
     // rewritten, from a complete backup beside it. The journal names the backup
     // before it has a name, and is committed once the backup is complete, named
@@ -342,6 +370,8 @@ bool RewriteFile::rewriteInPlace()
     IoStats::add(IoStats::Stat);
     if (::fstat(target.fd(), &targetSt) != 0)
         return Failed(errno);
+    if (!isChecked(targetSt))
+        return takenFailure();
     // The lock taken by open() or the caller; a file that took the name since
     // is not written under another save.
     SaveLock lock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <wx/string.h>
 
 #include "tag/File.h"
@@ -31,9 +32,10 @@ class RewriteFile
 public:
     enum Stage
     {
-        Building,    // open() and the caller's writes into file()
-        Syncing,     // flushing and copying owner, attributes and mode
-        Replacing    // the rename or the rewrite in place
+        Building,      // open() and the caller's writes into file()
+        Syncing,       // flushing
+        Permissions,   // giving the new file the old one's attributes and mode
+        Replacing      // the rename or the rewrite in place
     };
 
     explicit RewriteFile(const wxString& target);
@@ -44,7 +46,18 @@ public:
     bool open();
     // The new content, written from offset 0.
     File& file() { return m_file; }
+    // The file the caller checked under the name (device and inode); without it,
+    // the one under the name when commit() starts. Only that file is replaced or
+    // rewritten: where another file took the name since, commit() fails with
+    // nameTaken() and leaves it as it is.
+    void setChecked(uint64_t dev, uint64_t ino)
+    {
+        m_checkedDev = dev;
+        m_checkedIno = ino;
+        m_checkedSet = true;
+    }
     bool commit();
+    bool nameTaken() const { return m_nameTaken; }
     Stage stage() const { return m_stage; }
     const wxString& target() const { return m_target; }
     // Why open() or commit() failed when no system error tells it alone (another
@@ -57,8 +70,9 @@ public:
     // removes what else an interrupted save left beside this name (a stale
     // backup, a new file that never took the name; also under an earlier
     // version's names). `putBack` tells whether the file was put back from a
-    // backup (and synced). False when a put-back or a removal failed.
-    static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr);
+    // backup (and synced); `named` gets the status of the file the name leads to
+    // (untouched when there is none). False when a put-back or a removal failed.
+    static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr, struct stat* named = nullptr);
     // The name of the backup an in-place rewrite of the file at `target` keeps
     // beside it (empty when the file cannot be reached).
     static wxString BackupPath(const wxString& target);
@@ -72,6 +86,9 @@ public:
 private:
     bool replace(const struct stat& st);
     bool rewriteInPlace();
+    bool isChecked(const struct stat& st) const;
+    // Another file took the name: false, with nameTaken().
+    bool takenFailure();
 
     wxString m_target;
     wxString m_namedNew;
@@ -79,6 +96,10 @@ private:
     File m_file;
     SaveLock m_lock;   // unless the thread held the file's lock before open()
     Stage m_stage = Building;
+    uint64_t m_checkedDev = 0;
+    uint64_t m_checkedIno = 0;
+    bool m_checkedSet = false;
+    bool m_nameTaken = false;
 };
 
 } // namespace fio

@@ -12,7 +12,6 @@
 #include <pwd.h>
 #include <set>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -412,9 +411,11 @@ void SaveJournal::Touch(const struct stat& st)
 
 int64_t SaveJournal::Generation(int fd)
 {
-    int generation = 0;
-    IoStats::add(IoStats::Other);
-    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+    // The request declares a long, and FUSE writes all of it; ext4 writes an int
+    // into its first bytes, which the zeroed long reads as the same number on a
+    // little-endian machine.
+    long generation = 0;
+    if (IoctlRead(fd, FS_IOC_GETVERSION, &generation, sizeof generation) != 0)
         return -1;
     return static_cast<int64_t>(static_cast<uint32_t>(generation));
 }

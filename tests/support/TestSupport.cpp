@@ -260,7 +260,8 @@ bool SetImmutable(const std::string& path, bool on)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    int flags = 0;
+    // The type the requests declare (ext4 reads and writes an int within it).
+    long flags = 0;
     bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (ok)
     {

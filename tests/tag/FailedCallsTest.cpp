@@ -82,7 +82,7 @@ TEST(FailedSystemCall, FailsTheSaveAndChangesNothing)
         FileFailure::Step step;
     } cases[] = {
         {"the rename of the new file over the name", Renames(), false, FileFailure::Rename},
-        {"the permission bits of the new file", ModeChanges(), false, FileFailure::Sync},
+        {"the permission bits of the new file", ModeChanges(), false, FileFailure::Permissions},
         {"the commit of the journal entry", Renames(), true, FileFailure::Sync},
     };
     for (const Case& c : cases)

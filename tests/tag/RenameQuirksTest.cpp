@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "FuseMount.h"
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 namespace
@@ -173,4 +175,55 @@ TEST(RenameQuirks, FailedRenameKeepsTheWantedName)
         EXPECT_EQ(wxS("New"), again.getField(MP3FieldCode::Title));
     }
     EXPECT_TRUE(reached);
+}
+
+// Where the disk refuses RENAME_NOREPLACE, a rename links the file under the new
+// name, checks that the name holds it, then removes the old name. A file that
+// another program renamed to the new name between those steps is never removed:
+// the rename fails with "another file took the name", and the file keeps its old
+// name and its wanted one, to be saved again. The same on a FUSE passthrough,
+// which refuses the flag itself.
+TEST(RenameQuirks, FileThatTookTheNameBetweenTheStepsStays)
+{
+    const std::string original = ReadAll(FixturePath(wxS("id3v23.mp3")));
+    FuseMount fuse;
+    for (const int variant : {0, 1, 2})
+    {
+        const bool bySave = variant > 0, onFuse = variant == 2;
+        SCOPED_TRACE(onFuse ? "a save on a FUSE disk" : bySave ? "a save" : "the rename alone");
+        if (onFuse && !fuse.unavailable().empty())
+        {
+            std::printf("skipped: %s\n", fuse.unavailable().c_str());
+            continue;
+        }
+        TempDir local;
+        const wxString folder = onFuse ? fuse.path() : local.path();
+        const wxString from = folder + wxS("/a.mp3"), to = folder + wxS("/b.mp3");
+        const wxString incoming = folder + wxS("/incoming");
+        ASSERT_TRUE(WriteAll(from, original));
+        ASSERT_TRUE(WriteAll(incoming, "another program's file"));
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(from, folder));
+        f.setField(MP3FieldCode::Filename, wxS("b.mp3"));
+        // The rename's own checked call, then the one after its link.
+        fio::Faults::runAt(2, [&] { ::rename(fio::PathBytes(incoming).c_str(), fio::PathBytes(to).c_str()); });
+        QuirksScope quirks(onFuse ? fio::Faults::Quirks() : fio::Faults::Quirks{EINVAL, 0, false});
+        wxString reason;
+        const bool ok = bySave ? f.save() : fio::RenameNoReplace(from, to, &reason);
+        fio::Faults::reset();
+        EXPECT_FALSE(ok);
+        if (bySave)
+        {
+            EXPECT_EQ(wxS("rename: another file took the name"), f.lastFailure().text());
+            EXPECT_TRUE(f.isModified());
+            EXPECT_EQ(from, f.fullPath());
+        }
+        else
+        {
+            EXPECT_EQ(wxS("another file took the name"), reason);
+        }
+        EXPECT_TRUE(ReadAll(to) == "another program's file");
+        EXPECT_TRUE(original == ReadAll(from));
+        EXPECT_EQ(Names({L"a.mp3", L"b.mp3"}), FolderNames(folder));
+    }
 }

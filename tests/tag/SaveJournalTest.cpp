@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ChildHold.h"
 #include "ChildProcess.h"
+#include "FuseMount.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
@@ -11,7 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <functional>
 #include <cstdlib>
 #include <memory>
@@ -144,6 +149,55 @@ bool Exists(const wxString& path)
 
 const wxChar* const PutBackText = wxS("was put back as it was before a save that was interrupted");
 } // namespace
+
+// A grown save of a file with two names on a FUSE disk (a passthrough here; sshfs,
+// bindfs, fuse2fs alike) rewrites the file in place and asks for its inode
+// generation, whose value FUSE writes whole (a long) even when it refuses the
+// request: the save is done, in a process of its own that must not crash, and
+// both names show it.
+TEST(SaveJournal, GrownSaveOfTwoNamesOnFuse)
+{
+    FuseMount fuse;
+    if (!fuse.unavailable().empty())
+        GTEST_SKIP() << fuse.unavailable();
+    const wxString first = fuse.file(wxS("k.mp3")), second = fuse.file(wxS("l.mp3"));
+    ASSERT_TRUE(WriteAll(first, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    ASSERT_EQ(0, ::link(fio::PathBytes(first).c_str(), fio::PathBytes(second).c_str()));
+    ChildProcess child([&] { return GrowAndSave(first) ? 3 : 4; });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(3, WEXITSTATUS(*status));
+    EXPECT_EQ(wxString(wxS('q'), 3000), Load(second)->getField(MP3FieldCode::Comment));
+    EXPECT_EQ((std::vector<wxString>{wxS("k.mp3"), wxS("l.mp3")}), FolderNames(fuse.path()));
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+}
+
+// The same on any disk: the inode generation is asked for through the value its
+// request declares, which a FUSE disk fills whole even when it refuses the request.
+TEST(SaveJournal, GenerationIsAskedThroughTheValueTheRequestDeclares)
+{
+    TwoNames names(ReadAll(FixturePath(wxS("v1v2.mp3"))));
+    std::vector<std::pair<unsigned long, size_t>> calls;
+    fio::Faults::setIoctl([&](int, unsigned long request, void* value, size_t size) {
+        calls.emplace_back(request, size);
+        std::memset(value, 0xa5, std::min<size_t>(size, _IOC_SIZE(request)));
+        errno = ENOTTY;
+        return -1;
+    });
+    const bool saved = GrowAndSave(names.first);
+    fio::Faults::reset();
+    EXPECT_TRUE(saved);
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls)
+    {
+        EXPECT_EQ(FS_IOC_GETVERSION, call.first);
+        EXPECT_EQ(_IOC_SIZE(FS_IOC_GETVERSION), call.second);
+    }
+    EXPECT_EQ(wxString(wxS('q'), 3000), Load(names.second)->getField(MP3FieldCode::Comment));
+    names.expectClean();
+}
 
 // A save of a file with two names killed at each checked call of the save in
 // turn, then both names loaded as a folder load does: the file is old or new
@@ -638,71 +692,6 @@ TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
         names.expectClean();
     }
 }
-
-namespace
-{
-// Holds a child process at the n-th checked call of the file layer until the
-// test lets it go: the child says "p" on one pipe and waits for a byte on the other.
-class Hold
-{
-public:
-    Hold()
-    {
-        EXPECT_EQ(0, ::pipe(m_paused));
-        EXPECT_EQ(0, ::pipe(m_go));
-    }
-    ~Hold()
-    {
-        for (int fd : {m_paused[0], m_paused[1], m_go[0], m_go[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    // In the child, before the work to hold.
-    void holdAt(long n)
-    {
-        closeEnd(m_paused[0]);
-        closeEnd(m_go[1]);
-        fio::Faults::runAt(n, [this] {
-            char c = 'p';
-            if (::write(m_paused[1], &c, 1) == 1)
-                while (::read(m_go[0], &c, 1) < 0 && errno == EINTR)
-                {
-                }
-        });
-    }
-    // In the test, once the child started: whether it is held (else it ended first).
-    bool held()
-    {
-        closeEnd(m_paused[1]);
-        closeEnd(m_go[0]);
-        char c = 0;
-        ssize_t got = -1;
-        PollUntil([&] {
-            got = ::read(m_paused[0], &c, 1);
-            return got >= 0 || errno != EAGAIN;
-        });
-        return got == 1;
-    }
-    void release()
-    {
-        closeEnd(m_go[1]);
-    }
-
-private:
-    static void closeEnd(int& fd)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    int m_paused[2] = {-1, -1};
-    int m_go[2] = {-1, -1};
-
-public:
-    // Reads of the test's end do not block, so that PollUntil bounds the wait.
-    void nonBlocking() { ::fcntl(m_paused[0], F_SETFL, O_NONBLOCK); }
-};
-} // namespace
 
 // Two programs on one file with two names: a save through the first name held at
 // each checked call in turn (a child process), while this process loads the file

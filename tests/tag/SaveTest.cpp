@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ChildHold.h"
 #include "ChildProcess.h"
+#include "FuseMount.h"
+#include "Mp3Maker.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1218,6 +1222,16 @@ TEST(Save, TagsClaimingBytesBeyondTheFileStayBeyondIt)
 
 namespace
 {
+// The names a FUSE disk keeps for files removed while they are open
+// (".fuse_hidden...") left out.
+std::vector<wxString> Visible(std::vector<wxString> names)
+{
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const wxString& n) { return n.StartsWith(wxS(".fuse_hidden")); }),
+                names.end());
+    return names;
+}
+
 const char* const kChangedOnDisk = "changed on disk since it was loaded; Rescan folder shows the new content";
 } // namespace
 
@@ -1343,6 +1357,268 @@ TEST(Save, AnotherInodeNumberIsAChangeOnlyWhereNumbersLast)
         fio::Faults::reset();
         EXPECT_EQ(numbersChange, saved) << file->lastFailure().text();
         EXPECT_EQ(numbersChange ? wxS("New title") : oldTitle, Load(path)->getField(MP3FieldCode::Title));
+    }
+}
+
+// Two windows save one name: the first (a process of its own) holds the file's lock
+// while it builds a grown tag; the second has opened the file and waits for the
+// lock, and takes it once the first's new file has taken the name, its descriptor
+// left with the old file, which no name names any more. The second save, in place
+// or grown, is refused as a change and writes nothing: the file holds the first's
+// change alone, and nothing is left beside it.
+TEST(Save, SaveWaitingForTheLockDoesNotWriteOverTheOneBefore)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    for (const bool grown : {false, true})
+    {
+        SCOPED_TRACE(grown ? "the second grows the tag" : "the second writes in place");
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        std::unique_ptr<MP3File> second = Load(path);
+        const wxString title = second->getField(MP3FieldCode::Title);
+        Hold hold;
+        ChildProcess first([&] {
+            MP3File f(CommonTag);
+            if (!f.load(path))
+                return 2;
+            f.setField(MP3FieldCode::Album, wxS("First's album"));
+            f.setField(MP3FieldCode::Comment, wxString(wxS('c'), 20000));
+            hold.holdAt(3);   // the open, the lock, then held with the lock
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(first.started());
+        hold.nonBlocking();
+        ASSERT_TRUE(hold.held());
+
+        second->setField(MP3FieldCode::Title, wxS("Second's title"));
+        if (grown)
+            second->setField(MP3FieldCode::Comment, wxString(wxS('s'), 30000));
+        // The second opens the file (its first checked call) and lets the first
+        // go as it comes to the lock (its second).
+        fio::Faults::runAt(2, [&] { hold.release(); });
+        const bool saved = second->save();
+        fio::Faults::reset();
+        const std::optional<int> status = first.wait(ScaledBound(kWaitBound));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(3, WEXITSTATUS(*status));
+
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(kChangedOnDisk, std::string(second->lastFailure().text().utf8_str()));
+        EXPECT_TRUE(second->isModified());
+        std::unique_ptr<MP3File> after = Load(path);
+        EXPECT_EQ(wxS("First's album"), after->getField(MP3FieldCode::Album));
+        EXPECT_EQ(title, after->getField(MP3FieldCode::Title));
+        EXPECT_EQ(std::vector<wxString>{wxS("song.mp3")}, FolderNames(dir.path()));
+    }
+    fio::Faults::setLockWait(savedWait);
+}
+
+// A change that keeps the size and the modification time (a tagger set to keep
+// file times, touch -r, cp -p or rsync -t of a same-size file) still gives the
+// file a new change time, which no program can set: the save reads the bytes of
+// the tags it writes again, and refuses when they are not the ones loaded. A
+// change of the change time alone (a mode, a new link, an extended attribute, a
+// rename by this window) saves. Where the tag is larger than what a load reads
+// at once (a picture), its bytes are not known, and such a change is a change.
+TEST(Save, ChangeTimeAloneIsJudgedByTheTagBytes)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::string large = mp3maker::Id3v23({{"TIT2", "Large"}}, 40000) + mp3maker::MpegFrames(20) +
+                              mp3maker::Id3v1("Large", "Artist", "Album");
+    // The same bytes with the tags' text changed, then the times put back.
+    const auto keepingTimes = [](const std::function<void(std::string&)>& edit) {
+        return [edit](const wxString& p) {
+            struct stat before;
+            ASSERT_EQ(0, ::stat(fio::PathBytes(p).c_str(), &before));
+            std::string bytes = ReadAll(p);
+            edit(bytes);
+            fio::File w;
+            ASSERT_TRUE(w.open(p, fio::File::ReadWrite));
+            ASSERT_TRUE(w.writeAt(0, bytes.data(), bytes.size()));
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(0, ::futimens(w.fd(), times));
+        };
+    };
+    const auto replaceText = [](std::string& bytes, const std::string& from, const std::string& to) {
+        const size_t at = bytes.find(from);
+        ASSERT_NE(std::string::npos, at);
+        bytes.replace(at, to.size(), to);
+    };
+    struct Case
+    {
+        const char* name;
+        const std::string* bytes;
+        TagMode mode;
+        std::function<void(const wxString& path, MP3File& f)> change;
+        bool saved;
+    };
+    const auto plain = [](std::function<void(const wxString&)> change) {
+        return [change](const wxString& p, MP3File&) { change(p); };
+    };
+    const std::string oldTitle = std::string(Load(FixturePath(wxS("v1v2.mp3")), Id3v2Tag)
+                                                 ->getField(MP3FieldCode::Title)
+                                                 .utf8_str());
+    const std::string oldV1Title = std::string(Load(FixturePath(wxS("v1v2.mp3")), Id3v1Tag)
+                                                   ->getField(MP3FieldCode::Title)
+                                                   .utf8_str());
+    const Case cases[] = {
+        {"the ID3v2 tag changed, the times kept", &original, Id3v2Tag,
+         plain(keepingTimes([&](std::string& b) { replaceText(b, oldTitle, std::string(oldTitle.size(), 'X')); })),
+         false},
+        {"the ID3v1 tag changed, the times kept", &original, Id3v1Tag,
+         plain(keepingTimes([&](std::string& b) {
+             const size_t at = b.size() - 125;
+             ASSERT_EQ(oldV1Title.substr(0, 4), b.substr(at, 4));
+             b.replace(at, 4, "YYYY");
+         })),
+         false},
+        {"the mode changed", &original, CommonTag,
+         plain([](const wxString& p) { ASSERT_EQ(0, ::chmod(fio::PathBytes(p).c_str(), 0600)); }), true},
+        {"a new link", &original, CommonTag,
+         plain([](const wxString& p) {
+             ASSERT_EQ(0, ::link(fio::PathBytes(p).c_str(), fio::PathBytes(p + wxS(".link.mp3")).c_str()));
+         }),
+         true},
+        {"an extended attribute", &original, CommonTag,
+         plain([](const wxString& p) {
+             ASSERT_EQ(0, ::setxattr(fio::PathBytes(p).c_str(), "user.lumivox.test", "1", 1, 0)) << errno;
+         }),
+         true},
+        {"a large tag renamed by this window, then a new title", &large, CommonTag,
+         [](const wxString&, MP3File& f) {
+             f.setField(MP3FieldCode::Filename, wxS("renamed.mp3"));
+             ASSERT_TRUE(f.save()) << f.lastFailure().text();
+         },
+         true},
+        {"a large tag whose mode changed", &large, CommonTag,
+         plain([](const wxString& p) { ASSERT_EQ(0, ::chmod(fio::PathBytes(p).c_str(), 0600)); }), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, *c.bytes));
+        Backdate(path);
+        std::unique_ptr<MP3File> f = Load(path, c.mode);
+        c.change(path, *f);
+        const wxString now = f->fullPath();
+        const std::string changed = ReadAll(now);
+
+        f->setField(MP3FieldCode::Title, wxS("New title"));
+        const bool saved = f->save();
+        EXPECT_EQ(c.saved, saved) << f->lastFailure().text();
+        if (c.saved)
+        {
+            EXPECT_EQ(wxS("New title"), Load(now, c.mode)->getField(MP3FieldCode::Title));
+        }
+        else
+        {
+            EXPECT_EQ(kChangedOnDisk, std::string(f->lastFailure().text().utf8_str()));
+            EXPECT_TRUE(ReadAll(now) == changed);
+        }
+    }
+}
+
+// Another program renames its file over the name while a grown tag's new file is
+// built (at each checked call of the save in turn): that file is never replaced.
+// Renamed in before the save replaces the file, it refuses as a change with
+// nothing left beside the name; after, the save is done and the other file came
+// later. The same where the disk cannot swap two names (NFS, FUSE; and on a FUSE
+// passthrough where there is one), and for a file with two names, rewritten in
+// place (the other name then holds the save).
+TEST(Save, FileRenamedOverTheNameWhileTheNewFileIsBuiltStays)
+{
+    FuseMount fuse;
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::string other = mp3maker::Id3v23({{"TIT2", "Other program"}}, 0) + mp3maker::MpegFrames(5);
+    const wxString oldTitle = Load(FixturePath(wxS("v1v2.mp3")))->getTagField(MP3FieldCode::Title, Id3v2Tag);
+    struct Variant
+    {
+        const char* name;
+        bool twoNames;
+        int exchangeErrno;
+        bool unnamedFiles;
+        bool onFuse;
+    } variants[] = {
+        {"one name", false, 0, true, false},
+        {"one name, no swap of two names", false, EINVAL, true, false},
+        {"one name, no swap nor unnamed files", false, EINVAL, false, false},
+        {"two names", true, 0, true, false},
+        {"one name on a FUSE disk", false, 0, true, true},
+    };
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.name);
+        if (v.onFuse && !fuse.unavailable().empty())
+        {
+            std::printf("skipped: %s\n", fuse.unavailable().c_str());
+            continue;
+        }
+        int refused = 0, saved = 0;
+        long n = 1;
+        for (bool finished = false; !finished && n < 400; ++n)
+        {
+            SCOPED_TRACE(n);
+            TempDir local;
+            const wxString folder = v.onFuse ? fuse.file(wxString::Format(wxS("%ld"), n)) : local.path();
+            if (v.onFuse)
+                MakeDir(folder);
+            const wxString path = folder + wxS("/song.mp3");
+            const wxString second = folder + wxS("/second.mp3");
+            const wxString incoming = folder + wxS("/incoming");
+            ASSERT_TRUE(WriteAll(path, original));
+            if (v.twoNames)
+            {
+                ASSERT_EQ(0, ::link(fio::PathBytes(path).c_str(), fio::PathBytes(second).c_str()));
+            }
+            ASSERT_TRUE(WriteAll(incoming, other));
+            std::unique_ptr<MP3File> f = Load(path);
+            f->setField(MP3FieldCode::Title, wxS("Saved"));
+            f->setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+            bool renamed = false;
+            fio::Faults::runAt(n, [&] {
+                renamed = ::rename(fio::PathBytes(incoming).c_str(), fio::PathBytes(path).c_str()) == 0;
+            });
+            fio::Faults::Quirks quirks;
+            quirks.exchangeErrno = v.exchangeErrno;
+            fio::Faults::setQuirks(quirks);
+            fio::Faults::setUnnamedFiles(v.unnamedFiles);
+            const bool ok = f->save();
+            fio::Faults::reset();
+            fio::Faults::setUnnamedFiles(true);
+            finished = !renamed;
+            if (finished)
+            {
+                EXPECT_TRUE(ok) << f->lastFailure().text();
+                continue;
+            }
+            EXPECT_TRUE(ReadAll(path) == other);
+            std::vector<wxString> names{wxS("song.mp3")};
+            if (v.twoNames)
+            {
+                names.push_back(wxS("second.mp3"));
+                // Rewritten in place, or as it was.
+                EXPECT_EQ(ok ? wxString(wxS("Saved")) : oldTitle,
+                          Load(second)->getTagField(MP3FieldCode::Title, Id3v2Tag));
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, Visible(FolderNames(folder)));
+            if (ok)
+                ++saved;
+            else
+            {
+                ++refused;
+                EXPECT_EQ(kChangedOnDisk, std::string(f->lastFailure().text().utf8_str()));
+                EXPECT_TRUE(f->isModified());
+            }
+        }
+        EXPECT_GT(n, 10);
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(saved, 0);
     }
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <wx/string.h>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+// A FUSE passthrough of a private folder (bindfs, run by the test in the
+// foreground), for the file layer's calls on a FUSE disk. Unmounted, and the
+// passthrough ended, however the test ends.
+class FuseMount
+{
+public:
+    FuseMount();
+    ~FuseMount();
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+
+    // Why there is no mount (no /dev/fuse, no bindfs, the mount refused); empty
+    // when the passthrough is mounted.
+    const std::string& unavailable() const { return m_why; }
+    // The folder as the passthrough shows it.
+    const wxString& path() const { return m_mounted; }
+    wxString file(const wxString& name) const { return m_mounted + wxS("/") + name; }
+    // The folder behind it.
+    const wxString& backing() const { return m_backing; }
+
+private:
+    TempDir m_dir;
+    wxString m_backing;
+    wxString m_mounted;
+    std::unique_ptr<ChildProcess> m_passthrough;
+    std::string m_why;
+};
