@@ -45,8 +45,9 @@ public:
     // Drops every zero byte that directly follows 0xFF, in place; restarts at 0.
     void removeUnsynchronisation();
 
-    // The bytes that compressed frames read from this stream may still inflate to,
-    // together: as many as the largest tag read holds.
+    // The bytes that compressed frames read from this stream may still inflate,
+    // together (a frame given up counts what it inflated): as many as the largest
+    // tag read holds.
     uint32_t& inflateBudget() { return m_inflateBudget; }
     static const uint32_t MaxInflated = 8u * 1024 * 1024;
 
