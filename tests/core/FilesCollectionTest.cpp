@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CompressedTags.h"
 #include "Mp3Maker.h"
 #include "FailingLister.h"
 #include "TestSupport.h"
@@ -8,9 +9,11 @@
 #include "core/ProgressUi.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FileIO.h"
+#include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
 
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +41,15 @@ std::vector<std::string> RelPaths(const FilesCollection& fc)
     for (int i = 0; i < fc.count(); ++i)
         v.push_back(std::string(fc.file(i)->relativePath().utf8_str()));
     return v;
+}
+
+// The process's resident memory in bytes.
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
 }
 
 class Collection : public ::testing::Test
@@ -315,6 +327,48 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
     EXPECT_FALSE(fc.save(0));
     EXPECT_FALSE(fc.reload(0));
     EXPECT_TRUE(fc.file(0)->isModified());
+}
+
+// A folder of 200 files of a few KB, each with frames that no view shows (a private
+// frame, an object, a frame of an unknown id) compressed to inflate to 8 MiB: the
+// load inflates none of them and the folder stays small in memory; a save writes
+// every frame as mutagen reads it.
+TEST_F(Collection, CompressedFramesNoViewShowsStayCompressed)
+{
+    using namespace compressedtags;
+    const auto text = [](size_t n) {
+        std::string s;
+        while (s.size() < n)
+            s += "data " + std::to_string(s.size()) + " ";
+        s.resize(n);
+        return s;
+    };
+    const std::string nul(1, '\0');
+    const std::string frames = Frame24("TIT2", nul + "Old title") + Compressed24("PRIV", "owner" + nul + text(4u << 20)) +
+                               Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + text(2u << 20), false) +
+                               Compressed24("XYZ1", text(2u << 20));
+    const std::string bytes = File24(frames);
+    const wxString d = tmp.file(wxS("d"));
+    MakeDir(d);
+    for (int i = 0; i < 200; ++i)
+        File(d + wxString::Format(wxS("/f%03d.mp3"), i), bytes);
+
+    const long long resident = ResidentBytes();
+    const long long inflated = InflatedBytesTotal();
+    ASSERT_TRUE(fc.fill(d, false));
+    ASSERT_EQ(200, fc.count());
+    EXPECT_EQ(inflated, InflatedBytesTotal());
+    EXPECT_LT(ResidentBytes() - resident, 400ll << 20);
+
+    fc.file(0)->setField(MP3FieldCode::Title, wxS("New"));
+    ASSERT_TRUE(fc.save(0));
+    const wxString original = tmp.file(wxS("original.mp3"));
+    File(original, bytes);
+    std::string out;
+    EXPECT_EQ(0, RunPython(ReadAll(FixturePath(wxS("writers/compare.py"))),
+                           {std::string(original.utf8_str()), std::string(d.utf8_str()) + "/f000.mp3", "New", "TIT2"},
+                           out));
+    EXPECT_EQ("OK\n", out);
 }
 
 // A folder load reads the journal of interrupted in-place saves once: files with a

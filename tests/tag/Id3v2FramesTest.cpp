@@ -189,7 +189,9 @@ TEST(Id3v2Frames, Version24FormatFlags)
         EXPECT_EQ(c.opaque, f.isOpaque());
         EXPECT_EQ(wxString::FromUTF8(c.value), f.getValue());
         if (f.code() == MP3FieldCode::Marker)
+        {
             EXPECT_EQ(inflatedBefore, InflatedBytesTotal());
+        }
         f.convertTo23();
         if (!c.opaque && f.code() != MP3FieldCode::Marker)
             f.setValue(f.getValue());   // written from the value, as a save does

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "CompressedTags.h"
+#include "TestSupport.h"
+#include "tag/Id3v2Frames.h"
+#include "tag/MP3File.h"
+
+#include <time.h>
+
+namespace
+{
+using namespace compressedtags;
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::string Utf8(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
+
+// The frames of the version 2.3 tag at the start of a file: id and data size.
+std::vector<std::pair<std::string, uint32_t>> Frames23(const std::string& file)
+{
+    std::vector<std::pair<std::string, uint32_t>> out;
+    if (file.size() < 10 || file.compare(0, 4, std::string("ID3\x03", 4)) != 0)
+        return out;
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(file[i])); };
+    const size_t end = 10 + ((byte(6) << 21) | (byte(7) << 14) | (byte(8) << 7) | byte(9));
+    for (size_t pos = 10; pos + 10 <= end && file[pos] != 0;)
+    {
+        const uint32_t n = (byte(pos + 4) << 24) | (byte(pos + 5) << 16) | (byte(pos + 6) << 8) | byte(pos + 7);
+        out.emplace_back(file.substr(pos, 4), n);
+        pos += 10 + size_t(n);
+    }
+    return out;
+}
+} // namespace
+
+// A tag of 1,000 frames of 8 KB, each inflating to 8 MiB and a byte, inflates at
+// most 8 MiB in all at its load and at its save, and costs little time either way:
+// comments read at the load, and a chapter's sub-frames (without a data length
+// indicator) read at the save. The frames kept as read stay; the sub-frames,
+// without a version 2.3 form, are left out.
+TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
+{
+    const uint32_t over = (8u << 20) + 1;
+    const std::string zlib = Deflate(std::string(over, '\0'));
+    std::string comments, subFrames;
+    for (int i = 0; i < 1000; ++i)
+    {
+        comments += Compressed24Of("COMM", zlib, over, true);
+        subFrames += Compressed24Of("TIT3", zlib, over, false);
+    }
+    const std::string title = Frame24("TIT2", std::string(1, '\0') + "Old title");
+    const struct
+    {
+        const char* name;
+        std::string frames;
+    } cases[] = {
+        {"comments", title + comments},
+        {"a chapter's sub-frames", title + Frame24("CHAP", Chapter(subFrames))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("crafted.mp3"));
+        ASSERT_TRUE(WriteAll(path, File24(c.frames)));
+        ASSERT_LT(c.frames.size(), 8u << 20);
+
+        const double cpu = ThreadCpuSeconds();
+        long long inflated = InflatedBytesTotal();
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+        EXPECT_LE(InflatedBytesTotal() - inflated, over);
+
+        inflated = InflatedBytesTotal();
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+        EXPECT_LE(InflatedBytesTotal() - inflated, over);
+        // The goal is a fifth of a second; the bound only tells a few from thousands.
+        EXPECT_LT(ThreadCpuSeconds() - cpu, 3.0 * TestTimeScale());
+
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        size_t comments = 0, chapters = 0;
+        for (const auto& [id, size] : Frames23(ReadAll(path)))
+        {
+            comments += id == "COMM" && size == 4 + zlib.size();
+            chapters += id == "CHAP" && size == Chapter(std::string()).size();
+        }
+        EXPECT_EQ(c.frames.find("COMM") != std::string::npos ? 1000u : 0u, comments);
+        EXPECT_EQ(c.frames.find("CHAP") != std::string::npos ? 1u : 0u, chapters);
+    }
+}
+
+// A tag of compressed frames that inflate to 7.5 MiB (over 11 MiB as written plain,
+// texts in UTF-16) is saved: the frames read compressed are written compressed, and
+// mutagen reads every frame of the saved tag as it read the original.
+TEST(CompressedTags, NearlyEightMiBInflatedSavesCompressed)
+{
+    const auto text = [](size_t n) {
+        std::string s;
+        while (s.size() < n)
+            s += "la la lie, " + std::to_string(s.size()) + "\n";
+        s.resize(n);
+        return s;
+    };
+    // A JPEG header (start of image, a frame header) before filler.
+    const std::string jpeg = std::string{char(0xFF), char(0xD8), char(0xFF), char(0xC0), 0, 17, 8, 1, 44, 1, 44,
+                                         3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1} +
+                             std::string(3u << 19, '\x55');
+    const std::string nul(1, '\0');
+    const std::string frames =
+        Compressed24("TIT2", "\x03Old title") + Frame24("TPE1", nul + "Artist") +
+        Compressed24("USLT", nul + "eng" + nul + text(5u << 19), false) +
+        Compressed24("TXXX", "\x03note" + nul + text(1u << 20)) +
+        Compressed24("APIC", nul + "image/jpeg" + nul + "\x03" + "cover" + nul + jpeg) +
+        Compressed24("PRIV", "owner" + nul + text(2u << 20)) +
+        Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + text(1u << 19), false);
+    TempDir dir;
+    const wxString original = dir.file(wxS("original.mp3"));
+    const wxString path = dir.file(wxS("saved.mp3"));
+    ASSERT_TRUE(WriteAll(original, File24(frames)));
+    ASSERT_TRUE(WriteAll(path, File24(frames)));
+
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+    f.setField(MP3FieldCode::Title, wxString::FromUTF8("New text \xC3\xA9"));
+    ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+    EXPECT_LT(ReadAll(path).size(), 2 * ReadAll(original).size());
+    std::string out;
+    EXPECT_EQ(0, RunPython(ReadAll(FixturePath(wxS("writers/compare.py"))),
+                           {Utf8(original), Utf8(path), "New text \xC3\xA9", "TIT2"}, out));
+    EXPECT_EQ("OK\n", out);
+    for (const auto& [id, size] : Frames23(ReadAll(path)))
+        EXPECT_LT(size, 1u << 19) << id << " is written compressed";
+}
