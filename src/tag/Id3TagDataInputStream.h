@@ -50,6 +50,8 @@ public:
     // tag read holds.
     uint32_t& inflateBudget() { return m_inflateBudget; }
     static const uint32_t MaxInflated = 8u * 1024 * 1024;
+    // The bytes inflated that frames read from this stream keep.
+    uint32_t& inflatedKept() { return m_inflatedKept; }
 
 private:
     uint32_t m_size;
@@ -57,4 +59,5 @@ private:
     uint32_t m_pos = 0;
     uint32_t m_lastRead = 0;
     uint32_t m_inflateBudget = MaxInflated;
+    uint32_t m_inflatedKept = 0;
 };

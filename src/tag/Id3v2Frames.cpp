@@ -142,8 +142,10 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         // Read as any frame once inflated (within what the tag may inflate to), and
         // written compressed again. Frames no view reads stay as they are until a
         // save writes them (ConvertFramesTo23).
+        // Data whose size before compression is known to be too large is not tried.
         std::vector<uint8_t> plain;
-        if (InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
+        if ((!m_header->hasDataLength() || m_header->dataLength() <= tagData.inflateBudget()) &&
+            InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
         {
             tagData.skip(m_frameDataSize);
             m_frameDataSize = static_cast<uint32_t>(plain.size());
@@ -151,7 +153,10 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
                 return false;
             m_compress = true;
             Id3TagDataInputStream body(plain.data(), m_frameDataSize);
-            return parseValue(body);
+            if (!parseValue(body))
+                return false;
+            tagData.inflatedKept() += m_frameDataSize;
+            return true;
         }
     }
     if (m_ver == Id3v2r3)

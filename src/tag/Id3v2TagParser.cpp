@@ -398,6 +398,7 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         return false;
     const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(buf.data(), m_tagSize) : 0;
     Id3TagDataInputStream tagData(buf.data(), size);
+    tagData.inflateBudget() = std::min(tagData.inflateBudget(), Id3v2TagRawView::InflatedRoom());
     const uint32_t headerSize = m_strategy->frameHeaderSize();
     const Id3v2Version ver = m_strategy->version();
     while (tagData.bytesLeft() >= headerSize && *tagData.current() != 0)
@@ -430,6 +431,7 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         if (tagData.position() <= before)
             break;   // a frame always moves the position on; never loop on one
     }
+    view.holdInflated(tagData.inflatedKept());
     return true;
 }
 

@@ -329,46 +329,68 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
     EXPECT_TRUE(fc.file(0)->isModified());
 }
 
-// A folder of 200 files of a few KB, each with frames that no view shows (a private
-// frame, an object, a frame of an unknown id) compressed to inflate to 8 MiB: the
-// load inflates none of them and the folder stays small in memory; a save writes
-// every frame as mutagen reads it.
-TEST_F(Collection, CompressedFramesNoViewShowsStayCompressed)
+// A folder of 200 files of some 20 KB whose compressed frames inflate to 8 MiB each
+// stays small in memory: frames that no view shows (a private frame, an object, a
+// frame of an unknown id) are not inflated when read, and what the files loaded hold
+// of frames inflated for the view (a comment) is bounded for all together. A save
+// writes every frame as mutagen reads it, of files loaded within that bound and past it.
+TEST_F(Collection, CompressedFramesOfAFolderTakeBoundedMemory)
 {
     using namespace compressedtags;
     const auto text = [](size_t n) {
         std::string s;
         while (s.size() < n)
-            s += "data " + std::to_string(s.size()) + " ";
+            s += "la la lie\n";
         s.resize(n);
         return s;
     };
     const std::string nul(1, '\0');
-    const std::string frames = Frame24("TIT2", nul + "Old title") + Compressed24("PRIV", "owner" + nul + text(4u << 20)) +
-                               Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + text(2u << 20), false) +
-                               Compressed24("XYZ1", text(2u << 20));
-    const std::string bytes = File24(frames);
-    const wxString d = tmp.file(wxS("d"));
-    MakeDir(d);
-    for (int i = 0; i < 200; ++i)
-        File(d + wxString::Format(wxS("/f%03d.mp3"), i), bytes);
+    const std::string title = Frame24("TIT2", nul + "Old title");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        long long inflated;   // at most, in all
+    } cases[] = {
+        {"frames no view shows",
+         File24(title + Compressed24("PRIV", "owner" + nul + text(4u << 20)) +
+                Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + text(2u << 20), false) +
+                Compressed24("XYZ1", text(2u << 20))),
+         0},
+        {"a comment", File24(title + Compressed24("COMM", nul + "eng" + nul + text((8u << 20) - 64))),
+         (64 << 20) + 1},
+    };
+    const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString d = tmp.file(wxString::FromUTF8(c.name));
+        MakeDir(d);
+        for (int i = 0; i < 200; ++i)
+            File(d + wxString::Format(wxS("/f%03d.mp3"), i), c.bytes);
+        const wxString original = tmp.file(wxS("original.mp3"));
+        File(original, c.bytes);
 
-    const long long resident = ResidentBytes();
-    const long long inflated = InflatedBytesTotal();
-    ASSERT_TRUE(fc.fill(d, false));
-    ASSERT_EQ(200, fc.count());
-    EXPECT_EQ(inflated, InflatedBytesTotal());
-    EXPECT_LT(ResidentBytes() - resident, 400ll << 20);
+        const long long resident = ResidentBytes();
+        const long long inflated = InflatedBytesTotal();
+        ASSERT_TRUE(fc.fill(d, false));
+        ASSERT_EQ(200, fc.count());
+        EXPECT_LE(InflatedBytesTotal() - inflated, c.inflated);
+        EXPECT_LT(ResidentBytes() - resident, 400ll << 20);
 
-    fc.file(0)->setField(MP3FieldCode::Title, wxS("New"));
-    ASSERT_TRUE(fc.save(0));
-    const wxString original = tmp.file(wxS("original.mp3"));
-    File(original, bytes);
-    std::string out;
-    EXPECT_EQ(0, RunPython(ReadAll(FixturePath(wxS("writers/compare.py"))),
-                           {std::string(original.utf8_str()), std::string(d.utf8_str()) + "/f000.mp3", "New", "TIT2"},
-                           out));
-    EXPECT_EQ("OK\n", out);
+        for (int fnum : {0, 199})
+        {
+            fc.file(fnum)->setField(MP3FieldCode::Title, wxS("New"));
+            ASSERT_TRUE(fc.save(fnum));
+            std::string out;
+            EXPECT_EQ(0, RunPython(compare,
+                                   {std::string(original.utf8_str()),
+                                    std::string(fc.filePath(fc.file(fnum)).utf8_str()), "New", "TIT2"},
+                                   out));
+            EXPECT_EQ("OK\n", out) << fnum;
+        }
+        fc.clear();
+    }
 }
 
 // A folder load reads the journal of interrupted in-place saves once: files with a

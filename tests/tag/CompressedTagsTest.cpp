@@ -5,6 +5,7 @@
 #include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
 
+#include <algorithm>
 #include <time.h>
 
 namespace
@@ -41,11 +42,11 @@ std::vector<std::pair<std::string, uint32_t>> Frames23(const std::string& file)
 }
 } // namespace
 
-// A tag of 1,000 frames of 8 KB, each inflating to 8 MiB and a byte, inflates at
-// most 8 MiB in all at its load and at its save, and costs little time either way:
-// comments read at the load, and a chapter's sub-frames (without a data length
-// indicator) read at the save. The frames kept as read stay; the sub-frames,
-// without a version 2.3 form, are left out.
+// A tag of 1,000 frames of 8 KB, each inflating to 8 MiB and a byte (without a data
+// length indicator that would tell), inflates at most 8 MiB in all at its load and
+// at its save, and costs little time either way: comments read at the load, and a
+// chapter's sub-frames read at the save. Without a version 2.3 form, they are left
+// out of the saved tag.
 TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
 {
     const uint32_t over = (8u << 20) + 1;
@@ -53,7 +54,7 @@ TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
     std::string comments, subFrames;
     for (int i = 0; i < 1000; ++i)
     {
-        comments += Compressed24Of("COMM", zlib, over, true);
+        comments += Compressed24Of("COMM", zlib, over, false);
         subFrames += Compressed24Of("TIT3", zlib, over, false);
     }
     const std::string title = Frame24("TIT2", std::string(1, '\0') + "Old title");
@@ -90,14 +91,13 @@ TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
         MP3File back(CommonTag);
         ASSERT_TRUE(back.load(path));
         EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
-        size_t comments = 0, chapters = 0;
-        for (const auto& [id, size] : Frames23(ReadAll(path)))
-        {
-            comments += id == "COMM" && size == 4 + zlib.size();
-            chapters += id == "CHAP" && size == Chapter(std::string()).size();
-        }
-        EXPECT_EQ(c.frames.find("COMM") != std::string::npos ? 1000u : 0u, comments);
-        EXPECT_EQ(c.frames.find("CHAP") != std::string::npos ? 1u : 0u, chapters);
+        std::vector<std::pair<std::string, uint32_t>> expected = {{"TIT2", 9}};
+        if (c.frames.find("CHAP") != std::string::npos)
+            expected.emplace_back("CHAP", uint32_t(Chapter(std::string()).size()));
+        std::vector<std::pair<std::string, uint32_t>> saved = Frames23(ReadAll(path));
+        saved.erase(std::remove_if(saved.begin(), saved.end(), [](const auto& f) { return f.first == "TLEN"; }),
+                    saved.end());   // the audio length the load adds
+        EXPECT_EQ(expected, saved);
     }
 }
 
