@@ -1,11 +1,11 @@
 // Crafted ID3v2.4 tags of compressed frames: what they cost at the load and at the
 // save. Prints, for a tag of 1,000 frames of 8 KB each inflating to 8 MiB and a
-// byte (as comments read at the load, and as a chapter's sub-frames read at the
-// save), the CPU time of a load and of a save and the bytes inflated; for a
-// folder of small files whose frames inflate to 8 MiB each (frames no view shows,
-// and comments, which the view shows), the resident memory the filled files
-// collection adds; and for a tag whose frames inflate to 7.5 MiB, the save's time
-// and the saved tag's size.
+// byte (without data length indicators; as comments read at the load, and as a
+// chapter's sub-frames read at the save), the CPU time of a load and of a save and
+// the bytes inflated; for a folder of small files whose frames inflate to 8 MiB
+// each (frames no view shows, and comments, which the view shows), the resident
+// memory the filled files collection adds; and for a tag whose frames inflate to
+// 7.5 MiB, the save's time and the saved file's size.
 //
 // Usage: bench_compressed [files]   (default: 200 files in the folders; made under
 // $TMPDIR, else /tmp, and removed at the end)
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     std::string comments, subFrames;
     for (int i = 0; i < 1000; ++i)
     {
-        comments += Compressed24Of("COMM", zlib, over, true);
+        comments += Compressed24Of("COMM", zlib, over, false);
         subFrames += Compressed24Of("TIT3", zlib, over, false);
     }
     const std::string title = Frame24("TIT2", Nul + "Old title");
