@@ -376,7 +376,11 @@ TEST_F(Collection, CompressedFramesOfAFolderTakeBoundedMemory)
         ASSERT_TRUE(fc.fill(d, false));
         ASSERT_EQ(200, fc.count());
         EXPECT_LE(InflatedBytesTotal() - inflated, c.inflated);
+#if defined(__SANITIZE_ADDRESS__)
+        (void)resident;   // the resident figures are the sanitizer's too
+#else
         EXPECT_LT(ResidentBytes() - resident, 400ll << 20);
+#endif
 
         for (int fnum : {0, 199})
         {
