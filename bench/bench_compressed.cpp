@@ -29,19 +29,6 @@ namespace
 {
 using namespace compressedtags;
 
-const std::string Nul(1, '\0');
-
-// Text that compresses about 1,000 times (so 8 MiB take some 8 KB), or, `varied`,
-// about 6 times.
-std::string Text(size_t n, bool varied = false)
-{
-    std::string s;
-    while (s.size() < n)
-        s += varied ? "la la lie " + std::to_string(s.size()) + "\n" : std::string("la la lie\n");
-    s.resize(n);
-    return s;
-}
-
 wxString Path(const std::string& s)
 {
     return wxString(s.c_str(), *wxConvFileName);
@@ -116,36 +103,10 @@ int main(int argc, char** argv)
     wxLog::EnableLogging(false);
     std::printf("%s\n", MachineLoad().c_str());
 
-    const uint32_t over = (8u << 20) + 1;
-    const std::string zlib = Deflate(std::string(over, '\0'));
-    std::string comments, subFrames;
-    for (int i = 0; i < 1000; ++i)
-    {
-        comments += Compressed24Of("COMM", zlib, over, false);
-        subFrames += Compressed24Of("TIT3", zlib, over, false);
-    }
-    const std::string title = Frame24("TIT2", Nul + "Old title");
-    LoadAndSave("1,000 comments inflating past 8 MiB each", File24(title + comments), 3);
-    LoadAndSave("1,000 chapter sub-frames inflating past 8 MiB each", File24(title + Frame24("CHAP", Chapter(subFrames))), 3);
-
-    const std::string hidden =
-        title + Compressed24("PRIV", "owner" + Nul + Text(4u << 20)) +
-        Compressed24("GEOB", "\x03text/plain" + Nul + "f" + Nul + "d" + Nul + Text(2u << 20), false) +
-        Compressed24("XYZ1", Text(2u << 20));
-    FolderMemory("frames no view shows, 8 MiB inflated per file", File24(hidden), files);
-    // The comment inflates to just under the tag's bound.
-    const std::string shown = title + Compressed24("COMM", Nul + "eng" + Nul + Text((8u << 20) - 64));
-    FolderMemory("a comment of 8 MiB inflated per file", File24(shown), files);
-
-    const std::string jpeg = std::string{char(0xFF), char(0xD8), char(0xFF), char(0xC0), 0, 17, 8, 1, 44, 1, 44,
-                                         3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1} +
-                             std::string(3u << 19, '\x55');
-    const std::string near =
-        title + Compressed24("USLT", Nul + "eng" + Nul + Text(5u << 19, true), false) +
-        Compressed24("TXXX", "\x03note" + Nul + Text(1u << 20, true)) +
-        Compressed24("APIC", Nul + "image/jpeg" + Nul + "\x03" + "cover" + Nul + jpeg) +
-        Compressed24("PRIV", "owner" + Nul + Text(2u << 20, true)) +
-        Compressed24("GEOB", "\x03text/plain" + Nul + "f" + Nul + "d" + Nul + Text(1u << 19, true), false);
-    LoadAndSave("frames inflating to 7.5 MiB", File24(near), 3);
+    LoadAndSave("1,000 comments inflating past 8 MiB each", File24(PastTheBound(false)), 3);
+    LoadAndSave("1,000 chapter sub-frames inflating past 8 MiB each", File24(PastTheBound(true)), 3);
+    FolderMemory("frames no view shows, 8 MiB inflated per file", File24(HiddenFramesOf8MiB()), files);
+    FolderMemory("a comment of 8 MiB inflated per file", File24(CommentOf8MiB()), files);
+    LoadAndSave("frames inflating to 7.5 MiB", File24(FramesOf7AndAHalfMiB()), 3);
     return 0;
 }

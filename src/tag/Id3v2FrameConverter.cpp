@@ -305,10 +305,7 @@ void AppendFrame23(Bytes& out, const std::string& id, uint8_t status, uint8_t fo
     const size_t n = extra.size() + data.size();
     uint8_t header[10];
     std::memcpy(header, id.data(), 4);
-    header[4] = static_cast<uint8_t>(n >> 24);
-    header[5] = static_cast<uint8_t>(n >> 16);
-    header[6] = static_cast<uint8_t>(n >> 8);
-    header[7] = static_cast<uint8_t>(n);
+    PutBigEndian32(header + 4, static_cast<uint32_t>(n));
     header[8] = status;
     header[9] = format;
     out.insert(out.end(), header, header + 10);
@@ -342,9 +339,8 @@ bool Flags24To23(uint8_t status24, uint8_t format24, Bytes& data, uint8_t& statu
     {
         if (format24 & F4::Compression)
         {
-            const uint32_t n = Id3v2TagParseStrategy::syncsafeToInt(data.data() + at);
-            extra = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                     static_cast<uint8_t>(n)};
+            extra.resize(4);
+            PutBigEndian32(extra.data(), Id3v2TagParseStrategy::syncsafeToInt(data.data() + at));
             format |= F3::Compression;
         }
         at += 4;

@@ -170,11 +170,7 @@ bool Id3v23FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dat
     wxCHECK_MSG(tagData.bytesLeft() >= headerSize() + extra, false, "tagData.bytesLeft() >= sizeof(m_header)");
     wxCHECK_MSG(dataSize <= UINT32_MAX - extra, false, "dataSize + extra fits");
     m_dataSize = dataSize;
-    const uint32_t field = dataSize + extra;
-    m_header[4] = static_cast<uint8_t>(field >> 24);
-    m_header[5] = static_cast<uint8_t>(field >> 16);
-    m_header[6] = static_cast<uint8_t>(field >> 8);
-    m_header[7] = static_cast<uint8_t>(field);
+    PutBigEndian32(m_header + 4, dataSize + extra);
     tagData.writeBytes(m_header, headerSize());
     if (extra)
         tagData.writeByte(m_groupId);

@@ -337,28 +337,14 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
 TEST_F(Collection, CompressedFramesOfAFolderTakeBoundedMemory)
 {
     using namespace compressedtags;
-    const auto text = [](size_t n) {
-        std::string s;
-        while (s.size() < n)
-            s += "la la lie\n";
-        s.resize(n);
-        return s;
-    };
-    const std::string nul(1, '\0');
-    const std::string title = Frame24("TIT2", nul + "Old title");
     const struct
     {
         const char* name;
         std::string bytes;
         long long inflated;   // at most, in all
     } cases[] = {
-        {"frames no view shows",
-         File24(title + Compressed24("PRIV", "owner" + nul + text(4u << 20)) +
-                Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + text(2u << 20), false) +
-                Compressed24("XYZ1", text(2u << 20))),
-         0},
-        {"a comment", File24(title + Compressed24("COMM", nul + "eng" + nul + text((8u << 20) - 64))),
-         (64 << 20) + 1},
+        {"frames no view shows", File24(HiddenFramesOf8MiB()), 0},
+        {"a comment", File24(CommentOf8MiB()), (64 << 20) + 1},
     };
     const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
     for (const auto& c : cases)

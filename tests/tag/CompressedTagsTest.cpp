@@ -50,21 +50,13 @@ std::vector<std::pair<std::string, uint32_t>> Frames23(const std::string& file)
 TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
 {
     const uint32_t over = (8u << 20) + 1;
-    const std::string zlib = Deflate(std::string(over, '\0'));
-    std::string comments, subFrames;
-    for (int i = 0; i < 1000; ++i)
-    {
-        comments += Compressed24Of("COMM", zlib, over, false);
-        subFrames += Compressed24Of("TIT3", zlib, over, false);
-    }
-    const std::string title = Frame24("TIT2", std::string(1, '\0') + "Old title");
     const struct
     {
         const char* name;
         std::string frames;
     } cases[] = {
-        {"comments", title + comments},
-        {"a chapter's sub-frames", title + Frame24("CHAP", Chapter(subFrames))},
+        {"comments", PastTheBound(false)},
+        {"a chapter's sub-frames", PastTheBound(true)},
     };
     for (const auto& c : cases)
     {
@@ -106,25 +98,7 @@ TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
 // mutagen reads every frame of the saved tag as it read the original.
 TEST(CompressedTags, NearlyEightMiBInflatedSavesCompressed)
 {
-    const auto text = [](size_t n) {
-        std::string s;
-        while (s.size() < n)
-            s += "la la lie, " + std::to_string(s.size()) + "\n";
-        s.resize(n);
-        return s;
-    };
-    // A JPEG header (start of image, a frame header) before filler.
-    const std::string jpeg = std::string{char(0xFF), char(0xD8), char(0xFF), char(0xC0), 0, 17, 8, 1, 44, 1, 44,
-                                         3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1} +
-                             std::string(3u << 19, '\x55');
-    const std::string nul(1, '\0');
-    const std::string frames =
-        Compressed24("TIT2", "\x03Old title") + Frame24("TPE1", nul + "Artist") +
-        Compressed24("USLT", nul + "eng" + nul + text(5u << 19), false) +
-        Compressed24("TXXX", "\x03note" + nul + text(1u << 20)) +
-        Compressed24("APIC", nul + "image/jpeg" + nul + "\x03" + "cover" + nul + jpeg) +
-        Compressed24("PRIV", "owner" + nul + text(2u << 20)) +
-        Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + text(1u << 19), false);
+    const std::string frames = FramesOf7AndAHalfMiB();
     TempDir dir;
     const wxString original = dir.file(wxS("original.mp3"));
     const wxString path = dir.file(wxS("saved.mp3"));
