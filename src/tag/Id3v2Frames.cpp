@@ -137,7 +137,7 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         tagData.skip(m_frameDataSize);
         return ok;
     }
-    if (m_ver == Id3v2r4 && !encrypted && (m_code != MP3FieldCode::Marker || ReadByView(*m_header.get())))
+    if (m_ver != Id3v2r2 && !encrypted && (m_code != MP3FieldCode::Marker || ReadByView(*m_header.get())))
     {
         // Read as any frame once inflated (within what the tag may inflate to), and
         // written compressed again. Frames no view reads stay as they are until a

@@ -63,10 +63,10 @@ public:
 
     MP3FieldCode code() const { return m_code; }
     Id3v2Version version() const { return m_ver; }
-    // A frame kept as read because its data is encrypted, or compressed (version
-    // 2.3; version 2.4 frames no view reads, and data that does not inflate within
-    // the tag's limit): written back byte for byte with its flags and the bytes they
-    // announce, in the version 2.3 layout, never read for values.
+    // A frame kept as read because its data is encrypted, or compressed (frames no
+    // view reads, and data that does not inflate within the tag's limit): written
+    // back byte for byte with its flags and the bytes they announce, in the version
+    // 2.3 layout, never read for values.
     bool isOpaque() const { return m_opaque; }
     // Kept as read because its data cannot be read at all (a picture frame whose
     // encoding no version knows): written back as it is into a version 2.3 tag, and

@@ -117,4 +117,12 @@ TEST(CompressedTags, NearlyEightMiBInflatedSavesCompressed)
     EXPECT_EQ("OK\n", out);
     for (const auto& [id, size] : Frames23(ReadAll(path)))
         EXPECT_LT(size, 1u << 19) << id << " is written compressed";
+    // Read again, it shows what it showed.
+    MP3File back(CommonTag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxString::FromUTF8("New text \xC3\xA9"), back.getField(MP3FieldCode::Title));
+    MP3Tag* tag = back.chooseTag(Id3v2Tag);
+    EXPECT_EQ(1, tag->coversCount());
+    ASSERT_EQ(1, tag->lyricsCount());
+    EXPECT_EQ(f.getLyric(0, Id3v2Tag).text(), back.getLyric(0, Id3v2Tag).text());
 }

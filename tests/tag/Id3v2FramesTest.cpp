@@ -119,10 +119,21 @@ TEST(Id3v2Frames, ParsedDetails)
     EXPECT_EQ(Bytes(12, 9), frames[4]->rawBytes());
 }
 
-// Version 2.3 frames that cannot be read (compressed, encrypted) are kept and
-// written back byte for byte with their flags.
+// Version 2.3 frames that cannot be read (data that does not inflate, encrypted)
+// are kept and written back byte for byte with their flags; compressed data that
+// inflates is read as any frame's and compressed again.
 TEST(Id3v2Frames, CompressedAndEncryptedFrames)
 {
+    const Bytes title = FrameBytes("TIT2", Concat({Hex("00 00 00 04"), Deflated(Hex("00 'abc'"))}), Id3v2r3, 0x40, 0x80);
+    auto read = WalkFrames(title, Id3v2r3);
+    ASSERT_EQ(1u, read.size());
+    EXPECT_FALSE(read[0]->isOpaque());
+    EXPECT_EQ(wxS("abc"), read[0]->getValue());
+    read[0]->setValue(wxS("abc"));
+    EXPECT_EQ(ToHex(FrameBytes("TIT2", Concat({Hex("00 00 00 09"), Deflated(Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))}),
+                               Id3v2r3, 0x40, 0x80)),
+              ToHex(Written(*read[0])));
+
     for (uint8_t flag : {uint8_t(0x80), uint8_t(0x40), uint8_t(0x80 | 0x40 | 0x20)})
     {
         const Bytes frame = FrameBytes("TIT2", Hex("00 00 00 09 00 'abc' 11 22"), Id3v2r3, 0x40, flag);
@@ -198,21 +209,12 @@ TEST(Id3v2Frames, Version24FormatFlags)
         const Bytes written = Written(f);
         EXPECT_EQ(c.written.size() < 64 ? ToHex(c.written) : "", written.size() < 64 ? ToHex(written) : "");
         EXPECT_TRUE(c.written == written);
-        // The version 2.3 form reads back as the same frame: compressed, kept as
-        // read in a version 2.3 tag, with the data that was written.
+        // The version 2.3 form reads back as the same frame.
         auto back = WalkFrames(written, Id3v2r3);
         ASSERT_EQ(1u, back.size());
-        if (f.writesCompressed())
-        {
-            ASSERT_TRUE(back[0]->isOpaque());
-            Bytes plain;
-            uint32_t budget = 1024;
-            EXPECT_TRUE(back[0]->inflateKept(plain, budget));
-            EXPECT_EQ(ToHex(utf16), ToHex(plain));
-            continue;
-        }
         EXPECT_EQ(c.opaque, back[0]->isOpaque());
         EXPECT_EQ(wxString::FromUTF8(c.value), back[0]->getValue());
+        EXPECT_EQ(f.writesCompressed(), back[0]->writesCompressed());
     }
 }
 
