@@ -139,10 +139,10 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
     }
     if (m_ver != Id3v2r2 && !encrypted && (m_code != MP3FieldCode::Marker || ReadByView(*m_header.get())))
     {
-        // Read as any frame once inflated (within what the tag may inflate to), and
+        // Read as any frame once inflated (within what the tag may inflate to; data
+        // whose size before compression tells it would not fit is not tried), and
         // written compressed again. Frames no view reads stay as they are until a
         // save writes them (ConvertFramesTo23).
-        // Data whose size before compression is known to be too large is not tried.
         std::vector<uint8_t> plain;
         if ((!m_header->hasDataLength() || m_header->dataLength() <= tagData.inflateBudget()) &&
             InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
