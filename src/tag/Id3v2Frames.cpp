@@ -147,16 +147,23 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         if ((!m_header->hasDataLength() || m_header->dataLength() <= tagData.inflateBudget()) &&
             InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
         {
-            tagData.skip(m_frameDataSize);
+            const uint32_t stored = m_frameDataSize;
             m_frameDataSize = static_cast<uint32_t>(plain.size());
-            if (m_frameDataSize < m_minDataSize)
-                return false;
-            m_compress = true;
             Id3TagDataInputStream body(plain.data(), m_frameDataSize);
-            if (!parseValue(body))
-                return false;
-            tagData.inflatedKept() += m_frameDataSize;
-            return true;
+            const bool ok = m_frameDataSize >= m_minDataSize && parseValue(body);
+            if (!m_opaque)
+            {
+                tagData.skip(stored);
+                if (!ok)
+                    return false;
+                m_compress = true;
+                tagData.inflatedKept() += m_frameDataSize;
+                return true;
+            }
+            // Data that cannot be read even inflated is kept as read, compressed.
+            m_opaque = false;
+            m_raw.clear();
+            m_frameDataSize = stored;
         }
     }
     if (m_ver == Id3v2r3)
@@ -381,7 +388,7 @@ void TagId3v2Frame::write(std::vector<uint8_t>& out)
 bool TagId3v2Frame::inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) const
 {
     plain.clear();
-    if (!m_opaque || !m_header || !m_header->isCompressed() || m_header->isEncrypted())
+    if (!m_opaque || m_unreadable || !m_header || !m_header->isCompressed() || m_header->isEncrypted())
         return false;
     const size_t at = KeptDataOffset(*m_header.get());
     if (m_raw.size() < at)
@@ -391,7 +398,7 @@ bool TagId3v2Frame::inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) c
 
 bool TagId3v2Frame::keepCompressed(const std::vector<uint8_t>& plain, bool same)
 {
-    wxCHECK_MSG(m_opaque && m_header && m_header->isCompressed() && !m_header->isEncrypted(), false,
+    wxCHECK_MSG(m_opaque && !m_unreadable && m_header && m_header->isCompressed() && !m_header->isEncrypted(), false,
                 "a frame kept compressed");
     std::vector<uint8_t> raw(4);
     PutBigEndian32(raw.data(), static_cast<uint32_t>(plain.size()));

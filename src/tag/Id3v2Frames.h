@@ -72,8 +72,9 @@ public:
     // encoding no version knows): written back as it is into a version 2.3 tag, and
     // left out of a tag of another version, which it came in the layout of.
     bool isUnreadable() const { return m_unreadable; }
-    // A frame kept as read whose data is compressed and not encrypted: its data
-    // inflated within `budget` (see InflateFrameData). False when it does not inflate.
+    // A frame kept as read whose data is compressed and not encrypted (and can be
+    // read once inflated): its data inflated within `budget` (see InflateFrameData).
+    // False when it does not inflate.
     bool inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) const;
     // Such a frame takes `plain` as its data, still kept compressed: `plain` is
     // compressed anew, or, with `same` (it is what the frame inflated to), the

@@ -133,6 +133,13 @@ TEST(Id3v2Frames, CompressedAndEncryptedFrames)
     EXPECT_EQ(ToHex(FrameBytes("TIT2", Concat({Hex("00 00 00 09"), Deflated(Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))}),
                                Id3v2r3, 0x40, 0x80)),
               ToHex(Written(*read[0])));
+    // A picture whose encoding no version knows is kept as read, compressed.
+    const Bytes picture =
+        FrameBytes("APIC", Concat({Hex("00 00 00 0F"), Deflated(Hex("05 'image/png' 00 03 00 89 50"))}), Id3v2r3, 0, 0x80);
+    read = WalkFrames(picture, Id3v2r3);
+    ASSERT_EQ(1u, read.size());
+    EXPECT_TRUE(read[0]->isOpaque() && read[0]->isUnreadable());
+    EXPECT_EQ(ToHex(picture), ToHex(Written(*read[0])));
 
     for (uint8_t flag : {uint8_t(0x80), uint8_t(0x40), uint8_t(0x80 | 0x40 | 0x20)})
     {
