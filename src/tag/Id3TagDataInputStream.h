@@ -45,10 +45,13 @@ public:
     // Drops every zero byte that directly follows 0xFF, in place; restarts at 0.
     void removeUnsynchronisation();
 
-    // The bytes that compressed frames read from this stream may still inflate to,
-    // together: as many as the largest tag read holds.
+    // The bytes that compressed frames read from this stream may still inflate,
+    // together (a frame given up counts what it inflated): as many as the largest
+    // tag read holds.
     uint32_t& inflateBudget() { return m_inflateBudget; }
     static const uint32_t MaxInflated = 8u * 1024 * 1024;
+    // The bytes inflated that frames read from this stream keep.
+    uint32_t& inflatedKept() { return m_inflatedKept; }
 
 private:
     uint32_t m_size;
@@ -56,4 +59,5 @@ private:
     uint32_t m_pos = 0;
     uint32_t m_lastRead = 0;
     uint32_t m_inflateBudget = MaxInflated;
+    uint32_t m_inflatedKept = 0;
 };

@@ -225,6 +225,13 @@ std::string Id23Of22(const std::string& id)
     return it == Ids22To23.end() ? std::string() : it->second;
 }
 
+// Whether a save reads the data of a frame of that id to write it in version 2.3:
+// texts in encodings version 2.3 does not know, chapters, people lists and dates.
+bool ReadsData(const std::string& id)
+{
+    return LayoutOf(id) || id == "CHAP" || id == "CTOC" || id == "TIPL" || id == "TMCL";
+}
+
 // Chapters hold frames, which may be chapters again: deeper than this they go.
 const int MaxChapterDepth = 2;
 
@@ -253,11 +260,20 @@ void RemoveUnsync(Bytes& data)
     data.resize(out);
 }
 
+// The zlib data of a sub-frame inflated to be converted, kept to be written
+// again as it was when the conversion leaves the data as it is.
+struct Inflated
+{
+    bool done = false;
+    Bytes zlib;
+};
+
 // A version 2.4 sub-frame made plain where it can be: its data no longer
-// unsynchronised, and compressed data without a data length indicator inflated
-// (version 2.3 has no form for it). `format24` loses the flags undone. False when
-// such data does not inflate.
-bool Plain24(uint8_t& format24, Bytes& data, Conversion& conv)
+// unsynchronised, and compressed data inflated (within the tag's bound; it is
+// compressed again when written). `format24` loses the flags undone. False when
+// compressed data without a data length indicator does not inflate: version 2.3
+// has no form for it. Data with one that does not inflate stays as it is.
+bool Plain24(uint8_t& format24, Bytes& data, Conversion& conv, Inflated& inflated)
 {
     typedef Id3v24FrameHeaderParser F4;
     if (format24 & F4::Unsynchronisation)
@@ -265,18 +281,20 @@ bool Plain24(uint8_t& format24, Bytes& data, Conversion& conv)
         RemoveUnsync(data);
         format24 &= static_cast<uint8_t>(~F4::Unsynchronisation);
     }
-    if (!(format24 & F4::Compression) || (format24 & (F4::DataLength | F4::Encryption)))
+    if (!(format24 & F4::Compression) || (format24 & F4::Encryption))
         return true;
-    const size_t at = (format24 & F4::Grouping) ? 1 : 0;
+    const size_t group = (format24 & F4::Grouping) ? 1 : 0;
+    const size_t at = group + ((format24 & F4::DataLength) ? 4 : 0);
     if (data.size() < at)
         return false;
     Bytes plain;
     if (!InflateFrameData(data.data() + at, static_cast<uint32_t>(data.size() - at), conv.inflateBudget, plain))
-        return false;
-    conv.inflateBudget -= static_cast<uint32_t>(plain.size());
-    data.resize(at);
+        return (format24 & F4::DataLength) != 0;
+    inflated.done = true;
+    inflated.zlib.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
+    data.resize(group);
     data.insert(data.end(), plain.begin(), plain.end());
-    format24 &= static_cast<uint8_t>(~F4::Compression);
+    format24 &= static_cast<uint8_t>(~(F4::Compression | F4::DataLength));
     return true;
 }
 
@@ -287,10 +305,7 @@ void AppendFrame23(Bytes& out, const std::string& id, uint8_t status, uint8_t fo
     const size_t n = extra.size() + data.size();
     uint8_t header[10];
     std::memcpy(header, id.data(), 4);
-    header[4] = static_cast<uint8_t>(n >> 24);
-    header[5] = static_cast<uint8_t>(n >> 16);
-    header[6] = static_cast<uint8_t>(n >> 8);
-    header[7] = static_cast<uint8_t>(n);
+    PutBigEndian32(header + 4, static_cast<uint32_t>(n));
     header[8] = status;
     header[9] = format;
     out.insert(out.end(), header, header + 10);
@@ -324,9 +339,8 @@ bool Flags24To23(uint8_t status24, uint8_t format24, Bytes& data, uint8_t& statu
     {
         if (format24 & F4::Compression)
         {
-            const uint32_t n = Id3v2TagParseStrategy::syncsafeToInt(data.data() + at);
-            extra = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                     static_cast<uint8_t>(n)};
+            extra.resize(4);
+            PutBigEndian32(extra.data(), Id3v2TagParseStrategy::syncsafeToInt(data.data() + at));
             format |= F3::Compression;
         }
         at += 4;
@@ -366,10 +380,11 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
             out.insert(out.end(), h, h + headerSize + size);
             continue;
         }
+        Inflated inflated;
         if (ver == Id3v2r4 && (h[8] != 0 || h[9] != 0))
         {
             uint8_t format24 = h[9];
-            if (!Plain24(format24, sub, conv) || !Flags24To23(h[8], format24, sub, status, format, extra))
+            if (!Plain24(format24, sub, conv, inflated) || !Flags24To23(h[8], format24, sub, status, format, extra))
             {
                 conv.dropped.push_back(id);   // no version 2.3 form
                 continue;
@@ -385,10 +400,29 @@ bool ConvertSubFrames(const Bytes& data, size_t pos, Id3v2Version ver, Bytes& ou
         bool keep = true;
         Bytes converted;
         const bool changed = ConvertData(id, sub, ver, converted, keep, depth, conv);
-        if (keep)
-            AppendFrame23(out, id, status, format, extra, changed ? converted : sub);
-        else
+        if (!keep)
+        {
             conv.dropped.push_back(id);
+            continue;
+        }
+        const Bytes& data = changed ? converted : sub;
+        if (!inflated.done)
+        {
+            AppendFrame23(out, id, status, format, extra, data);
+            continue;
+        }
+        // Compressed again (as it was read, when its data stays the same), after
+        // the size before compression.
+        if (changed && !DeflateFrameData(data.data(), data.size(), inflated.zlib))
+        {
+            AppendFrame23(out, id, status, format, extra, data);
+            continue;
+        }
+        uint8_t plainSize[4];
+        PutBigEndian32(plainSize, static_cast<uint32_t>(data.size()));
+        extra.insert(extra.begin(), plainSize, plainSize + 4);
+        AppendFrame23(out, id, status, static_cast<uint8_t>(format | Id3v23FrameHeaderParser::Compression), extra,
+                      inflated.zlib);
     }
     return true;
 }
@@ -515,29 +549,41 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
         wxString stamp;
         for (std::unique_ptr<TagId3v2Frame>& frame : frames)
         {
-            if (frame->isOpaque())
+            std::string id = IdOf(*frame);
+            // The data of a frame kept compressed, inflated where it has to be read.
+            Bytes inflated;
+            const bool kept = frame->isOpaque();
+            if (kept)
             {
-                // Kept as read: the data goes over as it is, where version 2.3 has
-                // the frame and the layout of its flags' bytes.
-                const std::string id = IdOf(*frame);
-                if (Only24.count(id) || id == "TIPL" || id == "TMCL" || id == "TDRC" || id == "TDOR" ||
-                    frame->isUnreadable() || (frame->header()->isCompressed() && !frame->header()->hasDataLength()))
+                const Id3v2FrameHeaderParser& h = *frame->header();
+                if (Only24.count(id))
                 {
                     dropped.push_back(id);
                     continue;
                 }
-                frame->convertTo23();
-                out.push_back(std::move(frame));
-                continue;
+                const bool read = !h.hasDataLength() || ReadsData(id);
+                if (!read || !frame->inflateKept(inflated, conv.inflateBudget))
+                {
+                    // The data goes over as it is, where version 2.3 has the frame and
+                    // the layout of its flags' bytes.
+                    if (id == "TIPL" || id == "TMCL" || id == "TDRC" || id == "TDOR" || frame->isUnreadable() ||
+                        (h.isCompressed() && !h.hasDataLength()))
+                    {
+                        dropped.push_back(id);
+                        continue;
+                    }
+                    frame->convertTo23();
+                    out.push_back(std::move(frame));
+                    continue;
+                }
             }
-            if (frame->code() != MP3FieldCode::Marker)
+            else if (frame->code() != MP3FieldCode::Marker)
             {
                 frame->convertTo23();   // its class writes the version 2.3 layout
                 out.push_back(std::move(frame));
                 continue;
             }
-            std::string id = IdOf(*frame);
-            const Bytes& data = frame->rawBytes();
+            const Bytes& data = kept ? inflated : frame->rawBytes();
             Bytes converted;
             bool changed = false;
             if (ver == Id3v2r2)
@@ -574,6 +620,20 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             if (!keep)
             {
                 dropped.push_back(id);
+                continue;
+            }
+            if (kept)
+            {
+                // Kept compressed: its data as converted, compressed again (as it was
+                // read when the conversion left it as it is).
+                if (!frame->keepCompressed(changed ? converted : inflated, !changed) &&
+                    !frame->header()->hasDataLength())
+                {
+                    dropped.push_back(id);
+                    continue;
+                }
+                frame->convertTo23();
+                out.push_back(std::move(frame));
                 continue;
             }
             out.push_back(TagId3v2Frame::CreateGeneric23(id, changed ? std::move(converted) : data, frame->header()));

@@ -11,8 +11,11 @@ class Id3v2TagRawView;
 // objects, synchronised texts, terms of use, ownership and commercial frames)
 // become UTF-16 with a byte-order mark, in chapters' sub-frames too, so every
 // frame converted carries encoding 0 or 1 (a frame of a version 2.3 tag whose
-// text cannot be read stays as it was). Frames kept as read (encrypted, or
-// compressed data that does not inflate) go over with their data as it is and
-// their flags. Frames of another version that version 2.3 cannot hold in any form,
-// or whose text cannot be read, are dropped, named to the running save (SaveNotes).
+// text cannot be read stays as it was). Frames kept as read go over with their
+// data as it is and their flags; a compressed one whose data must change (or that
+// has no size before compression) is inflated, converted as any frame, and kept
+// compressed. Compressed chapters' sub-frames are inflated, converted and
+// compressed again. What all of it inflates is bounded for the tag (8 MiB).
+// Frames of another version that version 2.3 cannot hold in any form, or whose
+// text cannot be read, are dropped, named to the running save (SaveNotes).
 void ConvertFramesTo23(Id3v2TagRawView& rawView);

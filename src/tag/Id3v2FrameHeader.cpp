@@ -4,6 +4,7 @@
 #include "tag/Id3v2FrameIds.h"
 #include "tag/Text8bit.h"
 
+#include <cstring>
 #include <cwchar>
 #include <wx/debug.h>
 
@@ -169,13 +170,32 @@ bool Id3v23FrameHeaderParser::pack(Id3TagDataOutputStream& tagData, uint32_t dat
     wxCHECK_MSG(tagData.bytesLeft() >= headerSize() + extra, false, "tagData.bytesLeft() >= sizeof(m_header)");
     wxCHECK_MSG(dataSize <= UINT32_MAX - extra, false, "dataSize + extra fits");
     m_dataSize = dataSize;
-    const uint32_t field = dataSize + extra;
-    m_header[4] = static_cast<uint8_t>(field >> 24);
-    m_header[5] = static_cast<uint8_t>(field >> 16);
-    m_header[6] = static_cast<uint8_t>(field >> 8);
-    m_header[7] = static_cast<uint8_t>(field);
+    PutBigEndian32(m_header + 4, dataSize + extra);
     tagData.writeBytes(m_header, headerSize());
     if (extra)
+        tagData.writeByte(m_groupId);
+    return true;
+}
+
+bool Id3v23FrameHeaderParser::packCompressed(Id3TagDataOutputStream& tagData, uint32_t plainSize,
+                                            uint32_t deflatedSize)
+{
+    const uint32_t before = compressedHeaderSize() - headerSize();
+    wxCHECK_MSG(tagData.bytesLeft() >= uint64_t(compressedHeaderSize()) + deflatedSize, false,
+                "tagData.bytesLeft() >= getPackedSize()");
+    wxCHECK_MSG(deflatedSize <= UINT32_MAX - before, false, "dataSize + extra fits");
+    m_dataSize = deflatedSize;
+    // The header as it stands with the compression flag and that size; what the
+    // frame holds stays as it is (the next write may be plain).
+    uint8_t header[10];
+    std::memcpy(header, m_header, sizeof header);
+    header[9] = static_cast<uint8_t>((header[9] & Grouping) | Compression);
+    PutBigEndian32(header + 4, before + deflatedSize);
+    tagData.writeBytes(header, sizeof header);
+    uint8_t size[4];
+    PutBigEndian32(size, plainSize);
+    tagData.writeBytes(size, sizeof size);
+    if (isGrouped())
         tagData.writeByte(m_groupId);
     return true;
 }

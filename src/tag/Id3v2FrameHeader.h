@@ -22,6 +22,16 @@ public:
     virtual bool parse(Id3TagDataInputStream& tagData) = 0;
     // Writes the header with the given data size.
     virtual bool pack(Id3TagDataOutputStream& tagData, uint32_t dataSize) = 0;
+    // Writes the header of compressed data (version 2.3 only): the compression flag,
+    // then the bytes it puts before the data (`plainSize`, the group byte); the
+    // caller writes the `deflatedSize` bytes of zlib data after them.
+    virtual bool packCompressed(Id3TagDataOutputStream& tagData, uint32_t plainSize, uint32_t deflatedSize)
+    {
+        (void)tagData, (void)plainSize, (void)deflatedSize;
+        return false;
+    }
+    // The bytes packCompressed() writes before the zlib data.
+    uint32_t compressedHeaderSize() const { return headerSize() + 4 + (isGrouped() ? 1 : 0); }
     virtual uint32_t headerSize() const = 0;
     virtual std::unique_ptr<Id3v2FrameHeaderParser> clone() const = 0;
     // A copy built in `where` (storage for any header, see Id3v2FrameHeaderSlot).
@@ -42,6 +52,11 @@ public:
     uint8_t encryptionMethod() const { return m_method; }
     bool hasDataLength() const { return m_hasDataLength; }
     uint32_t dataLength() const { return m_dataLength; }
+    void setDataLength(uint32_t n)
+    {
+        m_hasDataLength = true;
+        m_dataLength = n;
+    }
     // Bytes pack() writes between the header and the data (a group id it keeps).
     virtual uint32_t extraSize() const { return 0; }
 
@@ -139,6 +154,7 @@ public:
     bool isGrouped() const override { return m_header[9] & Grouping; }
     // A frame of its group keeps the group byte, whatever its data becomes.
     uint32_t extraSize() const override { return isGrouped() && !m_keepFormatFlags ? 1 : 0; }
+    bool packCompressed(Id3TagDataOutputStream& tagData, uint32_t plainSize, uint32_t deflatedSize) override;
     void takeFlagsOf(const Id3v2FrameHeaderParser& from, bool opaque) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "tag/Id3v2Frames.h"
 
+#include "tag/ByteOrder.h"
 #include "tag/Id3Genres.h"
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Mcdi.h"
@@ -8,39 +9,87 @@
 
 #include "tag/ImageInfo.h"
 
+#include <atomic>
+#include <cstring>
 #include <wx/debug.h>
 #include <zlib.h>
 
-bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out)
+namespace
 {
+std::atomic<long long> g_inflatedBytes{0};
+} // namespace
+
+bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t& budget, std::vector<uint8_t>& out)
+{
+    out.clear();
     z_stream zs = {};
-    if (inflateInit(&zs) != Z_OK)
+    if (budget == 0 || inflateInit(&zs) != Z_OK)
         return false;
     zs.next_in = const_cast<Bytef*>(in);
     zs.avail_in = n;
-    out.clear();
     uint8_t chunk[16384];
     int rc = Z_OK;
-    while (rc == Z_OK)
+    // One byte beyond the budget is asked for, so that data inflating to more is
+    // given up as soon as that shows.
+    while (rc == Z_OK && out.size() <= budget)
     {
+        const size_t room = budget - out.size() + 1;
         zs.next_out = chunk;
-        zs.avail_out = sizeof chunk;
+        zs.avail_out = static_cast<uInt>(room < sizeof chunk ? room : sizeof chunk);
+        const uInt asked = zs.avail_out;
         rc = inflate(&zs, Z_NO_FLUSH);
-        const size_t got = sizeof chunk - zs.avail_out;
-        if ((rc != Z_OK && rc != Z_STREAM_END) || got > limit - out.size())
-        {
-            rc = Z_DATA_ERROR;
+        if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        }
-        out.insert(out.end(), chunk, chunk + got);
+        out.insert(out.end(), chunk, chunk + (asked - zs.avail_out));
     }
     inflateEnd(&zs);
+    g_inflatedBytes += static_cast<long long>(out.size());
+    const bool ok = rc == Z_STREAM_END && out.size() <= budget;
+    budget -= out.size() < budget ? static_cast<uint32_t>(out.size()) : budget;
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool DeflateFrameData(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
+{
+    z_stream zs = {};
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return false;
+    out.resize(deflateBound(&zs, static_cast<uLong>(n)));
+    zs.next_in = const_cast<Bytef*>(in);
+    zs.avail_in = static_cast<uInt>(n);
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
     return rc == Z_STREAM_END;
+}
+
+long long InflatedBytesTotal()
+{
+    return g_inflatedBytes;
 }
 
 namespace
 {
 typedef Id3TagDataOutputStream Out;
+
+// Frames in no table whose text the field view reads (the version 2.4 dates, see
+// FillTagView): inflated when read, as frames of values are.
+bool ReadByView(const Id3v2FrameHeaderParser& header)
+{
+    const wxString id = header.frameId();
+    return id == wxS("TDRC") || id == wxS("TDOR");
+}
+
+// Where the zlib data of a frame kept compressed begins in its raw bytes: after
+// the size before compression (when it has one) and the group byte.
+size_t KeptDataOffset(const Id3v2FrameHeaderParser& header)
+{
+    return (header.hasDataLength() ? 4 : 0) + (header.isGrouped() ? 1 : 0);
+}
 
 // Languages are written as three 8-bit characters: cut or padded with spaces.
 wxString ThreeCharLanguage(const wxString& lang)
@@ -88,19 +137,33 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         tagData.skip(m_frameDataSize);
         return ok;
     }
-    if (m_ver == Id3v2r4 && !encrypted)
+    if (m_ver != Id3v2r2 && !encrypted && (m_code != MP3FieldCode::Marker || ReadByView(*m_header.get())))
     {
-        // Read as any frame once inflated (within what the tag may inflate to).
+        // Read as any frame once inflated (within what the tag may inflate to; data
+        // whose size before compression tells it would not fit is not tried), and
+        // written compressed again. Frames no view reads stay as they are until a
+        // save writes them (ConvertFramesTo23).
         std::vector<uint8_t> plain;
-        if (InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
+        if ((!m_header->hasDataLength() || m_header->dataLength() <= tagData.inflateBudget()) &&
+            InflateFrameData(tagData.current(), m_frameDataSize, tagData.inflateBudget(), plain))
         {
-            tagData.inflateBudget() -= static_cast<uint32_t>(plain.size());
-            tagData.skip(m_frameDataSize);
+            const uint32_t stored = m_frameDataSize;
             m_frameDataSize = static_cast<uint32_t>(plain.size());
-            if (m_frameDataSize < m_minDataSize)
-                return false;
             Id3TagDataInputStream body(plain.data(), m_frameDataSize);
-            return parseValue(body);
+            const bool ok = m_frameDataSize >= m_minDataSize && parseValue(body);
+            if (!m_opaque)
+            {
+                tagData.skip(stored);
+                if (!ok)
+                    return false;
+                m_compress = true;
+                tagData.inflatedKept() += m_frameDataSize;
+                return true;
+            }
+            // Data that cannot be read even inflated is kept as read, compressed.
+            m_opaque = false;
+            m_raw.clear();
+            m_frameDataSize = stored;
         }
     }
     if (m_ver == Id3v2r3)
@@ -123,9 +186,8 @@ bool TagId3v2Frame::parse(Id3TagDataInputStream& tagData)
         const uint8_t* data = tagData.current();
         if (compressed && m_header->hasDataLength())
         {
-            const uint32_t n = m_header->dataLength();
-            m_raw = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                     static_cast<uint8_t>(n)};
+            m_raw.resize(4);
+            PutBigEndian32(m_raw.data(), m_header->dataLength());
         }
         if (encrypted)
             m_raw.push_back(m_header->encryptionMethod());
@@ -170,6 +232,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
         copy->m_minDataSize = m_minDataSize;
         copy->m_opaque = m_opaque;
         copy->m_unreadable = m_unreadable;
+        copy->m_compress = m_compress;
         copy->m_fieldSource = m_fieldSource;
         copy->m_hasShown = m_hasShown;
         copy->m_shown = m_shown;
@@ -209,6 +272,7 @@ std::unique_ptr<TagId3v2Frame> TagId3v2Frame::clone() const
             return nullptr;
     }
     copy->m_fieldSource = m_fieldSource;
+    copy->m_compress = m_compress;
     copy->m_valueInView = m_valueInView;
     copy->m_hasShown = m_hasShown;
     copy->m_shown = m_shown;
@@ -247,6 +311,7 @@ void TagId3v2Frame::takeFlagsOf(const Id3v2FrameHeaderParser& from)
 {
     wxCHECK_RET(m_header && m_ver == Id3v2r3 && !m_opaque, "a version 2.3 frame of values");
     m_header->takeFlagsOf(from, false);
+    m_compress = from.isCompressed();
 }
 
 void TagId3v2Frame::clearReadOnly()
@@ -283,6 +348,75 @@ bool TagId3v2Frame::pack(Id3TagDataOutputStream& tagData)
         tagData.writeBytes(m_raw.data(), size);
     else
         packValue(tagData);
+    return true;
+}
+
+void TagId3v2Frame::write(std::vector<uint8_t>& out)
+{
+    if (!m_header)
+        return;
+    const size_t at = out.size();
+    if (writesCompressed())
+    {
+        std::vector<uint8_t> plain(getPackedDataSize());
+        if (plain.empty())
+            return;
+        Id3TagDataOutputStream body(plain.data(), static_cast<uint32_t>(plain.size()));
+        packValue(body);
+        plain.resize(body.position());
+        std::vector<uint8_t> zlib;
+        if (DeflateFrameData(plain.data(), plain.size(), zlib))
+        {
+            const uint32_t n = m_header->compressedHeaderSize() + static_cast<uint32_t>(zlib.size());
+            out.resize(at + n);
+            Id3TagDataOutputStream frame(out.data() + at, n);
+            if (m_header->packCompressed(frame, static_cast<uint32_t>(plain.size()),
+                                         static_cast<uint32_t>(zlib.size())))
+                frame.writeBytes(zlib.data(), static_cast<uint32_t>(zlib.size()));
+            out.resize(at + frame.position());
+            return;
+        }
+        // Without the memory to compress it, written plain.
+    }
+    const uint32_t n = getPackedSize();
+    out.resize(at + n);
+    Id3TagDataOutputStream frame(out.data() + at, n);
+    pack(frame);
+    out.resize(at + frame.position());
+}
+
+bool TagId3v2Frame::inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) const
+{
+    plain.clear();
+    if (!m_opaque || m_unreadable || !m_header || !m_header->isCompressed() || m_header->isEncrypted())
+        return false;
+    const size_t at = KeptDataOffset(*m_header.get());
+    if (m_raw.size() < at)
+        return false;
+    return InflateFrameData(m_raw.data() + at, static_cast<uint32_t>(m_raw.size() - at), budget, plain);
+}
+
+bool TagId3v2Frame::keepCompressed(const std::vector<uint8_t>& plain, bool same)
+{
+    wxCHECK_MSG(m_opaque && !m_unreadable && m_header && m_header->isCompressed() && !m_header->isEncrypted(), false,
+                "a frame kept compressed");
+    std::vector<uint8_t> raw(4);
+    PutBigEndian32(raw.data(), static_cast<uint32_t>(plain.size()));
+    if (m_header->isGrouped())
+        raw.push_back(m_header->groupId());
+    const size_t at = KeptDataOffset(*m_header.get());
+    if (same && m_raw.size() >= at)
+        raw.insert(raw.end(), m_raw.begin() + static_cast<std::ptrdiff_t>(at), m_raw.end());
+    else
+    {
+        std::vector<uint8_t> zlib;
+        if (!DeflateFrameData(plain.data(), plain.size(), zlib))
+            return false;
+        raw.insert(raw.end(), zlib.begin(), zlib.end());
+    }
+    m_raw.swap(raw);
+    m_frameDataSize = static_cast<uint32_t>(m_raw.size());
+    m_header->setDataLength(static_cast<uint32_t>(plain.size()));
     return true;
 }
 

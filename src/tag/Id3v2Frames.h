@@ -16,9 +16,15 @@
 class Mcdi;
 class Ufid;
 
-// Inflates the zlib data of a compressed frame into `out`. False for data that
-// does not inflate, or inflates to more than `limit` bytes.
-bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t limit, std::vector<uint8_t>& out);
+// Inflates the zlib data of a compressed frame into `out`, within `budget` bytes,
+// which is charged with every byte inflated, also when the data turns out not to
+// inflate whole (so a budget bounds the work of all frames that share it). False
+// for data that does not inflate, or inflates to more than the budget left.
+bool InflateFrameData(const uint8_t* in, uint32_t n, uint32_t& budget, std::vector<uint8_t>& out);
+// Compresses a frame's data as zlib data; false only when out of memory.
+bool DeflateFrameData(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+// The bytes InflateFrameData() has inflated in all, for tests and benchmarks.
+long long InflatedBytesTotal();
 
 // One ID3v2 frame between reading and writing. The base class keeps the data
 // as raw bytes (frames in no table); subclasses know their body layouts. All
@@ -47,11 +53,18 @@ public:
     virtual bool pack(Id3TagDataOutputStream& tagData);
     // The bytes pack() writes: header and body.
     virtual uint32_t getPackedSize() const;
+    // Appends the frame as a tag write puts it: as pack() does, or, for a frame
+    // read compressed (writesCompressed()), its body compressed in the version 2.3
+    // layout (the size before compression, the group byte, the zlib data). Nothing
+    // for an empty body. Throws std::bad_alloc when `out` cannot grow.
+    void write(std::vector<uint8_t>& out);
+    // A frame of values read compressed: write() compresses its body again.
+    bool writesCompressed() const { return m_compress && !m_opaque; }
 
     MP3FieldCode code() const { return m_code; }
     Id3v2Version version() const { return m_ver; }
-    // A frame kept as read because its data is encrypted, or compressed (version
-    // 2.3; version 2.4 data that does not inflate within the tag's limit): written
+    // A frame kept as read because its data is encrypted, or compressed (frames no
+    // view reads, and data that does not inflate within the tag's limit): written
     // back byte for byte with its flags and the bytes they announce, in the version
     // 2.3 layout, never read for values.
     bool isOpaque() const { return m_opaque; }
@@ -59,6 +72,15 @@ public:
     // encoding no version knows): written back as it is into a version 2.3 tag, and
     // left out of a tag of another version, which it came in the layout of.
     bool isUnreadable() const { return m_unreadable; }
+    // A frame kept as read whose data is compressed and not encrypted (and can be
+    // read once inflated): its data inflated within `budget` (see InflateFrameData).
+    // False when it does not inflate.
+    bool inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) const;
+    // Such a frame takes `plain` as its data, still kept compressed: `plain` is
+    // compressed anew, or, with `same` (it is what the frame inflated to), the
+    // frame keeps its zlib data. Its size before compression is then known. False,
+    // the frame unchanged, without the memory to compress.
+    bool keepCompressed(const std::vector<uint8_t>& plain, bool same);
     // The frame that the Comment field was read from (and is written back to).
     bool isFieldSource() const { return m_fieldSource; }
     void setFieldSource(bool source) { m_fieldSource = source; }
@@ -93,7 +115,8 @@ public:
     static std::unique_ptr<TagId3v2Frame> CreateGeneric23(const std::string& id, std::vector<uint8_t> data,
                                                           const Id3v2FrameHeaderParser* flagsOf = nullptr);
     const Id3v2FrameHeaderParser* header() const { return m_header.get(); }
-    // A version 2.3 frame takes the status flags and the group of `from` (any version).
+    // A version 2.3 frame takes the status flags and the group of `from` (any
+    // version), and is written compressed when `from` was compressed.
     void takeFlagsOf(const Id3v2FrameHeaderParser& from);
     // Clears the read-only flag.
     void clearReadOnly();
@@ -128,6 +151,8 @@ protected:
     uint32_t m_minDataSize = 1;
     bool m_opaque = false;
     bool m_unreadable = false;
+    // Read compressed: written compressed (see write()).
+    bool m_compress = false;
     bool m_fieldSource = false;
     bool m_valueInView = false;
     bool m_hasShown = false;

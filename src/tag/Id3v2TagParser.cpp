@@ -398,6 +398,7 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         return false;
     const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(buf.data(), m_tagSize) : 0;
     Id3TagDataInputStream tagData(buf.data(), size);
+    tagData.inflateBudget() = std::min(tagData.inflateBudget(), Id3v2TagRawView::InflatedRoom());
     const uint32_t headerSize = m_strategy->frameHeaderSize();
     const Id3v2Version ver = m_strategy->version();
     while (tagData.bytesLeft() >= headerSize && *tagData.current() != 0)
@@ -430,10 +431,11 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         if (tagData.position() <= before)
             break;   // a frame always moves the position on; never loop on one
     }
+    view.holdInflated(tagData.inflatedKept());
     return true;
 }
 
-bool Id3v2TagParser::packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out)
+bool Id3v2TagParser::packTag(const std::vector<uint8_t>& frames, std::vector<uint8_t>& out)
 {
     try
     {
@@ -448,12 +450,7 @@ bool Id3v2TagParser::packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out)
     out[2] = '3';
     out[3] = 3;
     PutSyncsafe(out.data() + 6, m_tagSize);
-    Id3TagDataOutputStream tagData(out.data() + 10, m_tagSize);
-    for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
-    {
-        wxCHECK_MSG(frame->version() == Id3v2r3, false, "frame->version() == Id3v2r3");
-        frame->pack(tagData);   // a frame without data writes nothing
-    }
+    std::copy(frames.begin(), frames.end(), out.begin() + 10);
     return true;
 }
 
@@ -496,19 +493,43 @@ bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan
             return true;   // nothing to write, nothing to replace
         view.m_frames.push_back(CreateEmptyTagFrame());
     }
-    uint64_t framesSize = 0;
-    for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
-        framesSize += frame->getPackedSize();
+    // The frames as written (compressed frames compressed), within the size limit.
+    const wxString tooLarge = wxS("it would be larger than 8 MiB");
+    std::vector<uint8_t> frames;
+    try
+    {
+        for (const std::unique_ptr<TagId3v2Frame>& frame : view.m_frames)
+        {
+            wxCHECK_MSG(frame->version() == Id3v2r3, false, "frame->version() == Id3v2r3");
+            if (!frame->writesCompressed() && frames.size() + uint64_t(frame->getPackedSize()) > MaxTagSize)
+            {
+                out.refused = tooLarge;
+                return false;
+            }
+            frame->write(frames);   // a frame without data writes nothing
+            if (frames.size() > MaxTagSize)
+            {
+                out.refused = tooLarge;
+                return false;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        out.refused = wxS("not enough memory");
+        return false;
+    }
+    const uint64_t framesSize = frames.size();
 
     out.inPlace = uint64_t(out.oldSize) >= framesSize + 10;
     const uint64_t newTagSize = out.inPlace ? uint64_t(out.oldSize) - 10 : framesSize + NewTagPadding;
     if (newTagSize > MaxTagSize || newTagSize > MaxSyncsafe)
     {
-        out.refused = wxS("it would be larger than 8 MiB");
+        out.refused = tooLarge;
         return false;
     }
     m_tagSize = static_cast<uint32_t>(newTagSize);
-    if (!packTag(view, out.tag))
+    if (!packTag(frames, out.tag))
     {
         out.refused = wxS("not enough memory");
         return false;

@@ -162,8 +162,8 @@ private:
                                    const char*& why);
     bool parseHeader(fio::File& file);
     bool parseTagData(fio::File& file, Id3v2TagRawView& view);
-    // The whole tag: header, frames and zero padding up to the tag size.
-    bool packTag(Id3v2TagRawView& view, std::vector<uint8_t>& out);
+    // The whole tag: header, the frames as written and zero padding up to the tag size.
+    bool packTag(const std::vector<uint8_t>& frames, std::vector<uint8_t>& out);
     bool writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize, int64_t length);
 
     bool m_present = false;

@@ -1,5 +1,7 @@
 #include "tag/Id3v2TagRawView.h"
 
+#include <atomic>
+
 namespace
 {
 // Frames the field view makes again on every write: a copy would never be written.
@@ -19,11 +21,36 @@ bool MadeFromView(MP3FieldCode code)
 }
 } // namespace
 
+namespace
+{
+// What every tag loaded holds inflated, together.
+std::atomic<uint64_t> g_inflatedHeld{0};
+} // namespace
+
+Id3v2TagRawView::~Id3v2TagRawView()
+{
+    g_inflatedHeld -= m_inflatedHeld;
+}
+
 void Id3v2TagRawView::clear()
 {
     m_frames.clear();
     m_itemFlags.clear();
     m_ver = Id3v2r3;
+    g_inflatedHeld -= m_inflatedHeld;
+    m_inflatedHeld = 0;
+}
+
+void Id3v2TagRawView::holdInflated(uint32_t n)
+{
+    m_inflatedHeld += n;
+    g_inflatedHeld += n;
+}
+
+uint32_t Id3v2TagRawView::InflatedRoom()
+{
+    const uint64_t held = g_inflatedHeld;
+    return held >= MaxInflatedHeld ? 0 : static_cast<uint32_t>(MaxInflatedHeld - held);
 }
 
 void Id3v2TagRawView::copyFrom(const Id3v2TagRawView& from)

@@ -30,7 +30,7 @@ public:
     Id3v2TagRawView() = default;
     Id3v2TagRawView(const Id3v2TagRawView&) = delete;
     Id3v2TagRawView& operator=(const Id3v2TagRawView&) = delete;
-    virtual ~Id3v2TagRawView() = default;
+    virtual ~Id3v2TagRawView();
 
     // The frames are not counted (framesMemSize()).
     int64_t memSize() const override { return 32; }
@@ -41,8 +41,16 @@ public:
     const Id3v2FramesList& frames() const { return m_frames; }
     std::vector<Id3v2ItemFlags>& itemFlags() { return m_itemFlags; }
     const std::vector<Id3v2ItemFlags>& itemFlags() const { return m_itemFlags; }
-    // No frames, no item flags, version 2.3.
+    // No frames, no item flags, version 2.3, nothing inflated held.
     void clear();
+    // What the tags loaded hold of compressed frames inflated when read (in their
+    // frames, or in the views filled from them) is bounded for all of them together,
+    // so that a folder of small files whose frames inflate to much cannot fill the
+    // memory: a tag read holds `n` bytes more until it is cleared or destroyed.
+    void holdInflated(uint32_t n);
+    // The bytes the tags loaded may still inflate and hold.
+    static uint32_t InflatedRoom();
+    static const uint64_t MaxInflatedHeld = 64u << 20;
     // Takes the version and independent copies of the frames of `from` (see
     // TagId3v2Frame::clone), whatever its version. Frames the field view makes
     // again on every write (pictures, lyrics, user texts and URLs, identifiers)
@@ -58,4 +66,5 @@ private:
     Id3v2Version m_ver = Id3v2r3;
     Id3v2FramesList m_frames;
     std::vector<Id3v2ItemFlags> m_itemFlags;
+    uint64_t m_inflatedHeld = 0;
 };

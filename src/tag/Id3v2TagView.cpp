@@ -152,8 +152,9 @@ std::unique_ptr<TagId3v2Frame> UfidFrame(const wxString& owner, const Ufid& id)
     return frame;
 }
 
-// Remembers the status flags and the group of a frame read whose item the view
-// holds now; `written` makes the frame a write would give for the item as read.
+// Remembers the status flags, the group and the compression of a frame read whose
+// item the view holds now; `written` makes the frame a write would give for the
+// item as read.
 // Of user texts and URLs and identifiers, the view keeps one per key, the last.
 template <class Make>
 void KeepItemFlags(Id3v2TagRawView& rawView, const TagId3v2Frame& frame, const wxString& key, Make written)
@@ -166,7 +167,7 @@ void KeepItemFlags(Id3v2TagRawView& rawView, const TagId3v2Frame& frame, const w
                    kept.end());
     const Id3v2FrameHeaderParser* header = frame.header();
     if (!header || !(header->tagAlterPreservation() || header->fileAlterPreservation() || header->readOnly() ||
-                     header->isGrouped()))
+                     header->isGrouped() || header->isCompressed()))
         return;
     Id3v2ItemFlags flags{code, key, header->clone(), 0};
     if (header->readOnly())
@@ -460,9 +461,11 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
         if (frame.isOpaque())
         {
             // A frame kept as read goes once its field was changed: readers that
-            // take the first frame would still show the old value.
-            keep = !IsTextField(frame.code()) || frame.code() == MP3FieldCode::Comment ||
-                   view.getField(frame.code()) == frame.shownValue();
+            // take the first frame would still show the old value. One in no table
+            // goes, as any such frame, when it asks to go once the tag is altered.
+            keep = frame.code() == MP3FieldCode::Marker  ? !frame.header()->tagAlterPreservation()
+                   : !IsTextField(frame.code()) || frame.code() == MP3FieldCode::Comment ||
+                         view.getField(frame.code()) == frame.shownValue();
             if (keep)
                 ++it;
             else

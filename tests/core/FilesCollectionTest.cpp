@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CompressedTags.h"
 #include "Mp3Maker.h"
 #include "FailingLister.h"
 #include "TestSupport.h"
@@ -8,9 +9,11 @@
 #include "core/ProgressUi.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FileIO.h"
+#include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
 
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +41,15 @@ std::vector<std::string> RelPaths(const FilesCollection& fc)
     for (int i = 0; i < fc.count(); ++i)
         v.push_back(std::string(fc.file(i)->relativePath().utf8_str()));
     return v;
+}
+
+// The process's resident memory in bytes.
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
 }
 
 class Collection : public ::testing::Test
@@ -315,6 +327,60 @@ TEST_F(Collection, SaveAndReloadInTheFolder)
     EXPECT_FALSE(fc.save(0));
     EXPECT_FALSE(fc.reload(0));
     EXPECT_TRUE(fc.file(0)->isModified());
+}
+
+// A folder of 200 files of some 20 KB whose compressed frames inflate to 8 MiB each
+// stays small in memory: frames that no view shows (a private frame, an object, a
+// frame of an unknown id) are not inflated when read, and what the files loaded hold
+// of frames inflated for the view (a comment) is bounded for all together. A save
+// writes every frame as mutagen reads it, of files loaded within that bound and past it.
+TEST_F(Collection, CompressedFramesOfAFolderTakeBoundedMemory)
+{
+    using namespace compressedtags;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        long long inflated;   // at most, in all
+    } cases[] = {
+        {"frames no view shows", File24(HiddenFramesOf8MiB()), 0},
+        {"a comment", File24(CommentOf8MiB()), (64 << 20) + 1},
+    };
+    const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString d = tmp.file(wxString::FromUTF8(c.name));
+        MakeDir(d);
+        for (int i = 0; i < 200; ++i)
+            File(d + wxString::Format(wxS("/f%03d.mp3"), i), c.bytes);
+        const wxString original = tmp.file(wxS("original.mp3"));
+        File(original, c.bytes);
+
+        const long long resident = ResidentBytes();
+        const long long inflated = InflatedBytesTotal();
+        ASSERT_TRUE(fc.fill(d, false));
+        ASSERT_EQ(200, fc.count());
+        EXPECT_LE(InflatedBytesTotal() - inflated, c.inflated);
+#if defined(__SANITIZE_ADDRESS__)
+        (void)resident;   // the resident figures are the sanitizer's too
+#else
+        EXPECT_LT(ResidentBytes() - resident, 400ll << 20);
+#endif
+
+        for (int fnum : {0, 199})
+        {
+            fc.file(fnum)->setField(MP3FieldCode::Title, wxS("New"));
+            ASSERT_TRUE(fc.save(fnum));
+            std::string out;
+            EXPECT_EQ(0, RunPython(compare,
+                                   {std::string(original.utf8_str()),
+                                    std::string(fc.filePath(fc.file(fnum)).utf8_str()), "New", "TIT2"},
+                                   out));
+            EXPECT_EQ("OK\n", out) << fnum;
+        }
+        fc.clear();
+    }
 }
 
 // A folder load reads the journal of interrupted in-place saves once: files with a

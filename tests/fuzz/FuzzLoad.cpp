@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "tag/Id3TagDataOutputStream.h"
 #include "tag/Id3v2TagView.h"
 #include "tag/MP3File.h"
 
@@ -49,11 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.calcAccurateDuration();
 
     UpdateRawTagView(file.id3v2().rawView(), file.id3v2().view());
+    std::vector<uint8_t> written;
     for (const auto& frame : file.id3v2().rawView().frames())
-    {
-        std::vector<uint8_t> buf(frame->getPackedSize());
-        Id3TagDataOutputStream out(buf.data(), static_cast<uint32_t>(buf.size()));
-        frame->pack(out);
-    }
+        frame->write(written);   // as the writer does (compressed frames compressed)
     return 0;
 }

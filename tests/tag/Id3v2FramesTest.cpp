@@ -119,10 +119,28 @@ TEST(Id3v2Frames, ParsedDetails)
     EXPECT_EQ(Bytes(12, 9), frames[4]->rawBytes());
 }
 
-// Version 2.3 frames that cannot be read (compressed, encrypted) are kept and
-// written back byte for byte with their flags.
+// Version 2.3 frames that cannot be read (data that does not inflate, encrypted)
+// are kept and written back byte for byte with their flags; compressed data that
+// inflates is read as any frame's and compressed again.
 TEST(Id3v2Frames, CompressedAndEncryptedFrames)
 {
+    const Bytes title = FrameBytes("TIT2", Concat({Hex("00 00 00 04"), Deflated(Hex("00 'abc'"))}), Id3v2r3, 0x40, 0x80);
+    auto read = WalkFrames(title, Id3v2r3);
+    ASSERT_EQ(1u, read.size());
+    EXPECT_FALSE(read[0]->isOpaque());
+    EXPECT_EQ(wxS("abc"), read[0]->getValue());
+    read[0]->setValue(wxS("abc"));
+    EXPECT_EQ(ToHex(FrameBytes("TIT2", Concat({Hex("00 00 00 09"), Deflated(Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))}),
+                               Id3v2r3, 0x40, 0x80)),
+              ToHex(Written(*read[0])));
+    // A picture whose encoding no version knows is kept as read, compressed.
+    const Bytes picture =
+        FrameBytes("APIC", Concat({Hex("00 00 00 0F"), Deflated(Hex("05 'image/png' 00 03 00 89 50"))}), Id3v2r3, 0, 0x80);
+    read = WalkFrames(picture, Id3v2r3);
+    ASSERT_EQ(1u, read.size());
+    EXPECT_TRUE(read[0]->isOpaque() && read[0]->isUnreadable());
+    EXPECT_EQ(ToHex(picture), ToHex(Written(*read[0])));
+
     for (uint8_t flag : {uint8_t(0x80), uint8_t(0x40), uint8_t(0x80 | 0x40 | 0x20)})
     {
         const Bytes frame = FrameBytes("TIT2", Hex("00 00 00 09 00 'abc' 11 22"), Id3v2r3, 0x40, flag);
@@ -136,23 +154,18 @@ TEST(Id3v2Frames, CompressedAndEncryptedFrames)
 }
 
 // Version 2.4: compressed data is read as any frame once it inflates within the
-// tag's limit; encrypted frames, and compressed data that does not inflate, are
-// kept as read and written in the version 2.3 layout: the size before compression
-// (from the data length indicator), the method byte, the group byte. A grouped
-// frame keeps its group whatever its data becomes.
+// tag's limit, and written compressed again; frames in no table, encrypted frames,
+// and compressed data that does not inflate, are kept as read and written in the
+// version 2.3 layout: the size before compression (from the data length
+// indicator), the method byte, the group byte. A grouped frame keeps its group
+// whatever its data becomes.
 TEST(Id3v2Frames, Version24FormatFlags)
 {
-    const auto deflate = [](const Bytes& plain) {
-        uLongf n = compressBound(static_cast<uLong>(plain.size()));
-        Bytes out(n);
-        EXPECT_EQ(Z_OK, compress(out.data(), &n, plain.data(), static_cast<uLong>(plain.size())));
-        out.resize(n);
-        return out;
-    };
     const Bytes text = Hex("00 'abc'");
-    const Bytes z = deflate(text);
+    const Bytes z = Deflated(text);
+    const Bytes utf16 = Hex("01 FF FE 'a' 00 'b' 00 'c' 00");
     const Bytes secret = Hex("91 22 03 F4");
-    const Bytes bomb = deflate(Bytes(9u << 20, 'a'));   // inflates beyond any tag
+    const Bytes bomb = Deflated(Bytes(9u << 20, 'a'));   // inflates beyond any tag
     struct Case
     {
         const char* name;
@@ -162,11 +175,11 @@ TEST(Id3v2Frames, Version24FormatFlags)
         Bytes written;   // the frame in its version 2.3 form
     } cases[] = {
         {"compressed with a data length indicator", FrameBytes("TIT2", Concat({Hex("00 00 00 04"), z}), Id3v2r4, 0, 0x09),
-         false, "abc", FrameBytes("TIT2", Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))},
+         false, "abc", FrameBytes("TIT2", Concat({Hex("00 00 00 09"), Deflated(utf16)}), Id3v2r3, 0, 0x80)},
         {"compressed without one", FrameBytes("TIT2", z, Id3v2r4, 0, 0x08), false, "abc",
-         FrameBytes("TIT2", Hex("01 FF FE 'a' 00 'b' 00 'c' 00"))},
+         FrameBytes("TIT2", Concat({Hex("00 00 00 09"), Deflated(utf16)}), Id3v2r3, 0, 0x80)},
         {"compressed and grouped, status flags", FrameBytes("TIT2", Concat({Hex("07 00 00 00 04"), z}), Id3v2r4, 0x60, 0x49),
-         false, "abc", FrameBytes("TIT2", Hex("07 01 FF FE 'a' 00 'b' 00 'c' 00"), Id3v2r3, 0xC0, 0x20)},
+         false, "abc", FrameBytes("TIT2", Concat({Hex("00 00 00 09 07"), Deflated(utf16)}), Id3v2r3, 0xC0, 0xA0)},
         {"grouped", FrameBytes("TIT2", Concat({Hex("07"), text}), Id3v2r4, 0, 0x40), false, "abc",
          FrameBytes("TIT2", Hex("07 01 FF FE 'a' 00 'b' 00 'c' 00"), Id3v2r3, 0, 0x20)},
         {"encrypted", FrameBytes("TIT2", Concat({Hex("80"), secret}), Id3v2r4, 0, 0x04), true, "",
@@ -178,24 +191,29 @@ TEST(Id3v2Frames, Version24FormatFlags)
          FrameBytes("XYZ1", Concat({Hex("00 00 00 80 80 07"), secret}), Id3v2r3, 0x40, 0xE0)},
         {"compressed data that does not inflate", FrameBytes("TIT2", Concat({Hex("00 00 00 04"), secret}), Id3v2r4, 0, 0x09),
          true, "", FrameBytes("TIT2", Concat({Hex("00 00 00 04"), secret}), Id3v2r3, 0, 0x80)},
-        {"compressed beyond the tag's limit", FrameBytes("PRIV", Concat({Hex("04 40 00 00"), bomb}), Id3v2r4, 0, 0x09),
+        {"compressed beyond the tag's limit", FrameBytes("TIT2", Concat({Hex("04 40 00 00"), bomb}), Id3v2r4, 0, 0x09),
+         true, "", FrameBytes("TIT2", Concat({Hex("00 90 00 00"), bomb}), Id3v2r3, 0, 0x80)},
+        {"compressed, in no table: not inflated", FrameBytes("PRIV", Concat({Hex("04 40 00 00"), bomb}), Id3v2r4, 0, 0x09),
          true, "", FrameBytes("PRIV", Concat({Hex("00 90 00 00"), bomb}), Id3v2r3, 0, 0x80)},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        const long long inflatedBefore = InflatedBytesTotal();
         auto frames = WalkFrames(Concat({c.frame, FrameBytes("TPE1", Hex("00 'next'"), Id3v2r4)}), Id3v2r4);
         ASSERT_EQ(2u, frames.size());
         EXPECT_EQ(wxS("next"), frames[1]->getValue());
         TagId3v2Frame& f = *frames[0];
         EXPECT_EQ(c.opaque, f.isOpaque());
         EXPECT_EQ(wxString::FromUTF8(c.value), f.getValue());
+        if (f.code() == MP3FieldCode::Marker)
+        {
+            EXPECT_EQ(inflatedBefore, InflatedBytesTotal());
+        }
         f.convertTo23();
         if (!c.opaque && f.code() != MP3FieldCode::Marker)
             f.setValue(f.getValue());   // written from the value, as a save does
-        bool ok = false;
-        const Bytes written = PackFrame(f, &ok);
-        EXPECT_TRUE(ok);
+        const Bytes written = Written(f);
         EXPECT_EQ(c.written.size() < 64 ? ToHex(c.written) : "", written.size() < 64 ? ToHex(written) : "");
         EXPECT_TRUE(c.written == written);
         // The version 2.3 form reads back as the same frame.
@@ -203,17 +221,36 @@ TEST(Id3v2Frames, Version24FormatFlags)
         ASSERT_EQ(1u, back.size());
         EXPECT_EQ(c.opaque, back[0]->isOpaque());
         EXPECT_EQ(wxString::FromUTF8(c.value), back[0]->getValue());
+        EXPECT_EQ(f.writesCompressed(), back[0]->writesCompressed());
     }
+}
 
-    // What compressed frames inflate to is bounded for the whole tag: of two that
-    // inflate to 5 MiB each, the second is kept as read.
-    const Bytes half = deflate(Bytes(5u << 20, 'a'));
-    const Bytes two = FrameBytes("PRIV", Concat({Hex("02 40 00 00"), half}), Id3v2r4, 0, 0x09);
+// What compressed frames inflate is bounded for the whole tag, counting also what a
+// frame inflated before it was given up: of two frames that inflate to 5 MiB each,
+// the second is kept as read; after one that inflates to 8 MiB and a byte, every
+// other is, at almost no cost.
+TEST(Id3v2Frames, InflatingIsBoundedForTheWholeTag)
+{
+    const Bytes half = Deflated(Concat({Hex("00"), Bytes(5u << 20, 'a')}));
+    const Bytes two = FrameBytes("TIT2", Concat({Hex("02 40 00 01"), half}), Id3v2r4, 0, 0x09);
     auto frames = WalkFrames(Concat({two, two}), Id3v2r4);
     ASSERT_EQ(2u, frames.size());
     EXPECT_FALSE(frames[0]->isOpaque());
-    EXPECT_EQ(5u << 20, frames[0]->rawBytes().size());
+    EXPECT_EQ((5u << 20) + 1, frames[0]->frameDataSize());
     EXPECT_TRUE(frames[1]->isOpaque());
+
+    const Bytes over = FrameBytes("COMM", Deflated(Bytes((8u << 20) + 1, 0)), Id3v2r4, 0, 0x08);
+    const Bytes small = FrameBytes("TIT2", Deflated(Hex("00 'abc'")), Id3v2r4, 0, 0x08);
+    Bytes body;
+    for (int i = 0; i < 1000; ++i)
+        body.insert(body.end(), over.begin(), over.end());
+    body.insert(body.end(), small.begin(), small.end());
+    const long long before = InflatedBytesTotal();
+    frames = WalkFrames(body, Id3v2r4);
+    EXPECT_LE(InflatedBytesTotal() - before, (8 << 20) + 1);
+    ASSERT_EQ(1001u, frames.size());
+    for (const auto& f : frames)
+        EXPECT_TRUE(f->isOpaque());
 }
 
 TEST(Id3v2Frames, PackCases)

@@ -459,6 +459,11 @@ TEST(Id3v2TagView, OtherVersionsKeepTheirFramesInVersion23Forms)
 // The data of frames in no table, converted to version 2.3.
 TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
 {
+    // Data compressed, after its size before compression (version 2.3).
+    const auto Packed = [](const Bytes& plain) {
+        const uint32_t n = static_cast<uint32_t>(plain.size());
+        return Concat({Bytes{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)}, Deflated(plain)});
+    };
     const Bytes utf16Ab = Hex("01 FF FE 'a' 00 00 00 FF FE 'b' 00 00 00");
     const Bytes chapter = Hex("'c' 00 00 00 00 00 00 00 03 E8 FF FF FF FF FF FF FF FF");
     // A picture frame whose encoding no version knows: where its description ends is
@@ -572,9 +577,40 @@ TEST(Id3v2TagView, FramesInNoTableConvertToVersion23)
                            FrameBytes("TXXX", Hex("00 00 00 05 80 07 01 02"), Id3v2r3, 0, 0xE0),
                            FrameBytes("TPE1", Hex("80 01 02"), Id3v2r3, 0, 0x40),
                            FrameBytes("TPE3", Hex("01 FF FE 'c' 00 FF 00"), Id3v2r3, 0x20, 0),
-                           FrameBytes("TPE4", Hex("01 FF FE E9 00 00 00"), Id3v2r3),
-                           FrameBytes("TOPE", Hex("07 00 'c'"), Id3v2r3, 0, 0x20)})}},
+                           FrameBytes("TPE4", Packed(Hex("01 FF FE E9 00 00 00")), Id3v2r3, 0, 0x80),
+                           FrameBytes("TOPE", Hex("00 00 00 02 07 78 9C 63 48 06 00 00 65 00 64"), Id3v2r3, 0, 0xA0)})}},
          {"TPE2", "TOLY"}},
+        {"compressed sub-frames with a data length indicator: texts in UTF-16, compressed again", Id3v2r4,
+         FrameBytes("CHAP",
+                    Concat({chapter, FrameBytes("TIT2", Concat({Hex("00 00 00 04"), Deflated(Hex("03 'a' 00 'b'"))}),
+                                                Id3v2r4, 0, 0x09),
+                            FrameBytes("TPE1", Concat({Hex("09 00 00 00 02"), Deflated(Hex("00 'p'"))}), Id3v2r4,
+                                       0, 0x49)}),
+                    Id3v2r4),
+         {{"CHAP", Concat({chapter, FrameBytes("TIT2", Packed(utf16Ab), Id3v2r3, 0, 0x80),
+                           FrameBytes("TPE1", Concat({Hex("00 00 00 02 09"), Deflated(Hex("00 'p'"))}), Id3v2r3, 0,
+                                      0xA0)})}}},
+        {"compressed frames in no table: read only when their data must change, kept compressed", Id3v2r4,
+         Concat({FrameBytes("PRIV", Concat({Hex("00 00 00 05"), Deflated(Hex("'o' 00 01 02 03"))}), Id3v2r4, 0, 0x09),
+                 FrameBytes("PRIV", Deflated(Hex("'p' 00 04")), Id3v2r4, 0, 0x08),
+                 FrameBytes("GEOB", Concat({Hex("05 00 00 00 0D"), Deflated(Hex("03 'text/plain' 00 00 00 01"))}),
+                            Id3v2r4, 0, 0x49),
+                 FrameBytes("TSOP", Deflated(Hex("03 'a' 00 'b'")), Id3v2r4, 0, 0x08),
+                 FrameBytes("TIPL", Deflated(Hex("03 'a' 00 'b'")), Id3v2r4, 0, 0x08),
+                 FrameBytes("CHAP", Deflated(Concat({chapter, FrameBytes("TIT2", Hex("03 'a' 00 'b'"), Id3v2r4)})),
+                            Id3v2r4, 0, 0x08),
+                 FrameBytes("RVA2", Deflated(Hex("'x' 00 01 00 00 00")), Id3v2r4, 0, 0x08),
+                 FrameBytes("XYZ1", Hex("01 02 03"), Id3v2r4, 0, 0x08),
+                 FrameBytes("XYZ2", Hex("00 00 00 07 01 02 03"), Id3v2r4, 0, 0x09),
+                 FrameBytes("XYZ3", Deflated(Hex("01")), Id3v2r4, 0x40, 0x08)}),
+         {{"PRIV", Concat({Hex("00 00 00 05"), Deflated(Hex("'o' 00 01 02 03"))})},
+          {"PRIV", Concat({Hex("00 00 00 03"), Deflated(Hex("'p' 00 04"))})},
+          {"GEOB", Concat({Hex("00 00 00 15 05"), Deflated(Hex("01 'text/plain' 00 FF FE 00 00 FF FE 00 00 01"))})},
+          {"TSOP", Packed(utf16Ab)},
+          {"CHAP", Packed(Concat({chapter, FrameBytes("TIT2", utf16Ab)}))},
+          {"XYZ2", Hex("00 00 00 07 01 02 03")},
+          {"IPLS", utf16Ab}},
+         {"RVA2", "XYZ1"}},
         {"an empty sub-frame of a chapter stays as it is", Id3v2r4,
          FrameBytes("CTOC", Concat({Hex("'t' 00 03 01 'c' 00"), FrameBytes("CHAP", Bytes(), Id3v2r4),
                                     FrameBytes("CTOC", Bytes(), Id3v2r4)}),

@@ -143,6 +143,22 @@ inline Bytes PackFrame(TagId3v2Frame& f, bool* ok = nullptr)
     return buf;
 }
 
+// The frame as a tag write puts it (compressed when it was read compressed).
+inline Bytes Written(TagId3v2Frame& f)
+{
+    Bytes out;
+    f.write(out);
+    return out;
+}
+
+// Data compressed as zlib data, as the writer compresses it.
+inline Bytes Deflated(const Bytes& plain)
+{
+    Bytes out;
+    DeflateFrameData(plain.data(), plain.size(), out);
+    return out;
+}
+
 // Parses one frame (header included) of the given bytes.
 inline bool ParseOne(TagId3v2Frame& f, Bytes bytes, uint32_t* consumed = nullptr)
 {

@@ -32,11 +32,7 @@ TEST(WriterFixtures, SavingAFieldKeepsEverythingElse)
             ASSERT_TRUE(WriteAll(path, ReadAll(original)));
             MP3File f(CommonTag);
             ASSERT_TRUE(f.load(path));
-            // A title in a compressed version 2.3 frame is kept as it is, and not shown.
-            if (!original.Contains(wxS("compressed_title")))
-            {
-                EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
-            }
+            EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
             f.setField(edit.field, wxString::FromUTF8("New text é"));
             ASSERT_TRUE(f.save()) << f.lastFailure().text();
             std::string out;

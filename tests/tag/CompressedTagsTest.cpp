@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "CompressedTags.h"
+#include "TestSupport.h"
+#include "tag/Id3v2Frames.h"
+#include "tag/MP3File.h"
+
+#include <algorithm>
+#include <time.h>
+
+namespace
+{
+using namespace compressedtags;
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::string Utf8(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
+
+// The frames of the version 2.3 tag at the start of a file: id and data size.
+std::vector<std::pair<std::string, uint32_t>> Frames23(const std::string& file)
+{
+    std::vector<std::pair<std::string, uint32_t>> out;
+    if (file.size() < 10 || file.compare(0, 4, std::string("ID3\x03", 4)) != 0)
+        return out;
+    const auto byte = [&](size_t i) { return uint32_t(uint8_t(file[i])); };
+    const size_t end = 10 + ((byte(6) << 21) | (byte(7) << 14) | (byte(8) << 7) | byte(9));
+    for (size_t pos = 10; pos + 10 <= end && file[pos] != 0;)
+    {
+        const uint32_t n = (byte(pos + 4) << 24) | (byte(pos + 5) << 16) | (byte(pos + 6) << 8) | byte(pos + 7);
+        out.emplace_back(file.substr(pos, 4), n);
+        pos += 10 + size_t(n);
+    }
+    return out;
+}
+} // namespace
+
+// A tag of 1,000 frames of 8 KB, each inflating to 8 MiB and a byte (without a data
+// length indicator that would tell), inflates at most 8 MiB in all at its load and
+// at its save, and costs little time either way: comments read at the load, and a
+// chapter's sub-frames read at the save. Without a version 2.3 form, they are left
+// out of the saved tag.
+TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
+{
+    const uint32_t over = (8u << 20) + 1;
+    const struct
+    {
+        const char* name;
+        std::string frames;
+    } cases[] = {
+        {"comments", PastTheBound(false)},
+        {"a chapter's sub-frames", PastTheBound(true)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("crafted.mp3"));
+        ASSERT_TRUE(WriteAll(path, File24(c.frames)));
+        ASSERT_LT(c.frames.size(), 8u << 20);
+
+        const double cpu = ThreadCpuSeconds();
+        long long inflated = InflatedBytesTotal();
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+        EXPECT_LE(InflatedBytesTotal() - inflated, over);
+
+        inflated = InflatedBytesTotal();
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+        EXPECT_LE(InflatedBytesTotal() - inflated, over);
+        // The goal is a fifth of a second; the bound only tells a few from thousands.
+        EXPECT_LT(ThreadCpuSeconds() - cpu, 3.0 * TestTimeScale());
+
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        std::vector<std::pair<std::string, uint32_t>> expected = {{"TIT2", 9}};
+        if (c.frames.find("CHAP") != std::string::npos)
+            expected.emplace_back("CHAP", uint32_t(Chapter(std::string()).size()));
+        std::vector<std::pair<std::string, uint32_t>> saved = Frames23(ReadAll(path));
+        saved.erase(std::remove_if(saved.begin(), saved.end(), [](const auto& f) { return f.first == "TLEN"; }),
+                    saved.end());   // the audio length the load adds
+        EXPECT_EQ(expected, saved);
+    }
+}
+
+// A tag of compressed frames that inflate to 7.5 MiB (over 11 MiB as written plain,
+// texts in UTF-16) is saved: the frames read compressed are written compressed, and
+// mutagen reads every frame of the saved tag as it read the original.
+TEST(CompressedTags, NearlyEightMiBInflatedSavesCompressed)
+{
+    const std::string frames = FramesOf7AndAHalfMiB();
+    TempDir dir;
+    const wxString original = dir.file(wxS("original.mp3"));
+    const wxString path = dir.file(wxS("saved.mp3"));
+    ASSERT_TRUE(WriteAll(original, File24(frames)));
+    ASSERT_TRUE(WriteAll(path, File24(frames)));
+
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
+    f.setField(MP3FieldCode::Title, wxString::FromUTF8("New text \xC3\xA9"));
+    ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+    EXPECT_LT(ReadAll(path).size(), 2 * ReadAll(original).size());
+    std::string out;
+    EXPECT_EQ(0, RunPython(ReadAll(FixturePath(wxS("writers/compare.py"))),
+                           {Utf8(original), Utf8(path), "New text \xC3\xA9", "TIT2"}, out));
+    EXPECT_EQ("OK\n", out);
+    for (const auto& [id, size] : Frames23(ReadAll(path)))
+        EXPECT_LT(size, 1u << 19) << id << " is written compressed";
+    // Read again, it shows what it showed.
+    MP3File back(CommonTag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxString::FromUTF8("New text \xC3\xA9"), back.getField(MP3FieldCode::Title));
+    MP3Tag* tag = back.chooseTag(Id3v2Tag);
+    EXPECT_EQ(1, tag->coversCount());
+    ASSERT_EQ(1, tag->lyricsCount());
+    EXPECT_EQ(f.getLyric(0, Id3v2Tag).text(), back.getLyric(0, Id3v2Tag).text());
+}
