@@ -432,8 +432,9 @@ namespace
 {
 // What a save rewriting `target` in place leaves when it is killed after its entry
 // was committed: the complete backup of `before` beside the name, the entry, and
-// the file as the rewrite left it (`now`).
-void Interrupted(const wxString& target, const std::string& before, const std::string& now)
+// the file holding `now`: what the rewrite wrote (`written`), else what another
+// program wrote after it.
+void Interrupted(const wxString& target, const std::string& before, const std::string& now, bool written = true)
 {
     const wxString backup = fio::RewriteFile::BackupPath(target);
     ASSERT_TRUE(WriteAll(backup, before));
@@ -442,6 +443,10 @@ void Interrupted(const wxString& target, const std::string& before, const std::s
     ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
     ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
     ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    if (written)
+    {
+        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, now.data(), now.size()));
+    }
     ASSERT_TRUE(WriteAll(target, now));
 }
 } // namespace
@@ -459,7 +464,7 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
     torn.replace(0, 64, std::string(64, 'x'));
     Interrupted(m_dir.file(wxS("a.mp3")), mp3maker::TaggedFile(1), torn);
     // Changed after the rewrite stopped (another length): left as it is.
-    Interrupted(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more");
+    Interrupted(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more", false);
 
     LogCapture log;
     ASSERT_TRUE(load());
@@ -478,7 +483,7 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
     const int c = fnumOf(wxS("c.mp3")), d = fnumOf(wxS("d.mp3"));
     for (const wxChar* name : {wxS("c.mp3"), wxS("d.mp3")})
         ASSERT_EQ(0, ::link(fio::PathBytes(m_dir.file(name)).c_str(), fio::PathBytes(others.file(name)).c_str()));
-    Interrupted(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more");
+    Interrupted(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more", false);
     torn = mp3maker::TaggedFile(4);
     torn.replace(0, 64, std::string(64, 'x'));
     Interrupted(m_dir.file(wxS("d.mp3")), mp3maker::TaggedFile(4), torn);

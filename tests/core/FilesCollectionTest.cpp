@@ -364,6 +364,9 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
     prepare(others + wxS("/f001.mp3"), ReadAll(linked + wxS("/f001.mp3")), false);
     std::string torn = good;
     torn.replace(0, 64, std::string(64, 'x'));
+    struct stat f000;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(linked + wxS("/f000.mp3")).c_str(), &f000));
+    ASSERT_TRUE(fio::SaveJournal::WillWrite(f000, 0, torn.data(), torn.size()));
     ASSERT_TRUE(WriteAll(linked + wxS("/f000.mp3"), torn));
     const std::string changed = torn + "more";
     ASSERT_TRUE(WriteAll(linked + wxS("/f001.mp3"), changed));

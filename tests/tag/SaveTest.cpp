@@ -59,6 +59,7 @@ void Interrupted(const wxString& target, const std::string& good, const std::str
     ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
     ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, NameOfPath(backup), b.st_ino, b.st_size));
     ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, torn.data(), torn.size()));
     fio::File w;
     ASSERT_TRUE(w.open(target, fio::File::ReadWrite));
     ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
@@ -494,11 +495,13 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             ::waitpid(pid, &status, 0);
             if (linked)
             {
-                // A backup is put back when its journal entry was committed.
+                // A backup is put back when its journal entry was committed and the
+                // rewrite wrote.
                 const std::vector<wxString> journal = FolderNames(fio::SaveJournal::Folder());
+                // (A rewrite killed before its first write left the file whole.)
                 const bool backup =
                     std::count_if(journal.begin(), journal.end(), [](const wxString& n) { return !n.EndsWith(wxS(".new")); }) &&
-                    wxFileExists(fio::RewriteFile::BackupPath(path));
+                    wxFileExists(fio::RewriteFile::BackupPath(path)) && ReadAll(path) != original;
                 LogCapture log;
                 {
                     const fio::SaveJournal::LoadScope folderLoad;
