@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pwd.h>
@@ -447,6 +448,15 @@ bool CreateLocked(const std::string& path, File& file)
     return true;
 }
 
+// CreateLocked, where a file of that name that a program left when it died is
+// removed first by `removeLeft` (false: it stays, with the error).
+bool CreateInPlaceOfLeftover(const std::string& path, File& file, const std::function<bool()>& removeLeft)
+{
+    if (CreateLocked(path, file))
+        return true;
+    return LastError() == EEXIST && removeLeft() && CreateLocked(path, file);
+}
+
 // Whether a running program holds the journal file at `path` (CreateLocked).
 bool HeldOpen(const std::string& path)
 {
@@ -683,16 +693,9 @@ bool SaveJournal::Writer::prepare(const wxString& target, const struct stat& st,
     // Written under the entry's second name and renamed by commit(), so that an
     // entry is either whole or absent; its progress is added to it.
     const std::string next = folder + "/" + EntryName(e.dev, e.ino) + Uncommitted;
-    for (int attempt = 0; !m_file.isOpen(); ++attempt)
-    {
-        if (CreateLocked(next, m_file))
-            break;
-        if (LastError() != EEXIST || attempt > 0)
-            return false;
-        // One left by an earlier save of the file that was killed goes first.
-        if (!RemoveUncommitted(next))
-            return false;
-    }
+    // One left by an earlier save of the file that was killed goes first.
+    if (!CreateInPlaceOfLeftover(next, m_file, [&] { return RemoveUncommitted(next); }))
+        return false;
     const std::string text = Format(e);
     if (!m_file.writeAll(text.data(), text.size()) || !m_file.sync())
     {
@@ -989,19 +992,10 @@ bool SaveJournal::RenameRecord::write(const std::string& from, const std::string
     if (absolute.size() > MaxPathBytes || !MakeFolders(folder))
         return false;
     const std::string path = folder + "/" + EntryName(st.st_dev, st.st_ino) + RenameEnding;
-    for (int attempt = 0; !m_file.isOpen(); ++attempt)
-    {
-        if (CreateLocked(path, m_file))
-            break;
-        // One left by a rename of the file that was killed: its temporary name
-        // is not this file's now (the file is under `from`).
-        if (LastError() != EEXIST || attempt > 0)
-            return false;
-        if (HeldOpen(path))
-            return Failed(EWOULDBLOCK);
-        if (!Remove(path))
-            return false;
-    }
+    // One left by a rename of the file that was killed goes: its temporary name is
+    // not this file's now (the file is under `from`).
+    if (!CreateInPlaceOfLeftover(path, m_file, [&] { return HeldOpen(path) ? Failed(EWOULDBLOCK) : Remove(path); }))
+        return false;
     m_path = path;
     char numbers[128];
     std::snprintf(numbers, sizeof numbers, "device %" PRIu64 "\ninode %" PRIu64 "\n", uint64_t(st.st_dev),

@@ -149,6 +149,28 @@ bool Exists(const wxString& path)
 }
 
 const wxChar* const PutBackText = wxS("was put back as it was before a save that was interrupted");
+
+// A save of the file with two names through its first name (`GrowAndSave`, the
+// new file named where `unnamedFiles` is false) in a child process that the n-th
+// checked call of the save ends, as a kill would: whether the save finished.
+bool KillSaveAt(const TwoNames& names, long n, bool unnamedFiles = true)
+{
+    ChildProcess child([&] {
+        fio::Faults::setUnnamedFiles(unnamedFiles);
+        MP3File f(CommonTag);
+        if (!f.load(names.first))
+            return 2;
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        fio::Faults::exitAt(n);
+        const bool ok = f.save();
+        fio::Faults::reset();
+        return ok ? 3 : 4;
+    });
+    EXPECT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 2 && WEXITSTATUS(*status) != 4);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3;
+}
 } // namespace
 
 // A grown save of a file with two names on a FUSE disk (a passthrough here; sshfs,
@@ -238,22 +260,9 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
         {
             SCOPED_TRACE(n);
             TwoNames names(original, v.longNames);
-            ChildProcess child([&] {
-                fio::Faults::setUnnamedFiles(v.unnamedFiles);
-                MP3File f(CommonTag);
-                if (!f.load(names.first))
-                    return 2;
-                f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-                fio::Faults::exitAt(n);   // the n-th call ends the child, as a kill would
-                const bool ok = f.save();
-                fio::Faults::reset();
-                return ok ? 3 : 4;
-            });
-            ASSERT_TRUE(child.started());
-            const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
-            ASSERT_TRUE(status && WIFEXITED(*status));
-            ASSERT_NE(4, WEXITSTATUS(*status));
-            finished = WEXITSTATUS(*status) == 3;
+            finished = KillSaveAt(names, n, v.unnamedFiles);
+            if (::testing::Test::HasFailure())
+                return;
             const wxString backup = fio::RewriteFile::BackupPath(names.first);
             const bool committed = !Entries().empty() && Exists(backup);
             // A rewrite killed before its first write left the file whole.
@@ -308,20 +317,7 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
         SCOPED_TRACE(n);
         TwoNames names(original);
         std::unique_ptr<MP3File> later = Load(names.second);
-        ChildProcess child([&] {
-            MP3File f(CommonTag);
-            if (!f.load(names.first))
-                return 2;
-            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-            fio::Faults::exitAt(n);
-            const bool ok = f.save();
-            fio::Faults::reset();
-            return ok ? 3 : 4;
-        });
-        ASSERT_TRUE(child.started());
-        const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
-        ASSERT_TRUE(status && WIFEXITED(*status));
-        finished = WEXITSTATUS(*status) == 3;
+        finished = KillSaveAt(names, n);
 
         later->setField(MP3FieldCode::Title, wxS("Saved later"));
         if (!later->save())
@@ -866,22 +862,6 @@ TEST(SaveJournal, TwoProgramsThroughTheTwoNames)
 
 namespace
 {
-// A save of the file with two names through its first name, killed at the n-th
-// checked call (a child process).
-void KillSaveAt(const TwoNames& names, long n)
-{
-    ChildProcess child([&] {
-        MP3File f(CommonTag);
-        if (!f.load(names.first))
-            return 2;
-        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-        fio::Faults::exitAt(n);
-        return f.save() ? 3 : 4;
-    });
-    ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
-}
-
 // Sets the file's modification time `seconds` from now, as a server whose clock
 // is off would.
 void SetTime(const wxString& path, long seconds)
