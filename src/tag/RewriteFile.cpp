@@ -456,7 +456,7 @@ bool RewriteFile::rewriteInPlace()
         // back now and the save fails.
     }
     const int err = LastError();
-    if (RewriteFrom(backup, oldLength, target))
+    if (SaveJournal::Restore(backup, oldLength, target))
     {
         ::unlink(PathBytes(backupName).c_str());
         journal.forget();

@@ -552,13 +552,15 @@ enum class Content
 // before it was cut to its new length).
 Content Compare(const Entry& e, File& file, int64_t length, File& backup)
 {
+    // Between the old and the new length; or cut at the backup's last whole page,
+    // as a put-back does before it writes the rest (SaveJournal::Restore).
     const int64_t shortest = std::min(e.backupSize, e.newSize), longest = std::max(e.backupSize, e.newSize);
-    if (length < shortest || length > longest)
+    if ((length < shortest || length > longest) && length != e.backupSize / Page * Page)
         return Content::Other;
     ReadBuffer now, old;
     try
     {
-        now.resize(static_cast<size_t>(std::min<int64_t>(Block, std::max<int64_t>(length, 1))));
+        now.resize(static_cast<size_t>(std::min<int64_t>(Block, std::max<int64_t>({length, e.backupSize, 1}))));
         old.resize(now.size());
     }
     catch (const std::bad_alloc&)
@@ -615,13 +617,13 @@ bool KeepBeside(const Entry& e, const std::string& nameBytes, const std::string&
             kept = folder + (folder == "/" ? "" : "/") + PathBytes(SaveJournal::KeptBackupName(name, n));
             if (Faults::hit(true))
                 return false;
-            IoStats::add(IoStats::Rename);
-            if (::renameat2(AT_FDCWD, backupBytes.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+            // Never over a file of that name, also where the disk has no RENAME_NOREPLACE.
+            if (RenameStep(backupBytes, kept))
             {
                 SyncFolder(Text(folder));   // the backup is kept whether or not this is sure
                 return true;
             }
-            err = errno;
+            err = LastError();
             if (err != EEXIST)
                 break;
         }
@@ -913,7 +915,7 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
         return Outcome::Kept;
     }
     // A file that holds what the backup holds is left as it is.
-    if (content == Content::Rewrite && !RewriteFrom(from, e.backupSize, to))
+    if (content == Content::Rewrite && !Restore(from, e.backupSize, to))
         return Outcome::Failed;
     lock.release();
     to.close();
@@ -923,6 +925,17 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
     if (Remove(backupBytes) && SyncFolder(Text(FolderBytesOf(backupBytes))))
         Forget(t);
     return content == Content::Rewrite ? Outcome::PutBack : Outcome::Nothing;
+}
+
+bool SaveJournal::Restore(File& backup, int64_t length, File& to)
+{
+    // Whole pages first, then the file cut where they end, then the rest: each
+    // step leaves every page the backup's or the rewrite's, at a length a load
+    // takes for one the rewrite or its undo could leave (no page is the backup's
+    // up to the old end and the rewrite's after it).
+    const int64_t whole = length / Page * Page;
+    return CopyRange(backup, 0, whole, to, 0) && to.truncate(whole) && CopyRange(backup, whole, length, to, whole) &&
+           to.truncate(length) && to.sync();
 }
 
 SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,

@@ -51,8 +51,8 @@ class SaveJournal
 public:
     // The rewrite records a line per block of this many bytes, with a checksum
     // per page of this many (a kill stops a write between pages).
-    static const int64_t Block = 1 << 20;
-    static const int64_t Page = 4096;
+    static constexpr int64_t Block = 1 << 20;
+    static constexpr int64_t Page = 4096;
 
     // The folder of the entries (not created).
     static wxString Folder();
@@ -130,6 +130,10 @@ public:
     // is waited for (Faults::lockWait()); Busy once that time has passed.
     static Outcome PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
                                  wxString* backupPath = nullptr);
+    // Makes `to` hold the first `length` bytes of the backup, synced, so that a kill
+    // on the way leaves a file a load still puts back (a put-back, or the undo of
+    // a rewrite that failed).
+    static bool Restore(File& backup, int64_t length, File& to);
     // Tells what a put-back did to the file named `name` (backup `backup`, error
     // `error` for Failed): noted with the thread's SaveNotes, else logged.
     static void Tell(Outcome outcome, const wxString& name, const wxString& backup, int error);

@@ -9,6 +9,7 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNotes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -399,6 +400,53 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_TRUE(killedDuringRewrite);
+}
+
+// A save of a file with two names killed after its rewrite wrote the grown file,
+// then the load that puts it back killed at each checked call in turn (a child
+// process): whatever the put-back wrote or cut so far, the next load finishes
+// it, and the file is the original again under both names, with nothing left.
+TEST(SaveJournal, PutBackKilledAtEveryStepIsFinishedByTheNextLoad)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    long killAt = 0;   // the first call at which a kill leaves the file rewritten
+    for (long n = 1; n < 400 && !killAt; ++n)
+    {
+        TwoNames names(original);
+        KillSaveAt(names, n);
+        if (!Entries().empty() && ReadAll(names.first).size() > original.size())
+            killAt = n;
+        ClearJournal();
+    }
+    ASSERT_GT(killAt, 0);
+    long n = 1;
+    for (bool finished = false; !finished && n < 400; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        KillSaveAt(names, killAt);
+        ChildProcess child([&] {
+            std::vector<SaveNote> notes;   // told by nobody: the load dies or its parent loads again
+            SaveNotes collect(notes);
+            fio::Faults::exitAt(n);
+            MP3File f(CommonTag);
+            const bool ok = f.load(names.second);
+            fio::Faults::reset();
+            return ok ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        finished = WEXITSTATUS(*status) == 3;
+        LogCapture log;
+        LoadInFolder(names.first);
+        EXPECT_FALSE(log.contains(wxS("was changed after a save")));
+        EXPECT_TRUE(original == ReadAll(names.first));
+        EXPECT_TRUE(original == ReadAll(names.second));
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        names.expectClean();
+    }
+    EXPECT_GT(n, 10);
 }
 
 // Every checked call of an in-place rewrite failing in turn: a failed save leaves

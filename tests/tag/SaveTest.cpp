@@ -574,8 +574,9 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
     }
 
-    // A failure while the file is put back leaves it torn with its backup, which
-    // the next load uses; it says so once either way.
+    // A failure while the file is put back leaves it torn (or put back as far as
+    // its last whole page, cut there) with its backup, which the next load uses;
+    // it says so once either way.
     for (long n = 1; n < 50; ++n)
     {
         SCOPED_TRACE(n);
@@ -601,7 +602,8 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         }
         else
         {
-            EXPECT_EQ(torn, ReadAll(path));
+            const std::string now = ReadAll(path);
+            EXPECT_TRUE(now == torn || now == good.substr(0, good.size() / 4096 * 4096));
             EXPECT_EQ((std::vector<wxString>{NameOfPath(backup), wxS("a.mp3"), wxS("b.mp3")}), names);
             EXPECT_TRUE(log.messages().empty() || log.contains(wxS("could not be put back")));
         }
