@@ -432,7 +432,7 @@ bool RewriteFile::rewriteInPlace()
                                                SaveJournal::Folder(), ErrorText(err));
         if (named)
             ::unlink(PathBytes(backupName).c_str());
-        journal.forget();
+        SaveJournal::Forget(targetSt);
         return Failed(err);
     }
 
