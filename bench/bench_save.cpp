@@ -11,6 +11,12 @@
 //
 // Usage: [TMPDIR=folder] bench_save [files]   (default: 50000; 1000 is run first
 // for comparison; the files are made under $TMPDIR, else /tmp)
+//
+// With --in-place [MiB] (default 200): one file of that size with two names, its
+// tag grown by each save, so that each save rewrites it in place from a synced
+// backup; the whole save, best of three, against the journal's part of it (the
+// checksum of every page and a line per MiB added to the entry before each MiB is
+// written), best of three, made over the same bytes in memory.
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandGrid.h"
@@ -24,14 +30,19 @@
 #include "tag/FieldService.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -138,19 +149,99 @@ void Run(int files)
     if (ec)
         std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
 }
+void RunInPlace(int mib)
+{
+    const std::string dir = MakeBenchFolder();
+    if (dir.empty())
+        return;
+    const wxString folder(dir.c_str(), *wxConvFileName);
+    const wxString path = folder + wxS("/a.mp3"), other = folder + wxS("/b.mp3");
+    ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    {
+        const std::string frame = mp3maker::MpegFrames(1);
+        std::string bytes = mp3maker::Id3v23({{"TIT2", "Large"}}, 0);
+        bytes.reserve(size_t(mib) << 20);
+        while (bytes.size() < (size_t(mib) << 20))
+            bytes += frame;
+        std::ofstream out(dir + "/a.mp3", std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    if (::link((dir + "/a.mp3").c_str(), (dir + "/b.mp3").c_str()) != 0)
+        return;
+    double save = 1e9, journal = 1e9;
+    for (int round = 1; round <= 3; ++round)
+    {
+        MP3File f(CommonTag);
+        if (!f.load(path))
+            return;
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), size_t(2000 * round)));
+        bool ok = false;
+        save = std::min(save, Seconds([&] { ok = f.save(); }));
+        if (!ok)
+        {
+            std::fprintf(stderr, "the save failed: %s\n", static_cast<const char*>(f.lastFailure().text().utf8_str()));
+            return;
+        }
+    }
+    // The journal's part alone: an entry for the file, and its lines for every MiB.
+    {
+        std::ifstream in(dir + "/a.mp3", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        struct stat st {};
+        if (::stat((dir + "/a.mp3").c_str(), &st) != 0)
+            return;
+        // Each MiB is taken into the rewrite's buffer first, as its read does, so
+        // that the checksums read it from the cache: that copy alone is subtracted.
+        std::vector<char> buffer(fio::SaveJournal::Block);
+        const auto blocks = [&](const std::function<void(size_t at, size_t n)>& each) {
+            for (size_t at = 0; at < bytes.size(); at += buffer.size())
+            {
+                const size_t n = std::min(buffer.size(), bytes.size() - at);
+                std::memcpy(buffer.data(), bytes.data() + at, n);
+                each(at, n);
+            }
+        };
+        double copies = 1e9;
+        for (int round = 0; round < 3; ++round)
+        {
+            fio::SaveJournal::Writer entry;
+            if (!entry.prepare(path, st, wxS("backup"), 1, int64_t(bytes.size())) || !entry.commit())
+                return;
+            copies = std::min(copies, Seconds([&] { blocks([](size_t, size_t) {}); }));
+            journal = std::min(journal, Seconds([&] {
+                blocks([&](size_t at, size_t n) { entry.willWrite(int64_t(at), buffer.data(), n); });
+            }));
+            entry.forget();
+        }
+        journal = std::max(0.0, journal - copies);
+    }
+    std::printf("%d MiB rewritten in place (two names): save %.3f s, best of three; the journal's checksums and "
+                "lines %.3f s (%.1f%% of the save, %.2f ms per MiB)\n",
+                mib, save, journal, 100 * journal / save, 1000 * journal / mib);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (ec)
+        std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int files = FileCountArg(argc, argv, 50000);
+    const bool inPlace = argc > 1 && std::string(argv[1]) == "--in-place";
+    const int files = inPlace ? (argc > 2 ? std::atoi(argv[2]) : 200) : FileCountArg(argc, argv, 50000);
     wxInitializer init;
     if (!init.IsOk())
         return 2;
     wxLog::EnableLogging(false);
     ConnectFieldFuncTables();
     ConnectPlaceholderTable();
-    Run(1000);
-    Run(files);
+    if (inPlace)
+        RunInPlace(std::max(files, 1));
+    else
+    {
+        Run(1000);
+        Run(files);
+    }
     DisconnectFieldFuncTables();
     DisconnectPlaceholderTable();
     return 0;

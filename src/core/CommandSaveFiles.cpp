@@ -15,6 +15,7 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PathText.h"
+#include "tag/SaveJournal.h"
 
 namespace
 {
@@ -313,7 +314,12 @@ bool CommandRescanFiles::execute()
         sel = m_grid.cursorFnum();
     m_unread.clear();
     m_notes.clear();
-    sel->foreachFnum(*this);
+    {
+        // The journal of interrupted saves read once: every file is looked up in
+        // it, also one that has a single name left.
+        const fio::SaveJournal::LoadScope journal;
+        sel->foreachFnum(*this);
+    }
     m_round.finish(true, wxString());
     report();
     return m_result;

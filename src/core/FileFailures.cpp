@@ -223,12 +223,25 @@ wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines)
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
-    std::vector<wxString> putBack, kept, damaged;
+    std::vector<wxString> putBack, kept, damaged, nameGone, renamed, unrenamed, hidden;
     for (const FileNote& n : notes)
     {
         const wxString shown = ShownName(n.path);
         switch (n.note.kind)
         {
+        case SaveNote::KeptNameGone:
+            nameGone.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) + wxS(")"));
+            break;
+        case SaveNote::RenameFinished:
+            renamed.push_back(shown + wxS(" (was ") + ShownName(n.note.detail) + wxS(")"));
+            break;
+        case SaveNote::RenameUndone:
+            unrenamed.push_back(shown + wxS(" (not renamed to ") + ShownName(n.note.detail) + wxS(")"));
+            break;
+        case SaveNote::RenameLeft:
+            hidden.push_back(shown + wxS(" (to be ") + ShownName(n.note.detail) +
+                             (n.note.error != 0 ? wxS(": ") + fio::ErrorText(n.note.error) : wxString()) + wxS(")"));
+            break;
         case SaveNote::PutBack:
             putBack.push_back(shown);
             break;
@@ -257,11 +270,22 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
              "that save is kept beside it:"),
          wxS("%zu files were changed after a save of them was interrupted and were left as they are; their content "
              "from before that save is kept beside them:"));
+    part(nameGone,
+         wxS("1 file was renamed or deleted after a save of it was interrupted; its content from before that save is "
+             "kept beside its old name:"),
+         wxS("%zu files were renamed or deleted after a save of them was interrupted; their content from before that "
+             "save is kept beside their old names:"));
     part(damaged,
          wxS("1 file may be damaged by a save that was interrupted; its old content could not be put back from the "
              "backup beside it:"),
          wxS("%zu files may be damaged by a save that was interrupted; their old content could not be put back from "
              "the backups beside them:"));
+    part(renamed, wxS("1 file whose rename was interrupted was given its new name:"),
+         wxS("%zu files whose rename was interrupted were given their new names:"));
+    part(unrenamed, wxS("1 file whose rename was interrupted has its old name again:"),
+         wxS("%zu files whose rename was interrupted have their old names again:"));
+    part(hidden, wxS("1 file whose rename was interrupted keeps a hidden name, as it could not be given its own:"),
+         wxS("%zu files whose rename was interrupted keep a hidden name, as they could not be given their own:"));
     return text;
 }
 

@@ -5,8 +5,11 @@
 #include "core/WorkingDirScope.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
+#include "tag/FileIO.h"
 #include "tag/SaveJournal.h"
 
+#include <algorithm>
+#include <sys/stat.h>
 #include <utility>
 #include <wx/debug.h>
 #include <wx/filename.h>
@@ -144,6 +147,10 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     if (recursive)
         ui.setSearchingStage();
 
+    // The journal of interrupted saves and renames is read once for all the files,
+    // not per file, and before the folder is listed: a rename it finishes lists
+    // the file under its name.
+    const fio::SaveJournal::LoadScope journal(folder, &m_loadNotes, recursive);
     std::vector<wxString> paths;
     Mp3FolderWalk walk(ui, paths, m_lister ? *m_lister : DirLister::FileSystem());
     if (walk.walk(folder, recursive) < 0)
@@ -179,42 +186,94 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     return true;
 }
 
+namespace
+{
+bool SameFile(const wxString& a, const wxString& b)
+{
+    struct stat sa, sb;
+    return ::stat(fio::PathBytes(a).c_str(), &sa) == 0 && ::stat(fio::PathBytes(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool PutBackOrKept(const std::vector<SaveNote>& notes)
+{
+    return std::any_of(notes.begin(), notes.end(), [](const SaveNote& n) {
+        return n.kind == SaveNote::PutBack || n.kind == SaveNote::KeptBeside;
+    });
+}
+} // namespace
+
 void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* progress)
 {
     if (paths.size() > m_col.capacity())
         m_col.reserve(paths.size());
     const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
-    // The journal of interrupted saves is read once for all the files, not per file.
-    const fio::SaveJournal::LoadScope journal(m_folder);
-    for (size_t i = 0; i < paths.size(); ++i)
-    {
+    // Loads one file with what it finds of an interrupted save told at the end:
+    // the file, or null with why in m_skipped.
+    const auto load = [&](wxString&& path, std::vector<SaveNote>& notes) -> MP3File* {
         MP3File* f = m_slab.make(m_tagMode);
-        MP3File* loaded = nullptr;
-        wxString path;
-        path.reserve(base.length() + paths[i].length());
-        path.append(base).append(paths[i]);
-        // What the load found of an interrupted save of the file is told at the end.
-        std::vector<SaveNote> notes;
         bool ok = false;
         {
             SaveNotes collect(notes);
             ok = f->load(std::move(path), m_folder);
         }
-        for (SaveNote& n : notes)
-            m_loadNotes.push_back(FileNote{f->fullPath(), std::move(n)});
+        for (const SaveNote& n : notes)
+            m_loadNotes.push_back(FileNote{f->fullPath(), n});
         if (ok)
         {
-            loaded = f;
-            addToTotals(*loaded);
-            m_col.push_back(f);
+            addToTotals(*f);
             if (f->id3v2().isTooLargeToRead())
                 m_tagsTooLarge.push_back(f->fullPath());
+            return f;
         }
-        else
-        {
-            m_skipped.push_back({f->fullPath(), f->lastFailure().text()});
-            m_slab.dropLast();
-        }
+        m_skipped.push_back({f->fullPath(), f->lastFailure().text()});
+        m_slab.dropLast();
+        return nullptr;
+    };
+    // Names not read because another program was saving their file, with the
+    // place they would have had: when a later name of that file is put back (the
+    // save died meanwhile), they are read after all, so the file is told of once.
+    struct Busy
+    {
+        wxString path;
+        size_t place;
+    };
+    std::vector<Busy> busy;
+    const wxString busyReason = FileFailure{FileFailure::Open, 0, fio::SaveLock::BusyReason()}.text();
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        wxString path;
+        path.reserve(base.length() + paths[i].length());
+        path.append(base).append(paths[i]);
+        std::vector<SaveNote> notes;
+        MP3File* loaded = load(std::move(path), notes);
+        if (loaded)
+            m_col.push_back(loaded);
+        else if (m_skipped.back().reason == busyReason)
+            busy.push_back({m_skipped.back().path, m_col.size()});
+        if (loaded && !busy.empty() && PutBackOrKept(notes))
+            for (size_t b = 0; b < busy.size();)
+            {
+                if (!SameFile(busy[b].path, loaded->fullPath()))
+                {
+                    ++b;
+                    continue;
+                }
+                // Read again; named again only when that fails.
+                const Busy earlier = busy[b];
+                busy.erase(busy.begin() + std::ptrdiff_t(b));
+                m_skipped.erase(std::find_if(m_skipped.begin(), m_skipped.end(), [&](const SkippedFile& s) {
+                    return s.path == earlier.path && s.reason == busyReason;
+                }));
+                std::vector<SaveNote> none;
+                if (MP3File* again = load(wxString(earlier.path), none))
+                {
+                    m_col.insert(m_col.begin() + std::ptrdiff_t(earlier.place), again);
+                    for (Busy& later : busy)
+                        if (later.place >= earlier.place)
+                            ++later.place;
+                }
+            }
         if (progress && i % kFileStep == 0)
         {
             if (loaded)

@@ -9,6 +9,7 @@
 
 #include "tag/File.h"
 #include "tag/FileFaults.h"
+#include "tag/SaveJournal.h"
 #include "tag/SaveNotes.h"
 
 namespace fio
@@ -177,15 +178,18 @@ namespace
 // A case-insensitive file system finds the file itself under a name that differs
 // in letter case alone, so such a rename goes through a temporary name in the same
 // folder, taken only when free; a failure of the second step puts the old name back.
-// The temporary name ends in ".mp3": a kill between the two steps leaves the file
-// where the next load of its folder lists it.
+// The old, new and temporary names are recorded (SaveJournal::RenameRecord) before
+// the first step, so that the next load of the folder finishes a rename killed
+// between its steps; the temporary name ends in ".mp3", so that until then the
+// file is listed.
 bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
 {
     const size_t slash = from.rfind('/');
     const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
                              ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
                              ".lvrename.mp3";
-    if (!RenameStep(from, temp))
+    SaveJournal::RenameRecord record;
+    if (!record.write(from, to, temp, st) || !RenameStep(from, temp))
         return false;
     // An injected fault stands for a disk that refuses both renames that follow.
     const bool injected = Faults::hit(true);
@@ -193,10 +197,13 @@ bool RenameThroughTemporary(const std::string& from, const std::string& to, cons
         return true;
     const int err = LastError();
     if (injected || !RenameStep(temp, from))
+    {
+        record.keep();
         SaveNotes::Note(SaveNote{SaveNote::NameLeft, {}, wxString::FromUTF8(temp)},
                         wxString::Format(wxS("\"%s\" could not be renamed nor given its name back; it is now \"%s\"."),
                                          wxString::FromUTF8(from), wxString::FromUTF8(temp)),
                         true);
+    }
     return Failed(err);
 }
 } // namespace
@@ -267,6 +274,42 @@ bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev
     if (!checked(to))
         return nameTaken();
     return SysRename(from, to) == 0 || Failed();
+}
+
+RenameEnd FinishRenameThroughTemporary(const std::string& from, const std::string& to, const std::string& temp,
+                                       int& error)
+{
+    error = 0;
+    struct stat t;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(temp.c_str(), &t) != 0)
+    {
+        error = errno;
+        return error == ENOENT || error == ENOTDIR ? RenameEnd::NoTemporary : RenameEnd::Unsure;
+    }
+    if (!S_ISREG(t.st_mode))
+        return RenameEnd::NoTemporary;   // no file a rename left
+    // Also under a name of its own (a step cut short between its link and its
+    // unlink): the temporary name goes.
+    for (const std::string* name : {&to, &from})
+    {
+        struct stat s;
+        IoStats::add(IoStats::Stat);
+        if (::lstat(name->c_str(), &s) == 0 && SameFile(s, t))
+        {
+            if (SysUnlink(temp) != 0 && errno != ENOENT)
+            {
+                error = errno;
+                return RenameEnd::Left;
+            }
+            return name == &to ? RenameEnd::NewName : RenameEnd::OldName;
+        }
+    }
+    // Under the temporary name alone: the new name, else the old one, when free.
+    if (RenameStep(temp, to))
+        return RenameEnd::NewName;
+    error = LastError();
+    return RenameStep(temp, from) ? RenameEnd::OldName : RenameEnd::Left;
 }
 
 bool CanRenameNoReplace(const wxString& from, const wxString& to)

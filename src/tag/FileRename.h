@@ -30,4 +30,17 @@ bool RenameStep(const std::string& from, const std::string& to, bool* taken = nu
 // removed. False with `taken` set when another file had the name (EEXIST).
 bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev, uint64_t ino, bool* taken);
 
+// What became of a change of letter case through the temporary name `temp` that
+// was interrupted between its steps (paths of one folder).
+enum class RenameEnd
+{
+    NoTemporary,   // nothing under the temporary name: nothing left to do
+    NewName,       // the file has its new name `to` (and the temporary name went)
+    OldName,       // the file has its old name `from` again
+    Left,          // neither name could be given: the file keeps the temporary one (`error`)
+    Unsure         // the temporary name could not be looked at
+};
+RenameEnd FinishRenameThroughTemporary(const std::string& from, const std::string& to, const std::string& temp,
+                                       int& error);
+
 } // namespace fio

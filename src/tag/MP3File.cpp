@@ -307,30 +307,16 @@ bool MP3File::doLoad()
     // file is put back first, whichever of its names is loaded.
     wxString backup;
     const fio::SaveJournal::Outcome journalled =
-        fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, &backup);
+        fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, m_fullPath, &backup);
     if (journalled == fio::SaveJournal::Outcome::Busy)
         return fail(FileFailure::Open, fio::SaveLock::BusyReason());
     if (journalled != fio::SaveJournal::Outcome::Nothing)
     {
         const int error = fio::LastError();
         file.close();
-        const wxString name = info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath;
         // Told through the running load's collector (the folder load, a rescan).
-        if (journalled == fio::SaveJournal::Outcome::PutBack)
-            SaveNotes::Note(SaveNote{SaveNote::PutBack, {}, name},
-                            wxString::Format(wxS("\"%s\" was put back as it was before a save that was interrupted."),
-                                             name));
-        else if (journalled == fio::SaveJournal::Outcome::Kept)
-            SaveNotes::Note(SaveNote{SaveNote::KeptBeside, {}, backup},
-                            wxString::Format(wxS("\"%s\" was changed after a save of it was interrupted, so it was "
-                                                 "left as it is; its content from before that save is kept in \"%s\"."),
-                                             name, backup));
-        else
-            SaveNotes::Note(SaveNote{SaveNote::NotPutBack, {}, backup, error},
-                            wxString::Format(wxS("\"%s\" may be damaged by a save that was interrupted: its old "
-                                                 "content could not be put back from the backup \"%s\" (%s)."),
-                                             name, backup, FileFailure{FileFailure::Open, error, wxString()}.text()),
-                            true);
+        fio::SaveJournal::Tell(journalled, info.isLink ? fio::RewriteFile::ResolveLink(m_fullPath) : m_fullPath,
+                               backup, error);
         if (!file.openRegular(m_fullPath, &length, &info))
             return fail(FileFailure::Open);
     }

@@ -136,23 +136,28 @@ bool CopyXattrs(int from, int to)
     return true;
 }
 
-// RewriteFrom for a rewrite in place: the journal entry of the file `st` is
-// touched before the first write and after each block, so that a change made
-// after the rewrite stopped is later than the entry.
-bool RewriteTouching(File& from, int64_t length, File& to, const struct stat& st)
+// RewriteFrom for a rewrite in place: before each block is written, the journal
+// entry gets its checksums, made from the bytes about to be written, so that a
+// load after a kill tells the file as this rewrite left it by its bytes.
+bool RewriteRecording(File& from, int64_t length, File& to, SaveJournal::Writer& journal)
 {
-    const int64_t block = 1 << 20;
-    SaveJournal::Touch(st);
-    for (int64_t pos = 0; pos < length; pos += block)
+    ReadBuffer buf;
+    try
     {
-        if (!CopyRange(from, pos, std::min(length, pos + block), to, pos))
-            return false;
-        SaveJournal::Touch(st);
+        buf.resize(static_cast<size_t>(std::min<int64_t>(SaveJournal::Block, std::max<int64_t>(length, 1))));
     }
-    if (!to.truncate(length))
-        return false;
-    SaveJournal::Touch(st);
-    return to.sync();
+    catch (const std::bad_alloc&)
+    {
+        return Failed(ENOMEM);
+    }
+    for (int64_t pos = 0; pos < length; pos += SaveJournal::Block)
+    {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(SaveJournal::Block, length - pos));
+        if (!from.readAt(pos, buf.data(), n) || !journal.willWrite(pos, buf.data(), n) ||
+            !to.writeAt(pos, buf.data(), n))
+            return false;
+    }
+    return to.truncate(length) && to.sync();
 }
 } // namespace
 
@@ -169,7 +174,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
         *named = st;
     // A rewrite in place through any name of the file that was interrupted (its
     // entry was committed) is put back first: no save is made on top of it.
-    const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino);
+    const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino, target);
     if (journalled == SaveJournal::Outcome::Failed)
         return false;
     // A save of the file is running (another process holds its lock): what
@@ -409,14 +414,15 @@ bool RewriteFile::rewriteInPlace()
     IoStats::add(IoStats::Stat);
     bool ok = ::fstat(backup.fd(), &backupSt) == 0 || Failed(errno);
     bool journalFailed = false;
-    if (ok && !SaveJournal::Prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength, newLength,
-                                    SaveJournal::Generation(target.fd())))
+    SaveJournal::Writer journal;
+    if (ok && !journal.prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength, newLength,
+                               SaveJournal::Generation(target.fd())))
         ok = false, journalFailed = true;
     ok = ok && CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
     if (ok && !named)
         named = ok = LinkUnnamed(backup.fd(), backupName);
     ok = ok && SyncFolder(folder);
-    if (ok && !SaveJournal::Commit(targetSt))
+    if (ok && !journal.commit())
         ok = false, journalFailed = true;
     if (!ok)
     {
@@ -431,13 +437,13 @@ bool RewriteFile::rewriteInPlace()
     }
 
     m_stage = Replacing;
-    if (RewriteTouching(m_file, newLength, target, targetSt))
+    if (RewriteRecording(m_file, newLength, target, journal))
     {
         // The backup goes first: an entry left over without it is removed by the
         // next load. A backup that cannot be removed (tried twice) is stale once
         // its entry is gone, never put back, and the next save removes it.
         const bool removed = Unlink(backupName) || ::unlink(PathBytes(backupName).c_str()) == 0;
-        if (SaveJournal::Forget(targetSt) || removed || SaveJournal::Forget(targetSt))
+        if (SaveJournal::Forget(targetSt) || removed || journal.forget())
         {
             if (removed && !SyncFolder(folder))
                 SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
@@ -450,10 +456,10 @@ bool RewriteFile::rewriteInPlace()
         // back now and the save fails.
     }
     const int err = LastError();
-    if (RewriteFrom(backup, oldLength, target))
+    if (SaveJournal::Restore(backup, oldLength, target))
     {
         ::unlink(PathBytes(backupName).c_str());
-        SaveJournal::Forget(targetSt);
+        journal.forget();
     }
     else
         SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, backupName},

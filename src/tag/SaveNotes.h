@@ -26,8 +26,17 @@ struct SaveNote
         PutBack,            // at a load: put back as it was before an interrupted save
         KeptBeside,         // at a load: changed after an interrupted save, left as it
                             // is; `detail`: the kept backup's path
-        NotPutBack          // at a load: an interrupted save's backup (`detail`) could
+        NotPutBack,         // at a load: an interrupted save's backup (`detail`) could
                             // not be put back (`error`)
+        KeptNameGone,       // at a load: the name an interrupted save used is gone
+                            // and the file not found in its folder; `detail`: the
+                            // kept backup's path
+        RenameFinished,     // at a load: an interrupted rename was finished; `detail`:
+                            // the old name
+        RenameUndone,       // at a load: an interrupted rename was undone; `detail`:
+                            // the wanted name
+        RenameLeft          // at a load: an interrupted rename could not be finished
+                            // nor undone (`error`); `detail`: the wanted name
     };
     Kind kind;
     std::vector<std::string> ids;   // in the order met, each once

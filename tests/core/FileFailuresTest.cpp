@@ -432,8 +432,9 @@ namespace
 {
 // What a save rewriting `target` in place leaves when it is killed after its entry
 // was committed: the complete backup of `before` beside the name, the entry, and
-// the file as the rewrite left it (`now`).
-void Interrupted(const wxString& target, const std::string& before, const std::string& now)
+// the file holding `now`: what the rewrite wrote (`written`), else what another
+// program wrote after it.
+void Interrupted(const wxString& target, const std::string& before, const std::string& now, bool written = true)
 {
     const wxString backup = fio::RewriteFile::BackupPath(target);
     ASSERT_TRUE(WriteAll(backup, before));
@@ -442,24 +443,29 @@ void Interrupted(const wxString& target, const std::string& before, const std::s
     ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
     ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
     ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    if (written)
+    {
+        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, now.data(), now.size()));
+    }
     ASSERT_TRUE(WriteAll(target, now));
 }
 } // namespace
 
 // Interrupted saves that a folder load finds are told in its one message, a part
-// per kind, each file named; the toolkit shows nothing besides. A rescan of a file
-// (its second name makes the load look for them) says the same in its message.
+// per kind, each file named; the toolkit shows nothing besides. A rescan of files
+// says the same in its message, also of a file whose save went through its other
+// name, which is gone since.
 TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
 {
     TempDir state, others;
     EnvVar stateHome("XDG_STATE_HOME", state.path());
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 5; ++i)
         write(wxString::Format(wxS("%c.mp3"), 'a' + i - 1), mp3maker::TaggedFile(i));
     std::string torn = mp3maker::TaggedFile(1);
     torn.replace(0, 64, std::string(64, 'x'));
     Interrupted(m_dir.file(wxS("a.mp3")), mp3maker::TaggedFile(1), torn);
     // Changed after the rewrite stopped (another length): left as it is.
-    Interrupted(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more");
+    Interrupted(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more", false);
 
     LogCapture log;
     ASSERT_TRUE(load());
@@ -475,26 +481,31 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
     // Two files rescanned: one put back, one whose backup cannot be put back.
     ASSERT_TRUE(load());
     message();
-    const int c = fnumOf(wxS("c.mp3")), d = fnumOf(wxS("d.mp3"));
-    for (const wxChar* name : {wxS("c.mp3"), wxS("d.mp3")})
+    const int c = fnumOf(wxS("c.mp3")), d = fnumOf(wxS("d.mp3")), e = fnumOf(wxS("e.mp3"));
+    for (const wxChar* name : {wxS("c.mp3"), wxS("d.mp3"), wxS("e.mp3")})
         ASSERT_EQ(0, ::link(fio::PathBytes(m_dir.file(name)).c_str(), fio::PathBytes(others.file(name)).c_str()));
-    Interrupted(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more");
+    Interrupted(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more", false);
     torn = mp3maker::TaggedFile(4);
     torn.replace(0, 64, std::string(64, 'x'));
     Interrupted(m_dir.file(wxS("d.mp3")), mp3maker::TaggedFile(4), torn);
+    torn = mp3maker::TaggedFile(5);
+    torn.replace(0, 64, std::string(64, 'x'));
+    Interrupted(others.file(wxS("e.mp3")), mp3maker::TaggedFile(5), torn);
+    ASSERT_EQ(0, ::unlink(fio::PathBytes(others.file(wxS("e.mp3"))).c_str()));
     const wxString backupOfC = fio::RewriteFile::BackupPath(m_dir.file(wxS("c.mp3")));
     struct Reset
     {
         ~Reset() { fio::Faults::reset(); }
     } reset;
-    m_grid.m_selected = {c, d};
+    m_grid.m_selected = {c, d, e};
     // The first write of the rescans is the rename that would keep c's backup.
     fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);
     EXPECT_TRUE(CommandRescanFiles(*m_changer, m_history, m_grid).execute());
     fio::Faults::reset();
     ASSERT_EQ(1u, m_prompter.asked.size());
     EXPECT_EQ(wxS("Rescan selected files"), m_prompter.asked[0].caption);
-    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + m_dir.file(wxS("d.mp3")) +
+    EXPECT_EQ(wxS("2 files were put back as they were before a save of them was interrupted:\n") +
+                  m_dir.file(wxS("d.mp3")) + wxS("\n") + m_dir.file(wxS("e.mp3")) +
                   wxS("\n\n1 file may be damaged by a save that was interrupted; its old content could not be put "
                       "back from the backup beside it:\n") +
                   m_dir.file(wxS("c.mp3")) + wxS(" (backup: ") + backupOfC.AfterLast(wxS('/')) +
@@ -503,6 +514,8 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
         << m_prompter.asked[0].text.utf8_string();
     EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
     EXPECT_EQ(mp3maker::TaggedFile(4), ReadAll(m_dir.file(wxS("d.mp3"))));
+    EXPECT_EQ(mp3maker::TaggedFile(5), ReadAll(m_dir.file(wxS("e.mp3"))));
+    EXPECT_EQ((std::vector<wxString>{wxS("c.mp3"), wxS("d.mp3")}), FolderNames(others.path()));
     EXPECT_EQ(mp3maker::TaggedFile(3), ReadAll(backupOfC));
 }
 

@@ -4,6 +4,8 @@
 #include "Mp3Maker.h"
 #include "FailingLister.h"
 #include "TestSupport.h"
+#include "ChildProcess.h"
+#include "core/FileFailures.h"
 #include "core/CurrentFile.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
@@ -13,8 +15,11 @@
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/dir.h>
@@ -430,6 +435,9 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
     prepare(others + wxS("/f001.mp3"), ReadAll(linked + wxS("/f001.mp3")), false);
     std::string torn = good;
     torn.replace(0, 64, std::string(64, 'x'));
+    struct stat f000;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(linked + wxS("/f000.mp3")).c_str(), &f000));
+    ASSERT_TRUE(fio::SaveJournal::WillWrite(f000, 0, torn.data(), torn.size()));
     ASSERT_TRUE(WriteAll(linked + wxS("/f000.mp3"), torn));
     const std::string changed = torn + "more";
     ASSERT_TRUE(WriteAll(linked + wxS("/f001.mp3"), changed));
@@ -450,6 +458,203 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
         }
         return left;
     }());
+}
+
+// A change of letter case on a disk that ignores case goes through a temporary
+// name. A save killed at each step of it in turn (a child process; on a disk
+// without RENAME_NOREPLACE, and on one without hard links too, where the steps
+// have steps of their own) leaves the file where the next folder load lists it
+// once, under its old name or its new one, never under the temporary name nor
+// under two; the load says so when it finished or undid the rename, and nothing
+// is left in the journal.
+TEST_F(Collection, InterruptedCaseChangeIsFinishedByTheFolderLoad)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString d = tmp.file(wxS("case"));
+    MakeDir(d);
+    const std::string bytes = mp3maker::TaggedFile(1);
+    struct Reset
+    {
+        ~Reset() { fio::Faults::reset(); }
+    } reset;
+    struct Disk
+    {
+        const char* name;
+        fio::Faults::Quirks quirks;
+    } disks[] = {
+        {"a disk that ignores case", {0, 0, true}},
+        {"without RENAME_NOREPLACE", {EINVAL, 0, true}},
+        {"without hard links either", {EINVAL, EPERM, true}},
+    };
+    for (const Disk& disk : disks)
+    {
+        SCOPED_TRACE(disk.name);
+        int finished = 0, undone = 0;
+        long n = 1;
+        for (bool done = false; !done && n < 200; ++n)
+        {
+            SCOPED_TRACE(n);
+            for (const wxString& name : FolderNames(d))
+                ::unlink(fio::PathBytes(d + wxS("/") + name).c_str());
+            File(d + wxS("/a.mp3"), bytes);
+            ChildProcess child([&] {
+                MP3File f(CommonTag);
+                if (!f.load(d + wxS("/a.mp3")))
+                    return 2;
+                f.setField(MP3FieldCode::Filename, wxS("A.mp3"));
+                fio::Faults::exitAt(n);   // the n-th call ends the child, as a kill would
+                fio::Faults::setQuirks(disk.quirks);
+                const bool ok = f.save();
+                fio::Faults::reset();
+                return ok ? 3 : 4;
+            });
+            ASSERT_TRUE(child.started());
+            const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+            ASSERT_TRUE(status && WIFEXITED(*status));
+            ASSERT_NE(4, WEXITSTATUS(*status));
+            done = WEXITSTATUS(*status) == 3;
+            const std::vector<wxString> left = FolderNames(d);
+
+            fio::Faults::setQuirks(disk.quirks);
+            fc.clear();
+            ASSERT_TRUE(fc.fill(d, false));
+            fio::Faults::reset();
+            const std::vector<wxString> names = FolderNames(d);
+            ASSERT_EQ(1u, names.size());
+            EXPECT_TRUE(names[0] == wxS("a.mp3") || names[0] == wxS("A.mp3")) << names[0];
+            ASSERT_EQ(1, fc.count());
+            EXPECT_EQ(names[0], fc.file(0)->getField(MP3FieldCode::Filename));
+            EXPECT_EQ(bytes, ReadAll(d + wxS("/") + names[0]));
+            EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+            if (done)
+            {
+                EXPECT_EQ(wxS("A.mp3"), names[0]);
+            }
+            // What the kill left under the temporary name is told, once.
+            const bool hidden = std::any_of(left.begin(), left.end(),
+                                            [](const wxString& name) { return name.StartsWith(wxS(".lumivox-")); });
+            ASSERT_EQ(hidden ? 1u : 0u, fc.loadNotes().size());
+            if (hidden)
+            {
+                const SaveNote& note = fc.loadNotes()[0].note;
+                EXPECT_EQ(d + wxS("/") + names[0], fc.loadNotes()[0].path);
+                if (names[0] == wxS("A.mp3"))
+                {
+                    EXPECT_EQ(SaveNote::RenameFinished, note.kind);
+                    EXPECT_EQ(wxS("1 file whose rename was interrupted was given its new name:\n") + d +
+                                  wxS("/A.mp3 (was a.mp3)"),
+                              LoadNotesMessage(fc.loadNotes()));
+                    ++finished;
+                }
+                else
+                {
+                    EXPECT_EQ(SaveNote::RenameUndone, note.kind);
+                    EXPECT_EQ(wxS("1 file whose rename was interrupted has its old name again:\n") + d +
+                                  wxS("/a.mp3 (not renamed to A.mp3)"),
+                              LoadNotesMessage(fc.loadNotes()));
+                    ++undone;
+                }
+            }
+        }
+        EXPECT_TRUE(n > 5 && n < 200);   // the save went through its steps, and ended
+        EXPECT_GT(finished, 0);
+        EXPECT_EQ(std::string(disk.name) == "without RENAME_NOREPLACE", undone > 0);
+    }
+}
+
+// Two names of one file in the folder, the file's rewrite in place interrupted
+// (its entry committed) and its save's lock held by another program at first:
+// that program dies at each checked call of the folder load in turn. A name read
+// while the lock is held is named as not read because another program is saving
+// it; once a later name of the file puts it back, that name is read after all,
+// so the load tells of the file once.
+TEST_F(Collection, FileNotReadWhileSavedIsReadOnceItsOtherNamePutsItBack)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString d = tmp.file(wxS("two"));
+    MakeDir(d);
+    const wxString a = d + wxS("/a.mp3"), b = d + wxS("/b.mp3");
+    const std::string good = mp3maker::TaggedFile(1);
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(std::chrono::milliseconds(0));
+    struct Reset
+    {
+        std::chrono::milliseconds wait;
+        ~Reset()
+        {
+            fio::Faults::reset();
+            fio::Faults::setLockWait(wait);
+        }
+    } reset{savedWait};
+    int toldWhole = 0;
+    long n = 1;
+    for (bool hit = true; hit && n < 200; ++n)
+    {
+        SCOPED_TRACE(n);
+        for (const wxString& name : FolderNames(d))
+            ::unlink(fio::PathBytes(d + wxS("/") + name).c_str());
+        File(a, good);
+        ASSERT_EQ(0, ::link(fio::PathBytes(a).c_str(), fio::PathBytes(b).c_str()));
+        // What a save through a.mp3 killed during its rewrite leaves.
+        const wxString backup = fio::RewriteFile::BackupPath(a);
+        File(backup, good);
+        struct stat file, bs;
+        ASSERT_EQ(0, ::stat(fio::PathBytes(a).c_str(), &file));
+        ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &bs));
+        ASSERT_TRUE(fio::SaveJournal::Prepare(a, file, backup.AfterLast(wxS('/')), bs.st_ino, bs.st_size));
+        ASSERT_TRUE(fio::SaveJournal::Commit(file));
+        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, torn.data(), torn.size()));
+        File(a, torn);
+        // The other program's lock, let go at the n-th call of the load.
+        const int holder = ::open(fio::PathBytes(a).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        ASSERT_EQ(0, ::fcntl(holder, F_OFD_SETLK, &fl));
+        bool released = false;
+        fio::Faults::runAt(n, [&] {
+            ::close(holder);
+            released = true;
+        });
+        fc.clear();
+        ASSERT_TRUE(fc.fill(d, false));
+        hit = released;
+        fio::Faults::reset();
+        if (!released)
+            ::close(holder);
+
+        const bool putBack = std::any_of(fc.loadNotes().begin(), fc.loadNotes().end(),
+                                          [](const FileNote& note) { return note.note.kind == SaveNote::PutBack; });
+        if (putBack)
+        {
+            // Told once: both names read, none named as not read.
+            EXPECT_EQ(2, fc.count());
+            EXPECT_TRUE(fc.skipped().empty()) << fc.skipped()[0].path << ": " << fc.skipped()[0].reason;
+            EXPECT_EQ(1u, fc.loadNotes().size());
+            EXPECT_EQ(RelPaths(fc), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+            EXPECT_EQ(good, ReadAll(a));
+            toldWhole += fc.file(0)->getField(MP3FieldCode::Title) == fc.file(1)->getField(MP3FieldCode::Title);
+        }
+        else
+        {
+            // Saved by the other program all along: named as not read, put back by nothing.
+            EXPECT_EQ(0, fc.count());
+            EXPECT_EQ(2u, fc.skipped().size());
+            EXPECT_EQ(torn, ReadAll(a));
+        }
+        for (const FilesCollection::SkippedFile& skipped : fc.skipped())
+            EXPECT_EQ(wxS("open: another program is saving it"), skipped.reason);
+        ::unlink(fio::PathBytes(backup).c_str());
+        for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
+            ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
+    }
+    EXPECT_GT(n, 5);
+    EXPECT_GT(toldWhole, 1);
 }
 
 // Lists a file that is not there after each real one: its load fails.

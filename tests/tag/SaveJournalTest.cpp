@@ -9,6 +9,7 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNotes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -148,6 +150,28 @@ bool Exists(const wxString& path)
 }
 
 const wxChar* const PutBackText = wxS("was put back as it was before a save that was interrupted");
+
+// A save of the file with two names through its first name (`GrowAndSave`, the
+// new file named where `unnamedFiles` is false) in a child process that the n-th
+// checked call of the save ends, as a kill would: whether the save finished.
+bool KillSaveAt(const TwoNames& names, long n, bool unnamedFiles = true)
+{
+    ChildProcess child([&] {
+        fio::Faults::setUnnamedFiles(unnamedFiles);
+        MP3File f(CommonTag);
+        if (!f.load(names.first))
+            return 2;
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        fio::Faults::exitAt(n);
+        const bool ok = f.save();
+        fio::Faults::reset();
+        return ok ? 3 : 4;
+    });
+    EXPECT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 2 && WEXITSTATUS(*status) != 4);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3;
+}
 } // namespace
 
 // A grown save of a file with two names on a FUSE disk (a passthrough here; sshfs,
@@ -237,29 +261,18 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
         {
             SCOPED_TRACE(n);
             TwoNames names(original, v.longNames);
-            ChildProcess child([&] {
-                fio::Faults::setUnnamedFiles(v.unnamedFiles);
-                MP3File f(CommonTag);
-                if (!f.load(names.first))
-                    return 2;
-                f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-                fio::Faults::exitAt(n);   // the n-th call ends the child, as a kill would
-                const bool ok = f.save();
-                fio::Faults::reset();
-                return ok ? 3 : 4;
-            });
-            ASSERT_TRUE(child.started());
-            const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
-            ASSERT_TRUE(status && WIFEXITED(*status));
-            ASSERT_NE(4, WEXITSTATUS(*status));
-            finished = WEXITSTATUS(*status) == 3;
+            finished = KillSaveAt(names, n, v.unnamedFiles);
+            if (::testing::Test::HasFailure())
+                return;
             const wxString backup = fio::RewriteFile::BackupPath(names.first);
             const bool committed = !Entries().empty() && Exists(backup);
+            // A rewrite killed before its first write left the file whole.
+            const bool written = committed && ReadAll(names.first) != original;
 
             LogCapture log;
             LoadInFolder(v.otherNameFirst ? names.second : names.first);
-            EXPECT_EQ(committed, log.contains(PutBackText));
-            putBack += committed;
+            EXPECT_EQ(written, log.contains(PutBackText));
+            putBack += written;
             LoadInFolder(v.otherNameFirst ? names.first : names.second);
             EXPECT_LE(log.messages().size(), 1u);
             const std::string now = ReadAll(names.first);
@@ -287,7 +300,7 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
             names.expectClean();
         }
         EXPECT_GT(n, 20);     // the save went through its steps
-        EXPECT_GT(putBack, 3); // and some rewrites were put back
+        EXPECT_GE(putBack, 3); // and the rewrites killed after their write were put back
     }
 }
 
@@ -305,20 +318,7 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
         SCOPED_TRACE(n);
         TwoNames names(original);
         std::unique_ptr<MP3File> later = Load(names.second);
-        ChildProcess child([&] {
-            MP3File f(CommonTag);
-            if (!f.load(names.first))
-                return 2;
-            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-            fio::Faults::exitAt(n);
-            const bool ok = f.save();
-            fio::Faults::reset();
-            return ok ? 3 : 4;
-        });
-        ASSERT_TRUE(child.started());
-        const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
-        ASSERT_TRUE(status && WIFEXITED(*status));
-        finished = WEXITSTATUS(*status) == 3;
+        finished = KillSaveAt(names, n);
 
         later->setField(MP3FieldCode::Title, wxS("Saved later"));
         if (!later->save())
@@ -346,8 +346,8 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
 }
 
 // A save of a file with two names killed for real while it rewrites the file (its
-// journal entry is there): a load through the other name puts the file back and
-// says so once.
+// journal entry is there and its first block written; the kill may cut a write
+// short): a load through the other name puts the file back and says so once.
 TEST(SaveJournal, RealKillDuringTheRewrite)
 {
     // Large enough that the rewrite takes a while.
@@ -360,10 +360,20 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
         ChildProcess child([&] { return GrowAndSave(names.first) ? 3 : 4; });
         ASSERT_TRUE(child.started());
         const auto giveUp = std::chrono::steady_clock::now() + ScaledBound(std::chrono::seconds(60));
+        // The rewrite has begun once its entry is there and the file's start (its
+        // tag's header) is no longer the original's.
+        const auto rewriting = [&] {
+            if (Entries().empty())
+                return false;
+            fio::File f;
+            char head[10];
+            return f.open(names.second, fio::File::Read) && f.readExact(head, sizeof head) &&
+                   original.compare(0, sizeof head, head, sizeof head) != 0;
+        };
         bool seen = false;
         while (!seen && std::chrono::steady_clock::now() < giveUp && !child.wait(std::chrono::milliseconds(0)))
         {
-            seen = !Entries().empty();
+            seen = rewriting();
             if (!seen)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -372,7 +382,8 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
         child.stop();
         // The kill landed during the rewrite when the entry and the backup outlived
         // the child.
-        killedDuringRewrite = seen && !Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first));
+        killedDuringRewrite = seen && !Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)) &&
+                              ReadAll(names.second) != original;
         LogCapture log;
         Load(names.second);
         EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
@@ -389,6 +400,53 @@ TEST(SaveJournal, RealKillDuringTheRewrite)
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_TRUE(killedDuringRewrite);
+}
+
+// A save of a file with two names killed after its rewrite wrote the grown file,
+// then the load that puts it back killed at each checked call in turn (a child
+// process): whatever the put-back wrote or cut so far, the next load finishes
+// it, and the file is the original again under both names, with nothing left.
+TEST(SaveJournal, PutBackKilledAtEveryStepIsFinishedByTheNextLoad)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    long killAt = 0;   // the first call at which a kill leaves the file rewritten
+    for (long n = 1; n < 400 && !killAt; ++n)
+    {
+        TwoNames names(original);
+        KillSaveAt(names, n);
+        if (!Entries().empty() && ReadAll(names.first).size() > original.size())
+            killAt = n;
+        ClearJournal();
+    }
+    ASSERT_GT(killAt, 0);
+    long n = 1;
+    for (bool finished = false; !finished && n < 400; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        KillSaveAt(names, killAt);
+        ChildProcess child([&] {
+            std::vector<SaveNote> notes;   // told by nobody: the load dies or its parent loads again
+            SaveNotes collect(notes);
+            fio::Faults::exitAt(n);
+            MP3File f(CommonTag);
+            const bool ok = f.load(names.second);
+            fio::Faults::reset();
+            return ok ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        finished = WEXITSTATUS(*status) == 3;
+        LogCapture log;
+        LoadInFolder(names.first);
+        EXPECT_FALSE(log.contains(wxS("was changed after a save")));
+        EXPECT_TRUE(original == ReadAll(names.first));
+        EXPECT_TRUE(original == ReadAll(names.second));
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        names.expectClean();
+    }
+    EXPECT_GT(n, 10);
 }
 
 // Every checked call of an in-place rewrite failing in turn: a failed save leaves
@@ -448,17 +506,24 @@ TEST(SaveJournal, UnwritableJournalStopsTheSave)
 // when it is one of ours, names a path that is still a name of the very file
 // loaded, and the backup beside that path is the one it recorded. Anything else
 // leaves the file as it is and says nothing; an entry whose backup is gone goes.
-// An entry of an earlier version cannot tell whether the file changed after its
-// rewrite stopped: the file is left as it is and the backup kept beside it.
+// An entry of the version before (3) tells a file the rewrite left by its length
+// and times; one of an earlier version cannot tell whether the file changed after
+// its rewrite stopped: the file is left as it is and the backup kept beside it.
 TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
 {
     const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
     std::string torn = good;
     torn.replace(0, 64, std::string(64, 'x'));
+    enum Result
+    {
+        PutBack,
+        Kept,   // the backup kept beside the file, which is left as it is
+        Left    // nothing done, nothing said
+    };
     struct Case
     {
         const char* name;
-        bool putBack;   // else with `kept`: the backup kept beside the file
+        Result result;
         bool entryStays;
         // Changes the entry's text, or the files (`names`, `backup`, `entry` given).
         std::function<void(const TwoNames& names, const wxString& backup, const wxString& entry)> change;
@@ -470,30 +535,51 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         text.replace(at, from.size(), to);
         ASSERT_TRUE(WriteAll(entry, text));
     };
+    // An earlier version's entry: heading `version`, without what came later
+    // from the line `from` on.
+    const auto earlier = [&](const wxString& entry, const char* version, const std::string& from,
+                             const std::string& tail) {
+        std::string text = ReadAll(entry);
+        const size_t at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << from;
+        text.replace(at, std::string::npos, tail);
+        text.replace(0, text.find('\n'), std::string("Lumivox in-place save ") + version);
+        ASSERT_TRUE(WriteAll(entry, text));
+    };
     const Case cases[] = {
-        {"a sound entry", true, false, [](const TwoNames&, const wxString&, const wxString&) {}},
-        {"not an entry", false, true,
+        {"a sound entry", PutBack, false, [](const TwoNames&, const wxString&, const wxString&) {}},
+        {"not an entry", Left, true,
          [](const TwoNames&, const wxString&, const wxString& entry) { ASSERT_TRUE(WriteAll(entry, "garbage\n")); }},
-        {"an entry much too long", false, true,
+        {"an entry with garbage after it", Left, true,
          [](const TwoNames&, const wxString&, const wxString& entry) {
              ASSERT_TRUE(WriteAll(entry, ReadAll(entry) + std::string(20000, '#')));
          }},
-        {"another file's inode inside", false, true,
+        {"a block line of another length", Left, true,
+         [&](const TwoNames&, const wxString&, const wxString& entry) { rewrite(entry, "\nblock 0 ", "\nblock 0 0"); }},
+        {"a block line out of order", Left, true,
+         [&](const TwoNames&, const wxString&, const wxString& entry) { rewrite(entry, "\nblock 0 ", "\nblock 1 "); }},
+        {"a block line cut short (being added)", Kept, false,
+         [&](const TwoNames&, const wxString&, const wxString& entry) {
+             std::string text = ReadAll(entry);
+             text.resize(text.size() - 10);
+             ASSERT_TRUE(WriteAll(entry, text));
+         }},
+        {"another file's inode inside", Left, true,
          [&](const TwoNames& names, const wxString&, const wxString& entry) {
              const std::string inode = "inode " + std::to_string(StatOf(names.first).st_ino) + "\n";
              rewrite(entry, inode, "inode 12345\n");
          }},
-        {"a relative target", false, true,
+        {"a relative target", Left, true,
          [&](const TwoNames& names, const wxString&, const wxString& entry) {
              rewrite(entry, HexOf(fio::PathBytes(names.first)), HexOf("k.mp3"));
          }},
-        {"a target that is another file", false, true,
+        {"a target that is another file (the file loaded is the entry's)", PutBack, false,
          [&](const TwoNames& names, const wxString&, const wxString& entry) {
              const wxString other = names.a.file(wxS("other.mp3"));
              ASSERT_TRUE(WriteAll(other, torn));
              rewrite(entry, HexOf(fio::PathBytes(names.first)), HexOf(fio::PathBytes(other)));
          }},
-        {"a backup outside the target's folder", false, true,
+        {"a backup outside the target's folder", Left, true,
          [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
              const wxString outside = names.b.file(NameOf(backup));
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(outside).c_str()));
@@ -501,38 +587,44 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
                      "backup " + HexOf("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
                                      fio::PathBytes(NameOf(backup))));
          }},
-        {"an entry of the first version", false, false,
+        {"an entry of the first version", Kept, false,
          [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
              // Its backup has the name beside the target, and the entry no line for it.
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(),
                                    fio::PathBytes(names.a.file(wxS(".k.mp3.lvbackup"))).c_str()));
-             rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 1");
+             earlier(entry, "1", "new-size ", "");
              rewrite(entry, "backup " + HexOf(fio::PathBytes(NameOf(backup))) + "\n", "");
-             rewrite(entry, "new-size -\ngeneration -\n", "");
          }},
-        {"an entry of the second version", false, false,
+        {"an entry of the second version", Kept, false,
+         [&](const TwoNames&, const wxString&, const wxString& entry) { earlier(entry, "2", "new-size ", ""); }},
+        {"an entry of the third version", PutBack, false,
          [&](const TwoNames&, const wxString&, const wxString& entry) {
-             rewrite(entry, "Lumivox in-place save 3", "Lumivox in-place save 2");
-             rewrite(entry, "new-size -\ngeneration -\n", "");
+             earlier(entry, "3", "generation ", "generation -\n");
          }},
-        {"a backup of another size", false, true,
+        {"an entry of the third version, the file changed later", Kept, false,
+         [&](const TwoNames& names, const wxString&, const wxString& entry) {
+             earlier(entry, "3", "generation ", "generation -\n");
+             const struct timespec later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+             ASSERT_EQ(0, ::utimensat(AT_FDCWD, fio::PathBytes(names.first).c_str(), later, 0));
+         }},
+        {"a backup of another size", Left, true,
          [](const TwoNames&, const wxString& backup, const wxString&) {
              ASSERT_TRUE(WriteAll(backup, ReadAll(backup) + "z"));
          }},
-        {"another backup of the same size", false, true,
+        {"another backup of the same size", Left, true,
          [](const TwoNames&, const wxString& backup, const wxString&) {
              // Made while the old one still exists: another inode.
              const wxString another = backup + wxS("-another");
              ASSERT_TRUE(WriteAll(another, ReadAll(backup)));
              ASSERT_EQ(0, ::rename(fio::PathBytes(another).c_str(), fio::PathBytes(backup).c_str()));
          }},
-        {"a backup that is a symbolic link", false, true,
+        {"a backup that is a symbolic link", Left, true,
          [](const TwoNames& names, const wxString& backup, const wxString&) {
              const wxString elsewhere = names.b.file(wxS("elsewhere"));
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(elsewhere).c_str()));
              ASSERT_EQ(0, ::symlink(fio::PathBytes(elsewhere).c_str(), fio::PathBytes(backup).c_str()));
          }},
-        {"the backup gone", false, false,
+        {"the backup gone", Left, false,
          [](const TwoNames&, const wxString& backup, const wxString&) {
              ASSERT_EQ(0, ::unlink(fio::PathBytes(backup).c_str()));
          }},
@@ -549,6 +641,7 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         ASSERT_EQ(1u, FolderNames(fio::SaveJournal::Folder()).size());
         const wxString entry = fio::SaveJournal::Folder() + wxS("/") + Entries()[0];
         {
+            ASSERT_TRUE(fio::SaveJournal::WillWrite(StatOf(names.first), 0, torn.data(), torn.size()));
             fio::File w;
             ASSERT_TRUE(w.open(names.first, fio::File::ReadWrite));
             ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
@@ -557,18 +650,24 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
         if (::testing::Test::HasFatalFailure())
             return;
 
-        const bool kept = std::string(c.name).find("version") != std::string::npos;
         LogCapture log;
         Load(names.second);
-        EXPECT_TRUE((c.putBack ? good : torn) == ReadAll(names.second));
-        EXPECT_EQ(c.putBack || kept ? 1u : 0u, log.messages().size());
+        EXPECT_TRUE((c.result == PutBack ? good : torn) == ReadAll(names.second));
+        EXPECT_EQ(c.result == Left ? 0u : 1u, log.messages().size());
         EXPECT_EQ(c.entryStays, !Entries().empty());
-        if (c.putBack)
+        // Another file the entry names is never written.
+        const wxString other = names.a.file(wxS("other.mp3"));
+        if (Exists(other))
+        {
+            EXPECT_TRUE(torn == ReadAll(other));
+            ::unlink(fio::PathBytes(other).c_str());
+        }
+        if (c.result == PutBack)
         {
             EXPECT_TRUE(log.contains(PutBackText));
             names.expectClean();
         }
-        if (kept)
+        if (c.result == Kept)
         {
             const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
             EXPECT_TRUE(log.contains(wxS("l.mp3\" was changed after a save of it was interrupted")));
@@ -809,131 +908,228 @@ TEST(SaveJournal, TwoProgramsThroughTheTwoNames)
     fio::Faults::setLockWait(savedWait);
 }
 
-// A save killed during its rewrite in place, then the file changed by hand before
-// the next load: what came after is never overwritten. A file that is still
-// there under the save's name but was changed (copied over, by length or by a
-// change later than the rewrite) keeps what it holds, the backup is kept beside
-// it under a visible name, and the load says so; an entry whose file is no
-// longer under the save's name (deleted, or another file took the inode number)
-// goes with its backup at the next load of that folder, and the new file stays.
+namespace
+{
+// Sets the file's modification time `seconds` from now, as a server whose clock
+// is off would.
+void SetTime(const wxString& path, long seconds)
+{
+    struct timespec t[2];
+    ASSERT_EQ(0, ::clock_gettime(CLOCK_REALTIME, &t[0]));
+    t[0].tv_sec += seconds;
+    t[1] = t[0];
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, fio::PathBytes(path).c_str(), t, 0));
+}
+
+// The journal's one entry touched a minute ago: what happens next happens a minute
+// after the rewrite stopped.
+void AMinuteLater()
+{
+    ASSERT_EQ(1u, Entries().size());
+    SetTime(fio::SaveJournal::Folder() + wxS("/") + Entries()[0], -60);
+}
+
+// Loads the folder as a folder load does: the journal read with the folder, then
+// each MP3 file of it.
+void LoadFolder(const wxString& folder)
+{
+    const fio::SaveJournal::LoadScope journal(folder);
+    for (const wxString& name : FolderNames(folder))
+        if (name.EndsWith(wxS(".mp3")) && !name.Contains(wxS(".backup-before-")))
+            Load(folder + wxS("/") + name);
+}
+} // namespace
+
+// A save killed during its rewrite in place (its first block written), then the
+// file or its names changed before the next loads of the two folders. Whether the
+// file is put back is decided by its bytes alone: a file holding what the rewrite
+// wrote and the backup's bytes after it is put back whatever its times (a server's
+// clock ahead or behind) or its metadata (mode, extended attributes, its other
+// name) say; anything else (a copy over it, at once or later) keeps what it holds,
+// its backup is kept beside it under a visible name and the load says so; a file
+// holding the backup's bytes is left as it is and the backup goes. When the name
+// the save used is gone, the file found under another name of its folder, or
+// loaded through its other name, is decided the same way; a file not found keeps
+// its backup under a visible name beside the name the save used, and the load
+// says so. Only a file that is gone for sure (another file took its inode number)
+// loses its entry and its backup.
 TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
     const std::string other = mp3maker::Id3v23({{"TIT2", "Copied"}}, 0) + mp3maker::MpegFrames(5);
     std::string sameLength = original;
     sameLength.replace(sameLength.size() - 125, 6, "Copied");   // the ID3v1 title
-    // The first checked call at which a kill leaves the entry committed with its backup.
+    // The first checked call at which a kill leaves the entry committed, its backup
+    // beside the file and the file part rewritten.
     long killAt = 0;
     for (long n = 1; n < 400 && !killAt; ++n)
     {
         TwoNames names(original);
-        ChildProcess child([&] {
-            MP3File f(CommonTag);
-            if (!f.load(names.first))
-                return 2;
-            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-            fio::Faults::exitAt(n);
-            return f.save() ? 3 : 4;
-        });
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
-        if (!Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)))
+        KillSaveAt(names, n);
+        if (!Entries().empty() && Exists(fio::RewriteFile::BackupPath(names.first)) &&
+            ReadAll(names.first) != original)
             killAt = n;
         ClearJournal();
     }
     ASSERT_GT(killAt, 0);
 
-    const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
+    enum Result
+    {
+        PutBack,    // every name holds the original again; said once
+        Kept,       // the names keep what they hold, the backup is kept under a
+                    // visible name; said once
+        NameGone,   // the same, said of the name the save used
+        Left        // the names keep what they hold, the backup goes; nothing said
+    };
+    const std::vector<wxString> k{wxS("k.mp3")}, l{wxS("l.mp3")};
+    const wxString keptK = wxS("k.backup-before-interrupted-save.mp3");
     struct Case
     {
         const char* name;
         std::function<void(const TwoNames&)> change;
-        bool kept;        // the backup kept beside the save's name (else gone)
-        bool loadFirst;   // the load is of the save's name (else of the other)
-    } cases[] = {
-        {"copied over the save's name", [&](const TwoNames& n) { ASSERT_TRUE(WriteAll(n.first, other)); }, true, true},
-        {"copied over with the same length, later",
+        Result result;
+        bool otherFolderFirst;   // the folder of the other name is loaded first
+        std::vector<wxString> inA, inB;   // the folders' names at the end
+        // A new file may take the inode number the file had (and then another
+        // generation tells it apart); when it does not, the file is not found.
+        bool mayReuseInode = false;
+    };
+    const auto path = [](const wxString& p) { return fio::PathBytes(p); };
+    const Case cases[] = {
+        {"nothing else", [](const TwoNames&) {}, PutBack, false, k, l},
+        {"copied over with the same length at once",
+         [&](const TwoNames& n) { ASSERT_TRUE(WriteAll(n.first, sameLength)); }, Kept, false, {keptK, k[0]}, l},
+        {"copied over with the same length a minute later",
          [&](const TwoNames& n) {
+             AMinuteLater();
              ASSERT_TRUE(WriteAll(n.first, sameLength));
-             // The rewrite stopped a minute before.
-             const struct timespec then[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-             ASSERT_EQ(0, ::utimensat(AT_FDCWD,
-                                      fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + Entries()[0]).c_str(),
-                                      then, 0));
          },
-         true, true},
+         Kept, false, {keptK, k[0]}, l},
+        {"copied over with another length", [&](const TwoNames& n) { ASSERT_TRUE(WriteAll(n.first, other)); }, Kept,
+         false, {keptK, k[0]}, l},
+        {"the other name removed, then copied over at once",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::unlink(path(n.second).c_str()));
+             ASSERT_TRUE(WriteAll(n.first, sameLength));
+         },
+         Kept, false, {keptK, k[0]}, {}},
+        {"on a server whose clock is 4 s ahead", [&](const TwoNames& n) { SetTime(n.first, 4); }, PutBack, false, k,
+         l},
+        {"on a server whose clock is 4 s behind", [&](const TwoNames& n) { SetTime(n.first, -4); }, PutBack, false,
+         k, l},
+        {"its mode changed a minute later",
+         [&](const TwoNames& n) {
+             AMinuteLater();
+             ASSERT_EQ(0, ::chmod(path(n.first).c_str(), 0640));
+         },
+         PutBack, false, k, l},
+        {"an extended attribute set by an indexer a minute later",
+         [&](const TwoNames& n) {
+             AMinuteLater();
+             ASSERT_EQ(0, ::setxattr(path(n.first).c_str(), "user.indexed", "1", 1, 0));
+         },
+         PutBack, false, k, l},
+        {"the other name removed a minute later",
+         [&](const TwoNames& n) {
+             AMinuteLater();
+             ASSERT_EQ(0, ::unlink(path(n.second).c_str()));
+         },
+         PutBack, false, k, {}},
+        {"the backup copied over it", [&](const TwoNames& n) { ASSERT_TRUE(WriteAll(n.first, original)); }, Left,
+         false, k, l},
         {"both names deleted, a new file copied to the save's name",
          [&](const TwoNames& n) {
-             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.first).c_str()));
-             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.second).c_str()));
+             ASSERT_EQ(0, ::unlink(path(n.first).c_str()));
+             ASSERT_EQ(0, ::unlink(path(n.second).c_str()));
              ASSERT_TRUE(WriteAll(n.first, other));   // on ext4 it takes the freed inode number
-             ASSERT_EQ(0, ::link(fio::PathBytes(n.first).c_str(), fio::PathBytes(n.second).c_str()));
+             ASSERT_EQ(0, ::link(path(n.first).c_str(), path(n.second).c_str()));
          },
-         false, true},
-        {"the other name deleted, the save's name copied over",
+         Left, false, k, l, true},
+        {"the other name deleted, the save's name copied over and linked again",
          [&](const TwoNames& n) {
-             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.second).c_str()));
+             ASSERT_EQ(0, ::unlink(path(n.second).c_str()));
              ASSERT_TRUE(WriteAll(n.first, other));
-             ASSERT_EQ(0, ::link(fio::PathBytes(n.first).c_str(), fio::PathBytes(n.second).c_str()));
+             ASSERT_EQ(0, ::link(path(n.first).c_str(), path(n.second).c_str()));
          },
-         true, false},
+         Kept, true, {keptK, k[0]}, l},
         {"the save's name deleted, the other copied over",
          [&](const TwoNames& n) {
-             ASSERT_EQ(0, ::unlink(fio::PathBytes(n.first).c_str()));
+             ASSERT_EQ(0, ::unlink(path(n.first).c_str()));
              ASSERT_TRUE(WriteAll(n.second, other));
          },
-         false, false},
+         Kept, true, {}, {wxS("l.backup-before-interrupted-save.mp3"), l[0]}},
+        {"the save's name deleted, the other's folder loaded first",
+         [&](const TwoNames& n) { ASSERT_EQ(0, ::unlink(path(n.first).c_str())); }, PutBack, true, {}, l},
+        {"the save's name deleted, its folder loaded first",
+         [&](const TwoNames& n) { ASSERT_EQ(0, ::unlink(path(n.first).c_str())); }, NameGone, false, {keptK}, l},
+        {"the save's name renamed in its folder",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::rename(path(n.first).c_str(), path(n.a.file(wxS("m.mp3"))).c_str()));
+         },
+         PutBack, false, {wxS("m.mp3")}, l},
+        {"the save's name renamed in its folder, then copied over",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::rename(path(n.first).c_str(), path(n.a.file(wxS("m.mp3"))).c_str()));
+             ASSERT_TRUE(WriteAll(n.a.file(wxS("m.mp3")), sameLength));
+         },
+         Kept, false, {wxS("m.backup-before-interrupted-save.mp3"), wxS("m.mp3")}, l},
+        {"the save's name renamed into the other folder",
+         [&](const TwoNames& n) {
+             ASSERT_EQ(0, ::rename(path(n.first).c_str(), path(n.b.file(wxS("moved.mp3"))).c_str()));
+         },
+         NameGone, false, {keptK}, {l[0], wxS("moved.mp3")}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         TwoNames names(original);
-        ChildProcess child([&] {
-            MP3File f(CommonTag);
-            if (!f.load(names.first))
-                return 2;
-            f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-            fio::Faults::exitAt(killAt);
-            return f.save() ? 3 : 4;
-        });
-        ASSERT_TRUE(child.started());
-        ASSERT_TRUE(child.wait(ScaledBound(std::chrono::seconds(60))));
+        KillSaveAt(names, killAt);
         ASSERT_EQ(1u, Entries().size());
+        const std::string torn = ReadAll(names.first);
+        ASSERT_NE(original, torn);
+        const ino_t inode = StatOf(names.first).st_ino;
         c.change(names);
         if (::testing::Test::HasFatalFailure())
             return;
-        const std::string changed = ReadAll(names.second);
+        Result result = c.result;
+        std::vector<wxString> inA = c.inA;
+        if (c.mayReuseInode && StatOf(names.first).st_ino != inode)
+        {
+            result = NameGone;
+            inA = {keptK, k[0]};
+        }
+        // What each name holds before the loads.
+        std::vector<std::pair<wxString, std::string>> held;
+        for (const TempDir* d : {&names.a, &names.b})
+            for (const wxString& name : FolderNames(d->path()))
+                if (name.EndsWith(wxS(".mp3")))
+                    held.emplace_back(d->file(name), ReadAll(d->file(name)));
 
-        // Loaded as a folder load does, the load's folder first.
         LogCapture log;
-        const TempDir& folderOfLoad = c.loadFirst ? names.a : names.b;
-        const TempDir& otherFolder = c.loadFirst ? names.b : names.a;
-        for (const TempDir* folder : {&folderOfLoad, &otherFolder})
-        {
-            const fio::SaveJournal::LoadScope journal(folder->path());
-            const wxString& path = folder == &names.a ? names.first : names.second;
-            if (Exists(path))
-                Load(path);
-        }
-        EXPECT_TRUE(!Exists(names.first) || changed == ReadAll(names.first));
-        EXPECT_TRUE(changed == ReadAll(names.second));
-        EXPECT_FALSE(log.contains(PutBackText));
+        LoadFolder(c.otherFolderFirst ? names.b.path() : names.a.path());
+        LoadFolder(c.otherFolderFirst ? names.a.path() : names.b.path());
+        EXPECT_EQ(inA, FolderNames(names.a.path()));
+        EXPECT_EQ(c.inB, FolderNames(names.b.path()));
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
-        if (c.kept)
-        {
-            EXPECT_EQ(1u, log.messages().size());
-            EXPECT_TRUE(log.contains(wxS("was changed after a save of it was interrupted, so it was left as it is")));
-            EXPECT_TRUE(log.contains(keptName));
-            EXPECT_EQ((std::vector<wxString>{keptName, wxS("k.mp3")}), FolderNames(names.a.path()));
-            EXPECT_TRUE(original == ReadAll(names.a.file(keptName)));
-        }
-        else
-        {
-            EXPECT_TRUE(log.messages().empty());
-            EXPECT_EQ(Exists(names.first) ? std::vector<wxString>{wxS("k.mp3")} : std::vector<wxString>{},
-                      FolderNames(names.a.path()));
-        }
-        EXPECT_EQ(std::vector<wxString>{wxS("l.mp3")}, FolderNames(names.b.path()));
+        for (const auto& h : held)
+            if (Exists(h.first))
+            {
+                EXPECT_TRUE((result == PutBack ? original : h.second) == ReadAll(h.first)) << h.first;
+            }
+        EXPECT_EQ(result == Left ? 0u : 1u, log.messages().size());
+        EXPECT_EQ(result == PutBack, log.contains(PutBackText));
+        EXPECT_EQ(result == Kept,
+                  log.contains(wxS("was changed after a save of it was interrupted, so it was left as it is")));
+        EXPECT_EQ(result == NameGone, log.contains(wxS("k.mp3\" was renamed or deleted after a save of it was "
+                                                         "interrupted")));
+        // The kept backup is the original, and the message names it.
+        for (const TempDir* d : {&names.a, &names.b})
+            for (const wxString& name : FolderNames(d->path()))
+                if (name.Contains(wxS(".backup-before-interrupted-save")))
+                {
+                    EXPECT_TRUE(original == ReadAll(d->file(name)));
+                    EXPECT_TRUE(log.contains(name));
+                }
     }
 
     // A backup of an earlier version that no committed entry names goes with the

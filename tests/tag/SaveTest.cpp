@@ -59,6 +59,7 @@ void Interrupted(const wxString& target, const std::string& good, const std::str
     ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
     ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, NameOfPath(backup), b.st_ino, b.st_size));
     ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, torn.data(), torn.size()));
     fio::File w;
     ASSERT_TRUE(w.open(target, fio::File::ReadWrite));
     ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
@@ -494,11 +495,13 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             ::waitpid(pid, &status, 0);
             if (linked)
             {
-                // A backup is put back when its journal entry was committed.
+                // A backup is put back when its journal entry was committed and the
+                // rewrite wrote.
                 const std::vector<wxString> journal = FolderNames(fio::SaveJournal::Folder());
+                // (A rewrite killed before its first write left the file whole.)
                 const bool backup =
                     std::count_if(journal.begin(), journal.end(), [](const wxString& n) { return !n.EndsWith(wxS(".new")); }) &&
-                    wxFileExists(fio::RewriteFile::BackupPath(path));
+                    wxFileExists(fio::RewriteFile::BackupPath(path)) && ReadAll(path) != original;
                 LogCapture log;
                 {
                     const fio::SaveJournal::LoadScope folderLoad;
@@ -571,8 +574,9 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         EXPECT_EQ((std::vector<wxString>{wxS("a.mp3"), wxS("b.mp3")}), FolderNames(dir.path()));
     }
 
-    // A failure while the file is put back leaves it torn with its backup, which
-    // the next load uses; it says so once either way.
+    // A failure while the file is put back leaves it torn (or put back as far as
+    // its last whole page, cut there) with its backup, which the next load uses;
+    // it says so once either way.
     for (long n = 1; n < 50; ++n)
     {
         SCOPED_TRACE(n);
@@ -598,7 +602,8 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         }
         else
         {
-            EXPECT_EQ(torn, ReadAll(path));
+            const std::string now = ReadAll(path);
+            EXPECT_TRUE(now == torn || now == good.substr(0, good.size() / 4096 * 4096));
             EXPECT_EQ((std::vector<wxString>{NameOfPath(backup), wxS("a.mp3"), wxS("b.mp3")}), names);
             EXPECT_TRUE(log.messages().empty() || log.contains(wxS("could not be put back")));
         }
