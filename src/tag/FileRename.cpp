@@ -255,6 +255,8 @@ bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev
         // What came out must be the file checked; another goes back under its name.
         if (checked(from))
         {
+            // The new content holds the name; the old one left here by a kill is
+            // removed by the next load of the folder.
             SysUnlink(from);
             return true;
         }

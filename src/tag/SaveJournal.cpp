@@ -1254,6 +1254,31 @@ bool IsEarlierBackupName(const char* name)
     return n > ending + 1 && name[0] == '.' && std::strcmp(name + n - ending, ".lvbackup") == 0 &&
            std::strncmp(name, ".lumivox-", 9) != 0;
 }
+
+// The inode number in a new file's name ".lumivox-INODE.lvsave"; 0 for another name.
+uint64_t NewFileNameInode(const char* name)
+{
+    unsigned long long ino = 0;
+    int end = 0;
+    if (std::sscanf(name, ".lumivox-%llu.lvsave%n", &ino, &end) != 1 || name[end] != '\0')
+        return 0;
+    return ino;
+}
+
+// A new file's name that holds the very file it is named after: the old content
+// that a grown save swapped out of the file's name, left by a kill before the
+// save removed it. The new content holds the name, so it is stale, unless a save
+// of it still runs (it holds the old file's lock and removes it itself).
+bool IsSwappedOutFile(const std::string& path, uint64_t ino)
+{
+    File f;
+    int64_t length = 0;
+    File::RegularInfo info;
+    if (!f.openRegular(Text(path), &length, &info) || info.isLink || info.inode != ino)
+        return false;
+    struct stat st;
+    return f.status(st) && st.st_nlink == 1 && !SaveLock::HeldByAnother(f.fd(), st.st_dev, st.st_ino);
+}
 } // namespace
 
 SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<FileNote>* notes, bool subfolders)
@@ -1328,16 +1353,22 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
             if (::lstat(e.backupPath().c_str(), &b) == 0)
                 named.emplace(b.st_dev, b.st_ino);
         }
-        // Backups of an earlier version that no committed entry names are stale.
+        // Backups of an earlier version that no committed entry names are stale,
+        // and so is the old content a grown save swapped out of a file's name.
         const std::string base = loaded.back() == '/' ? loaded : loaded + "/";
         IoStats::add(IoStats::Open);
         if (DIR* files = ::opendir(loaded.c_str()))
         {
             std::vector<std::string> stale;
+            std::vector<std::pair<std::string, uint64_t>> swapped;
             IoStats::add(IoStats::Read);
             while (const struct dirent* ent = ::readdir(files))
+            {
                 if (IsEarlierBackupName(ent->d_name))
                     stale.push_back(ent->d_name);
+                else if (const uint64_t ino = NewFileNameInode(ent->d_name))
+                    swapped.emplace_back(ent->d_name, ino);
+            }
             IoStats::add(IoStats::Other);
             ::closedir(files);
             for (const std::string& name : stale)
@@ -1348,6 +1379,9 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
                     !named.count(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino))))
                     Remove(base + name);
             }
+            for (const auto& file : swapped)
+                if (IsSwappedOutFile(base + file.first, file.second))
+                    Remove(base + file.first);
         }
     }
     std::sort(m_committed.begin(), m_committed.end());

@@ -174,6 +174,71 @@ bool KillSaveAt(const TwoNames& names, long n, bool unnamedFiles = true)
 }
 } // namespace
 
+// What a grown save killed right after its new file took the name by exchange
+// leaves: the old content under the new file's hidden name, which is the very
+// file of the inode number in that name. The next load of the folder removes it,
+// unless a save of it still runs (it holds the file's lock); a new file named
+// after another file (a save killed while it built it) is left to the next save
+// of that file.
+TEST(SaveJournal, OldContentSwappedOutByAKilledSaveGoesAtTheNextLoad)
+{
+    TempDir dir;
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const wxString path = dir.file(wxS("k.mp3"));
+    const auto hidden = [&](const wxString& file) {
+        struct stat st;
+        EXPECT_EQ(0, ::stat(fio::PathBytes(file).c_str(), &st));
+        return dir.file(wxString::Format(wxS(".lumivox-%llu.lvsave"), (unsigned long long)st.st_ino));
+    };
+    const auto swapOut = [&] {
+        // The old file under its hidden name, the new one under the name.
+        ASSERT_TRUE(WriteAll(path, original));
+        const wxString old = hidden(path);
+        ASSERT_EQ(0, ::rename(fio::PathBytes(path).c_str(), fio::PathBytes(old).c_str()));
+        ASSERT_TRUE(WriteAll(path, original + "new"));
+    };
+
+    swapOut();
+    {
+        const fio::SaveJournal::LoadScope folderLoad(dir.path());
+    }
+    EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, FolderNames(dir.path()));
+    EXPECT_EQ(original + "new", ReadAll(path));
+
+    // Its save still runs.
+    swapOut();
+    const wxString old = FolderNames(dir.path())[0];
+    ChildProcess holder([&] {
+        fio::SaveLock lock;
+        if (!lock.take(dir.file(old)))
+            return 2;
+        ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(holder.started());
+    fio::File probe;
+    ASSERT_TRUE(probe.open(dir.file(old), fio::File::Read));
+    struct stat st;
+    ASSERT_EQ(0, ::fstat(probe.fd(), &st));
+    ASSERT_TRUE(PollUntil([&] { return fio::SaveLock::HeldByAnother(probe.fd(), st.st_dev, st.st_ino); }));
+    {
+        const fio::SaveJournal::LoadScope folderLoad(dir.path());
+    }
+    EXPECT_EQ((std::vector<wxString>{old, wxS("k.mp3")}), FolderNames(dir.path()));
+    holder.stop();
+    ASSERT_EQ(0, ::unlink(fio::PathBytes(dir.file(old)).c_str()));
+
+    // A new file that never took the name.
+    const wxString built = hidden(path);
+    ASSERT_TRUE(WriteAll(built, original + "new"));
+    {
+        const fio::SaveJournal::LoadScope folderLoad(dir.path());
+    }
+    EXPECT_EQ((std::vector<wxString>{NameOf(built), wxS("k.mp3")}), FolderNames(dir.path()));
+    ASSERT_TRUE(GrowAndSave(path));
+    EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, FolderNames(dir.path()));
+}
+
 // A grown save of a file with two names on a FUSE disk (a passthrough here; sshfs,
 // bindfs, fuse2fs alike) rewrites the file in place and asks for its inode
 // generation, whose value FUSE writes whole (a long) even when it refuses the

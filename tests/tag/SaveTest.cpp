@@ -520,9 +520,24 @@ TEST(Save, KilledSaveLeavesOldOrNew)
             const std::vector<wxString> names = FolderNames(dir.path());
             if (!linked && names.size() > 1)
             {
-                // The complete new file, named after the inode of the file it was to replace.
-                struct stat st;
+                ASSERT_EQ(2u, names.size());
+                struct stat st, left;
                 ASSERT_EQ(0, ::stat(fio::PathBytes(path).c_str(), &st));
+                ASSERT_EQ(0, ::stat(fio::PathBytes(dir.file(names[0])).c_str(), &left));
+                if (names[0] == wxString::Format(wxS(".lumivox-%llu.lvsave"), (unsigned long long)left.st_ino))
+                {
+                    // Killed right after the new file took the name by exchange: the old
+                    // content is left under the new file's name, which the next folder
+                    // load removes.
+                    EXPECT_EQ(saved, now);
+                    EXPECT_EQ(original, ReadAll(dir.file(names[0])));
+                    {
+                        const fio::SaveJournal::LoadScope folderLoad(dir.path());
+                    }
+                    EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, FolderNames(dir.path()));
+                    continue;
+                }
+                // The complete new file, named after the inode of the file it was to replace.
                 const wxString leftover = wxString::Format(wxS(".lumivox-%llu.lvsave"), (unsigned long long)st.st_ino);
                 ASSERT_EQ((std::vector<wxString>{leftover, wxS("k.mp3")}), names);
                 EXPECT_EQ(saved, ReadAll(dir.file(leftover)));
