@@ -1,4 +1,5 @@
 #include "tag/Id3v2TagParser.h"
+#include "tag/TagSum.h"
 
 #include "tag/ByteOrder.h"
 #include "tag/FileIO.h"
@@ -394,10 +395,39 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         wxLogError(wxS("Not enough memory to read tag data"));
         return false;
     }
-    if (m_tagSize > 0 && !file.readAt(m_strategy->bodyOffset(), buf.data(), m_tagSize))
+    // The sum of the whole tag as on disk (for a later save to compare it by), from
+    // the bytes read ahead when they hold it, else read with the body in one read.
+    const uint32_t at = m_strategy->bodyOffset();
+    uint8_t* body = buf.data();
+    m_sumKnown = false;
+    if (const uint8_t* whole = file.held(0, m_sizeOnDisk))
+    {
+        m_sum = TagSum(whole, m_sizeOnDisk);
+        m_sumKnown = true;
+        if (m_tagSize > 0 && !file.readAt(at, body, m_tagSize))
+            return false;
+    }
+    else if (uint64_t(at) + m_tagSize <= m_sizeOnDisk)
+    {
+        try
+        {
+            buf.resize(m_sizeOnDisk);
+        }
+        catch (const std::bad_alloc&)
+        {
+            wxLogError(wxS("Not enough memory to read tag data"));
+            return false;
+        }
+        if (!file.readAt(0, buf.data(), m_sizeOnDisk))
+            return false;
+        m_sum = TagSum(buf.data(), m_sizeOnDisk);
+        m_sumKnown = true;
+        body = buf.data() + at;
+    }
+    else if (m_tagSize > 0 && !file.readAt(at, body, m_tagSize))
         return false;
-    const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(buf.data(), m_tagSize) : 0;
-    Id3TagDataInputStream tagData(buf.data(), size);
+    const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(body, m_tagSize) : 0;
+    Id3TagDataInputStream tagData(body, size);
     tagData.inflateBudget() = std::min(tagData.inflateBudget(), Id3v2TagRawView::InflatedRoom());
     const uint32_t headerSize = m_strategy->frameHeaderSize();
     const Id3v2Version ver = m_strategy->version();
@@ -420,9 +450,9 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
             }
             // A garbage id or size: what follows is read from the next plausible
             // frame header on, unless it is padding.
-            if (OnlyPadding(buf.data(), size, tagData.position()))
+            if (OnlyPadding(body, size, tagData.position()))
                 break;
-            tagData.skip(NextPlausibleFrame(buf.data(), size, tagData.position(), ver) - tagData.position());
+            tagData.skip(NextPlausibleFrame(body, size, tagData.position(), ver) - tagData.position());
             continue;
         }
         const uint32_t before = tagData.position();

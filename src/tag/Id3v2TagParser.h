@@ -143,6 +143,13 @@ public:
     bool wasReplaced() const { return m_replaced; }
     Id3v2Version version() const { return m_ver; }
     uint32_t tagSize() const { return m_tagSize; }
+    // The checksum (TagSum) of the whole tag as the last load read it; false when
+    // no tag was read.
+    bool sumOnDisk(uint64_t& sum) const
+    {
+        sum = m_sum;
+        return m_sumKnown;
+    }
 
     // Tag size limit: larger tags are neither read nor overwritten.
     static const uint32_t MaxTagSize = 8u * 1024 * 1024;
@@ -170,6 +177,8 @@ private:
     Id3v2Version m_ver = Id3v2r3;
     uint32_t m_tagSize = 0;
     uint32_t m_sizeOnDisk = 0;
+    uint64_t m_sum = 0;
+    bool m_sumKnown = false;
     std::unique_ptr<Id3v2TagParseStrategy> m_strategy;
     bool m_replaced = false;
 };

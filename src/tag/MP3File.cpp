@@ -14,6 +14,7 @@
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
 #include "tag/SaveJournal.h"
+#include "tag/TagSum.h"
 #include "tag/Id3v2TagParser.h"
 #include "tag/Lyrics3.h"
 #include "tag/MusicMatchTag.h"
@@ -95,45 +96,6 @@ int64_t Id3v2Claim(const uint8_t* h)
         return 0;
     const bool footer = h[3] == 4 && (h[5] & Id3v2TagParseStrategy::FlagFooter);
     return 10 + int64_t(Id3v2TagParseStrategy::syncsafeToInt(h + 6)) + (footer ? 10 : 0);
-}
-
-uint64_t Rotl(uint64_t x, int r)
-{
-    return (x << r) | (x >> (64 - r));
-}
-
-// The checksum a save compares the bytes of a tag by: four lanes of 8 bytes each
-// mixed in by a multiplication, a few times faster than a CRC on the bytes a load
-// holds anyway. Each step is one-to-one for a lane's state, so a change of any
-// bytes changes the sum but for chance.
-uint64_t TagSum(const uint8_t* bytes, size_t n)
-{
-    constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full;
-    uint64_t lanes[4] = {K1, K2, K1 + n, K2 + n};
-    const auto step = [&lanes](const uint8_t* block) {
-        for (int l = 0; l < 4; ++l)
-        {
-            uint64_t v;
-            std::memcpy(&v, block + 8 * l, 8);
-            lanes[l] = Rotl((lanes[l] ^ v) * K1, 29);
-        }
-    };
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        step(bytes + i);
-    if (i < n)
-    {
-        uint8_t rest[32] = {};
-        std::memcpy(rest, bytes + i, n - i);
-        step(rest);
-    }
-    uint64_t sum = n;
-    for (const uint64_t lane : lanes)
-    {
-        sum = (sum ^ lane) * K2;
-        sum ^= sum >> 31;
-    }
-    return sum;
 }
 
 int64_t Nanoseconds(const struct timespec& t)
@@ -341,8 +303,9 @@ bool MP3File::doLoad()
     m_modified = false;
     m_saveNotes.clear();
     m_id3v1.load(file);
-    m_id3v2.load(file);
-    rememberTags(file, length);
+    std::optional<uint64_t> headSum;
+    m_id3v2.load(file, &headSum);
+    rememberTags(file, length, headSum);
     readAudioProperties(file, length);
     file.close();
     return true;
@@ -730,24 +693,47 @@ MP3File::Match MP3File::compare(const struct stat& st, fio::File* file) const
     return m_onDisk.changed == Nanoseconds(st.st_ctim) ? Match::Same : Match::ChangeTimeOnly;
 }
 
-void MP3File::rememberTags(const fio::File& file, int64_t length)
+void MP3File::rememberTags(fio::File& file, int64_t length, const std::optional<uint64_t>& headSum)
 {
-    // From the bytes the load read anyway: a larger tag (a picture) is not known.
+    // From the bytes the load read anyway: the ID3v2 tag's from its reader, the
+    // rest from the bytes read ahead, or read again (a Lyrics3 block larger than
+    // those, which its reader has just read).
     const auto sum = [&](int64_t offset, int64_t n, uint64_t& out) {
-        const uint8_t* bytes = n > 0 && offset >= 0 && offset + n <= length ? file.held(offset, size_t(n)) : nullptr;
         if (n == 0)
+        {
             out = TagSum(nullptr, 0);
-        else if (bytes)
+            return true;
+        }
+        if (n < 0 || offset < 0 || offset + n > length)
+            return false;
+        if (const uint8_t* bytes = file.held(offset, size_t(n)))
+        {
             out = TagSum(bytes, size_t(n));
-        return n == 0 || bytes;
+            return true;
+        }
+        thread_local fio::ReadBuffer read;
+        read.resize(size_t(n));
+        if (!file.readAt(offset, read.data(), size_t(n)))
+        {
+            fio::ClearLastError();
+            return false;
+        }
+        out = TagSum(read.data(), size_t(n));
+        if (read.capacity() > (1u << 20))
+            fio::ReadBuffer().swap(read);
+        return true;
     };
-    m_tagSums.headKnown = sum(0, m_id3v2.sizeOnDisk(), m_tagSums.head);
+    m_tagSums.headKnown = headSum.has_value();
+    if (headSum)
+        m_tagSums.head = *headSum;
+    else
+        m_tagSums.headKnown = sum(0, m_id3v2.sizeOnDisk(), m_tagSums.head);
     m_tagSums.tailKnown = sum(length - m_id3v1.sizeOnDisk(), m_id3v1.sizeOnDisk(), m_tagSums.tail);
 }
 
 bool MP3File::tagsAsRemembered(fio::File& file, int64_t length, bool head, bool tail) const
 {
-    // Known sums are of bytes a load holds at once: a few KiB.
+    // The tags as they are now, against the sums of what was last read or written.
     fio::ReadBuffer bytes;
     const auto same = [&](bool known, uint64_t sum, int64_t offset, int64_t n) {
         if (!known || n < 0 || offset < 0 || offset + n > length)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -199,7 +201,7 @@ private:
     Match compare(const struct stat& st, fio::File* file) const;
     // Notes the checksums of the tags' bytes that a load holds in `file` (of
     // `length` bytes); a tag whose bytes it does not hold is not known.
-    void rememberTags(const fio::File& file, int64_t length);
+    void rememberTags(fio::File& file, int64_t length, const std::optional<uint64_t>& headSum);
     // Whether the bytes of the ID3v2 tag (`head`) and the tags at the end (`tail`)
     // in the open file of `length` bytes are the ones last remembered.
     bool tagsAsRemembered(fio::File& file, int64_t length, bool head, bool tail) const;

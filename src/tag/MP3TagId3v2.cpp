@@ -10,7 +10,7 @@ MP3TagId3v2& MP3TagId3v2::operator=(const MP3TagId3v2& tag)
     return *this;
 }
 
-void MP3TagId3v2::load(fio::File& file)
+void MP3TagId3v2::load(fio::File& file, std::optional<uint64_t>* sumOnDisk)
 {
     m_modified = m_changed = false;
     // The frames of an earlier read must not outlive a tag that is gone (or
@@ -22,6 +22,9 @@ void MP3TagId3v2::load(fio::File& file)
     m_present = parser.isPresent();
     m_tooLarge = !m_present && parser.tagSize() > Id3v2TagParser::MaxTagSize;
     m_sizeOnDisk = static_cast<int32_t>(parser.sizeOnDisk());
+    uint64_t sum = 0;
+    if (sumOnDisk)
+        *sumOnDisk = parser.sumOnDisk(sum) ? std::optional<uint64_t>(sum) : std::nullopt;
 }
 
 bool MP3TagId3v2::store(fio::File& file)

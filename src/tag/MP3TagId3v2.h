@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tag/Id3v2TagParser.h"
 #include "tag/Id3v2TagView.h"
 #include "tag/MP3Tag.h"
@@ -22,7 +24,9 @@ public:
     MP3TagId3v2& operator=(const MP3TagId3v2& tag);
 
     // Reads the tag at the start of an open file; the view was emptied before.
-    void load(fio::File& file);
+    // `sumOnDisk` gets the checksum (TagSum) of the tag's bytes as read, or
+    // nothing when no tag was read.
+    void load(fio::File& file, std::optional<uint64_t>* sumOnDisk = nullptr);
     // The last load found a tag larger than Id3v2TagParser::MaxTagSize and read
     // nothing of it (the file's ID3v2 fields stay empty; a save refuses to replace it).
     bool isTooLargeToRead() const { return m_tooLarge; }

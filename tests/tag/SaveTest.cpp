@@ -1448,6 +1448,7 @@ TEST(Save, ChangeTimeAloneIsJudgedByTheTagBytes)
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
     const std::string large = mp3maker::Id3v23({{"TIT2", "Large"}}, 40000) + mp3maker::MpegFrames(20) +
                               mp3maker::Id3v1("Large", "Artist", "Album");
+    const std::string lyrics3 = ReadAll(FixturePath(wxS("lyrics3/v1_5100.mp3")));   // 5,100 bytes of lyrics
     // The same bytes with the tags' text changed, then the times put back.
     const auto keepingTimes = [](const std::function<void(std::string&)>& edit) {
         return [edit](const wxString& p) {
@@ -1514,7 +1515,25 @@ TEST(Save, ChangeTimeAloneIsJudgedByTheTagBytes)
          },
          true},
         {"a large tag whose mode changed", &large, CommonTag,
-         plain([](const wxString& p) { ASSERT_EQ(0, ::chmod(fio::PathBytes(p).c_str(), 0600)); }), false},
+         plain([](const wxString& p) { ASSERT_EQ(0, ::chmod(fio::PathBytes(p).c_str(), 0600)); }), true},
+        {"a large Lyrics3 block whose mode changed", &lyrics3, Id3v1Tag,
+         plain([](const wxString& p) { ASSERT_EQ(0, ::chmod(fio::PathBytes(p).c_str(), 0600)); }), true},
+        {"a large Lyrics3 block changed, the times kept", &lyrics3, Id3v1Tag,
+         plain(keepingTimes([&](std::string& b) {
+             const size_t at = b.find("LYRICSBEGIN");
+             ASSERT_NE(std::string::npos, at);
+             b[at + 3000] = b[at + 3000] == 'Z' ? 'Y' : 'Z';
+         })),
+         false},
+        {"a large tag changed, the times kept", &large, Id3v2Tag,
+         plain(keepingTimes([&](std::string& b) { replaceText(b, "Large", "LARGE"); })), false},
+        {"a large tag changed in its last byte, the times kept", &large, Id3v2Tag,
+         plain(keepingTimes([&](std::string& b) {
+             const size_t last = mp3maker::Id3v23({{"TIT2", "Large"}}, 40000).size() - 1;
+             ASSERT_EQ('\0', b[last]);
+             b[last] = 'x';
+         })),
+         false},
     };
     for (const Case& c : cases)
     {
