@@ -535,9 +535,11 @@ void FreedbDialog::moveTo(const wxPoint& at)
 void FreedbDialog::placeOnceFramed()
 {
     // Until the window manager has framed the dialog, a place asked for is taken for
-    // its inside, not its frame: it is asked for once the frame is counted, and again
-    // while the frame measured on the screen is elsewhere (a few times at most).
-    if (m_placeTries <= 0 || m_applying || !IsShown() || IsMaximized() || frameCounted() == wxSize())
+    // its inside, not its frame: it is asked for once the frame is counted and the size
+    // has settled, and again while the frame measured on the screen is elsewhere (a
+    // few times at most).
+    if (m_placeTries <= 0 || m_applying || m_opening != Opening::No || !IsShown() || IsMaximized() ||
+        frameCounted() == wxSize())
         return;
     const wxPoint at = ClientToScreen(wxPoint()) - wxPoint(m_decorSize.left, m_decorSize.top);
     const wxPoint centre = centredPlace();
@@ -610,6 +612,8 @@ void FreedbDialog::onShow(wxShowEvent& event)
         m_opening = Opening::Settling;
         m_settleTries = 0;
     }
+    else
+        placeOnceFramed();
 }
 
 void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
@@ -638,15 +642,17 @@ void FreedbDialog::onSize(wxSizeEvent& event)
         if (GetSize() != m_openedSize)
         {
             CallAfter([this] {
-                if (m_opening == Opening::Settling && IsShown() && GetSize() != m_openedSize)
-                {
-                    ++m_settleTries;
-                    applyOpenLayout();
-                }
+                if (m_opening == Opening::Settling && IsShown())
+                    settle();
             });
             return;
         }
     }
+    settle();
+}
+
+void FreedbDialog::settle()
+{
     // The window manager's answer to the size given again: the splitters have moved
     // their sashes with every size on the way, so they are set again. Sizes of the
     // mapping that come after the size was given again are answered with it again,
@@ -664,6 +670,7 @@ void FreedbDialog::onSize(wxSizeEvent& event)
     }
     else
         m_opening = Opening::No;
+    placeOnceFramed();
 }
 
 void FreedbDialog::onMove(wxMoveEvent& event)

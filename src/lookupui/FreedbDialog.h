@@ -142,6 +142,9 @@ private:
     void noteFrame();
     void onShow(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
+    // The size after the window manager's answer: kept when it is the one given, else
+    // given again (a few times at most); then the place.
+    void settle();
     void onMove(wxMoveEvent& event);
 
     void onGet(wxCommandEvent& event);
