@@ -489,10 +489,19 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     EXPECT_TRUE(m_dlg->GetScreenRect().Contains(albums));
     SaveScreenshot(CaptureScreenOf(m_dlg), wxS("lookup_long_server_name"));
 
+    // The first match with a million-character artist and first title.
+    const wxString longText = wxS("Start of a long text ") + wxString(wxS('x'), 1000000);
+    m_client->matches->matches[0].artist = longText;
+    m_client->albums[wxS("id0")].tracks[0].title = longText;
     pressGet();
     EXPECT_EQ_SOON(3, albumRows());
     ASSERT_FALSE(m_client->servers.empty());
     EXPECT_EQ(longName, m_client->servers.back());
+    ASSERT_EQ_SOON(3, foundRows());
+    EXPECT_EQ(longText, foundTitle(0));
+    EXPECT_EQ(750, m_dlg->GetSize().x);
+    WaitPainted(m_dlg);
+    SaveScreenshot(CaptureScreenOf(m_dlg), wxS("lookup_long_texts"));
 
     // The other entry chosen: its tooltip, and its name asked.
     choice->SetSelection(1);
