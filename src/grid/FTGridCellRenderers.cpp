@@ -1,6 +1,5 @@
 #include "grid/FTGridCellRenderers.h"
 
-#include <algorithm>
 #include <wx/dc.h>
 
 #include "shell/RatingCtrl.h"
