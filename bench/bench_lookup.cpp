@@ -20,7 +20,11 @@
 // most the lookup command hands over) and a second call, which reads no file; then
 // the albums grid filled with the query list's matches and the found grid with the
 // record's tracks. Each is timed on its first run and as the best of three after it.
-// The files are made in a private temporary folder that is removed at the end.
+// Then each grid with one text as long as a reply or a file may hold in view: a freedb
+// title that fills the reply, a MusicBrainz track title of a million characters, a
+// match's artist of 400,000 characters and a file's title of a million: the fill, a
+// repaint and a click on the other row (best of three, with the CPU time of the GUI
+// thread). The files are made in a private temporary folder that is removed at the end.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -374,6 +378,140 @@ int ParseReplies()
     return 0;
 }
 
+// A grid painted again now: its CPU and wall-clock seconds, best of three, and whether
+// it was painted each time.
+struct Repaint
+{
+    double cpu = 1e9;
+    double wall = 1e9;
+    bool painted = true;
+};
+
+// Counts the paints of a window while it lives.
+class PaintCount
+{
+public:
+    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::onPaint, this); }
+    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::onPaint, this); }
+    int paints = 0;
+
+private:
+    void onPaint(wxPaintEvent& event)
+    {
+        ++paints;
+        event.Skip();
+    }
+    wxWindow* m_window;
+};
+
+Repaint TimeRepaints(wxGrid& grid, const std::function<void()>& change)
+{
+    Repaint best;
+    PaintCount counted(grid.GetGridWindow());
+    int& paints = counted.paints;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int before = paints;
+        const double cpu0 = ThreadCpuSeconds();
+        const double wall = Seconds([&] {
+            change();
+            grid.Refresh();
+            grid.Update();
+        });
+        best.cpu = std::min(best.cpu, ThreadCpuSeconds() - cpu0);
+        best.wall = std::min(best.wall, wall);
+        best.painted = best.painted && paints > before;
+    }
+    return best;
+}
+
+void ReportFill(const char* what, size_t chars, double seconds)
+{
+    std::printf("%-46s %8zu chars  %7.1f ms\n", what, chars, seconds * 1000);
+}
+
+void ReportRepaint(const char* what, size_t chars, const Repaint& r)
+{
+    std::printf("%-46s %8zu chars  %7.1f ms CPU %7.1f ms%s\n", what, chars, r.cpu * 1000, r.wall * 1000,
+                r.painted ? "" : "  (NOT PAINTED)");
+}
+
+// A reply whose one text is as long as the reply may be: each grid painted again with
+// it in view, and a click on the other row.
+void TimeLongTexts(DiskIdGrid& albums, FoundAlbumGrid& found, PresentAlbumGrid& present, const std::string& folder)
+{
+    std::printf("\nLong texts in view, %s (goal: each fill, repaint and click under 50 ms, whatever the "
+                "length)\n",
+                MachineLoad().c_str());
+
+    // freedb: a record whose first title fills the reply.
+    const std::string head = RecordHead(2);
+    const std::string tail = "TTITLE1=Short\nEXTD=\nEXTT0=\nEXTT1=\n.\n";
+    const std::string record =
+        head + "TTITLE0=" + std::string(Limit - head.size() - tail.size() - 9, 'x') + "\n" + tail;
+    const FreedbReadResponse freedbRead(wxString::FromUTF8(record.c_str()));
+    double fill = Seconds([&] { found.setResponse(freedbRead); });
+    const size_t freedbTitle = found.GetCellValue(0, 0).length();
+    ReportFill("found grid, freedb title: filled", freedbTitle, fill);
+    ReportRepaint("found grid, freedb title: repaint", freedbTitle, TimeRepaints(found, [] {}));
+    int row = 0;
+    ReportRepaint("found grid, freedb title: click", freedbTitle,
+                  TimeRepaints(found, [&] { found.SelectRow(row = 1 - row); }));
+
+    // MusicBrainz: a release whose track title has a million characters.
+    const std::string release =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata xmlns=\"http://musicbrainz.org/ns/mmd-2.0#\">"
+        "<release id=\"r\"><title>Box</title><medium-list count=\"1\"><medium><position>1</position><track-list>"
+        "<track id=\"t1\"><position>1</position><number>1</number><recording id=\"r1\"><title>" +
+        std::string(1000000, 'm') +
+        "</title></recording></track><track id=\"t2\"><position>2</position><number>2</number>"
+        "<recording id=\"r2\"><title>Short</title></recording></track></track-list></medium></medium-list>"
+        "</release></metadata>";
+    const std::unique_ptr<MusicBrainz5::CMetadata> metadata = MusicBrainzClient::Parse(release);
+    if (metadata)
+    {
+        const MusicBrainzReadResponse mbRead(*metadata, std::string(), 2);
+        fill = Seconds([&] { found.setResponse(mbRead); });
+        const size_t mbTitle = found.GetCellValue(0, 0).length();
+        ReportFill("found grid, MusicBrainz title: filled", mbTitle, fill);
+        ReportRepaint("found grid, MusicBrainz title: repaint", mbTitle, TimeRepaints(found, [] {}));
+        ReportRepaint("found grid, MusicBrainz title: click", mbTitle,
+                      TimeRepaints(found, [&] { found.SelectRow(row = 1 - row); }));
+    }
+    else
+        std::printf("the MusicBrainz release was refused\n");
+    found.clearRows();
+
+    // freedb: a match whose artist has 400,000 characters.
+    const std::string list = "211 Found inexact matches, list follows (until terminating `.')\r\nrock 00000001 " +
+                             std::string(400000, 'a') + " / Album\r\nrock 00000002 Band / Other\r\n.\r\n";
+    const FreedbQueryResponse query(wxString::FromUTF8(list.c_str()));
+    fill = Seconds([&] { albums.setResponse(query, wxS("00000000")); });
+    const size_t artist = albums.GetCellValue(0, DiskIdGrid::ArtistCol).length();
+    ReportFill("albums grid, artist: filled", artist, fill);
+    ReportRepaint("albums grid, artist: repaint", artist, TimeRepaints(albums, [] {}));
+    ReportRepaint("albums grid, artist: click", artist,
+                  TimeRepaints(albums, [&] { albums.SelectRow(row = 1 - row); }));
+    albums.clearRows();
+
+    // The user's file whose title is a pasted text of a megabyte.
+    CoreSession session;
+    if (session.collection().fill(wxString::FromUTF8(folder.c_str()), false))
+    {
+        session.changer().setValid(CommonTag, wxString(wxS('p'), 1000000), 0, MP3FieldCode::Title,
+                                   FilesChanger::Expand::None);
+        VectorSelFnums two;
+        two.fnums() = {0, 1};
+        fill = Seconds([&] { present.setFiles(two); });
+        const size_t title = present.GetCellValue(0, present.colHeader().col(MP3FieldCode::Title)).length();
+        ReportFill("present grid, the file's title: filled", title, fill);
+        ReportRepaint("present grid, the file's title: repaint", title, TimeRepaints(present, [] {}));
+        ReportRepaint("present grid, the file's title: click", title,
+                      TimeRepaints(present, [&] { present.SelectRow(row = 1 - row); }));
+        present.clearRows();
+    }
+}
+
 constexpr int kFiles = 100;
 // Four minutes of MPEG-1 Layer III frames of 1152 samples at 44.1 kHz.
 constexpr int kFramesPerFile = 240 * 44100 / 1152;
@@ -448,6 +586,8 @@ int TimeGrids(char* program)
                 albumsFill.first, albumsFill.best);
     std::printf("found grid, %d tracks: first %.3f s, warm %.3f s (goal under 1 s)\n", found->GetNumberRows(),
                 foundFill.first, foundFill.best);
+
+    TimeLongTexts(*albums, *found, *present, folder);
 
     frame->Destroy();
     wxYield();

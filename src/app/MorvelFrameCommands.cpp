@@ -246,7 +246,10 @@ void MorvelFrame::onTagMode(wxCommandEvent& event)
 
 void MorvelFrame::onOpenFolder(wxCommandEvent&)
 {
-    dirTree().openFolder();
+    // The files just opened take the keys, wherever the focus was before the chooser
+    // (a click on a "Processor" tab leaves it in that page's pattern box).
+    if (dirTree().openFolder())
+        filesTable().grid()->SetFocus();
 }
 
 void MorvelFrame::onRescanFolder(wxCommandEvent&)

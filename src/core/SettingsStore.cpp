@@ -328,10 +328,24 @@ std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxStr
                                                const wxString& vendorName, wxString* notice)
 {
     const wxFileName fn(path);
-    if (!fn.DirExists())
-        wxFileName::Mkdir(fn.GetPath(), 0700, wxPATH_MKDIR_FULL);
     std::unique_ptr<SettingsFile> cfg;
+    if (!fn.DirExists())
+    {
+        // A home folder that cannot be made (gone, read-only, not ours): the program
+        // starts all the same, with the defaults, and says so in its own words.
+        QuietLog quiet;
+        if (!wxFileName::Mkdir(fn.GetPath(), 0700, wxPATH_MKDIR_FULL))
+        {
+            if (notice)
+                *notice = WithReason(wxS("The settings folder \"") + fn.GetPath() + wxS("\" could not be made"),
+                                     quiet.reason()) +
+                          wxS(".\nThe default settings are used, and the settings of this session will not be kept.");
+            wxStringInputStream empty{wxString()};
+            cfg = std::make_unique<SettingsFile>(empty);
+        }
+    }
     bool damaged = false;
+    if (!cfg)
     {
         QuietLog quiet;
         cfg = std::make_unique<SettingsFile>(appName, vendorName, path);

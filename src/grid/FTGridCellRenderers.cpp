@@ -1,9 +1,7 @@
 #include "grid/FTGridCellRenderers.h"
 
-#include <algorithm>
 #include <wx/dc.h>
 
-#include "core/DisplayText.h"
 #include "shell/RatingCtrl.h"
 #include "shell/Resources.h"
 
@@ -29,39 +27,10 @@ void DrawStriped(wxGridCellAttr& attr, int row, DrawFn draw)
 }
 } // namespace
 
-namespace
-{
-// No character is narrower than a pixel: a line with more characters than the grid
-// is wide (a name of thousands, a pasted text) shows only as far as that.
-size_t ShownLimit(wxGrid& grid, int width)
-{
-    return size_t(std::max(width, grid.GetGridWindow()->GetClientSize().x));
-}
-} // namespace
-
 void FTGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                               bool isSelected)
 {
-    DrawStriped(attr, row, [&] {
-        const wxString value = grid.GetCellValue(row, col);
-        const wxString text = OneLineText(value, ShownLimit(grid, rect.width));
-        if (text.length() == value.length() && text == value)
-        {
-            wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
-            return;
-        }
-        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
-        SetTextColoursAndFont(grid, attr, dc, isSelected);
-        int hAlign = wxALIGN_LEFT;
-        int vAlign = wxALIGN_CENTRE;
-        attr.GetAlignment(&hAlign, &vAlign);
-        grid.DrawTextRectangle(dc, text, wxRect(rect).Deflate(1), hAlign, vAlign);
-    });
-}
-
-wxSize FTGridCellRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col)
-{
-    return DoGetBestSize(attr, dc, OneLineText(grid.GetCellValue(row, col), ShownLimit(grid, 0)));
+    DrawStriped(attr, row, [&] { ShownTextRenderer::Draw(grid, attr, dc, rect, row, col, isSelected); });
 }
 
 FTGridCellArtRenderer::FTGridCellArtRenderer(int kind)

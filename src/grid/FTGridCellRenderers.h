@@ -3,16 +3,15 @@
 #include <wx/bitmap.h>
 #include <wx/grid.h>
 
+#include "shell/ShownTextRenderer.h"
+
 // Text of every column, with every third row (2, 5, 8, ... from 0) on a light grey
-// background. A cell shows its value's first line (OneLineText), and of a long line
-// only as many characters as the grid is wide in pixels; drawing and measuring a
-// cell never lay out more than that.
-class FTGridCellRenderer : public wxGridCellStringRenderer
+// background. A cell lays out only what it shows (ShownTextRenderer).
+class FTGridCellRenderer : public ShownTextRenderer
 {
 public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
-    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
     wxGridCellRenderer* Clone() const override { return new FTGridCellRenderer; }
 
     // The background of a striped row.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 #include <wx/animate.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/panel.h>
@@ -17,11 +20,13 @@
 #include <wx/stattext.h>
 
 #include "core/ConfigEx.h"
+#include "lookup/LookupSettings.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/PresentAlbumGrid.h"
 #include "picture/PictureImage.h"
 #include "shell/Resources.h"
+#include "shell/WindowManager.h"
 #include "tag/Cover.h"
 
 namespace
@@ -34,17 +39,31 @@ const wxString kSizeKey = wxS("/Main/fdbDlg/size");
 const wxString kUpperSashKey = wxS("/Main/fdbDlg/upSh");
 const wxString kLowerSashKey = wxS("/Main/fdbDlg/dnSh");
 
-// A server entry as the server choice shows it: a long name cut in the middle, so the
-// choice keeps the dialog at its width. Only the entry's index picks the server.
+// A server entry as the server choice shows it: a name of more than 32 characters, or
+// wider than `width` pixels, cut in the middle ("…") to fit both. Only the entry's
+// index picks the server.
 constexpr size_t kServerChars = 32;
 
-wxString ShownServerName(const wxString& name)
+wxString ShownServerName(const wxString& name, const wxDC& dc, int width)
 {
-    if (name.length() <= kServerChars)
+    if (name.length() <= kServerChars && dc.GetTextExtent(name).x <= width)
         return name;
-    const size_t head = (kServerChars - 1) / 2;
-    const size_t tail = kServerChars - 1 - head;
-    return name.Left(head) + wxString::FromUTF8("\u2026") + name.Right(tail);
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    for (size_t keep = std::min(name.length(), kServerChars) - 1; keep > 0; --keep)
+    {
+        const wxString cut = name.Left(keep / 2) + ellipsis + name.Right(keep - keep / 2);
+        if (dc.GetTextExtent(cut).x <= width)
+            return cut;
+    }
+    return ellipsis;
+}
+
+// The names of the program's own servers, which set the server choice's width.
+std::vector<wxString> DefaultServerNames()
+{
+    const LookupSettings defaults;
+    return {ServerAddress::Parse(defaults.freedbServer).name(), ServerAddress::Parse(defaults.freedbAltServer).name(),
+            ServerAddress::Parse(defaults.musicBrainzServer).name()};
 }
 
 // A panel of the splitters: a group box around one grid, as small as its contents.
@@ -130,6 +149,7 @@ FreedbDialog::FreedbDialog(wxWindow* parent, LookupServices services)
         [this](int row, const wxString& discId, const wxString& genre) { onDiskIdSelected(row, discId, genre); });
     Bind(wxEVT_SHOW, &FreedbDialog::onShow, this);
     Bind(wxEVT_SIZE, &FreedbDialog::onSize, this);
+    Bind(wxEVT_MOVE, &FreedbDialog::onMove, this);
     // A sash the user drags is no longer the one the run opened with.
     for (wxSplitterWindow* splitter : {m_outer, m_inner})
         splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
@@ -142,12 +162,20 @@ FreedbDialog::FreedbDialog(wxWindow* parent, LookupServices services)
 
 bool FreedbDialog::Show(bool show)
 {
-    if (show && !IsShown() && !IsMaximized())
+    const bool opening = show && !IsShown() && !IsMaximized();
+    if (opening)
     {
         applyOpenLayout();
         m_opening = Opening::Showing;
+        m_placeTries = WindowManagerRunning() ? kPlaceTries : 0;
     }
-    return wxDialog::Show(show);
+    const bool changed = wxDialog::Show(show);
+    // A dialog shown again is mapped where it was left, whatever place it was given
+    // while hidden. Without a window manager the place given now is where it goes;
+    // under one it is given once the frame is there (placeOnceFramed).
+    if (opening && changed && m_placeTries == 0)
+        moveTo(centredPlace());
+    return changed;
 }
 
 FreedbDialog::~FreedbDialog()
@@ -191,8 +219,7 @@ void FreedbDialog::build()
                                          wxS("staticText"));
     m_server = new wxChoice(m_top, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
                             wxS("choice"));
-    for (const wxString& name : m_controller->serverNames())
-        m_server->Append(ShownServerName(name));
+    fillServerChoice();
     if (m_server->GetCount() > 0)
         m_server->SetSelection(0);
     showServerTip();
@@ -257,6 +284,27 @@ void FreedbDialog::build()
     m_get->Bind(wxEVT_BUTTON, &FreedbDialog::onGet, this);
     m_apply->Bind(wxEVT_BUTTON, &FreedbDialog::onApply, this);
     m_cancel->Bind(wxEVT_BUTTON, &FreedbDialog::onCancel, this);
+}
+
+void FreedbDialog::fillServerChoice()
+{
+    // As wide as the program's own servers need, whatever names the settings give, so
+    // that no name changes the dialog's width: a wider one is cut to fit.
+    int width = 0;
+    {
+        wxClientDC dc(m_server);
+        dc.SetFont(m_server->GetFont());
+        for (const wxString& name : DefaultServerNames())
+        {
+            m_server->Append(name);
+            width = std::max(width, dc.GetTextExtent(name).x);
+        }
+        m_server->SetMinSize(wxSize(m_server->GetBestSize().x, -1));
+        m_server->Clear();
+        for (const wxString& name : m_controller->serverNames())
+            m_server->Append(ShownServerName(name, dc, width));
+    }
+    m_server->InvalidateBestSize();
 }
 
 // The album lookup command
@@ -458,8 +506,50 @@ void FreedbDialog::applyOpenLayout()
     // The splitters take the new size now, so the sashes set after it stay.
     Layout();
     applySashes();
-    CentreOnParent(wxBOTH);
+    moveTo(centredPlace());
     m_applying = false;
+}
+
+wxPoint FreedbDialog::centredPlace() const
+{
+    // The frame of the size the run opens with, centred on the parent's frame and
+    // moved within the screen.
+    const wxWindow* parent = GetParent() ? GetParent() : this;
+    const wxRect screen = wxDisplay(parent).GetClientArea();
+    wxRect rect = wxRect(m_openedSize).CentreIn(parent->GetScreenRect());
+    rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
+    rect.y = std::max(screen.y, std::min(rect.y, screen.GetBottom() + 1 - rect.height));
+    return rect.GetPosition();
+}
+
+void FreedbDialog::moveTo(const wxPoint& at)
+{
+    // The toolkit asks for a place only when it differs from the one it gave last,
+    // which the dialog may not have taken.
+    m_x = at.x + 1;
+    const bool applying = std::exchange(m_applying, true);
+    Move(at);
+    m_applying = applying;
+}
+
+void FreedbDialog::placeOnceFramed()
+{
+    // Until the window manager has framed the dialog, a place asked for is taken for
+    // its inside, not its frame: it is asked for once the frame is counted and the size
+    // has settled, and again while the frame measured on the screen is elsewhere (a
+    // few times at most).
+    if (m_placeTries <= 0 || m_applying || m_opening != Opening::No || !IsShown() || IsMaximized() ||
+        frameCounted() == wxSize())
+        return;
+    const wxPoint at = ClientToScreen(wxPoint()) - wxPoint(m_decorSize.left, m_decorSize.top);
+    const wxPoint centre = centredPlace();
+    if (std::abs(at.x - centre.x) <= 1 && std::abs(at.y - centre.y) <= 1)
+    {
+        m_placeTries = 0;
+        return;
+    }
+    --m_placeTries;
+    moveTo(centre);
 }
 
 void FreedbDialog::applySashes()
@@ -500,19 +590,30 @@ void FreedbDialog::onShow(wxShowEvent& event)
         if (m_opening != Opening::Settling)
             keepOpenLayout();
         m_opening = Opening::No;
+        m_placeTries = 0;
         return;
     }
     if (m_opening != Opening::Showing)
         return;
     m_opening = Opening::No;
     // Under a window manager GTK may map a dialog that was never shown at its
-    // minimum size, and centre that: the size and the place are given again.
+    // minimum size, and centre that: the size and the place are given again. Shown
+    // before the toolkit knew its frame, it gets the frame added to the size given
+    // once the window manager has framed it: the size waits for that frame.
+    m_awaitFrame = frameCounted() == wxSize() && m_placeTries > 0;
     if (GetSize() != m_openedSize)
     {
         applyOpenLayout();
         m_opening = Opening::Settling;
         m_settleTries = 1;
     }
+    else if (m_awaitFrame)
+    {
+        m_opening = Opening::Settling;
+        m_settleTries = 0;
+    }
+    else
+        placeOnceFramed();
 }
 
 void FreedbDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags)
@@ -528,8 +629,30 @@ void FreedbDialog::onSize(wxSizeEvent& event)
     event.Skip();
     if (IsShown())
         noteFrame();
+    placeOnceFramed();
     if (m_opening != Opening::Settling || m_applying)
         return;
+    if (m_awaitFrame)
+    {
+        if (frameCounted() == wxSize())
+            return;
+        m_awaitFrame = false;
+        // Given again at once, the size would meet the toolkit still answering the
+        // mapping, which keeps the first one.
+        if (GetSize() != m_openedSize)
+        {
+            CallAfter([this] {
+                if (m_opening == Opening::Settling && IsShown())
+                    settle();
+            });
+            return;
+        }
+    }
+    settle();
+}
+
+void FreedbDialog::settle()
+{
     // The window manager's answer to the size given again: the splitters have moved
     // their sashes with every size on the way, so they are set again. Sizes of the
     // mapping that come after the size was given again are answered with it again,
@@ -547,6 +670,13 @@ void FreedbDialog::onSize(wxSizeEvent& event)
     }
     else
         m_opening = Opening::No;
+    placeOnceFramed();
+}
+
+void FreedbDialog::onMove(wxMoveEvent& event)
+{
+    event.Skip();
+    placeOnceFramed();
 }
 
 void FreedbDialog::loadLayout()

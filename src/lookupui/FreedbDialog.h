@@ -19,6 +19,7 @@ class wxSplitterWindow;
 class wxStaticBitmap;
 class wxShowEvent;
 class wxSizeEvent;
+class wxMoveEvent;
 class wxUpdateUIEvent;
 
 // The modal "Get album tags from CDDB" dialog: the files to be tagged ("Present
@@ -122,8 +123,16 @@ private:
     };
 
     void build();
+    // The server entries, in a choice as wide as the program's own servers need.
+    void fillServerChoice();
     // Sizes (within the parent's screen), lays out and centres the dialog as m_open says.
     void applyOpenLayout();
+    // Where the frame of the size the run opens with is centred on the parent, within
+    // the screen; a move there that reaches the window manager; and that move once the
+    // window manager has framed a dialog just shown, until it is there.
+    wxPoint centredPlace() const;
+    void moveTo(const wxPoint& at);
+    void placeOnceFramed();
     void applySashes();
     // What the run ends with becomes what the next one opens with (unless maximised).
     void keepOpenLayout();
@@ -133,6 +142,10 @@ private:
     void noteFrame();
     void onShow(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
+    // The size after the window manager's answer: kept when it is the one given, else
+    // given again (a few times at most); then the place.
+    void settle();
+    void onMove(wxMoveEvent& event);
 
     void onGet(wxCommandEvent& event);
     void onApply(wxCommandEvent& event);
@@ -172,6 +185,13 @@ private:
     Opening m_opening = Opening::No;
     static constexpr int kSettleTries = 4;
     int m_settleTries = 0;
+    // Shown under a window manager before the toolkit counted its frame: settling
+    // waits for the frame.
+    bool m_awaitFrame = false;
+    // A run just shown under a window manager and not yet found centred: how many more
+    // times it is moved to the centre.
+    static constexpr int kPlaceTries = 8;
+    int m_placeTries = 0;
     bool m_applying = false;
     // The albums grid had the focus when the running request began.
     bool m_focusBackToAlbums = false;

@@ -8,6 +8,7 @@
 
 #include "core/TextClipboard.h"
 #include "shell/GridAutosize.h"
+#include "shell/ShownTextRenderer.h"
 
 namespace
 {
@@ -33,8 +34,9 @@ void CollectFocusOrder(wxWindow* parent, const wxWindow* self, std::vector<wxWin
 }
 // The toolkit draws the selection in the grid's selection colours only while the
 // grid has the focus (a pale grey otherwise, which a menu or a click elsewhere
-// brings): selected cells are drawn as unselected cells in those colours.
-class SelectionRenderer final : public wxGridCellStringRenderer
+// brings): selected cells are drawn as unselected cells in those colours. A found
+// text of a megabyte lays out only what the cell shows.
+class SelectionRenderer final : public ShownTextRenderer
 {
 public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
@@ -42,13 +44,13 @@ public:
     {
         if (!isSelected)
         {
-            wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, false);
+            ShownTextRenderer::Draw(grid, attr, dc, rect, row, col, false);
             return;
         }
         wxGridCellAttr* selected = attr.Clone();
         selected->SetBackgroundColour(grid.GetSelectionBackground());
         selected->SetTextColour(grid.GetSelectionForeground());
-        wxGridCellStringRenderer::Draw(grid, *selected, dc, rect, row, col, false);
+        ShownTextRenderer::Draw(grid, *selected, dc, rect, row, col, false);
         selected->DecRef();
     }
     wxGridCellRenderer* Clone() const override { return new SelectionRenderer; }

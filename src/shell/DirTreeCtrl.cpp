@@ -329,15 +329,17 @@ void DirTreeCtrl::onRefreshTree(wxCommandEvent&)
     m_tree->ReCreateTree();
 }
 
-void DirTreeCtrl::openFolder()
+bool DirTreeCtrl::openFolder()
 {
     if (!Prompter::Exists())
-        return;
-    CommandGuard::Run([this] {
-        const wxString chosen = Prompter::Instance().chooseFolder(wxS("Choose folder:"), currentPath());
+        return false;
+    wxString chosen;
+    CommandGuard::Run([&] {
+        chosen = Prompter::Instance().chooseFolder(wxS("Choose folder:"), currentPath());
         if (!chosen.empty())
             selectAndAnnounce(chosen);
     });
+    return !chosen.empty();
 }
 
 void DirTreeCtrl::selectAndAnnounce(const wxString& path)

@@ -56,7 +56,8 @@ public:
 
     // Asks for a folder ("Choose folder:", starting at the tree's folder) and
     // announces it, also when it is the folder already loaded. The history stays.
-    void openFolder();
+    // Whether a folder was chosen.
+    bool openFolder();
     // Announces the folder last announced; before the first announcement, the
     // tree's selected folder.
     void rescan();

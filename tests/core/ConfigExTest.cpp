@@ -428,6 +428,31 @@ TEST(SettingsStore, DamagedFileThatCannotBeSetAsideIsLeftAlone)
     EXPECT_FALSE(wxFileName::FileExists(file + wxS(".bad")));
 }
 
+// A settings folder that cannot be made (a file stands for its home): no message of
+// the toolkit's, the store starts empty and writes nothing, and the notice says so.
+TEST(SettingsStore, FolderThatCannotBeMadeIsSaidInTheNotice)
+{
+    TempDir dir;
+    const wxString home = dir.file(wxS("home"));
+    ASSERT_TRUE(WriteAll(home, "a file"));
+    const wxString file = home + wxS("/.config/Lumivox/Lumivox.conf");
+    wxString notice;
+    {
+        LogCapture log;
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
+        EXPECT_EQ(1L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
+        EXPECT_TRUE(cfg->Flush());
+        EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+    }
+    EXPECT_EQ(wxS("The settings folder \"") + home +
+                  wxS("/.config/Lumivox\" could not be made (File exists).\nThe default settings are used, and "
+                      "the settings of this session will not be kept."),
+              notice)
+        << notice.utf8_string();
+    EXPECT_EQ("a file", ReadAll(home));
+}
+
 // Start-up keeps the notice for the window, which takes it once.
 TEST(SettingsStore, StartUpKeepsTheNoticeForTheWindow)
 {

@@ -26,11 +26,14 @@
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+#include <wx/aui/auibook.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/fdrepdlg.h>
 #include <wx/radiobox.h>
+#include <wx/eventfilter.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -301,4 +304,94 @@ TEST_F(WithoutWindowManagerTest, MessagesOverLongNamesFitTheScreen)
         wxUIActionSimulator().Char(WXK_RETURN);
         EXPECT_TRUE(SettleUntil([&] { return !shown->IsShown(); }));
     });
+}
+
+namespace
+{
+// The dialogs shown while it lives, the toolkit's native ones included (the folder
+// chooser is in no list of top-level windows).
+class ShownDialogs final : public wxEventFilter
+{
+public:
+    ShownDialogs() { wxEvtHandler::AddFilter(this); }
+    ~ShownDialogs() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject()))
+                last = dialog;
+        return Event_Skip;
+    }
+    wxWeakRef<wxDialog> last;
+};
+} // namespace
+
+namespace
+{
+// A click on the tab of a page of the "Processor" pane.
+void ClickTab(FileProcessorCtrl& processor, wxWindow* page)
+{
+    for (wxWindow* child : processor.notebook()->GetChildren())
+        if (auto* tabs = dynamic_cast<wxAuiTabCtrl*>(child))
+            for (size_t i = 0; i < tabs->GetPageCount(); ++i)
+                if (tabs->GetPage(i).window == page && !tabs->GetPage(i).rect.IsEmpty())
+                {
+                    const wxRect tab = tabs->GetPage(i).rect;
+                    ClickAtScreen(tabs->ClientToScreen(tab.GetPosition() + tab.GetSize() / 2));
+                    return;
+                }
+}
+} // namespace
+
+// Open folder (Ctrl+O) through the toolkit's folder chooser, pressed after a click on
+// the "Rename files" tab (which puts the focus in the page's pattern box): once the
+// folder typed in the chooser is loaded, the keys typed next reach the grid.
+TEST_F(WithoutWindowManagerTest, KeysAfterOpenFolderReachTheGrid)
+{
+    openAsTheProgramDoes();
+    loadAndMove();
+    FileProcessorCtrl& processor = *CtrlSingleton<FileProcessorCtrl>::Instance();
+    wxComboBox* pattern = processor.renameCtrl()->patternBox();
+    ClickTab(processor, processor.page(ToolNotebook::Rename));
+    ASSERT_TRUE_SOON(pattern->IsShownOnScreen());
+    const wxString patternText = pattern->GetValue();
+    wxUIActionSimulator().MouseMove(m_grid->GetScreenRect().GetBottomRight() - wxPoint(30, 30));
+    TempDir other;
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(WriteAll(other.file(wxString::Format(wxS("%02d.mp3"), i)), mp3maker::TaggedFile(i)));
+    DialogPrompter prompts(m_frame);
+    PrompterScope real(prompts);
+
+    // Ctrl+O; the folder is typed in the chooser once it is up. The chooser runs its
+    // modal loop inside the key's handling: the wait for it is polled from a timer in
+    // that loop, and a chooser that does not go is ended after the wait bound.
+    ShownDialogs shown;
+    bool typed = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxDialog* chooser = shown.last;
+        if (!chooser || !chooser->IsShownOnScreen())
+            return;
+        poll.Stop();
+        WaitPainted(chooser);
+        SaveScreenshot(CaptureScreen(wxDisplay(m_frame).GetGeometry()), wxS("open_folder_chooser"));
+        TypeText(other.path().utf8_str());
+        PressKey(WXK_RETURN);
+        typed = true;
+        if (!SettleUntil([&] { return !chooser->IsShown(); }))
+            chooser->EndModal(wxID_CANCEL);
+    });
+    poll.Start(20);
+    PressKey('O', wxMOD_CONTROL);
+    ASSERT_TRUE_SOON(typed);
+    ASSERT_FALSE(shown.last && shown.last->IsShown()) << "the chooser stayed";
+    ASSERT_EQ_SOON(4, m_grid->GetNumberRows());
+    const int row = m_grid->GetGridCursorRow();
+    PressKey(WXK_DOWN);
+    EXPECT_EQ_SOON(row + 1, m_grid->GetGridCursorRow());
+    TypeText("abc");
+    EXPECT_TRUE_SOON(m_grid->IsCellEditControlShown());
+    SaveScreenshot(CaptureScreen(wxDisplay(m_frame).GetGeometry()), wxS("open_folder_then_keys"));
+    EXPECT_EQ(patternText, pattern->GetValue());
+    PressKey(WXK_ESCAPE);
 }

@@ -6,34 +6,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/display.h>
+
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace
 {
-// The program with one argument and its settings in a private folder. It is ended
-// however the test ends, at the latest after a few minutes (scaled).
-std::unique_ptr<ChildProcess> Start(const std::string& arg, const wxString& configDir)
+// The program with one argument and its settings in a private folder (with no folder
+// given: under $HOME/.config, HOME being `home`). It is ended however the test ends, at
+// the latest after a few minutes (scaled).
+std::unique_ptr<ChildProcess> Start(const std::string& arg, const wxString& configDir, const wxString& home = {})
 {
     const std::string config(configDir.utf8_str());
+    const std::string homeDir(home.utf8_str());
     return std::make_unique<ChildProcess>(
         [&] {
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            if (!config.empty())
+                setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            else
+                unsetenv("XDG_CONFIG_HOME");
+            if (!homeDir.empty())
+                setenv("HOME", homeDir.c_str(), 1);
             execl(LV_PROGRAM, LV_PROGRAM, arg.c_str(), static_cast<char*>(nullptr));
             return 127;
         },
         std::chrono::duration_cast<std::chrono::seconds>(ScaledBound(3 * kWaitBound)));
 }
 
-// xdotool's search for the window titled exactly "Lumivox" of this process (other
-// tests may show theirs on the same display), then `then`; given up after the wait
-// bound (LV_TEST_TIME_SCALE).
-bool Xdotool(const ChildProcess& program, const std::string& searchOptions, const std::string& then = "")
+// xdotool's search for the window titled exactly `title` of this process (other tests
+// may show theirs on the same display), then `then`; given up after the wait bound
+// (LV_TEST_TIME_SCALE).
+bool Xdotool(const ChildProcess& program, const std::string& searchOptions, const std::string& then = "",
+             const std::string& title = "Lumivox")
 {
     const long seconds = static_cast<long>(ScaledBound(kWaitBound).count() / 1000);
     const std::string line = "timeout -k 2 " + std::to_string(seconds) + " xdotool search " + searchOptions +
-                             " --onlyvisible --all --pid " + std::to_string(program.pid()) + " --name '^Lumivox$' " +
-                             then + " >/dev/null 2>&1";
+                             " --onlyvisible --all --pid " + std::to_string(program.pid()) + " --name '^" + title +
+                             "$' " + then + " >/dev/null 2>&1";
     return std::system(line.c_str()) == 0;
 }
 
@@ -83,4 +93,22 @@ TEST(Program, AltXEndsItAndTheLayoutIsWritten)
     const size_t at = settings.find("curPath=" + folder + "\n");
     EXPECT_NE(std::string::npos, at) << settings;
     EXPECT_EQ(std::string::npos, settings.find(folder, at + folder.size())) << settings;
+}
+
+// A home folder where the settings folder cannot be made (a file stands in its place):
+// the window opens, and the program says so in its own message over it, not in the
+// toolkit's error window.
+TEST(Program, StartsWithAHomeFolderThatCannotBeMade)
+{
+    TempDir dir;
+    const wxString home = dir.file(wxS("home"));
+    ASSERT_TRUE(WriteAll(home, "a file"));
+    TempDir music;
+    const auto program = Start(std::string(music.path().utf8_str()), wxString(), home);
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(WindowAppears(*program)) << "the main window did not open";
+    EXPECT_TRUE(Xdotool(*program, "--sync", "", "Settings")) << "no message about the settings";
+    SaveScreenshot(CaptureScreen(wxDisplay().GetGeometry()), wxS("program-home-cannot-be-made"));
+    EXPECT_FALSE(Xdotool(*program, "", "", ".*Error"));
+    EXPECT_EQ("a file", ReadAll(home));
 }

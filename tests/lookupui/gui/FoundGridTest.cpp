@@ -1,7 +1,10 @@
+#include <ctime>
+#include <functional>
 #include <wx/dcclient.h>
 
 #include "FakeResponses.h"
 #include "LookupGridsFixture.h"
+#include "core/FilesChanger.h"
 
 namespace
 {
@@ -214,4 +217,77 @@ TEST_F(FoundGridTest, RowNumbersOfTenThousandRowsAreShownWhole)
         }
         SaveScreenshot(m_frame, wxString::Format(wxS("lookup-grids-%d-rows"), rows));
     }
+}
+
+namespace
+{
+// The CPU seconds of this (the GUI) thread.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Counts the paints of a window while it lives.
+class PaintCount
+{
+public:
+    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::onPaint, this); }
+    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::onPaint, this); }
+    int paints = 0;
+
+private:
+    void onPaint(wxPaintEvent& event)
+    {
+        ++paints;
+        event.Skip();
+    }
+    wxWindow* m_window;
+};
+} // namespace
+
+// A text of a million characters (a crafted reply, a pasted title) in view: filling
+// each grid, painting it again and a click on the other row cost what a short text
+// costs (some milliseconds; laying the whole text out took about a second each). The
+// bound is on the thread's CPU time and generous, so a loaded machine passes it.
+TEST_F(FoundGridTest, AMillionCharactersInViewCostWhatAShortTextCosts)
+{
+    const wxString longText = wxS("Start ") + wxString(wxS('x'), 1000000);
+    FakeRead read = FakeRead::Album(2);
+    read.tracks[0].title = longText;
+    FakeQuery query({{wxS("00000001"), longText, wxS("Album"), wxS("rock"), wxS("2001")},
+                     {wxS("00000002"), wxS("Band"), wxS("Other"), wxS("rock"), wxS("2002")}});
+    fillCopies(2);
+    m_changer->setValid(CommonTag, longText, 0, MP3FieldCode::Title, FilesChanger::Expand::None);
+
+    const struct
+    {
+        const char* name;
+        wxGrid* grid;
+        std::function<void()> fill;
+    } grids[] = {
+        {"found", m_found, [&] { m_found->setResponse(read); }},
+        {"albums", m_albums, [&] { m_albums->setResponse(query, wxS("00000000")); }},
+        {"present", m_present, [&] { present({0, 1}); }},
+    };
+    constexpr double kBound = 0.25;
+    for (const auto& g : grids)
+    {
+        SCOPED_TRACE(g.name);
+        double cpu = ThreadCpuSeconds();
+        g.fill();
+        EXPECT_LT(ThreadCpuSeconds() - cpu, kBound) << "fill";
+        for (int row : {0, 1, 0})
+        {
+            PaintCount counted(g.grid->GetGridWindow());
+            cpu = ThreadCpuSeconds();
+            g.grid->SelectRow(row);
+            g.grid->Refresh();
+            g.grid->Update();
+            EXPECT_LT(ThreadCpuSeconds() - cpu, kBound) << "row " << row << " selected and painted";
+            EXPECT_GT(counted.paints, 0) << "not painted";
+        }
+    }
+    SaveScreenshot(m_frame, wxS("lookup-grids-long-texts"));
 }

@@ -421,11 +421,24 @@ TEST_F(FreedbDialogTest, EscapeClosesTheDialogOnceResultsAreShown)
     }
 }
 
-// A server name of 313 characters in the settings: the choice shows it cut in the
-// middle with the whole name as its tooltip, the dialog opens at its normal width with
-// "Found albums" shown, and Get asks the server by its whole name.
+// A server name of 313 characters in the settings, and one of 30 wide letters: the
+// choice shows each cut in the middle with the whole name as its tooltip, it is as wide
+// as with the program's own servers, and so are the dialog's least width and "Found
+// albums"; Get asks the server by its whole name.
 TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
 {
+    // The program's own servers.
+    {
+        const LookupSettings defaults;
+        build(LookupServices::FromSettings(defaults, defaults.httpOptions()));
+    }
+    open();
+    ASSERT_TRUE(SettleUntil([&] { return m_dlg->GetSize() == m_dlg->defaultSize(); }));
+    const int choiceWidth = m_dlg->serverChoice()->GetSize().x;
+    const int albumsWidth = m_dlg->albumsGrid().GetSize().x;
+    const wxSize minSize = m_dlg->GetMinSize();
+    m_dlg->Hide();
+
     std::string host;
     while (host.size() < 310)
         host += std::string(60, char('a' + host.size() % 26)) + ".";
@@ -434,9 +447,11 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     ASSERT_EQ(313u, longName.length());
     ConfigEx::Get().writeString(wxS("/Lookup/freedb/server"), wxS("http://") + longName);
     ConfigEx::Get().writeString(wxS("/Lookup/freedb/altServer"), wxS("http://short.example"));
+    const wxString wideName = wxString(wxS('W'), 30) + wxS(".example");
+    ConfigEx::Get().writeString(wxS("/Lookup/musicbrainz/server"), wxS("http://") + wideName);
     const LookupSettings settings = LookupSettings::Read(ConfigEx::Get());
     LookupServices services = LookupServices::FromSettings(settings, settings.httpOptions());
-    ASSERT_GE(services.entries.size(), 2u);
+    ASSERT_EQ(3u, services.entries.size());
     ASSERT_EQ(longName, services.entries[0].name);
     const wxString shortName = services.entries[1].name;
     // The requests go to a scripted client under the settings' entries.
@@ -450,10 +465,13 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     wxChoice* choice = m_dlg->serverChoice();
     const wxString shown = choice->GetString(0);
     EXPECT_LE(shown.length(), 32u) << shown;
-    EXPECT_TRUE(shown.StartsWith(longName.Left(10))) << shown;
-    EXPECT_TRUE(shown.EndsWith(wxS(".example"))) << shown;
+    EXPECT_TRUE(shown.StartsWith(longName.Left(5))) << shown;
+    EXPECT_TRUE(shown.EndsWith(wxS("example"))) << shown;
     EXPECT_NE(wxString::npos, shown.find(wxString::FromUTF8("\u2026"))) << shown;
     EXPECT_EQ(shortName, choice->GetString(1));
+    const wxString wide = choice->GetString(2);
+    EXPECT_TRUE(wide.StartsWith(wxS("WW")) && wide.EndsWith(wxS("ple"))) << wide;
+    EXPECT_NE(wxString::npos, wide.find(wxString::FromUTF8("\u2026"))) << wide;
     EXPECT_EQ(longName, m_dlg->serverText());
     ASSERT_TRUE(choice->GetToolTip());
     EXPECT_EQ(longName, choice->GetToolTip()->GetTip());
@@ -461,6 +479,9 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     open();
     EXPECT_TRUE(SettleUntil([&] { return m_dlg->GetSize() == m_dlg->defaultSize(); }));
     EXPECT_EQ(750, m_dlg->GetSize().x);
+    EXPECT_EQ(choiceWidth, choice->GetSize().x);
+    EXPECT_EQ(albumsWidth, m_dlg->albumsGrid().GetSize().x);
+    EXPECT_EQ(minSize.x, m_dlg->GetMinSize().x);
     const wxRect albums = m_dlg->albumsGrid().GetScreenRect();
     EXPECT_TRUE(m_dlg->albumsGrid().IsShownOnScreen());
     EXPECT_GT(albums.width, 100);
@@ -468,10 +489,19 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     EXPECT_TRUE(m_dlg->GetScreenRect().Contains(albums));
     SaveScreenshot(CaptureScreenOf(m_dlg), wxS("lookup_long_server_name"));
 
+    // The first match with a million-character artist and first title.
+    const wxString longText = wxS("Start of a long text ") + wxString(wxS('x'), 1000000);
+    m_client->matches->matches[0].artist = longText;
+    m_client->albums[wxS("id0")].tracks[0].title = longText;
     pressGet();
     EXPECT_EQ_SOON(3, albumRows());
     ASSERT_FALSE(m_client->servers.empty());
     EXPECT_EQ(longName, m_client->servers.back());
+    ASSERT_EQ_SOON(3, foundRows());
+    EXPECT_EQ(longText, foundTitle(0));
+    EXPECT_EQ(750, m_dlg->GetSize().x);
+    WaitPainted(m_dlg);
+    SaveScreenshot(CaptureScreenOf(m_dlg), wxS("lookup_long_texts"));
 
     // The other entry chosen: its tooltip, and its name asked.
     choice->SetSelection(1);
