@@ -117,6 +117,15 @@ void LongTextCtrlEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty
     }
 }
 
+void LongTextCtrlEditor::OnFocus(wxPGProperty* row, wxWindow* ctrl) const
+{
+    auto* text = wxDynamicCast(ctrl, wxTextCtrl);
+    if (!text)
+        return;
+    UpdateControl(row, ctrl);
+    text->SelectAll();
+}
+
 wxString LongTextCtrlEditor::TextOf(wxWindow* ctrl)
 {
     auto* text = wxDynamicCast(ctrl, wxTextCtrl);

@@ -46,6 +46,9 @@ public:
     void SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const override;
     void SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, const wxPGCell& cell,
                               const wxPGCell& oldCell, bool unspecified) const override;
+    // The toolkit's would set the whole value into the box, which keeps 65,534
+    // characters of it.
+    void OnFocus(wxPGProperty* row, wxWindow* ctrl) const override;
 
     // The text the row's editor holds, whole.
     static wxString TextOf(wxWindow* ctrl);

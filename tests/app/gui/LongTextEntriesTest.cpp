@@ -26,11 +26,13 @@
 
 namespace
 {
-// The title as mutagen reads it: its length, its first line and its last 20 characters.
-const char* const kReadTitle = R"(
+// A text frame as mutagen reads it: its length, its first line and its last 20
+// characters.
+const char* const kReadFrame = R"(
 import sys
 from mutagen.id3 import ID3
-t = str(ID3(sys.argv[1]).get('TIT2'))
+f = ID3(sys.argv[1]).getall(sys.argv[2])
+t = str(f[0]) if f else ''
 print(len(t), t.split('\n')[0], repr(t[-20:]))
 )";
 
@@ -73,16 +75,32 @@ protected:
 
     FileProcessorCtrl& tools() { return *CtrlSingleton<FileProcessorCtrl>::Instance(); }
 
+    // A click on the row's label: the row selected, its editor made anew.
+    void clickRow(PropertyGridEx* rows, const wxChar* name)
+    {
+        wxPGProperty* row = rows->GetPropertyByName(name);
+        rows->EnsureVisible(row);
+        Settle();
+        const wxRect rect = rows->GetPropertyRect(row, row);
+        ClickAtScreen(rows->ClientToScreen(rows->CalcScrolledPosition(rect.GetPosition()) +
+                                           wxPoint(rows->GetSplitterPosition() / 2, rect.height / 2)));
+        EXPECT_TRUE_SOON(rows->GetSelection() == row);
+    }
     // Opens the row's editor as a user does: the row clicked, then Tab.
     wxTextCtrl* openEditor(PropertyGridEx* rows, const wxChar* name)
     {
-        pointInto(rows);
-        rows->SelectProperty(rows->GetPropertyByName(name), false);
+        clickRow(rows, name);
         rows->SetFocus();
         Settle();
         PressKey(WXK_TAB);
         EXPECT_TRUE_SOON(rows->GetEditorTextCtrl() && rows->editorHasFocus());
         return rows->GetEditorTextCtrl();
+    }
+    // Another row's editor, then the row's again: it opens anew on the row's value.
+    wxTextCtrl* reopenEditor(PropertyGridEx* rows, const wxChar* name, const wxChar* other)
+    {
+        clickRow(rows, other);
+        return openEditor(rows, name);
     }
 
     // Focuses the box as a click does, then Ctrl+V.
@@ -111,11 +129,18 @@ protected:
         EXPECT_EQ(wxS("Text too long"), m_prompter.asked[asked].caption);
         EXPECT_EQ(before, EntryText(entry));
     }
-    std::string titleOnDisk(int n)
+    std::string frameOnDisk(int n, const char* frame)
     {
         std::string out;
-        EXPECT_EQ(0, RunPython(kReadTitle, {m_music.file(wxString::Format(wxS("%d.mp3"), n)).utf8_string()}, out));
+        EXPECT_EQ(0, RunPython(kReadFrame, {m_music.file(wxString::Format(wxS("%d.mp3"), n)).utf8_string(), frame},
+                               out));
         return out;
+    }
+    // What frameOnDisk reads of the megabyte.
+    static std::string MegabyteOnDisk()
+    {
+        return "1000000 Line 00001 of a long pasted text " + std::string(66, 'x') + " '" + std::string(19, 'x') +
+               "\\n'\n";
     }
 
     TempDir m_music;
@@ -151,10 +176,16 @@ TEST_F(LongTextEntries, TagPaneRowTakesAMegabyteToTheDisk)
     PressKey(WXK_RETURN);
     EXPECT_EQ_SOON(text, m_grid->GetCellValue(0, m_title));
 
+    // Away and back: the editor opens on the whole text, and Enter keeps it whole.
+    box = reopenEditor(rows, wxS("Title"), wxS("Artist"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(EntryHoldsLongText(box));
+    EXPECT_EQ(text, EntryText(box));
+    PressKey(WXK_RETURN);
+    clickRow(rows, wxS("Artist"));
+    EXPECT_EQ(text, m_grid->GetCellValue(0, m_title));
     Choose(m_frame, ID_Menu_SaveAll);
-    EXPECT_EQ("1000000 Line 00001 of a long pasted text " + std::string(66, 'x') + " '" + std::string(19, 'x') +
-                  "\\n'\n",
-              titleOnDisk(1));
+    EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(1, "TIT2"));
 
     // The row's editor, open again on the whole text: a clipboard of 70 MB is refused.
     box = openEditor(rows, wxS("Title"));
@@ -185,6 +216,13 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     WaitPainted(m_frame);
     SaveScreenshot(m_frame, wxS("long_text_batch_editor"));
 
+    // Away and back: the editor opens on the whole text, and Enter keeps it whole.
+    box = reopenEditor(rows, wxS("Comment"), wxS("Title"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(text, EntryText(box));
+    PressKey(WXK_RETURN);
+    clickRow(rows, wxS("Title"));
+    EXPECT_EQ(text, comment->GetValueAsString(wxPG_FULL_VALUE));
 
     ClickCentre(tools().editorCtrl()->window()->m_apply);
     const int col = ColumnTitled(m_grid, wxS("Comment"));
@@ -194,6 +232,9 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     shown.Replace(wxS("\n"), wxS(" "));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ_SOON(shown, m_grid->GetCellValue(row, col)) << row;
+    Choose(m_frame, ID_Menu_SaveAll);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(n, "COMM")) << n;
 }
 
 // The find and replace boxes: a megabyte as the replacement goes into every Title by
