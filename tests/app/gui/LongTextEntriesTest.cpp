@@ -26,12 +26,12 @@
 
 namespace
 {
-// A text frame as mutagen reads it: its length, its first line and its last 20
-// characters.
+// A text frame as mutagen reads it (as stored: a genre not parsed): its length, its
+// first line and its last 20 characters.
 const char* const kReadFrame = R"(
 import sys
 from mutagen.id3 import ID3
-f = ID3(sys.argv[1]).getall(sys.argv[2])
+f = ID3(sys.argv[1], translate=False).getall(sys.argv[2])
 t = str(f[0]) if f else ''
 print(len(t), t.split('\n')[0], repr(t[-20:]))
 )";
@@ -235,6 +235,51 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     Choose(m_frame, ID_Menu_SaveAll);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(n, "COMM")) << n;
+}
+
+// The genre rows of the tag pane and of the batch editor: their boxes take the megabyte
+// whole, open on it again whole, and it reaches the files.
+TEST_F(LongTextEntries, GenreRowsKeepAMegabyte)
+{
+    const wxString text = Megabyte();
+    Choose(m_frame, ID_Menu_TagWindow);
+    pointInto(m_grid);
+    m_grid->SetFocus();
+    m_grid->SetGridCursor(0, m_title);
+    TagPropertyGrid* tagRows = tools().tagCtrl()->propertyView(0)->activeGrid();
+    ASSERT_EQ_SOON(wxS("Title number 1"), tagRows->GetPropertyByName(wxS("Title"))->GetValueAsString());
+    const int genre = ColumnTitled(m_grid, wxS("Genre"));
+    ASSERT_GE(genre, 0);
+
+    auto pasteAndReopen = [&](PropertyGridEx* rows) {
+        ASSERT_TRUE(TextClipboard::Put(text));
+        wxTextCtrl* box = openEditor(rows, wxS("Genre"));
+        ASSERT_TRUE(box);
+        PressKey('V', wxMOD_CONTROL);
+        ASSERT_TRUE_SOON(EntryHoldsLongText(box));
+        EXPECT_EQ(text, EntryText(box));
+        PressKey(WXK_RETURN);
+        box = reopenEditor(rows, wxS("Genre"), wxS("Title"));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(EntryHoldsLongText(box));
+        EXPECT_EQ(text, EntryText(box));
+        PressKey(WXK_RETURN);
+        clickRow(rows, wxS("Title"));
+    };
+    pasteAndReopen(tagRows);
+    EXPECT_EQ_SOON(text, m_grid->GetCellValue(0, genre));
+    Choose(m_frame, ID_Menu_SaveAll);
+    EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(1, "TCON"));
+
+    Choose(m_frame, ID_Menu_EditorWindow);
+    EditorPropertyGrid* editorRows = tools().editorCtrl()->activeGrid();
+    ASSERT_TRUE_SOON(editorRows->IsShownOnScreen());
+    pasteAndReopen(editorRows);
+    EXPECT_EQ(text, editorRows->GetPropertyByName(wxS("Genre"))->GetValueAsString(wxPG_FULL_VALUE));
+    ClickCentre(tools().editorCtrl()->window()->m_apply);
+    EXPECT_EQ_SOON(text, m_grid->GetCellValue(2, genre));
+    Choose(m_frame, ID_Menu_SaveAll);
+    EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(3, "TCON"));
 }
 
 // The find and replace boxes: a megabyte as the replacement goes into every Title by
