@@ -1,15 +1,13 @@
 #pragma once
 
-// Another program's text on an X selection: a child process (ChildProcess.h) that owns
-// the selection on a connection of its own and answers requests for its text as X
-// programs do (TARGETS, UTF8_STRING, STRING; a text over 256 KB in parts, INCR). The
-// text is made in the child, so the test's process holds none of it.
-#include <atomic>
+// Another program's text on an X selection, for a test: a child process
+// (ChildProcess.h) that serves it (SelectionServer.h).
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class ChildProcess;
+struct SelectionServerState;
 
 class SelectionOwner
 {
@@ -30,12 +28,6 @@ public:
     int requests() const;
 
 private:
-    struct Shared
-    {
-        std::atomic<int> owning;
-        std::atomic<int> requests;
-        std::atomic<int64_t> sent;
-    };
-    Shared* m_shared = nullptr;
+    SelectionServerState* m_shared = nullptr;
     std::unique_ptr<ChildProcess> m_child;
 };
