@@ -174,6 +174,14 @@ wxPGWindowList PGComboBoxEditorEx::CreateControls(wxPropertyGrid* grid, wxPGProp
         TakeLongTexts(text, text);
         if (isLong)
             ShowValue(row, text);
+        // The combo box ignores the next text event after it set its text to the text
+        // it had, and so the grid would miss a paste: one event of the text as it is
+        // (no change to the grid) uses that up.
+        grid->SetupTextCtrlValue(text->GetValue());
+        wxCommandEvent unchanged(wxEVT_TEXT, text->GetId());
+        unchanged.SetEventObject(text);
+        unchanged.SetString(text->GetValue());
+        text->GetEventHandler()->ProcessEvent(unchanged);
     }
     return windows;
 }

@@ -266,6 +266,24 @@ TEST_F(LongTextEntries, GenreRowsKeepAMegabyte)
         PressKey(WXK_RETURN);
         clickRow(rows, wxS("Title"));
     };
+    // A paste without a key (the box's own menu) is an edit too: clicking another row
+    // commits it.
+    {
+        clickRow(tagRows, wxS("Title"));
+        wxPGProperty* row = tagRows->GetPropertyByName(wxS("Genre"));
+        const wxRect rect = tagRows->GetPropertyRect(row, row);
+        ClickAtScreen(tagRows->ClientToScreen(tagRows->CalcScrolledPosition(rect.GetPosition()) +
+                                              wxPoint(tagRows->GetSplitterPosition() + 30, rect.height / 2)));
+        ASSERT_TRUE_SOON(tagRows->GetSelection() == row && tagRows->GetEditorTextCtrl());
+        wxTextCtrl* box = tagRows->GetEditorTextCtrl();
+        const wxString pasted(wxS('j'), 20000);
+        ASSERT_TRUE(TextClipboard::Put(pasted));
+        // What the menu's Paste does.
+        box->Paste();
+        ASSERT_TRUE_SOON(EntryHoldsLongText(box));
+        clickRow(tagRows, wxS("Title"));
+        EXPECT_EQ_SOON(pasted, m_grid->GetCellValue(0, genre));
+    }
     pasteAndReopen(tagRows);
     EXPECT_EQ_SOON(text, m_grid->GetCellValue(0, genre));
     Choose(m_frame, ID_Menu_SaveAll);
