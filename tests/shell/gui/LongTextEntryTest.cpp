@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "Screenshot.h"
@@ -16,6 +18,7 @@
 #include "SelectionOwner.h"
 #include "core/TextClipboard.h"
 #include "shell/LongTextEntry.h"
+#include "shell/MessageDialog.h"
 #include "shell/ToolkitClipboard.h"
 
 namespace
@@ -213,4 +216,23 @@ TEST_F(LongTextEntryTest, AnotherProgramsClipboard)
     EXPECT_EQ(0, owner.bytesSent());
     // 70 MB read would take 70 MB and more; the refusal takes next to nothing.
     EXPECT_LT(PeakBytes() - peak, int64_t(16) << 20);
+
+    // The message as it shows: the whole reason, wrapped between its words.
+    MessageDialog dialog(m_frame, m_prompter.asked.back().text, m_prompter.asked.back().caption,
+                         Prompter::Icon::Warning, MessageDialog::Ok);
+    RunModal(&dialog, [&] {
+        wxString shown;
+        std::function<void(wxWindow*)> read = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren())
+            {
+                if (auto* label = wxDynamicCast(child, wxStaticText))
+                    shown += label->GetLabel();
+                read(child);
+            }
+        };
+        read(&dialog);
+        shown.Replace(wxS("\n"), wxS(" "));
+        EXPECT_EQ(kRefusedFromSize, shown);
+        SaveScreenshot(CaptureScreenOf(&dialog), wxS("long_text_refused_message"));
+    });
 }
