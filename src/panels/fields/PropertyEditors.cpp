@@ -67,16 +67,28 @@ void SetBoxText(wxPGProperty* row, wxTextCtrl* box, const wxString& text)
         grid->SetupTextCtrlValue(box->GetValue());
 }
 
-// Runs the toolkit's `apply`, which may set the row's whole value into the box again,
-// and gives the box back a long text it held.
-template <class Apply>
-void KeepingHeldText(wxPGProperty* row, wxTextCtrl* box, Apply apply)
+// The cell's colours and font without its text.
+wxPGCell WithoutText(const wxPGCell& cell)
 {
-    const bool held = box && EntryHoldsLongText(box);
-    const wxString whole = held ? EntryText(box) : wxString();
-    apply();
-    if (held && !EntryHoldsLongText(box))
-        SetBoxText(row, box, whole);
+    wxPGCell plain;
+    if (!cell.GetRefData())
+        return plain;
+    plain.SetFgCol(cell.GetFgCol());
+    plain.SetBgCol(cell.GetBgCol());
+    plain.SetFont(cell.GetFont());
+    return plain;
+}
+
+// Runs the toolkit's `apply` of the cells' colours, font and text; not of the text
+// while the box holds a long one: the toolkit would set the row's whole value into the
+// box, which keeps 65,534 characters and lays them out.
+template <class Apply>
+void ApplyAppearance(wxTextCtrl* box, const wxPGCell& cell, const wxPGCell& oldCell, Apply apply)
+{
+    if (box && EntryHoldsLongText(box))
+        apply(WithoutText(cell), WithoutText(oldCell));
+    else
+        apply(cell, oldCell);
 }
 
 // The row's value as the control's text, whole.
@@ -125,8 +137,8 @@ void LongTextCtrlEditor::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl
 void LongTextCtrlEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl,
                                               const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
 {
-    KeepingHeldText(row, wxDynamicCast(ctrl, wxTextCtrl), [&] {
-        wxPGTextCtrlEditor::SetControlAppearance(grid, row, ctrl, cell, oldCell, unspecified);
+    ApplyAppearance(wxDynamicCast(ctrl, wxTextCtrl), cell, oldCell, [&](const wxPGCell& now, const wxPGCell& old) {
+        wxPGTextCtrlEditor::SetControlAppearance(grid, row, ctrl, now, old, unspecified);
     });
 }
 
@@ -218,8 +230,8 @@ void PGComboBoxEditorEx::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl
 void PGComboBoxEditorEx::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl,
                                               const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
 {
-    KeepingHeldText(row, TextOf(ctrl), [&] {
-        wxPGComboBoxEditor::SetControlAppearance(grid, row, ctrl, cell, oldCell, unspecified);
+    ApplyAppearance(TextOf(ctrl), cell, oldCell, [&](const wxPGCell& now, const wxPGCell& old) {
+        wxPGComboBoxEditor::SetControlAppearance(grid, row, ctrl, now, old, unspecified);
     });
 }
 
