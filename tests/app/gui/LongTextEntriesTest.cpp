@@ -103,17 +103,44 @@ protected:
         return openEditor(rows, name);
     }
 
+    // The Tag page showing file 1.
+    TagPropertyGrid* showTagPane()
+    {
+        Choose(m_frame, ID_Menu_TagWindow);
+        pointInto(m_grid);
+        m_grid->SetFocus();
+        m_grid->SetGridCursor(0, m_title);
+        TagPropertyGrid* rows = tools().tagCtrl()->propertyView(0)->activeGrid();
+        EXPECT_EQ_SOON(wxS("Title number 1"), rows->GetPropertyByName(wxS("Title"))->GetValueAsString());
+        return rows;
+    }
+    // The row's editor opened, the clipboard's `text` pasted with Ctrl+V: held whole.
+    wxTextCtrl* pasteIntoRow(PropertyGridEx* rows, const wxChar* name, const wxString& text)
+    {
+        wxTextCtrl* box = openEditor(rows, name);
+        if (!box)
+            return nullptr;
+        PressKey('V', wxMOD_CONTROL);
+        EXPECT_TRUE_SOON(EntryHoldsLongText(box));
+        EXPECT_EQ(text, EntryText(box));
+        return box;
+    }
+    // Another row, then the row's editor again: it holds the whole `text`; Enter and a
+    // click on the other row commit it unchanged.
+    void reopenAndCommit(PropertyGridEx* rows, const wxChar* name, const wxChar* other, const wxString& text)
+    {
+        wxTextCtrl* box = reopenEditor(rows, name, other);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(EntryHoldsLongText(box));
+        EXPECT_EQ(text, EntryText(box));
+        PressKey(WXK_RETURN);
+        clickRow(rows, other);
+    }
+
     // Focuses the box as a click does, then Ctrl+V.
     void pasteInto(wxWindow* box)
     {
-        PointInto(box);
-        box->SetFocus();
-        ASSERT_TRUE_SOON([box] {
-            for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-                if (w == box)
-                    return true;
-            return false;
-        }());
+        ASSERT_TRUE(FocusByPointer(box));
         PressKey('V', wxMOD_CONTROL);
     }
     // A clipboard of 70 MB pasted into the box: refused with the reason, and the box
@@ -155,21 +182,12 @@ protected:
 // the file, Save all puts it on the disk.
 TEST_F(LongTextEntries, TagPaneRowTakesAMegabyteToTheDisk)
 {
-    Choose(m_frame, ID_Menu_TagWindow);
-    pointInto(m_grid);
-    m_grid->SetFocus();
-    m_grid->SetGridCursor(0, m_title);
-    TagCtrl& pane = *tools().tagCtrl();
-    TagPropertyGrid* rows = pane.propertyView(0)->activeGrid();
-    ASSERT_EQ_SOON(wxS("Title number 1"), rows->GetPropertyByName(wxS("Title"))->GetValueAsString());
+    TagPropertyGrid* rows = showTagPane();
     const wxString text = Megabyte();
     ASSERT_TRUE(TextClipboard::Put(text));
 
-    wxTextCtrl* box = openEditor(rows, wxS("Title"));
+    wxTextCtrl* box = pasteIntoRow(rows, wxS("Title"), text);
     ASSERT_TRUE(box);
-    PressKey('V', wxMOD_CONTROL);
-    ASSERT_TRUE_SOON(EntryHoldsLongText(box));
-    EXPECT_EQ(text, EntryText(box));
     // The box shows the first line only.
     EXPECT_LT(box->GetValue().length(), 1000u);
     SaveScreenshot(m_frame, wxS("long_text_tag_pane_editor"));
@@ -177,12 +195,7 @@ TEST_F(LongTextEntries, TagPaneRowTakesAMegabyteToTheDisk)
     EXPECT_EQ_SOON(text, m_grid->GetCellValue(0, m_title));
 
     // Away and back: the editor opens on the whole text, and Enter keeps it whole.
-    box = reopenEditor(rows, wxS("Title"), wxS("Artist"));
-    ASSERT_TRUE(box);
-    EXPECT_TRUE(EntryHoldsLongText(box));
-    EXPECT_EQ(text, EntryText(box));
-    PressKey(WXK_RETURN);
-    clickRow(rows, wxS("Artist"));
+    reopenAndCommit(rows, wxS("Title"), wxS("Artist"), text);
     EXPECT_EQ(text, m_grid->GetCellValue(0, m_title));
     Choose(m_frame, ID_Menu_SaveAll);
     EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(1, "TIT2"));
@@ -203,11 +216,8 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     const wxString text = Megabyte();
     ASSERT_TRUE(TextClipboard::Put(text));
     wxPGProperty* comment = rows->GetPropertyByName(wxS("Comment"));
-    wxTextCtrl* box = openEditor(rows, wxS("Comment"));
+    wxTextCtrl* box = pasteIntoRow(rows, wxS("Comment"), text);
     ASSERT_TRUE(box);
-    PressKey('V', wxMOD_CONTROL);
-    ASSERT_TRUE_SOON(EntryHoldsLongText(box));
-    EXPECT_EQ(text, EntryText(box));
     expectHugeRefused(box, box);
     PressKey(WXK_RETURN);
     ASSERT_EQ_SOON(text, comment->GetValueAsString(wxPG_FULL_VALUE));
@@ -217,11 +227,7 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     SaveScreenshot(m_frame, wxS("long_text_batch_editor"));
 
     // Away and back: the editor opens on the whole text, and Enter keeps it whole.
-    box = reopenEditor(rows, wxS("Comment"), wxS("Title"));
-    ASSERT_TRUE(box);
-    EXPECT_EQ(text, EntryText(box));
-    PressKey(WXK_RETURN);
-    clickRow(rows, wxS("Title"));
+    reopenAndCommit(rows, wxS("Comment"), wxS("Title"), text);
     EXPECT_EQ(text, comment->GetValueAsString(wxPG_FULL_VALUE));
 
     ClickCentre(tools().editorCtrl()->window()->m_apply);
@@ -242,29 +248,15 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
 TEST_F(LongTextEntries, GenreRowsKeepAMegabyte)
 {
     const wxString text = Megabyte();
-    Choose(m_frame, ID_Menu_TagWindow);
-    pointInto(m_grid);
-    m_grid->SetFocus();
-    m_grid->SetGridCursor(0, m_title);
-    TagPropertyGrid* tagRows = tools().tagCtrl()->propertyView(0)->activeGrid();
-    ASSERT_EQ_SOON(wxS("Title number 1"), tagRows->GetPropertyByName(wxS("Title"))->GetValueAsString());
+    TagPropertyGrid* tagRows = showTagPane();
     const int genre = ColumnTitled(m_grid, wxS("Genre"));
     ASSERT_GE(genre, 0);
 
     auto pasteAndReopen = [&](PropertyGridEx* rows) {
         ASSERT_TRUE(TextClipboard::Put(text));
-        wxTextCtrl* box = openEditor(rows, wxS("Genre"));
-        ASSERT_TRUE(box);
-        PressKey('V', wxMOD_CONTROL);
-        ASSERT_TRUE_SOON(EntryHoldsLongText(box));
-        EXPECT_EQ(text, EntryText(box));
+        ASSERT_TRUE(pasteIntoRow(rows, wxS("Genre"), text));
         PressKey(WXK_RETURN);
-        box = reopenEditor(rows, wxS("Genre"), wxS("Title"));
-        ASSERT_TRUE(box);
-        EXPECT_TRUE(EntryHoldsLongText(box));
-        EXPECT_EQ(text, EntryText(box));
-        PressKey(WXK_RETURN);
-        clickRow(rows, wxS("Title"));
+        reopenAndCommit(rows, wxS("Genre"), wxS("Title"), text);
     };
     // A paste without a key (the box's own menu) is an edit too: clicking another row
     // commits it.

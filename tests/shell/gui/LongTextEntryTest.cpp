@@ -69,18 +69,8 @@ protected:
         TextClipboard::Uninstall(&m_clipboard);
     }
 
-    // The box focused as a click does, the pointer in it (the keyboard follows it).
-    void focus(wxWindow* box)
-    {
-        PointInto(box);
-        box->SetFocus();
-        ASSERT_TRUE_SOON([box] {
-            for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-                if (w == box)
-                    return true;
-            return false;
-        }());
-    }
+    // The box focused as a click does.
+    void focus(wxWindow* box) { ASSERT_TRUE(FocusByPointer(box)); }
     void middleClick(wxWindow* box)
     {
         ClickAtScreen(box->GetScreenRect().GetPosition() + wxPoint(20, box->GetSize().y / 2), 0,
