@@ -6,6 +6,11 @@
 //   window idle and painted again;
 // - the paste into the selected Title column of every row (done or refused), with the
 //   message it gave;
+// - the boxes outside the grid: the megabyte pasted into the Title and Genre rows of
+//   the tag pane and the Comment and Genre rows of the batch editor, each committed
+//   (Enter) and its editor opened again; into the replace box; Replace all with the
+//   megabyte as the text to find; then, from another program's clipboard (a child
+//   process), the megabyte taken and 70 MB refused, with the memory the refusal took;
 // - the process's peak resident memory.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_paste [rows] [lines]
@@ -13,11 +18,13 @@
 // 8 GiB, so that a build which copies the text per cell stops with an allocation
 // failure instead of taking the machine's memory.
 #include "BenchFrame.h"
+#include "app/FindReplaceDialog.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
 #include "CommandIds.h"
 #include "Mp3Maker.h"
 #include "ScriptedPrompter.h"
+#include "SelectionServer.h"
 #include "Singleton.h"
 #include "core/FilesCollection.h"
 #include "core/SettingsStore.h"
@@ -25,16 +32,34 @@
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "panels/fields/TagEditorCtrl.h"
+#include "panels/processor/FileProcessorCtrl.h"
+#include "panels/tags/TagCtrl.h"
+#include "panels/tags/TagPropertiesCtrl.h"
+#include "shell/CtrlSingleton.h"
+#include "shell/LongTextEntry.h"
+#include "shell/ToolkitClipboard.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/confbase.h>
+#include <wx/fdrepdlg.h>
 #include <wx/init.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include "BenchSupport.h"
 
@@ -168,6 +193,175 @@ void BenchOneCell(MorvelFrame* frame, FTGrid* grid, const wxString& label, int r
     std::printf("%s: clicks after it: the slowest %.3f s, CPU %.3f s (goal within 0.1 s)\n", name.c_str(), worst, worstCpu);
 }
 
+// The time of `work`, to the window idle and painted.
+double Timed(wxWindow* frame, const std::function<void()>& work)
+{
+    return Seconds([&] {
+        work();
+        SettleIdle(frame);
+    });
+}
+
+// The megabyte pasted into a row's editor (the grid's row `name`, the editor focused
+// as a click and Tab do), committed as Enter does, and the editor opened again from
+// another row.
+void BenchRow(MorvelFrame* frame, wxPropertyGrid* rows, const char* pane, const wxChar* name)
+{
+    wxPGProperty* row = rows->GetPropertyByName(name);
+    if (!row)
+        return;
+    rows->SelectProperty(row, true);
+    SettleIdle(frame);
+    wxTextCtrl* box = rows->GetEditorTextCtrl();
+    if (!box)
+        return;
+    const double paste = Timed(frame, [&] { box->Paste(); });
+    const size_t held = EntryText(box).length();
+    const double enter = Timed(frame, [&] { rows->CommitChangesFromEditor(); });
+    const double reopen = Timed(frame, [&] {
+        rows->SelectProperty(rows->GetFirstChild(rows->GetRoot()), false);
+        rows->SelectProperty(row, true);
+    });
+    box = rows->GetEditorTextCtrl();
+    std::printf("%s, %s row: paste %.3f s (holds %zu characters), Enter %.3f s, opened again %.3f s (holds %zu)\n",
+                pane, static_cast<const char*>(wxString(name).utf8_str()), paste, held, enter, reopen,
+                box ? EntryText(box).length() : size_t(0));
+}
+
+// Another program holding a text of `bytes` copies of `fill` on the clipboard: a child
+// process that serves it until this one ends it.
+class OtherProgram
+{
+public:
+    OtherProgram(int64_t bytes, char fill) : m_state(NewSharedSelectionState())
+    {
+        if (!m_state)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::_exit(ServeSelection("CLIPBOARD", bytes, fill, m_state));
+        }
+        for (int i = 0; i < 2000 && m_pid > 0 && !m_state->owning; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~OtherProgram()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        FreeSharedSelectionState(m_state);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool owning() const { return m_state && m_state->owning; }
+    int64_t sent() const { return m_state ? m_state->sent.load() : 0; }
+
+private:
+    SelectionServerState* m_state;
+    pid_t m_pid = -1;
+};
+
+long long PeakBytesSinceReset()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+void BenchBoxes(MorvelFrame* frame, const wxString& text, ScriptedPrompter& prompter)
+{
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    FileProcessorCtrl& tools = *CtrlSingleton<FileProcessorCtrl>::Instance();
+    const int title = ColumnTitled(grid, wxS("Title"));
+    const int row = std::min(20, grid->GetNumberRows() - 1);
+    if (title < 0 || row < 0)
+        return;
+    grid->SetGridCursor(row, title);
+    Command(frame, ID_Menu_TagWindow);
+    SettleIdle(frame);
+    TagPropertyGrid* tagRows = tools.tagCtrl()->propertyView(0)->activeGrid();
+    BenchRow(frame, tagRows, "tag pane", wxS("Title"));
+    BenchRow(frame, tagRows, "tag pane", wxS("Genre"));
+    Command(frame, ID_Menu_EditorWindow);
+    SettleIdle(frame);
+    EditorPropertyGrid* editorRows = tools.editorCtrl()->activeGrid();
+    BenchRow(frame, editorRows, "batch editor", wxS("Comment"));
+    BenchRow(frame, editorRows, "batch editor", wxS("Genre"));
+
+    // The replace box, then Replace all over every row with the megabyte to find (the
+    // Title cell where it was pasted holds it).
+    FindReplaceDialog::Instance()->showReplaceDialog();
+    wxFindReplaceDialog* dialog = FindReplaceDialog::Instance()->replaceDialog();
+    SettleIdle(frame);
+    std::vector<wxTextCtrl*> boxes;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* box = wxDynamicCast(child, wxTextCtrl))
+            boxes.push_back(box);
+    auto* all = wxDynamicCast(dialog->FindWindow(wxID_REPLACE_ALL), wxButton);
+    if (boxes.size() == 2 && all)
+    {
+        wxTextCtrl* find = boxes[0];
+        wxTextCtrl* replace = boxes[1];
+        const double paste = Timed(frame, [&] { replace->Paste(); });
+        std::printf("replace box: paste %.3f s (holds %zu characters)\n", paste, EntryText(replace).length());
+        find->Paste();
+        SetEntryText(replace, wxS("short"));
+        SettleIdle(frame);
+        grid->SelectAll();
+        const double replaced = Timed(frame, [&] {
+            wxCommandEvent click(wxEVT_BUTTON, wxID_REPLACE_ALL);
+            click.SetEventObject(all);
+            all->GetEventHandler()->ProcessEvent(click);
+        });
+        std::printf("Replace all with the megabyte to find, over %d rows: %.3f s (row 1's Title now %zu characters)\n",
+                    grid->GetNumberRows(), replaced, grid->GetCellValue(0, title).length());
+        FindReplaceDialog::Destroy();
+        SettleIdle(frame);
+    }
+
+    // Another program's clipboard, read through the toolkit's.
+    ToolkitClipboard toolkit;
+    TextClipboard::Install(&toolkit);
+    wxPGProperty* comment = editorRows->GetPropertyByName(wxS("Comment"));
+    editorRows->SelectProperty(comment, true);
+    SettleIdle(frame);
+    if (wxTextCtrl* box = editorRows->GetEditorTextCtrl())
+    {
+        {
+            OtherProgram other(int64_t(text.length()), 'o');
+            if (other.owning())
+            {
+                SetEntryText(box, wxString());
+                const double taken = Timed(frame, [&] { box->Paste(); });
+                std::printf("another program's megabyte: paste %.3f s (holds %zu characters, %lld bytes sent)\n",
+                            taken, EntryText(box).length(), static_cast<long long>(other.sent()));
+            }
+        }
+        OtherProgram other(int64_t(70) << 20, 'p');
+        if (other.owning())
+        {
+            const size_t messages = prompter.asked.size();
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long long peak = PeakBytesSinceReset();
+            const double refused = Timed(frame, [&] { box->Paste(); });
+            std::printf("another program's 70 MB: refused in %.3f s, %.1f MiB more peak memory, %lld bytes sent\n",
+                        refused, MiB(PeakBytesSinceReset() - peak), static_cast<long long>(other.sent()));
+            for (size_t i = messages; i < prompter.asked.size(); ++i)
+                std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
+        }
+    }
+    editorRows->ClearSelection(false);
+    TextClipboard::Uninstall(&toolkit);
+}
+
 void BenchPaste(MorvelFrame* frame, int lines)
 {
     FTGrid* grid = FilesTableCtrl::Instance().grid();
@@ -205,6 +399,8 @@ void BenchPaste(MorvelFrame* frame, int lines)
                 done ? "done" : "refused", column, MiB(ResidentBytes() - columnBefore));
     for (size_t i = messages; i < prompter.asked.size(); ++i)
         std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
+
+    BenchBoxes(frame, text, prompter);
     TextClipboard::Uninstall(&clipboard);
 }
 } // namespace

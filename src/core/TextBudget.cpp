@@ -59,13 +59,25 @@ void RefuseReplacement(int64_t total, int64_t cells)
                           GroupedNumber(total), GroupedNumber(cells), cells == 1 ? wxS("cell") : wxS("cells"),
                           BudgetText()));
 }
-wxString PasteText()
+namespace
 {
-    ClipboardText read = TextClipboard::Get(kTextBudget);
+wxString Admitted(ClipboardText read)
+{
     if (read.tooLong)
     {
         RefuseOneText(read.length, read.atLeast);
         return wxString();
     }
     return std::move(read.text);
+}
+} // namespace
+
+wxString PasteText()
+{
+    return Admitted(TextClipboard::Get(kTextBudget));
+}
+
+wxString PrimaryPasteText()
+{
+    return Admitted(TextClipboard::GetPrimary(kTextBudget));
 }

@@ -23,6 +23,8 @@ void RefuseReplacement(int64_t total, int64_t cells);
 // than the budget: then nothing is read and the user is told why. A text taken is
 // whole.
 wxString PasteText();
+// The same for the primary selection's text (a middle click's paste).
+wxString PrimaryPasteText();
 
 // "1234567" as "1,234,567", whatever the locale.
 wxString GroupedNumber(int64_t n);

@@ -43,12 +43,21 @@ public:
         return got;
     }
 
+    // The primary selection's text (what a middle click pastes on X) within `limit`
+    // characters, as read() gives the clipboard's; none by default.
+    virtual ClipboardText readPrimary(int64_t) { return ClipboardText(); }
+
     // Puts the text on the installed clipboard; false when there is none or it failed.
     static bool Put(const wxString& text) { return Installed() && Installed()->setText(text); }
     // The installed clipboard's text; empty without one.
     static wxString Get() { return Installed() ? Installed()->text() : wxString(); }
     // The installed clipboard's text within `limit` characters (read above).
     static ClipboardText Get(int64_t limit) { return Installed() ? Installed()->read(limit) : ClipboardText(); }
+    // The primary selection's text within `limit` characters (readPrimary above).
+    static ClipboardText GetPrimary(int64_t limit)
+    {
+        return Installed() ? Installed()->readPrimary(limit) : ClipboardText();
+    }
 
     static void Install(TextClipboard* clipboard) { Stack().push_back(clipboard); }
     static void Uninstall(TextClipboard* clipboard)

@@ -1,6 +1,8 @@
 #include "shell/LongTextEntry.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <wx/textctrl.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
 
@@ -70,10 +72,9 @@ bool Holding(const wxTextEntry* entry, Held* held)
     return held && held->holding && entry->GetValue() == held->shown;
 }
 
-// A paste replaces the selection (all of a held text) with the clipboard's text.
-void Paste(wxTextEntry* entry, Held& held)
+// A pasted text replaces the characters from `from` to `to` (all of a held text).
+void Insert(wxTextEntry* entry, Held& held, const wxString& pasted, long from, long to)
 {
-    const wxString pasted = PasteText();
     if (pasted.empty())
         return;
     if (Holding(entry, &held))
@@ -81,9 +82,6 @@ void Paste(wxTextEntry* entry, Held& held)
         SetEntryText(entry, pasted, true);
         return;
     }
-    long from = 0;
-    long to = 0;
-    entry->GetSelection(&from, &to);
     const wxString now = entry->GetValue();
     const size_t kept = now.length() - size_t(to - from);
     if (!AdmitText(int64_t(kept + pasted.length()), 1))
@@ -94,6 +92,39 @@ void Paste(wxTextEntry* entry, Held& held)
         return;
     }
     Hold(entry, held, now.Left(size_t(from)) + pasted + now.Mid(size_t(to)), true);
+}
+
+// A paste replaces the selection with the clipboard's text.
+void Paste(wxTextEntry* entry, Held& held)
+{
+    const wxString pasted = PasteText();
+    long from = 0;
+    long to = 0;
+    entry->GetSelection(&from, &to);
+    Insert(entry, held, pasted, from, to);
+}
+
+// A middle click pastes the primary selection where it points, as the toolkit does.
+void PastePrimary(wxWindow* control, wxTextEntry* entry, Held& held, const wxPoint& at)
+{
+    const wxString pasted = PrimaryPasteText();
+    long where = entry->GetInsertionPoint();
+    if (auto* text = wxDynamicCast(control, wxTextCtrl))
+    {
+        long hit = 0;
+        if (text->HitTest(at, &hit) != wxTE_HT_UNKNOWN)
+            where = std::min(hit, entry->GetLastPosition());
+    }
+    Insert(entry, held, pasted, where, where);
+    // Focused after the paste: the toolkit selects a text focused, and its selection
+    // becomes the primary selection.
+    if (wxWindow::FindFocus() == control)
+        return;
+    control->SetFocus();
+    if (Holding(entry, &held))
+        entry->SelectAll();
+    else
+        entry->SetInsertionPoint(std::min(where + long(pasted.length()), entry->GetLastPosition()));
 }
 } // namespace
 
@@ -126,7 +157,8 @@ void TakeLongTexts(wxWindow* control, wxTextEntry* entry)
             Release(entry, *held, wxString());
     });
     // Typing over a held text, or deleting it, replaces it whole. The entry is
-    // read-only then, so the key is taken as it goes down.
+    // read-only then, so it is emptied and made editable as the key goes down; the
+    // toolkit then types the character as the keyboard gives it.
     control->Bind(wxEVT_KEY_DOWN, [entry](wxKeyEvent& event) {
         Held* held = HeldOf(entry);
         if (!Holding(entry, held) || event.ControlDown() || event.AltDown() || event.MetaDown())
@@ -140,16 +172,21 @@ void TakeLongTexts(wxWindow* control, wxTextEntry* entry)
             Release(entry, *held, wxString());
             return;
         }
-        wxChar typed = event.GetUnicodeKey();
-        if (typed < 32 || typed == 127)
+        event.Skip();
+        const wxChar typed = event.GetUnicodeKey();
+        if (typed != WXK_NONE && typed >= 32 && typed != 127)
+            Release(entry, *held, wxString());
+    });
+    // The toolkit's own middle-click paste would cut a long text to what its entry
+    // holds, without a word.
+    control->Bind(wxEVT_MIDDLE_DOWN, [entry, control](wxMouseEvent& event) {
+        Held* held = HeldOf(entry);
+        if (!held || !control->IsEnabled() || !(entry->IsEditable() || Holding(entry, held)))
         {
             event.Skip();
             return;
         }
-        // A letter comes upper-cased with the key.
-        if (!event.ShiftDown())
-            typed = wxChar(wxTolower(typed));
-        Release(entry, *held, wxString(typed));
+        PastePrimary(control, entry, *held, event.GetPosition());
     });
     control->Bind(wxEVT_DESTROY, [entry, control](wxWindowDestroyEvent& event) {
         event.Skip();

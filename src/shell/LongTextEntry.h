@@ -14,7 +14,8 @@ class wxWindow;
 // through EntryText.
 //
 // Every paste reaches the entry's paste event (the keys, its menu, Edit > Paste), so
-// none goes past the check.
+// none goes past the check; a middle click's paste of the primary selection is made
+// here, through the same check.
 
 // Texts up to this length stay in the entry itself and are edited there.
 constexpr size_t kEntryEditLimit = 8192;

@@ -51,15 +51,20 @@ Window ClipboardOwner(Display* display)
     return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
 }
 
-wxString ToolkitText()
+// The clipboard's text, or the primary selection's, as the toolkit reads it.
+wxString ToolkitText(bool primary)
 {
+    wxTheClipboard->UsePrimarySelection(primary);
+    wxString text;
+    {
+        wxClipboardLocker lock;
+        wxTextDataObject data;
+        if (!!lock && (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) &&
+            wxTheClipboard->GetData(data))
+            text = data.GetText();
+    }
     wxTheClipboard->UsePrimarySelection(false);
-    wxClipboardLocker lock;
-    wxTextDataObject data;
-    if (!lock || !(wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) ||
-        !wxTheClipboard->GetData(data))
-        return wxString();
-    return data.GetText();
+    return text;
 }
 
 ClipboardText Measured(wxString text, int64_t limit)
@@ -79,10 +84,11 @@ ClipboardText Measured(wxString text, int64_t limit)
 class ServerRead
 {
 public:
-    explicit ServerRead(Display* toolkit) : m_display(XOpenDisplay(DisplayString(toolkit)))
+    ServerRead(Display* toolkit, const char* selection) : m_display(XOpenDisplay(DisplayString(toolkit)))
     {
         if (!m_display)
             return;
+        m_selection = XInternAtom(m_display, selection, False);
         m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(m_display, m_window, PropertyChangeMask);
         m_property = XInternAtom(m_display, "LV_CLIPBOARD_TEXT", False);
@@ -101,16 +107,15 @@ public:
 
     bool connected() const { return m_display != nullptr; }
 
-    // False when the clipboard has no owner or no text, or the owner does not answer.
+    // False when the selection has no owner or no text, or the owner does not answer.
     bool request()
     {
-        const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
-        if (XGetSelectionOwner(m_display, clipboard) == None)
+        if (XGetSelectionOwner(m_display, m_selection) == None)
             return false;
         for (const char* target : {"UTF8_STRING", "STRING"})
         {
             m_utf8 = target[0] == 'U';
-            XConvertSelection(m_display, clipboard, XInternAtom(m_display, target, False), m_property, m_window,
+            XConvertSelection(m_display, m_selection, XInternAtom(m_display, target, False), m_property, m_window,
                               CurrentTime);
             XFlush(m_display);
             XEvent event;
@@ -232,6 +237,7 @@ private:
     }
 
     Display* m_display;
+    Atom m_selection = None;
     Window m_window = 0;
     Atom m_property = None;
     Atom m_incr = None;
@@ -256,6 +262,41 @@ wxString Decoded(const std::string& bytes, bool utf8)
     if (text.empty() && !bytes.empty())
         text = wxString(bytes.data(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA), bytes.size());
     return text;
+}
+// The text of the clipboard or the primary selection, asked for on a connection of its
+// own: refused from its size when longer than `limit` characters, before its bytes are
+// fetched.
+ClipboardText ReadFromServer(Display* display, bool primary, int64_t limit)
+{
+    // The toolkit answers for this program while the read waits: it needs a loop.
+    wxEventLoopGuarantor loop;
+    ServerRead server(display, primary ? "PRIMARY" : "CLIPBOARD");
+    if (!server.connected())
+        return Measured(ToolkitText(primary), limit);
+    if (!server.request())
+        return ClipboardText();
+    // A UTF-8 character takes 1 to 4 bytes, a Latin-1 one byte.
+    const int64_t fewest = server.utf8() ? (server.bytes() + 3) / 4 : server.bytes();
+    if (fewest > limit)
+    {
+        ClipboardText refused;
+        refused.tooLong = true;
+        refused.length = limit;
+        refused.atLeast = true;
+        return refused;
+    }
+    std::string bytes;
+    if (!server.fetch(bytes))
+        return ClipboardText();
+    const int64_t characters = server.utf8() ? Utf8Characters(bytes) : int64_t(bytes.size());
+    if (characters > limit)
+    {
+        ClipboardText refused;
+        refused.tooLong = true;
+        refused.length = characters;
+        return refused;
+    }
+    return Measured(Decoded(bytes, server.utf8()), limit);
 }
 } // namespace
 
@@ -291,36 +332,16 @@ ClipboardText ToolkitClipboard::read(int64_t limit)
         return refused;
     }
     if (!display)
-        return Measured(ToolkitText(), limit);
-    // The toolkit answers for this program while the read waits: it needs a loop.
-    wxEventLoopGuarantor loop;
-    ServerRead server(display);
-    if (!server.connected())
-        return Measured(ToolkitText(), limit);
-    if (!server.request())
-        return ClipboardText();
-    // A UTF-8 character takes 1 to 4 bytes, a Latin-1 one byte.
-    const int64_t fewest = server.utf8() ? (server.bytes() + 3) / 4 : server.bytes();
-    if (fewest > limit)
-    {
-        ClipboardText refused;
-        refused.tooLong = true;
-        refused.length = limit;
-        refused.atLeast = true;
-        return refused;
-    }
-    std::string bytes;
-    if (!server.fetch(bytes))
-        return ClipboardText();
-    const int64_t characters = server.utf8() ? Utf8Characters(bytes) : int64_t(bytes.size());
-    if (characters > limit)
-    {
-        ClipboardText refused;
-        refused.tooLong = true;
-        refused.length = characters;
-        return refused;
-    }
-    return Measured(Decoded(bytes, server.utf8()), limit);
+        return Measured(ToolkitText(false), limit);
+    return ReadFromServer(display, false, limit);
+}
+
+ClipboardText ToolkitClipboard::readPrimary(int64_t limit)
+{
+    Display* display = ToolkitDisplay();
+    if (!display)
+        return Measured(ToolkitText(true), limit);
+    return ReadFromServer(display, true, limit);
 }
 
 void ToolkitClipboard::InstallForProgram()

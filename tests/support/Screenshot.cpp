@@ -159,6 +159,21 @@ void PointInto(wxWindow* window)
     Settle();
 }
 
+bool FocusIsIn(const wxWindow* window)
+{
+    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == window)
+            return true;
+    return false;
+}
+
+bool FocusByPointer(wxWindow* window)
+{
+    PointInto(window);
+    window->SetFocus();
+    return SettleUntil([window] { return FocusIsIn(window); });
+}
+
 wxString ReadClipboard()
 {
     wxString text;

@@ -67,6 +67,11 @@ unsigned long PressesHandled();
 void PressKey(int keycode, int modifiers = 0);
 void TypeText(const char* text);
 void PointInto(wxWindow* window);
+// Whether the keyboard focus is in the window or in a window inside it.
+bool FocusIsIn(const wxWindow* window);
+// The window focused as a click does: the pointer moved into it, then the focus given;
+// false when the focus was not there within the wait bound.
+bool FocusByPointer(wxWindow* window);
 
 // The text on the clipboard (empty when there is none), and a text put there (an empty
 // one clears it).

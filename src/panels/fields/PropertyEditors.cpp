@@ -47,8 +47,62 @@ wxString EditableText(wxPGProperty* row)
     return row->GetValueAsString(row->HasFlag(wxPG_PROP_READONLY) ? 0 : wxPG_EDITABLE_VALUE);
 }
 
-// Characters a row shows of a long value.
-constexpr size_t kShownCharacters = 1000;
+// Gives the box the row's editable value, held when long, where it holds another text.
+void ShowValue(wxPGProperty* row, wxTextCtrl* box)
+{
+    const wxString value = EditableText(row);
+    if (EntryText(box) == value)
+        return;
+    SetEntryText(box, value);
+    // The grid tells a typed change by the box's text it last knew.
+    if (wxPropertyGrid* grid = row->GetGrid())
+        grid->SetupTextCtrlValue(box->GetValue());
+}
+
+// Sets the box's text, held when long, as the grid's record of it.
+void SetBoxText(wxPGProperty* row, wxTextCtrl* box, const wxString& text)
+{
+    SetEntryText(box, text);
+    if (wxPropertyGrid* grid = row->GetGrid())
+        grid->SetupTextCtrlValue(box->GetValue());
+}
+
+// The cell's colours and font without its text.
+wxPGCell WithoutText(const wxPGCell& cell)
+{
+    wxPGCell plain;
+    if (!cell.GetRefData())
+        return plain;
+    plain.SetFgCol(cell.GetFgCol());
+    plain.SetBgCol(cell.GetBgCol());
+    plain.SetFont(cell.GetFont());
+    return plain;
+}
+
+// Runs the toolkit's `apply` of the cells' colours, font and text; not of the text
+// while the box holds a long one: the toolkit would set the row's whole value into the
+// box, which keeps 65,534 characters and lays them out.
+template <class Apply>
+void ApplyAppearance(wxTextCtrl* box, const wxPGCell& cell, const wxPGCell& oldCell, Apply apply)
+{
+    if (box && EntryHoldsLongText(box))
+        apply(WithoutText(cell), WithoutText(oldCell));
+    else
+        apply(cell, oldCell);
+}
+
+// The row's value as the control's text, whole.
+bool ValueFromText(wxVariant& variant, wxPGProperty* row, const wxString& text, int flags)
+{
+    if (row->UsesAutoUnspecified() && text.empty())
+    {
+        variant.MakeNull();
+        return true;
+    }
+    const bool changed = row->StringToValue(variant, text, flags);
+    // A value that was unspecified changes.
+    return changed || variant.IsNull();
+}
 } // namespace
 
 wxPGWindowList LongTextCtrlEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
@@ -58,63 +112,43 @@ wxPGWindowList LongTextCtrlEditor::CreateControls(wxPropertyGrid* grid, wxPGProp
     if (auto* text = wxDynamicCast(ctrl, wxTextCtrl))
     {
         TakeLongTexts(text, text);
-        SetEntryText(text, EditableText(row));
-        // The grid tells a typed change by the box's text it last knew.
-        grid->SetupTextCtrlValue(text->GetValue());
+        SetBoxText(row, text, EditableText(row));
     }
     return ctrl;
 }
 
 void LongTextCtrlEditor::UpdateControl(wxPGProperty* row, wxWindow* ctrl) const
 {
-    auto* text = wxDynamicCast(ctrl, wxTextCtrl);
-    if (!text)
-        return;
-    const wxString value = EditableText(row);
-    if (EntryText(text) != value)
-    {
-        SetEntryText(text, value);
-        if (wxPropertyGrid* grid = row->GetGrid())
-            grid->SetupTextCtrlValue(text->GetValue());
-    }
+    if (auto* text = wxDynamicCast(ctrl, wxTextCtrl))
+        ShowValue(row, text);
 }
 
 bool LongTextCtrlEditor::GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const
 {
-    const wxString text = TextOf(ctrl);
-    if (row->UsesAutoUnspecified() && text.empty())
-    {
-        variant.MakeNull();
-        return true;
-    }
-    const bool changed = row->StringToValue(variant, text, wxPG_EDITABLE_VALUE);
-    // A value that was unspecified changes.
-    return changed || variant.IsNull();
+    return ValueFromText(variant, row, TextOf(ctrl), wxPG_EDITABLE_VALUE);
 }
 
 void LongTextCtrlEditor::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const
 {
-    auto* box = wxDynamicCast(ctrl, wxTextCtrl);
-    if (!box)
-        return;
-    SetEntryText(box, text);
-    if (wxPropertyGrid* grid = row->GetGrid())
-        grid->SetupTextCtrlValue(box->GetValue());
+    if (auto* box = wxDynamicCast(ctrl, wxTextCtrl))
+        SetBoxText(row, box, text);
 }
 
 void LongTextCtrlEditor::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl,
                                               const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
 {
+    ApplyAppearance(wxDynamicCast(ctrl, wxTextCtrl), cell, oldCell, [&](const wxPGCell& now, const wxPGCell& old) {
+        wxPGTextCtrlEditor::SetControlAppearance(grid, row, ctrl, now, old, unspecified);
+    });
+}
+
+void LongTextCtrlEditor::OnFocus(wxPGProperty* row, wxWindow* ctrl) const
+{
     auto* text = wxDynamicCast(ctrl, wxTextCtrl);
-    const bool held = text && EntryHoldsLongText(text);
-    const wxString whole = held ? EntryText(text) : wxString();
-    wxPGTextCtrlEditor::SetControlAppearance(grid, row, ctrl, cell, oldCell, unspecified);
-    // The toolkit may set the row's whole value into the box again.
-    if (held && !EntryHoldsLongText(text))
-    {
-        SetEntryText(text, whole);
-        grid->SetupTextCtrlValue(text->GetValue());
-    }
+    if (!text)
+        return;
+    ShowValue(row, text);
+    text->SelectAll();
 }
 
 wxString LongTextCtrlEditor::TextOf(wxWindow* ctrl)
@@ -123,19 +157,91 @@ wxString LongTextCtrlEditor::TextOf(wxWindow* ctrl)
     return text ? EntryText(text) : wxString();
 }
 
-wxString LongStringProperty::ValueToString(wxVariant& value, int argFlags) const
-{
-    const wxString text = wxStringProperty::ValueToString(value, argFlags);
-    if (argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE))
-        return text;
-    return OneLineText(text, kShownCharacters);
-}
-
 // ---- PGComboBoxEditorEx
 
 wxString PGComboBoxEditorEx::GetName() const
 {
     return wxS("PGComboBoxEditorEx");
+}
+
+wxTextCtrl* PGComboBoxEditorEx::TextOf(wxWindow* ctrl)
+{
+    auto* combo = wxDynamicCast(ctrl, wxComboCtrl);
+    return combo ? combo->GetTextCtrl() : nullptr;
+}
+
+wxPGWindowList PGComboBoxEditorEx::CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                                  const wxSize& size) const
+{
+    const bool isLong = EditableText(row).length() > kEntryEditLimit;
+    // The toolkit opens the box empty on a value unspecified for the while.
+    const wxVariant value = row->GetValue();
+    if (isLong)
+        row->SetValue(wxVariant(), nullptr, 0);
+    const wxPGWindowList windows = wxPGComboBoxEditor::CreateControls(grid, row, pos, size);
+    if (isLong)
+        row->SetValue(value, nullptr, 0);
+    if (wxTextCtrl* text = TextOf(windows.GetPrimary()))
+    {
+        TakeLongTexts(text, text);
+        if (isLong)
+            ShowValue(row, text);
+        // The combo box ignores the next text event after it set its text to the text
+        // it had, and so the grid would miss a paste: one event of the text as it is
+        // (no change to the grid) uses that up.
+        grid->SetupTextCtrlValue(text->GetValue());
+        wxCommandEvent unchanged(wxEVT_TEXT, text->GetId());
+        unchanged.SetEventObject(text);
+        unchanged.SetString(text->GetValue());
+        text->GetEventHandler()->ProcessEvent(unchanged);
+    }
+    return windows;
+}
+
+void PGComboBoxEditorEx::UpdateControl(wxPGProperty* row, wxWindow* ctrl) const
+{
+    wxTextCtrl* text = TextOf(ctrl);
+    if (text && (EntryHoldsLongText(text) || EditableText(row).length() > kEntryEditLimit))
+    {
+        ShowValue(row, text);
+        if (EntryHoldsLongText(text))
+            return;
+    }
+    wxPGComboBoxEditor::UpdateControl(row, ctrl);
+}
+
+bool PGComboBoxEditorEx::GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const
+{
+    wxTextCtrl* text = TextOf(ctrl);
+    if (!text || !EntryHoldsLongText(text))
+        return wxPGComboBoxEditor::GetValueFromControl(variant, row, ctrl);
+    return ValueFromText(variant, row, EntryText(text), wxPG_EDITABLE_VALUE | wxPG_PROPERTY_SPECIFIC);
+}
+
+void PGComboBoxEditorEx::SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const
+{
+    wxTextCtrl* box = TextOf(ctrl);
+    if (box && (EntryHoldsLongText(box) || text.length() > kEntryEditLimit))
+        SetBoxText(row, box, text);
+    else
+        wxPGComboBoxEditor::SetControlStringValue(row, ctrl, text);
+}
+
+void PGComboBoxEditorEx::SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl,
+                                              const wxPGCell& cell, const wxPGCell& oldCell, bool unspecified) const
+{
+    ApplyAppearance(TextOf(ctrl), cell, oldCell, [&](const wxPGCell& now, const wxPGCell& old) {
+        wxPGComboBoxEditor::SetControlAppearance(grid, row, ctrl, now, old, unspecified);
+    });
+}
+
+void PGComboBoxEditorEx::OnFocus(wxPGProperty* row, wxWindow* ctrl) const
+{
+    wxTextCtrl* text = TextOf(ctrl);
+    if (!text)
+        return;
+    ShowValue(row, text);
+    text->SelectAll();
 }
 
 bool PGComboBoxEditorEx::OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const
@@ -425,8 +531,8 @@ wxString ComboBoxButtonEditor::currentText(wxPropertyGrid*, wxPGProperty* row) c
 
 void ComboBoxButtonEditor::clearControl(wxPropertyGrid* grid, wxPGProperty* row) const
 {
-    if (auto* combo = dynamic_cast<wxComboCtrl*>(grid->GetEditorControl()); combo && grid->GetSelection() == row)
-        combo->ChangeValue(wxString());
+    if (wxTextCtrl* text = TextOf(grid->GetEditorControl()); text && grid->GetSelection() == row)
+        SetEntryText(text, wxString());
 }
 
 // ---- RatingButtonEditor

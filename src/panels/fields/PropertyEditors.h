@@ -4,6 +4,8 @@
 #include <wx/propgrid/editors.h>
 #include <wx/propgrid/props.h>
 
+#include "core/DisplayText.h"
+
 // The in-place editors of the field grids' rows.
 
 // The batch editor's row states: left alone, written empty, written with the
@@ -46,27 +48,55 @@ public:
     void SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const override;
     void SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, const wxPGCell& cell,
                               const wxPGCell& oldCell, bool unspecified) const override;
+    // The toolkit's would set the whole value into the box, which keeps 65,534
+    // characters of it.
+    void OnFocus(wxPGProperty* row, wxWindow* ctrl) const override;
 
     // The text the row's editor holds, whole.
     static wxString TextOf(wxWindow* ctrl);
 };
 
-// A text row that holds its whole value and shows its first line, cut (OneLineText),
-// so that drawing never lays out a long value.
-class LongStringProperty : public wxStringProperty
+// Characters a row shows of a long value.
+constexpr size_t kRowShownCharacters = 1000;
+
+// A row (a text row, the genre list) that holds its whole value and shows its first
+// line, cut (OneLineText), so that drawing never lays out a long value.
+template <class Row>
+class OneLineRow : public Row
 {
 public:
-    using wxStringProperty::wxStringProperty;
-    wxString ValueToString(wxVariant& value, int argFlags = 0) const override;
+    using Row::Row;
+    wxString ValueToString(wxVariant& value, int argFlags = 0) const override
+    {
+        const wxString text = Row::ValueToString(value, argFlags);
+        if (argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE))
+            return text;
+        return OneLineText(text, kRowShownCharacters);
+    }
 };
+using LongStringProperty = OneLineRow<wxStringProperty>;
+using LongEditEnumProperty = OneLineRow<wxEditEnumProperty>;
 
 // The genre row's editor: a combo box whose typed text counts as an edit, so
-// leaving it commits the text even when no list entry was chosen.
+// leaving it commits the text even when no list entry was chosen. Its text takes a
+// text of any length the budget allows, as the text rows' box does; a long value
+// never passes through the toolkit's box.
 class PGComboBoxEditorEx : public wxPGComboBoxEditor
 {
 public:
     wxString GetName() const override;
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    void UpdateControl(wxPGProperty* row, wxWindow* ctrl) const override;
     bool OnEvent(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, wxEvent& event) const override;
+    bool GetValueFromControl(wxVariant& variant, wxPGProperty* row, wxWindow* ctrl) const override;
+    void SetControlStringValue(wxPGProperty* row, wxWindow* ctrl, const wxString& text) const override;
+    void SetControlAppearance(wxPropertyGrid* grid, wxPGProperty* row, wxWindow* ctrl, const wxPGCell& cell,
+                              const wxPGCell& oldCell, bool unspecified) const override;
+    void OnFocus(wxPGProperty* row, wxWindow* ctrl) const override;
+
+    // The combo box's text box.
+    static wxTextCtrl* TextOf(wxWindow* ctrl);
 
     // The program's one instance, registered with the toolkit on first use.
     static wxPGEditor* Shared();

@@ -1,6 +1,7 @@
 #include "panels/fields/PropertyGridMor.h"
 
 #include "core/ConfigEx.h"
+#include "panels/fields/PropertyEditors.h"
 #include "tag/Id3Genres.h"
 
 #include <wx/propgrid/advprops.h>
@@ -140,7 +141,7 @@ wxPGChoices PropertyGridMor::GenreChoices()
 wxPGProperty* PropertyGridMor::MakeGenreProperty(const FieldTableRow& row)
 {
     wxPGChoices choices = GenreChoices();
-    return new wxEditEnumProperty(row.caption, row.caption, choices, wxString());
+    return new LongEditEnumProperty(row.caption, row.caption, choices, wxString());
 }
 
 void PropertyGridMor::setRowAttributes(wxPGProperty* property, const FieldTableRow& row)

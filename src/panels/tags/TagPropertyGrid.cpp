@@ -25,9 +25,6 @@ void SetQuietly(wxPGProperty* row, const wxString& text)
     row->SetValue(wxVariant(text), nullptr, 0);
 }
 
-// Characters a row shows of a value: its first line, cut (OneLineText).
-constexpr size_t kRowLimit = 1000;
-
 // The text editor of the value rows: it opens with the whole value, not with the
 // part the row shows, so that typing never cuts the value.
 class WholeTextEditor : public LongTextCtrlEditor
@@ -108,7 +105,7 @@ TagPropertyGrid::~TagPropertyGrid()
 
 void TagPropertyGrid::addFieldProperty(const FieldTableRow& row)
 {
-    wxPGProperty* property = Append(new OneLineProperty<wxStringProperty>(*this, row.caption, row.caption));
+    wxPGProperty* property = Append(new OneLineProperty<LongStringProperty>(*this, row.caption, row.caption));
     setRowAttributes(property, row);
     if (row.code == MP3FieldCode::Rating)
         SetPropertyEditor(property, RatingEditor::Shared());
@@ -120,7 +117,7 @@ void TagPropertyGrid::addGenreProperty(const FieldTableRow& row)
 {
     wxPGChoices choices = GenreChoices();
     wxPGProperty* property =
-        Append(new OneLineProperty<wxEditEnumProperty>(*this, row.caption, row.caption, choices, wxString()));
+        Append(new OneLineProperty<LongEditEnumProperty>(*this, row.caption, row.caption, choices, wxString()));
     setRowAttributes(property, row);
     SetPropertyEditor(property, PGComboBoxEditorEx::Shared());
 }
@@ -158,7 +155,7 @@ void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGPropert
     if (code == MP3FieldCode::Genre)
         SetQuietly(row, wxString());
     bool cut = false;
-    const wxString shown = OneLineDisplayText(changer, fnum, code, m_mode, kRowLimit, &cut);
+    const wxString shown = OneLineDisplayText(changer, fnum, code, m_mode, kRowShownCharacters, &cut);
     if (auto* line = dynamic_cast<OneLineState*>(row))
         line->setCut(cut);
     SetQuietly(row, shown);

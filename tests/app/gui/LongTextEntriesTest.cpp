@@ -26,11 +26,13 @@
 
 namespace
 {
-// The title as mutagen reads it: its length, its first line and its last 20 characters.
-const char* const kReadTitle = R"(
+// A text frame as mutagen reads it (as stored: a genre not parsed): its length, its
+// first line and its last 20 characters.
+const char* const kReadFrame = R"(
 import sys
 from mutagen.id3 import ID3
-t = str(ID3(sys.argv[1]).get('TIT2'))
+f = ID3(sys.argv[1], translate=False).getall(sys.argv[2])
+t = str(f[0]) if f else ''
 print(len(t), t.split('\n')[0], repr(t[-20:]))
 )";
 
@@ -73,29 +75,72 @@ protected:
 
     FileProcessorCtrl& tools() { return *CtrlSingleton<FileProcessorCtrl>::Instance(); }
 
+    // A click on the row's label: the row selected, its editor made anew.
+    void clickRow(PropertyGridEx* rows, const wxChar* name)
+    {
+        wxPGProperty* row = rows->GetPropertyByName(name);
+        rows->EnsureVisible(row);
+        Settle();
+        const wxRect rect = rows->GetPropertyRect(row, row);
+        ClickAtScreen(rows->ClientToScreen(rows->CalcScrolledPosition(rect.GetPosition()) +
+                                           wxPoint(rows->GetSplitterPosition() / 2, rect.height / 2)));
+        EXPECT_TRUE_SOON(rows->GetSelection() == row);
+    }
     // Opens the row's editor as a user does: the row clicked, then Tab.
     wxTextCtrl* openEditor(PropertyGridEx* rows, const wxChar* name)
     {
-        pointInto(rows);
-        rows->SelectProperty(rows->GetPropertyByName(name), false);
+        clickRow(rows, name);
         rows->SetFocus();
         Settle();
         PressKey(WXK_TAB);
         EXPECT_TRUE_SOON(rows->GetEditorTextCtrl() && rows->editorHasFocus());
         return rows->GetEditorTextCtrl();
     }
+    // Another row's editor, then the row's again: it opens anew on the row's value.
+    wxTextCtrl* reopenEditor(PropertyGridEx* rows, const wxChar* name, const wxChar* other)
+    {
+        clickRow(rows, other);
+        return openEditor(rows, name);
+    }
+
+    // The Tag page showing file 1.
+    TagPropertyGrid* showTagPane()
+    {
+        Choose(m_frame, ID_Menu_TagWindow);
+        pointInto(m_grid);
+        m_grid->SetFocus();
+        m_grid->SetGridCursor(0, m_title);
+        TagPropertyGrid* rows = tools().tagCtrl()->propertyView(0)->activeGrid();
+        EXPECT_EQ_SOON(wxS("Title number 1"), rows->GetPropertyByName(wxS("Title"))->GetValueAsString());
+        return rows;
+    }
+    // The row's editor opened, the clipboard's `text` pasted with Ctrl+V: held whole.
+    wxTextCtrl* pasteIntoRow(PropertyGridEx* rows, const wxChar* name, const wxString& text)
+    {
+        wxTextCtrl* box = openEditor(rows, name);
+        if (!box)
+            return nullptr;
+        PressKey('V', wxMOD_CONTROL);
+        EXPECT_TRUE_SOON(EntryHoldsLongText(box));
+        EXPECT_EQ(text, EntryText(box));
+        return box;
+    }
+    // Another row, then the row's editor again: it holds the whole `text`; Enter and a
+    // click on the other row commit it unchanged.
+    void reopenAndCommit(PropertyGridEx* rows, const wxChar* name, const wxChar* other, const wxString& text)
+    {
+        wxTextCtrl* box = reopenEditor(rows, name, other);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(EntryHoldsLongText(box));
+        EXPECT_EQ(text, EntryText(box));
+        PressKey(WXK_RETURN);
+        clickRow(rows, other);
+    }
 
     // Focuses the box as a click does, then Ctrl+V.
     void pasteInto(wxWindow* box)
     {
-        PointInto(box);
-        box->SetFocus();
-        ASSERT_TRUE_SOON([box] {
-            for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-                if (w == box)
-                    return true;
-            return false;
-        }());
+        ASSERT_TRUE(FocusByPointer(box));
         PressKey('V', wxMOD_CONTROL);
     }
     // A clipboard of 70 MB pasted into the box: refused with the reason, and the box
@@ -111,11 +156,18 @@ protected:
         EXPECT_EQ(wxS("Text too long"), m_prompter.asked[asked].caption);
         EXPECT_EQ(before, EntryText(entry));
     }
-    std::string titleOnDisk(int n)
+    std::string frameOnDisk(int n, const char* frame)
     {
         std::string out;
-        EXPECT_EQ(0, RunPython(kReadTitle, {m_music.file(wxString::Format(wxS("%d.mp3"), n)).utf8_string()}, out));
+        EXPECT_EQ(0, RunPython(kReadFrame, {m_music.file(wxString::Format(wxS("%d.mp3"), n)).utf8_string(), frame},
+                               out));
         return out;
+    }
+    // What frameOnDisk reads of the megabyte.
+    static std::string MegabyteOnDisk()
+    {
+        return "1000000 Line 00001 of a long pasted text " + std::string(66, 'x') + " '" + std::string(19, 'x') +
+               "\\n'\n";
     }
 
     TempDir m_music;
@@ -130,31 +182,23 @@ protected:
 // the file, Save all puts it on the disk.
 TEST_F(LongTextEntries, TagPaneRowTakesAMegabyteToTheDisk)
 {
-    Choose(m_frame, ID_Menu_TagWindow);
-    pointInto(m_grid);
-    m_grid->SetFocus();
-    m_grid->SetGridCursor(0, m_title);
-    TagCtrl& pane = *tools().tagCtrl();
-    TagPropertyGrid* rows = pane.propertyView(0)->activeGrid();
-    ASSERT_EQ_SOON(wxS("Title number 1"), rows->GetPropertyByName(wxS("Title"))->GetValueAsString());
+    TagPropertyGrid* rows = showTagPane();
     const wxString text = Megabyte();
     ASSERT_TRUE(TextClipboard::Put(text));
 
-    wxTextCtrl* box = openEditor(rows, wxS("Title"));
+    wxTextCtrl* box = pasteIntoRow(rows, wxS("Title"), text);
     ASSERT_TRUE(box);
-    PressKey('V', wxMOD_CONTROL);
-    ASSERT_TRUE_SOON(EntryHoldsLongText(box));
-    EXPECT_EQ(text, EntryText(box));
     // The box shows the first line only.
     EXPECT_LT(box->GetValue().length(), 1000u);
     SaveScreenshot(m_frame, wxS("long_text_tag_pane_editor"));
     PressKey(WXK_RETURN);
     EXPECT_EQ_SOON(text, m_grid->GetCellValue(0, m_title));
 
+    // Away and back: the editor opens on the whole text, and Enter keeps it whole.
+    reopenAndCommit(rows, wxS("Title"), wxS("Artist"), text);
+    EXPECT_EQ(text, m_grid->GetCellValue(0, m_title));
     Choose(m_frame, ID_Menu_SaveAll);
-    EXPECT_EQ("1000000 Line 00001 of a long pasted text " + std::string(66, 'x') + " '" + std::string(19, 'x') +
-                  "\\n'\n",
-              titleOnDisk(1));
+    EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(1, "TIT2"));
 
     // The row's editor, open again on the whole text: a clipboard of 70 MB is refused.
     box = openEditor(rows, wxS("Title"));
@@ -172,11 +216,8 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     const wxString text = Megabyte();
     ASSERT_TRUE(TextClipboard::Put(text));
     wxPGProperty* comment = rows->GetPropertyByName(wxS("Comment"));
-    wxTextCtrl* box = openEditor(rows, wxS("Comment"));
+    wxTextCtrl* box = pasteIntoRow(rows, wxS("Comment"), text);
     ASSERT_TRUE(box);
-    PressKey('V', wxMOD_CONTROL);
-    ASSERT_TRUE_SOON(EntryHoldsLongText(box));
-    EXPECT_EQ(text, EntryText(box));
     expectHugeRefused(box, box);
     PressKey(WXK_RETURN);
     ASSERT_EQ_SOON(text, comment->GetValueAsString(wxPG_FULL_VALUE));
@@ -185,6 +226,9 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     WaitPainted(m_frame);
     SaveScreenshot(m_frame, wxS("long_text_batch_editor"));
 
+    // Away and back: the editor opens on the whole text, and Enter keeps it whole.
+    reopenAndCommit(rows, wxS("Comment"), wxS("Title"), text);
+    EXPECT_EQ(text, comment->GetValueAsString(wxPG_FULL_VALUE));
 
     ClickCentre(tools().editorCtrl()->window()->m_apply);
     const int col = ColumnTitled(m_grid, wxS("Comment"));
@@ -194,6 +238,58 @@ TEST_F(LongTextEntries, BatchEditorRowTakesAMegabyteIntoEveryFile)
     shown.Replace(wxS("\n"), wxS(" "));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ_SOON(shown, m_grid->GetCellValue(row, col)) << row;
+    Choose(m_frame, ID_Menu_SaveAll);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(n, "COMM")) << n;
+}
+
+// The genre rows of the tag pane and of the batch editor: their boxes take the megabyte
+// whole, open on it again whole, and it reaches the files.
+TEST_F(LongTextEntries, GenreRowsKeepAMegabyte)
+{
+    const wxString text = Megabyte();
+    TagPropertyGrid* tagRows = showTagPane();
+    const int genre = ColumnTitled(m_grid, wxS("Genre"));
+    ASSERT_GE(genre, 0);
+
+    auto pasteAndReopen = [&](PropertyGridEx* rows) {
+        ASSERT_TRUE(TextClipboard::Put(text));
+        ASSERT_TRUE(pasteIntoRow(rows, wxS("Genre"), text));
+        PressKey(WXK_RETURN);
+        reopenAndCommit(rows, wxS("Genre"), wxS("Title"), text);
+    };
+    // A paste without a key (the box's own menu) is an edit too: clicking another row
+    // commits it.
+    {
+        clickRow(tagRows, wxS("Title"));
+        wxPGProperty* row = tagRows->GetPropertyByName(wxS("Genre"));
+        const wxRect rect = tagRows->GetPropertyRect(row, row);
+        ClickAtScreen(tagRows->ClientToScreen(tagRows->CalcScrolledPosition(rect.GetPosition()) +
+                                              wxPoint(tagRows->GetSplitterPosition() + 30, rect.height / 2)));
+        ASSERT_TRUE_SOON(tagRows->GetSelection() == row && tagRows->GetEditorTextCtrl());
+        wxTextCtrl* box = tagRows->GetEditorTextCtrl();
+        const wxString pasted(wxS('j'), 20000);
+        ASSERT_TRUE(TextClipboard::Put(pasted));
+        // What the menu's Paste does.
+        box->Paste();
+        ASSERT_TRUE_SOON(EntryHoldsLongText(box));
+        clickRow(tagRows, wxS("Title"));
+        EXPECT_EQ_SOON(pasted, m_grid->GetCellValue(0, genre));
+    }
+    pasteAndReopen(tagRows);
+    EXPECT_EQ_SOON(text, m_grid->GetCellValue(0, genre));
+    Choose(m_frame, ID_Menu_SaveAll);
+    EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(1, "TCON"));
+
+    Choose(m_frame, ID_Menu_EditorWindow);
+    EditorPropertyGrid* editorRows = tools().editorCtrl()->activeGrid();
+    ASSERT_TRUE_SOON(editorRows->IsShownOnScreen());
+    pasteAndReopen(editorRows);
+    EXPECT_EQ(text, editorRows->GetPropertyByName(wxS("Genre"))->GetValueAsString(wxPG_FULL_VALUE));
+    ClickCentre(tools().editorCtrl()->window()->m_apply);
+    EXPECT_EQ_SOON(text, m_grid->GetCellValue(2, genre));
+    Choose(m_frame, ID_Menu_SaveAll);
+    EXPECT_EQ(MegabyteOnDisk(), frameOnDisk(3, "TCON"));
 }
 
 // The find and replace boxes: a megabyte as the replacement goes into every Title by

@@ -1,0 +1,23 @@
+#pragma once
+
+// Another program's text on an X selection: ServeSelection, run in a child process,
+// owns the selection on a connection of its own and answers requests for its text as
+// X programs do (TARGETS, UTF8_STRING, STRING; a text over 256 KB in parts, INCR).
+// The text is made in the child, so the process that started it holds none of it.
+#include <atomic>
+#include <cstdint>
+
+// What the server tells the process that started it, in memory both share.
+struct SelectionServerState
+{
+    std::atomic<int> owning{0};      // it owns the selection
+    std::atomic<int> requests{0};    // requests for the text answered
+    std::atomic<int64_t> sent{0};    // bytes of the text sent
+};
+// Shared memory for the state, made before the fork.
+SelectionServerState* NewSharedSelectionState();
+void FreeSharedSelectionState(SelectionServerState* state);
+
+// Owns `selection` ("CLIPBOARD", "PRIMARY") with a text of `bytes` copies of `fill`
+// and answers until another owner takes it: the exit status.
+int ServeSelection(const char* selection, int64_t bytes, char fill, SelectionServerState* state);
