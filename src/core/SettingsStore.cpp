@@ -290,7 +290,8 @@ public:
         else if (!m_failureTold)
         {
             m_failureTold = true;
-            const wxString what = WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason);
+            const wxString what =
+                WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason);
             wxMessageOutputStderr().Printf(wxS("%s\n"), what + wxS(": the settings of this session were not kept."));
             // The window may be gone by now: the next start says it.
             m_note = LeaveNote(m_path, what + wxS(" when the program last ran: the settings of that session "
