@@ -181,6 +181,8 @@ bool CommandSaveFile::execute()
         WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
         m_wait = &wait;
         wait.start();
+        // Saves of other windows are waited for once per command, the window alive.
+        const fio::SaveWaits waits([&wait] { return wait.keepAlive(); });
         sel->foreachFnum(*this);
         wait.finish();
         m_wait = nullptr;
@@ -274,6 +276,7 @@ bool CommandSaveAllFiles::store()
     bool result = true;
     WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
     wait.start();
+    const fio::SaveWaits waits([&wait] { return wait.keepAlive(); });
     for (uint32_t k = 0; k < n; ++k)
     {
         if (!wait.step(k))
@@ -316,8 +319,10 @@ bool CommandRescanFiles::execute()
     m_notes.clear();
     {
         // The journal of interrupted saves read once: every file is looked up in
-        // it, also one that has a single name left.
+        // it, also one that has a single name left. Saves of other windows are
+        // waited for once per command.
         const fio::SaveJournal::LoadScope journal;
+        const fio::SaveWaits waits;
         sel->foreachFnum(*this);
     }
     m_round.finish(true, wxString());

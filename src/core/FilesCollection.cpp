@@ -7,6 +7,7 @@
 #include "tag/MP3File.h"
 #include "tag/FileIO.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveLock.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -165,20 +166,9 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     // Stop during the search ends only the search: what was found is read.
     ui.clearStop();
 
-    const bool progress = paths.size() > kQuietReadLimit;
-    if (progress)
-    {
-        ui.enableMainUi(false);
-        ui.setReadingStage(static_cast<uint32_t>(paths.size()));
-        ui.showProgress(true);
-    }
-    else
-    {
-        ui.showProgress(false);
-        ui.enableMainUi(true);
-    }
-
-    loadFiles(paths, progress ? &ui : nullptr);
+    ui.showProgress(false);
+    ui.enableMainUi(true);
+    loadFiles(paths, ui);
 
     m_shownCount = count();
     m_shownSizeKb = m_totalSizeKb;
@@ -203,11 +193,29 @@ bool PutBackOrKept(const std::vector<SaveNote>& notes)
 }
 } // namespace
 
-void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi* progress)
+void FilesCollection::loadFiles(const std::vector<wxString>& paths, ProgressUi& ui)
 {
     if (paths.size() > m_col.capacity())
         m_col.reserve(paths.size());
     const wxString base = m_folder.EndsWith(wxS("/")) ? m_folder : m_folder + wxS("/");
+    // The progress dialog from kQuietReadLimit files on, or once a file waits for
+    // a save of another window.
+    ProgressUi* progress = nullptr;
+    const auto showProgress = [&] {
+        ui.enableMainUi(false);
+        ui.setReadingStage(static_cast<uint32_t>(paths.size()));
+        ui.showProgress(true);
+        progress = &ui;
+    };
+    if (paths.size() > kQuietReadLimit)
+        showProgress();
+    // Saves of other windows are waited for once for all the files.
+    const fio::SaveWaits waits([&] {
+        if (!progress)
+            showProgress();
+        ui.processEvents();
+        return !ui.isStopped();
+    });
     // Loads one file with what it finds of an interrupted save told at the end:
     // the file, or null with why in m_skipped.
     const auto load = [&](wxString&& path, std::vector<SaveNote>& notes) -> MP3File* {

@@ -108,7 +108,7 @@ public:
 private:
     explicit FilesCollection(ProgressUi* ui);
     void doClear();
-    void loadFiles(const std::vector<wxString>& paths, ProgressUi* progress);
+    void loadFiles(const std::vector<wxString>& paths, ProgressUi& ui);
     void addToTotals(const MP3File& f);
     // No file counts as modified any more.
     void forgetModified();

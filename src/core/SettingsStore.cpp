@@ -5,6 +5,8 @@
 #include "tag/FileIO.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <fcntl.h>
@@ -109,6 +111,119 @@ wxString SetAside(const wxString& path, wxString& reason)
     return wxString();
 }
 
+// The lock a settings write holds from its read of the file to the rename of the
+// new content over it: an open file description lock on the file the name holds
+// (a missing file is created, mode 0600, through a symbolic link too). When a
+// write of another process put a new file under the name while this one waited,
+// the lock is taken again on that file. Another process's write is waited for at
+// most `wait`; a file system without such locks, or a file that cannot be opened
+// for writing, is written without one (the write then says its own failure).
+class SettingsLock
+{
+public:
+    SettingsLock(const wxString& path, std::chrono::milliseconds wait)
+    {
+        const std::string p = fio::PathBytes(path);
+        fio::Backoff backoff(wait);
+        while (!p.empty())
+        {
+            const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+            struct stat held, named;
+            if (fd < 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))
+            {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+            {
+                if (::stat(p.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                {
+                    m_fd = fd;
+                    return;
+                }
+                ::close(fd);   // a new file took the name meanwhile
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            if (err != EAGAIN && err != EACCES && err != EINTR)
+                return;
+            if (!backoff.pause())
+            {
+                m_busy = true;
+                return;
+            }
+        }
+    }
+    ~SettingsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    // Another process's write held the file for the whole wait.
+    bool busy() const { return m_busy; }
+
+private:
+    int m_fd = -1;
+    bool m_busy = false;
+};
+
+// How long a settings write waits for another window's write of the same file.
+constexpr std::chrono::seconds kSettingsLockWait{10};
+
+// Where a write that failed leaves word of it for the next start: beside the
+// settings file, or, when that folder cannot be written, in the user's runtime
+// folder. The note's first line is the settings file's path, the rest the text.
+std::vector<wxString> NotePaths(const wxString& path)
+{
+    std::vector<wxString> paths{path + wxS(".unwritten")};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        paths.push_back(wxString(runtime, *wxConvFileName) + wxS("/") + wxFileName(path).GetFullName() +
+                        wxS(".unwritten"));
+    return paths;
+}
+
+// Leaves the note; the path of the note left, empty when none could be.
+wxString LeaveNote(const wxString& path, const wxString& text)
+{
+    const std::string bytes = (path + wxS("\n") + text).utf8_string();
+    for (const wxString& note : NotePaths(path))
+        if (fio::WriteFileAtomic(note, bytes.data(), bytes.size()))
+            return note;
+    return wxString();
+}
+
+// The texts of the notes left for the settings file at `path`, which are removed.
+wxString TakeNotes(const wxString& path)
+{
+    constexpr size_t kMaxNoteBytes = 64u << 10;
+    wxString texts;
+    for (const wxString& note : NotePaths(path))
+    {
+        std::string bytes;
+        if (!fio::ReadRegularFile(note, kMaxNoteBytes, bytes))
+            continue;
+        const wxString text = wxString::FromUTF8(bytes);
+        const wxString head = path + wxS("\n");
+        // Another settings file's note (another XDG_CONFIG_HOME) stays for it.
+        if (!text.StartsWith(head))
+            continue;
+        ::unlink(fio::PathBytes(note).c_str());
+        if (!texts.empty())
+            texts += wxS("\n\n");
+        texts += text.Mid(head.length());
+    }
+    return texts;
+}
+
 // The largest settings file read again at a write.
 constexpr size_t kMaxSettingsBytes = 64u << 20;
 
@@ -117,10 +232,13 @@ constexpr size_t kMaxSettingsBytes = 64u << 20;
 // writes the result, so what another program or the user changed in the file
 // meanwhile stays. The file is written to a new file, made private, synced and
 // renamed over the old one. A file that cannot be read whole then is set aside as at
-// start-up and this store is written whole, said on the standard error output. A
-// write that fails is said once, on the standard error output (the window may be
-// gone by then), with the file's name; the toolkit's own message is not shown. A
-// store without a path (the file could not be set aside) writes nothing.
+// start-up and this store is written whole, said on the standard error output. The
+// file is locked from that read to the rename (SettingsLock), so two windows that
+// write at once both keep their keys; a symbolic link's file is written, and the
+// link stays. A write that fails is said once, on the standard error output, with
+// the file's name, and left as a note that the next start shows (the window may be
+// gone by then); the toolkit's own message is not shown. A store without a path
+// (the file could not be set aside) writes nothing.
 class SettingsFile final : public wxFileConfig
 {
 public:
@@ -150,18 +268,34 @@ public:
         }
         std::string bytes;
         wxString reason;
-        const bool ok = merged(bytes, reason) && write(bytes, reason);
+        bool ok = false;
+        {
+            // Another window's write of the file waits until this one is renamed in
+            // place, and then reads it; a symbolic link's file is the one written.
+            const SettingsLock lock(m_path, kSettingsLockWait);
+            const wxString target = fio::RewriteFile::ResolveLink(m_path);
+            if (lock.busy())
+                reason = wxS("another program kept it locked");
+            else
+                ok = merged(target, bytes, reason) && write(target, bytes, reason);
+        }
         if (ok)
         {
             m_changedKeys.clear();
             m_changedGroups.clear();
+            if (!m_note.empty())
+                ::unlink(fio::PathBytes(m_note).c_str());
+            m_note.clear();
         }
         else if (!m_failureTold)
         {
             m_failureTold = true;
-            wxMessageOutputStderr().Printf(
-                wxS("%s\n"), WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason) +
-                                 wxS(": the settings of this session were not kept."));
+            const wxString what =
+                WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason);
+            wxMessageOutputStderr().Printf(wxS("%s\n"), what + wxS(": the settings of this session were not kept."));
+            // The window may be gone by now: the next start says it.
+            m_note = LeaveNote(m_path, what + wxS(" when the program last ran: the settings of that session "
+                                                  "were not kept."));
         }
         return ok;
     }
@@ -211,12 +345,12 @@ private:
 
     // The file as it is now with this store's changes, or this store whole when the
     // file cannot be read (it is then set aside). False when it can be neither.
-    bool merged(std::string& bytes, wxString& reason)
+    bool merged(const wxString& target, std::string& bytes, wxString& reason)
     {
         std::unique_ptr<wxFileConfig> disk;
         bool damaged = false;
         std::string old;
-        if (!fio::ReadRegularFile(m_path, kMaxSettingsBytes, old))
+        if (!fio::ReadRegularFile(target, kMaxSettingsBytes, old))
             damaged = fio::LastError() != ENOENT;
         if (!damaged)
         {
@@ -228,7 +362,7 @@ private:
         wxFileConfig* out = disk.get();
         if (damaged)
         {
-            const wxString aside = SetAside(m_path, reason);
+            const wxString aside = SetAside(target, reason);
             if (aside.empty())
                 return false;
             wxMessageOutputStderr().Printf(wxS("%s\n"), wxS("The settings file \"") + m_path +
@@ -265,18 +399,18 @@ private:
         return true;
     }
 
-    bool write(const std::string& bytes, wxString& reason)
+    static bool write(const wxString& target, const std::string& bytes, wxString& reason)
     {
-        MakePrivate(m_path);
+        MakePrivate(target);
         // The new file takes the old one's mode: a missing one is made private first.
-        const std::string path = fio::PathBytes(m_path);
+        const std::string path = fio::PathBytes(target);
         const int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
-        const bool ok = fio::WriteFileAtomic(m_path, bytes.data(), bytes.size());
+        const bool ok = fio::WriteFileAtomic(target, bytes.data(), bytes.size());
         if (!ok)
             reason = fio::ErrorText(fio::LastError());
-        MakePrivate(m_path);
+        MakePrivate(target);
         return ok;
     }
 
@@ -305,6 +439,7 @@ private:
 
     wxString m_path;
     bool m_failureTold = false;
+    wxString m_note;                      // left by a write that failed
     std::set<wxString> m_changedKeys;     // full paths
     std::set<wxString> m_changedGroups;   // full paths of groups deleted
 };
@@ -358,7 +493,7 @@ std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxStr
         cfg->DisableAutoSave();
         cfg.reset();
         wxString reason;
-        const wxString aside = SetAside(path, reason);
+        const wxString aside = SetAside(fio::RewriteFile::ResolveLink(path), reason);
         wxString text;
         if (!aside.empty())
         {
@@ -376,6 +511,10 @@ std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxStr
         if (notice)
             *notice = text;
     }
+    // Word left by a write of an earlier session that failed, for the one who tells.
+    const wxString unwritten = notice ? TakeNotes(path) : wxString();
+    if (!unwritten.empty())
+        *notice += (notice->empty() ? wxString() : wxString(wxS("\n\n"))) + unwritten;
     cfg->SetUmask(0077);
     cfg->SetExpandEnvVars(false);
     return cfg;

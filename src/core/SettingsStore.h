@@ -19,10 +19,14 @@ wxString SettingsFilePath(const wxString& appName);
 // write (Flush, and when the store is deleted) reads the file as it is then and puts
 // into it only the keys the store changed since its last write (written with another
 // value, deleted, or in a deleted group), so edits made to the file meanwhile stay;
-// it writes a new file and renames it over the old one. A file that cannot be read
+// it writes a new file and renames it over the old one, under a lock that another
+// store's write of the file waits for (10 s at most). A symbolic link is written
+// through: its file takes the content and the link stays. A file that cannot be read
 // by then is set aside as at the start and the store is written whole (said on the
 // standard error output). A write that fails says so on the standard error output,
-// once per store.
+// once per store, and leaves a note ("<path>.unwritten", else in $XDG_RUNTIME_DIR)
+// that the next opening with a `notice` adds to it and removes; a later write of the
+// same store that succeeds removes it.
 std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxString& appName,
                                                const wxString& vendorName, wxString* notice = nullptr);
 

@@ -55,12 +55,16 @@ void WaitDialogUsing::start()
         StartOnce(kLateShowMs);
     }
     if (m_shown)
-    {
-        m_dialog.enableMainUi(false);
-        if (m_stage)
-            (m_dialog.*m_stage)(m_total);
-        m_dialog.showProgress(true);
-    }
+        show();
+}
+
+void WaitDialogUsing::show()
+{
+    m_shown = true;
+    m_dialog.enableMainUi(false);
+    if (m_stage)
+        (m_dialog.*m_stage)(m_total);
+    m_dialog.showProgress(true);
 }
 
 bool WaitDialogUsing::showLate()
@@ -70,11 +74,7 @@ bool WaitDialogUsing::showLate()
         Stop();
     if (m_total == 0 || static_cast<uint64_t>(m_done) * 100 / m_total > 50)
         return false;
-    m_shown = true;
-    m_dialog.enableMainUi(false);
-    if (m_stage)
-        (m_dialog.*m_stage)(m_total);
-    m_dialog.showProgress(true);
+    show();
     return true;
 }
 
@@ -103,6 +103,22 @@ bool WaitDialogUsing::step(uint32_t k)
         m_dialog.setProgress(k);
         m_dialog.processEvents();
     }
+    return !m_stoppable || !m_dialog.isStopped();
+}
+
+bool WaitDialogUsing::keepAlive()
+{
+    if (!m_started || m_finished)
+        return true;
+    if (!m_shown)
+    {
+        m_lateDecided = true;
+        if (IsRunning())
+            Stop();
+        show();
+        m_dialog.setProgress(m_done);
+    }
+    m_dialog.processEvents();
     return !m_stoppable || !m_dialog.isStopped();
 }
 

@@ -47,6 +47,10 @@ public:
     // Item k (0 for the first) is about to be processed. False when the loop must
     // end: Stop was pressed. While the dialog is hidden it always answers true.
     bool step(uint32_t k);
+    // Inside an item that waits (for a save of another window): the dialog is
+    // shown unless it is, and the toolkit processes events. False once Stop was
+    // pressed.
+    bool keepAlive();
     void finish();
 
     void Notify() override;
@@ -54,6 +58,7 @@ public:
 private:
     // The two-second point passed: show the dialog unless more than half is done.
     bool showLate();
+    void show();
 
     ProgressUi& m_dialog;
     bool m_shown;

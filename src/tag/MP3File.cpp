@@ -271,7 +271,10 @@ bool MP3File::doLoad()
     const fio::SaveJournal::Outcome journalled =
         fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, m_fullPath, &backup);
     if (journalled == fio::SaveJournal::Outcome::Busy)
-        return fail(FileFailure::Open, fio::SaveLock::BusyReason());
+    {
+        const wxString refusal = fio::SaveLock::RefusalReason(fio::LastError());
+        return fail(FileFailure::Open, refusal.empty() ? fio::SaveLock::BusyReason() : refusal);
+    }
     if (journalled != fio::SaveJournal::Outcome::Nothing)
     {
         const int error = fio::LastError();
@@ -478,16 +481,11 @@ bool MP3File::folderSynced(int error)
 
 bool MP3File::writeTags()
 {
-    // The file's lock is held until it is written: a save of it by another
-    // program, through any of its names, waits or is refused.
+    // The file's lock is held until it is written: a save of it in another
+    // window, through any of its names, waits; another program's lock refuses it.
     fio::File file;
     fio::SaveLock lock;
     if (!file.open(m_fullPath, fio::File::ReadWrite))
-        return fail(FileFailure::Open);
-    if (!lock.take(file))
-        return fail(FileFailure::Open, fio::LastError() == EWOULDBLOCK ? fio::SaveLock::BusyReason() : wxString());
-    struct stat named {};
-    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath, nullptr, &named))
         return fail(FileFailure::Open);
     // The file checked is the one the descriptor writes, and the name still names
     // it once the lock is taken (a save of another window may have put a new file
@@ -495,12 +493,19 @@ bool MP3File::writeTags()
     // place since it was read is not written over. A change of the change time
     // alone (a link, a mode, an attribute, or a change whose writer kept the
     // size and the modification time) is judged by the bytes of the tags to be
-    // written.
+    // written. The file's status comes with the lock, and again after an
+    // interrupted save was put back.
+    struct stat st;
+    if (!lock.take(file, &st))
+        return fail(FileFailure::Open, fio::SaveLock::RefusalReason(fio::LastError()));
+    struct stat named {};
+    bool putBack = false;
+    if (!fio::RewriteFile::RemoveLeftovers(m_fullPath, &putBack, &named))
+        return fail(FileFailure::Open);
+    if (putBack && !file.status(st))
+        return fail(FileFailure::ReadTag);
     const bool writeId3v2 = m_id3v2.isChanged();
     const bool writeId3v1 = m_id3v1.isChanged();
-    struct stat st;
-    if (!file.status(st))
-        return fail(FileFailure::ReadTag);
     const Match match = compare(st, &file);
     if (st.st_nlink == 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino || match == Match::Different)
         return fail(FileFailure::Changed, ChangedOnDisk);

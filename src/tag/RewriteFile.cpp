@@ -180,7 +180,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
     // A save of the file is running (another process holds its lock): what
     // lies beside the name may be its backup.
     if (journalled == SaveJournal::Outcome::Busy)
-        return Failed(EWOULDBLOCK);
+        return Failed(LastError() == EBUSY ? EBUSY : EWOULDBLOCK);
     if (putBack && journalled == SaveJournal::Outcome::PutBack)
         *putBack = true;
     // Whatever else lies beside the name is stale: a backup no committed entry
@@ -252,8 +252,7 @@ bool RewriteFile::open()
     if ((exists && !SaveLock::HeldByThisThread(locked.st_dev, locked.st_ino) && !m_lock.take(m_target)) ||
         !RemoveLeftovers(m_target))
     {
-        if (LastError() == EWOULDBLOCK)
-            m_failureReason = SaveLock::BusyReason();
+        m_failureReason = SaveLock::RefusalReason(LastError());
         return false;
     }
     if (Faults::hit(true))
@@ -380,11 +379,9 @@ bool RewriteFile::rewriteInPlace()
     // The lock taken by open() or the caller; a file that took the name since
     // is not written under another save.
     SaveLock lock;
-    if (!SaveLock::HeldByThisThread(targetSt.st_dev, targetSt.st_ino) &&
-        !lock.take(target, std::chrono::milliseconds(0)))
+    if (!SaveLock::HeldByThisThread(targetSt.st_dev, targetSt.st_ino) && !lock.tryTake(target))
     {
-        if (LastError() == EWOULDBLOCK)
-            m_failureReason = SaveLock::BusyReason();
+        m_failureReason = SaveLock::RefusalReason(LastError());
         return false;
     }
     const int64_t oldLength = targetSt.st_size;

@@ -854,8 +854,8 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
         return Outcome::Nothing;   // changed under our feet: leave everything
     // A save that is alive holds the file's lock: its entry is not for us.
     SaveLock lock;
-    if (!SaveLock::HeldByThisThread(dev, ino) && !lock.take(to, std::chrono::milliseconds(0)))
-        return LastError() == EWOULDBLOCK ? Outcome::Busy : Outcome::Failed;
+    if (!SaveLock::HeldByThisThread(dev, ino) && !lock.tryTake(to))
+        return LastError() == EWOULDBLOCK || LastError() == EBUSY ? Outcome::Busy : Outcome::Failed;
     // Under the lock no save of the file runs: the entry read again is the one
     // the interrupted save left (a save may have ended or begun meanwhile).
     std::string again;
@@ -944,9 +944,10 @@ SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool
     if (t_scope && t_scope->read() ? !t_scope->holds(dev, ino) : !rewritesInPlace)
         return Outcome::Nothing;
     Outcome outcome = PutBack(dev, ino, path, backupPath);
-    // A save of the file is running: its end (or its death) is waited for.
-    Backoff backoff(Faults::lockWait());
-    while (outcome == Outcome::Busy && backoff.pause())
+    // A save of the file in another window is running: its end (or its death) is
+    // waited for, within the command's time (SaveWaits); another program's lock is not.
+    SaveWaits::Wait wait;
+    while (outcome == Outcome::Busy && LastError() == EWOULDBLOCK && wait.pause())
         outcome = PutBack(dev, ino, path, backupPath);
     return outcome;
 }

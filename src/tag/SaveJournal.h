@@ -110,7 +110,8 @@ public:
         PutBack,    // the file was put back from its backup (synced)
         Kept,       // the file was changed after its rewrite stopped: left as it is,
                     // the backup kept beside it under a visible name
-        Busy,       // a save of the file is running (its lock is held)
+        Busy,       // a save of the file is running (its lock is held), or another
+                    // program has locked it (fio::LastError() EWOULDBLOCK or EBUSY)
         Failed      // an entry was sound but the file could not be put back
     };
     // At a load or save through `path` (a name of the file `dev`/`ino`, a symbolic
@@ -127,7 +128,8 @@ public:
     // At a load: PutBack, asking the entries a LoadScope of this thread read
     // instead of the disk; without one the disk is asked only for a file that a
     // save rewrites in place (`rewritesInPlace`). A file whose save is running
-    // is waited for (Faults::lockWait()); Busy once that time has passed.
+    // in another window is waited for (SaveWaits); Busy once that time has
+    // passed, and at once for another program's lock.
     static Outcome PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
                                  wxString* backupPath = nullptr);
     // Makes `to` hold the first `length` bytes of the backup, synced, so that a kill

@@ -2,20 +2,29 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <wx/string.h>
 
+#include "tag/Backoff.h"
 #include "tag/File.h"
+
+struct stat;
 
 namespace fio
 {
 
 // The lock of a file that a save or a put-back holds while it reads and writes
-// it: an exclusive open file description lock (fcntl F_OFD_SETLK) on the whole
-// file, which the kernel drops when the process dies, so that a lock never
-// outlives its save. Two saves of one file (through any of its names, in any
-// process) take turns; a put-back leaves alone a file whose save is alive. The
-// thread that holds a file's lock is known to the file layer: its own rewrite in
-// place and put-back of that file go on under it.
+// it: an exclusive open file description lock (fcntl F_OFD_SETLK), which the
+// kernel drops when the process dies, so that a lock never outlives its save. It
+// covers the file's bytes up to one far beyond any file's end, where no other
+// program's lock ends: a lock in the way that ends there (read back with
+// F_OFD_GETLK) is a save of this program, in another window or process, and is
+// waited for (SaveWaits); any other lock in the way is another program's, and the
+// save is refused at once. Two saves of one file (through any of its names, in
+// any process) take turns; a put-back leaves alone a file whose save is alive.
+// The thread that holds a file's lock is known to the file layer: its own
+// rewrite in place and put-back of that file go on under it.
 class SaveLock
 {
 public:
@@ -24,30 +33,82 @@ public:
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // Takes the lock of the file open in `file`, or of the file at `path` (a
-    // symbolic link followed), waiting for another holder at most `wait`
-    // (Faults::lockWait() by default). False when it cannot be taken; errno
-    // EWOULDBLOCK (fio::LastError) when another save holds it (BusyReason).
-    bool take(const File& file);
-    bool take(const File& file, std::chrono::milliseconds wait);
+    // Takes the lock of the file open in `file`, which must outlive the lock
+    // (closing it lets the lock go). A save of this program elsewhere is waited
+    // for (see SaveWaits); tryTake does not wait. `st`, when given, gets the
+    // file's status as it is under the lock (File::status, made once for both).
+    // False when it cannot be taken:
+    // fio::LastError() is EWOULDBLOCK for a save of this program, EBUSY for
+    // another program's lock (RefusalReason), else the system's error.
+    bool take(File& file, struct stat* st = nullptr);
+    bool tryTake(File& file);
+    // The same for the file at `path` (a symbolic link followed), opened here.
     bool take(const wxString& path);
     void release();
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_held; }
 
     // Whether this thread holds the lock of the file `dev`/`ino`.
     static bool HeldByThisThread(uint64_t dev, uint64_t ino);
-    // Whether another holder (another process, or another descriptor) holds the
-    // lock of the file open at `fd`; false when this thread holds it.
+    // Whether a save of this program elsewhere (another process, or another
+    // descriptor) holds the lock of the file open at `fd`; false when this
+    // thread holds it, and for another program's lock.
     static bool HeldByAnother(int fd, uint64_t dev, uint64_t ino);
-    // Why a file whose lock another holds is not read or saved.
+    // Why a file whose lock a save of this program holds elsewhere is not read or saved.
     static wxString BusyReason();
+    // Why a file that another program has locked is not saved.
+    static wxString LockedReason();
+    // The reason a refused take left in fio::LastError(): BusyReason for
+    // EWOULDBLOCK, LockedReason for EBUSY, empty for anything else.
+    static wxString RefusalReason(int error);
 
 private:
-    bool lockFd(int fd, std::chrono::milliseconds wait);
+    bool takeFile(File& file, bool wait, struct stat* st);
+    bool lockFd(int fd, bool wait, File* file, struct stat* out);
 
-    int m_fd = -1;   // a duplicate of the locked descriptor
+    int m_fd = -1;
+    bool m_ownsFd = false;      // else the descriptor of `m_file`
+    const File* m_file = nullptr;
+    bool m_held = false;
+    bool m_locked = false;      // a lock of its own (not the thread's other one, nor none where
+                                // the file system has no locks)
     uint64_t m_dev = 0;
     uint64_t m_ino = 0;
+};
+
+// The waits of one command (a folder load, a save of many files) for saves of
+// this program elsewhere to end: together at most Faults::lockWait(), not that
+// long per file. Once a wait has lasted a tenth of a second, `meanwhile` runs
+// between tries (the window paints, Stop is delivered); when it answers false
+// (Stop), or the time is spent, no wait of the command goes on: a file that meets
+// such a save is refused at once. Without a scope in the thread, each wait takes
+// at most Faults::lockWait(). Scopes nest; the innermost counts.
+class SaveWaits
+{
+public:
+    explicit SaveWaits(std::function<bool()> meanwhile = nullptr);
+    ~SaveWaits();
+    SaveWaits(const SaveWaits&) = delete;
+    SaveWaits& operator=(const SaveWaits&) = delete;
+
+    // One wait of the file layer, from its first refusal.
+    class Wait
+    {
+    public:
+        Wait();
+        // Pauses before the next try; false, without a pause, when no more is due.
+        bool pause();
+
+    private:
+        SaveWaits* m_scope;
+        std::optional<Backoff> m_backoff;   // from the first pause
+        std::chrono::steady_clock::time_point m_started;
+    };
+
+private:
+    std::function<bool()> m_meanwhile;
+    std::chrono::steady_clock::duration m_left;
+    bool m_over = false;
+    SaveWaits* m_outer;
 };
 
 } // namespace fio

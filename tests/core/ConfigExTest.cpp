@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/AppNames.h"
 #include "core/SettingsStore.h"
+#include "ChildProcess.h"
 #include "LogCapture.h"
 #include "tag/FileIO.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -588,4 +590,140 @@ TEST(SettingsStore, FileDamagedMeanwhileIsSetAsideAtTheWrite)
     EXPECT_EQ(damaged, ReadAll(file + wxS(".bad")));
     EXPECT_EQ("[Main]\ntagMode=2\nkeep=x\n", ReadAll(file));
     EXPECT_EQ(0600u, FileMode(file));
+}
+
+// Two windows that write the settings at the same moment (each its own keys, round
+// after round, as two windows closed at once) both keep every change.
+TEST(SettingsStore, WritesOfTwoProcessesAtOnceBothStay)
+{
+    TempDir dir;
+    MakeDir(dir.file(wxS("Lumivox")));
+    const wxString file = dir.file(wxS("Lumivox/Lumivox.conf"));
+    ASSERT_TRUE(WriteAll(file, "[Main]\ntagMode=1\n"));
+    constexpr int kRounds = 150;
+    int go[2];
+    ASSERT_EQ(0, ::pipe(go));
+    const auto writer = [&](const wchar_t* group) {
+        return [&, group] {
+            ::close(go[1]);
+            char c;
+            if (::read(go[0], &c, 1) != 0)   // all start when the test closes its end
+                return 2;
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+            for (int round = 0; round < kRounds; ++round)
+                if (!cfg->Write(wxString::Format(wxS("/%s/k%d"), group, round), 1L) || !cfg->Flush())
+                    return 1;
+            return 0;
+        };
+    };
+    ChildProcess a(writer(L"A")), b(writer(L"B"));
+    ::close(go[0]);
+    ::close(go[1]);
+    for (ChildProcess* child : {&a, &b})
+    {
+        const std::optional<int> status = child->wait(ScaledBound(kWaitBound));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+    std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+    cfg->DisableAutoSave();
+    int lost = 0;
+    for (const wchar_t* group : {L"A", L"B"})
+        for (int round = 0; round < kRounds; ++round)
+            lost += cfg->HasEntry(wxString::Format(wxS("/%s/k%d"), group, round)) ? 0 : 1;
+    EXPECT_EQ(0, lost);
+    EXPECT_EQ(1L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
+    EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(dir.file(wxS("Lumivox"))));
+}
+
+// A settings file that is a symbolic link is written through it: the link stays and
+// its file (made when missing) takes the content, privately.
+TEST(SettingsStore, LinkedFileIsWrittenThroughTheLink)
+{
+    for (const bool targetExists : {true, false})
+    {
+        SCOPED_TRACE(targetExists ? "the linked file exists" : "the linked file is missing");
+        TempDir dir;
+        MakeDir(dir.file(wxS("Lumivox")));
+        MakeDir(dir.file(wxS("dotfiles")));
+        const wxString file = dir.file(wxS("Lumivox/Lumivox.conf"));
+        const wxString target = dir.file(wxS("dotfiles/lumivox.conf"));
+        if (targetExists)
+        {
+            ASSERT_TRUE(WriteAll(target, "[Lookup]\nserver=a.example\n"));
+        }
+        ASSERT_EQ(0, ::symlink("../dotfiles/lumivox.conf", fio::PathBytes(file).c_str()));
+        {
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+            EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 2L));
+            EXPECT_TRUE(cfg->Flush());
+        }
+        struct stat st{};
+        ASSERT_EQ(0, ::lstat(fio::PathBytes(file).c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(std::string(targetExists ? "[Lookup]\nserver=a.example\n" : "") + "[Main]\ntagMode=2\n",
+                  ReadAll(target));
+        EXPECT_EQ(0600u, FileMode(target));
+        EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(dir.file(wxS("Lumivox"))));
+    }
+}
+
+// A write that failed is said at the next start (once), whether its note could be
+// left beside the file or only in the runtime folder; a later write of the same
+// session that succeeds takes it back.
+TEST(SettingsStore, FailedWriteIsSaidAtTheNextStart)
+{
+    const struct
+    {
+        const char* name;
+        bool folderGone;    // else the write of the new file fails
+        bool writtenLater;
+    } cases[] = {
+        {"the write fails", false, false},
+        {"the folder is gone", true, false},
+        {"a later write succeeds", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir, runtime;
+        EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+        const wxString folder = dir.file(wxS("Lumivox"));
+        const wxString file = folder + wxS("/Lumivox.conf");
+        MakeDir(folder);
+        const auto failWrites = [&] {
+            if (c.folderGone)
+                ::rmdir(fio::PathBytes(folder).c_str());
+            else
+                fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);
+        };
+        testing::internal::CaptureStderr();
+        {
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+            EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
+            failWrites();
+            EXPECT_FALSE(cfg->Flush());
+            fio::Faults::reset();
+            if (c.writtenLater)
+                EXPECT_TRUE(cfg->Flush());
+            else
+                failWrites();   // and when it is closed
+        }
+        fio::Faults::reset();
+        testing::internal::GetCapturedStderr();
+        wxString notice;
+        OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice)->DisableAutoSave();
+        if (c.writtenLater)
+        {
+            EXPECT_TRUE(notice.empty()) << notice.utf8_string();
+        }
+        else
+            EXPECT_EQ(wxS("The settings file \"") + file + wxS("\" could not be written (") +
+                          (c.folderGone ? wxS("No such file or directory") : wxS("Input/output error")) +
+                          wxS(") when the program last ran: the settings of that session were not kept."),
+                      notice);
+        wxString again;
+        OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &again)->DisableAutoSave();
+        EXPECT_TRUE(again.empty()) << again.utf8_string();
+        EXPECT_TRUE(FolderNames(runtime.path()).empty());
+    }
 }

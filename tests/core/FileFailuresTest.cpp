@@ -428,29 +428,6 @@ TEST_F(FileFailures, LoadNamesTheFilesWhoseTagIsTooLargeToRead)
               message());
 }
 
-namespace
-{
-// What a save rewriting `target` in place leaves when it is killed after its entry
-// was committed: the complete backup of `before` beside the name, the entry, and
-// the file holding `now`: what the rewrite wrote (`written`), else what another
-// program wrote after it.
-void Interrupted(const wxString& target, const std::string& before, const std::string& now, bool written = true)
-{
-    const wxString backup = fio::RewriteFile::BackupPath(target);
-    ASSERT_TRUE(WriteAll(backup, before));
-    struct stat file, b;
-    ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
-    ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
-    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
-    ASSERT_TRUE(fio::SaveJournal::Commit(file));
-    if (written)
-    {
-        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, now.data(), now.size()));
-    }
-    ASSERT_TRUE(WriteAll(target, now));
-}
-} // namespace
-
 // Interrupted saves that a folder load finds are told in its one message, a part
 // per kind, each file named; the toolkit shows nothing besides. A rescan of files
 // says the same in its message, also of a file whose save went through its other
@@ -463,9 +440,9 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
         write(wxString::Format(wxS("%c.mp3"), 'a' + i - 1), mp3maker::TaggedFile(i));
     std::string torn = mp3maker::TaggedFile(1);
     torn.replace(0, 64, std::string(64, 'x'));
-    Interrupted(m_dir.file(wxS("a.mp3")), mp3maker::TaggedFile(1), torn);
+    LeaveInterruptedSave(m_dir.file(wxS("a.mp3")), mp3maker::TaggedFile(1), torn);
     // Changed after the rewrite stopped (another length): left as it is.
-    Interrupted(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more", false);
+    LeaveInterruptedSave(m_dir.file(wxS("b.mp3")), mp3maker::TaggedFile(2), mp3maker::TaggedFile(2) + "more", false);
 
     LogCapture log;
     ASSERT_TRUE(load());
@@ -484,13 +461,13 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
     const int c = fnumOf(wxS("c.mp3")), d = fnumOf(wxS("d.mp3")), e = fnumOf(wxS("e.mp3"));
     for (const wxChar* name : {wxS("c.mp3"), wxS("d.mp3"), wxS("e.mp3")})
         ASSERT_EQ(0, ::link(fio::PathBytes(m_dir.file(name)).c_str(), fio::PathBytes(others.file(name)).c_str()));
-    Interrupted(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more", false);
+    LeaveInterruptedSave(m_dir.file(wxS("c.mp3")), mp3maker::TaggedFile(3), mp3maker::TaggedFile(3) + "more", false);
     torn = mp3maker::TaggedFile(4);
     torn.replace(0, 64, std::string(64, 'x'));
-    Interrupted(m_dir.file(wxS("d.mp3")), mp3maker::TaggedFile(4), torn);
+    LeaveInterruptedSave(m_dir.file(wxS("d.mp3")), mp3maker::TaggedFile(4), torn);
     torn = mp3maker::TaggedFile(5);
     torn.replace(0, 64, std::string(64, 'x'));
-    Interrupted(others.file(wxS("e.mp3")), mp3maker::TaggedFile(5), torn);
+    LeaveInterruptedSave(others.file(wxS("e.mp3")), mp3maker::TaggedFile(5), torn);
     ASSERT_EQ(0, ::unlink(fio::PathBytes(others.file(wxS("e.mp3"))).c_str()));
     const wxString backupOfC = fio::RewriteFile::BackupPath(m_dir.file(wxS("c.mp3")));
     struct Reset

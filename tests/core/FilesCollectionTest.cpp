@@ -564,8 +564,8 @@ TEST_F(Collection, InterruptedCaseChangeIsFinishedByTheFolderLoad)
 }
 
 // Two names of one file in the folder, the file's rewrite in place interrupted
-// (its entry committed) and its save's lock held by another program at first:
-// that program dies at each checked call of the folder load in turn. A name read
+// (its entry committed) and its save's lock held by another window at first:
+// that window dies at each checked call of the folder load in turn. A name read
 // while the lock is held is named as not read because another program is saving
 // it; once a later name of the file puts it back, that name is read after all,
 // so the load tells of the file once.
@@ -609,13 +609,9 @@ TEST_F(Collection, FileNotReadWhileSavedIsReadOnceItsOtherNamePutsItBack)
         ASSERT_TRUE(fio::SaveJournal::Commit(file));
         ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, torn.data(), torn.size()));
         File(a, torn);
-        // The other program's lock, let go at the n-th call of the load.
-        const int holder = ::open(fio::PathBytes(a).c_str(), O_RDWR | O_CLOEXEC);
+        // The other window's save lock, let go at the n-th call of the load.
+        const int holder = HoldAsAnotherWindowsSave(a);
         ASSERT_GE(holder, 0);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        ASSERT_EQ(0, ::fcntl(holder, F_OFD_SETLK, &fl));
         bool released = false;
         fio::Faults::runAt(n, [&] {
             ::close(holder);

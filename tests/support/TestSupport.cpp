@@ -23,6 +23,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "tag/SaveJournal.h"
+
 namespace
 {
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
@@ -299,4 +301,37 @@ std::string HexOf(const std::string& bytes)
     for (unsigned char c : bytes)
         out += std::string{digits[c >> 4], digits[c & 15]};
     return out;
+}
+
+void LeaveInterruptedSave(const wxString& target, const std::string& before, const std::string& now, bool written)
+{
+    const wxString backup = fio::RewriteFile::BackupPath(target);
+    ASSERT_TRUE(WriteAll(backup, before));
+    struct stat file, b;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
+    ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
+    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
+    ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    if (written)
+    {
+        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, now.data(), now.size()));
+    }
+    ASSERT_TRUE(WriteAll(target, now));
+}
+
+int HoldAsAnotherWindowsSave(const wxString& path)
+{
+    fio::File file;
+    if (!file.open(path, fio::File::ReadWrite))
+        return -1;
+    // Taken in a thread of its own, the lock is not this thread's: it stands for
+    // another window's. The descriptor leaves the file before the lock goes, so
+    // the lock stays with it.
+    int fd = -1;
+    std::thread([&] {
+        fio::SaveLock lock;
+        if (lock.take(file))
+            fd = file.release();
+    }).join();
+    return fd;
 }

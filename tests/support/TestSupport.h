@@ -64,6 +64,18 @@ bool EndsWithTag(const std::string& bytes);
 // The bytes in lower-case hexadecimal, two digits each (for a python script's argument).
 std::string HexOf(const std::string& bytes);
 
+// What a save through `target` killed while it rewrote the file in place leaves:
+// the old content `before` in the backup beside it, a committed journal entry
+// naming that backup, and the file holding `now`: what the rewrite wrote
+// (`written`), else what another program wrote after it.
+void LeaveInterruptedSave(const wxString& target, const std::string& before, const std::string& now,
+                          bool written = true);
+
+// A descriptor of the file at `path` that holds the lock a save of this program
+// holds while it writes, as a save in another window does (closing it lets the
+// lock go); -1 when it could not be taken.
+int HoldAsAnotherWindowsSave(const wxString& path);
+
 // A copy of some bytes in a private folder, opened for reading and writing.
 struct WorkFile
 {

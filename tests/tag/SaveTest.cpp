@@ -47,24 +47,6 @@ size_t Id3v2Size(const std::string& b)
     return 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9]);
 }
 
-// What a save through `target` killed while it rewrote the file in place leaves:
-// the old content `good` in the backup beside it, a committed journal entry
-// naming that backup, and the file holding `torn`.
-void Interrupted(const wxString& target, const std::string& good, const std::string& torn)
-{
-    const wxString backup = fio::RewriteFile::BackupPath(target);
-    ASSERT_TRUE(WriteAll(backup, good));
-    struct stat file, b;
-    ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
-    ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
-    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, NameOfPath(backup), b.st_ino, b.st_size));
-    ASSERT_TRUE(fio::SaveJournal::Commit(file));
-    ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, torn.data(), torn.size()));
-    fio::File w;
-    ASSERT_TRUE(w.open(target, fio::File::ReadWrite));
-    ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
-}
-
 // A file with an ID3v2 tag, a Lyrics3 block and an ID3v1 tag.
 std::string ThreeTagFile()
 {
@@ -417,7 +399,7 @@ TEST(Save, GrownSaveKeepsWhatTheFileHad)
     std::unique_ptr<MP3File> k = Load(path);
     std::string torn = good;
     torn[Id3v2Size(good) + 100] ^= 0x55;   // a byte of the audio was being rewritten
-    Interrupted(path, good, torn);
+    LeaveInterruptedSave(path, good, torn);
     k->setField(MP3FieldCode::Title, wxS("After the crash"));
     EXPECT_FALSE(k->save());
     EXPECT_EQ(FileFailure::Changed, k->lastFailure().step);
@@ -572,7 +554,7 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
     {
         SCOPED_TRACE(throughLink ? "through a link" : "by its name");
         const wxString link = dir.file(wxS("link.mp3"));
-        Interrupted(path, good, torn);
+        LeaveInterruptedSave(path, good, torn);
         if (throughLink)
         {
             ASSERT_EQ(0, ::symlink("a.mp3", fio::PathBytes(link).c_str()));
@@ -595,7 +577,7 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
     for (long n = 1; n < 50; ++n)
     {
         SCOPED_TRACE(n);
-        Interrupted(path, good, torn);
+        LeaveInterruptedSave(path, good, torn);
         const wxString backup = fio::RewriteFile::BackupPath(path);
         LogCapture log;
         fio::Faults::failAt(n);
