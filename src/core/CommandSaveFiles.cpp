@@ -7,6 +7,7 @@
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
+#include "core/ProgressUi.h"
 #include "core/Prompter.h"
 #include "core/RowOrder.h"
 #include "core/UndoHistory.h"
@@ -317,13 +318,37 @@ bool CommandRescanFiles::execute()
         sel = m_grid.cursorFnum();
     m_unread.clear();
     m_notes.clear();
+    m_stopped = false;
     {
         // The journal of interrupted saves read once: every file is looked up in
         // it, also one that has a single name left. Saves of other windows are
-        // waited for once per command.
+        // waited for once per command; while a wait lasts the progress is shown,
+        // the window paints and Stop ends the wait and the command.
+        ProgressUi* ui = ProgressUi::Exists() ? &ProgressUi::Instance() : nullptr;
+        bool shown = false;
         const fio::SaveJournal::LoadScope journal;
-        const fio::SaveWaits waits;
+        const fio::SaveWaits waits([&] {
+            if (!ui)
+                return true;
+            if (!ui->isProgressShown())
+            {
+                ui->enableMainUi(false);
+                ui->setReadingStage(static_cast<uint32_t>(sel->size()));
+                ui->showProgress(true);
+                shown = true;
+            }
+            ui->processEvents();
+            m_stopped = ui->isStopped();
+            return !m_stopped;
+        });
         sel->foreachFnum(*this);
+        if (shown)
+        {
+            if (ui->isProgressShown())
+                ui->showProgress(false);
+            ui->enableMainUi(true);
+            ui->clearStop();
+        }
     }
     m_round.finish(true, wxString());
     report();
@@ -332,6 +357,9 @@ bool CommandRescanFiles::execute()
 
 void CommandRescanFiles::operator()(int fnum)
 {
+    // Stop pressed while a file waited ends the command after that file.
+    if (m_stopped)
+        return;
     m_grid.stopEditing();
     m_round.before(fnum);
     // What the load found of an interrupted save of the file is told with the rest.

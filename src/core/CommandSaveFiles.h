@@ -141,6 +141,7 @@ private:
     std::vector<wxString> m_unread;   // per file not read: its path and why
     std::vector<FileNote> m_notes;    // what the loads found of interrupted saves
     bool m_result = false;
+    bool m_stopped = false;           // Stop was pressed while a file waited
 };
 
 // The message naming files that could not be written: the count, then for the

@@ -160,6 +160,13 @@ protected:
         m_history.add(std::move(cmd));
     }
     bool saveAll() { return CommandSaveAllFiles(*m_changer, m_history, m_grid, m_progress).execute(); }
+    void rescanAll()
+    {
+        m_grid.m_selected.clear();
+        for (int fnum = 0; fnum < m_fc->count(); ++fnum)
+            m_grid.m_selected.push_back(fnum);
+        CommandRescanFiles(*m_changer, m_history, m_grid).execute();
+    }
     bool saveCursorRow()
     {
         m_grid.m_selected.clear();
@@ -227,10 +234,10 @@ TEST_F(LockedFiles, OtherProgramsLocksAreNamedAtOnce)
 }
 
 // A save of this program in another process (another window) that holds the
-// files is waited for, by Save all and by a folder load (of files whose rewrite in
-// place runs), once per command and not per file; meanwhile the progress is shown
-// and events are processed, and Stop ends the wait. Files whose save ends
-// meanwhile are saved, or read (put back).
+// files is waited for, by Save all, by a folder load and by Rescan (of files whose
+// rewrite in place runs), once per command and not per file; meanwhile the
+// progress is shown and events are processed, and Stop ends the wait. Files whose
+// save ends meanwhile are saved, or read (put back).
 TEST_F(LockedFiles, ThisProgramsSavesElsewhereAreWaitedForOncePerCommand)
 {
     TempDir state;
@@ -243,25 +250,33 @@ TEST_F(LockedFiles, ThisProgramsSavesElsewhereAreWaitedForOncePerCommand)
         Stop,    // the user presses Stop
         Ends     // the other save ends
     };
-    for (const bool loading : {false, true})
+    enum class Command
+    {
+        SaveAll,
+        Load,
+        Rescan
+    };
+    for (const Command command : {Command::SaveAll, Command::Load, Command::Rescan})
         for (const Then then : {Then::Waits, Then::Stop, Then::Ends})
         {
-            SCOPED_TRACE(testing::Message() << (loading ? "load" : "Save all") << ", then " << int(then));
+            const bool loading = command != Command::SaveAll;
+            SCOPED_TRACE(testing::Message() << int(command) << " (Save all, load, Rescan), then " << int(then));
             for (const wxString& name : FolderNames(m_dir.path()))
                 ::unlink(fio::PathBytes(m_dir.file(name)).c_str());
             for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
                 ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
             const std::vector<wxString> paths = write(kFiles);
+            if (command != Command::Load)
+            {
+                ASSERT_TRUE(load());
+            }
             if (loading)
             {
                 for (int i = 0; i < kFiles; ++i)
                     LeaveInterruptedSave(paths[size_t(i)], mp3maker::TaggedFile(i + 1), Torn(i + 1));
             }
             else
-            {
-                ASSERT_TRUE(load());
                 changeAll();
-            }
             // Without Stop or the save's end only the command's whole wait ends it.
             const LockWait wait(then == Then::Waits ? budget : ScaledBound(kWaitBound));
             Holder holder(paths, Holding::ThisProgramsSave);
@@ -275,7 +290,10 @@ TEST_F(LockedFiles, ThisProgramsSavesElsewhereAreWaitedForOncePerCommand)
                     holder.letGo();
             };
             const steady_clock::time_point start = steady_clock::now();
-            EXPECT_TRUE(loading ? load() : saveAll());
+            if (command == Command::Rescan)
+                rescanAll();
+            else
+                EXPECT_TRUE(command == Command::Load ? load() : saveAll());
             const steady_clock::duration took = steady_clock::now() - start;
             m_progress.onEvents = nullptr;
             EXPECT_GT(liveRounds, 0);
@@ -294,14 +312,25 @@ TEST_F(LockedFiles, ThisProgramsSavesElsewhereAreWaitedForOncePerCommand)
                           loading ? ReadAll(paths[0]) : MutagenTitle(paths[0]));
                 continue;
             }
-            if (loading)
+            const wxString firstLines =
+                text.BeforeFirst(wxS('\n')) + wxS("\n") + text.AfterFirst(wxS('\n')).BeforeFirst(wxS('\n'));
+            if (command == Command::Load)
             {
                 // Stop ends the load after the file waited for.
                 EXPECT_EQ((then == Then::Stop ? wxS("1 file could not be read and is not listed:\n")
                                               : wxS("6 files could not be read and are not listed:\n")) +
                               paths[0] + busy,
-                          text.BeforeFirst(wxS('\n')) + wxS("\n") + text.AfterFirst(wxS('\n')).BeforeFirst(wxS('\n')));
+                          firstLines);
                 EXPECT_EQ(0, m_fc->count());
+            }
+            else if (command == Command::Rescan)
+            {
+                // Stop ends the command after the file waited for; the others stay as they were.
+                EXPECT_EQ((then == Then::Stop ? wxS("1 file could not be read and stays as it was:\n")
+                                              : wxS("6 files could not be read and stay as they were:\n")) +
+                              paths[0] + busy,
+                          firstLines);
+                EXPECT_EQ(kFiles, m_fc->count());
             }
             else
             {

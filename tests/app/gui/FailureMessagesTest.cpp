@@ -11,6 +11,7 @@
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "shell/DirTreeCtrl.h"
+#include "shell/WaitDialog.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
@@ -23,6 +24,7 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 namespace
@@ -536,4 +538,71 @@ TEST_F(FailureMessages, InterruptedSavePutBackAtTheLoadIsInItsMessage)
     EXPECT_EQ("Title number 1", MutagenTitle(path));
     EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(m_music.path()));
     EXPECT_TRUE(entries().empty());
+}
+
+// Rescan selected files over files whose interrupted rewrite in place another
+// window is saving: the wait shows the progress dialog, and its Stop button ends
+// the wait and the command. The file waited for is named, the other stays as it
+// was; both stay listed.
+TEST_F(FailureMessages, RescanWaitingForAnotherWindowsSaveShowsTheProgressAndStops)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    // Only Stop ends the wait; the wait and the other window's locks go however the test ends.
+    struct Held
+    {
+        std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+        std::vector<int> fds;
+        ~Held()
+        {
+            for (const int fd : fds)
+                ::close(fd);
+            fio::Faults::setLockWait(savedWait);
+        }
+    } held;
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    buildFrame()->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(2, grid()->GetNumberRows());
+    std::string torn[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const wxString path = m_music.file(i == 0 ? wxS("a.mp3") : wxS("b.mp3"));
+        torn[i] = mp3maker::TaggedFile(i + 1);
+        torn[i].replace(0, 64, std::string(64, 'x'));
+        LeaveInterruptedSave(path, mp3maker::TaggedFile(i + 1), torn[i]);
+        held.fds.push_back(HoldAsAnotherWindowsSave(path));
+        ASSERT_GE(held.fds.back(), 0);
+    }
+    grid()->SelectAll();
+    Settle();
+
+    WaitDialog& dialog = WaitDialog::Instance();
+    bool seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (seen || !dialog.IsShown())
+            return;
+        seen = true;
+        EXPECT_EQ(wxS("Reading tag data"), dialog.GetTitle());
+        EXPECT_FALSE(grid()->IsEnabled());
+        SaveScreenshot(&dialog, wxS("rescan-waits"));
+        ClickCentre(dialog.FindWindow(WaitDialog::ID_Stop));
+    });
+    timer.Start(50);
+    choose(ID_Menu_RescanFiles);
+    timer.Stop();
+
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("1 file could not be read and stays as it was:\n") + m_music.file(wxS("a.mp3")) +
+                  wxS(": open: another program is saving it"),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Rescan selected files"), m_prompter.asked[0].caption);
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_TRUE(grid()->IsEnabled());
+    EXPECT_EQ(2, grid()->GetNumberRows());
+    EXPECT_TRUE(ReadAll(m_music.file(wxS("a.mp3"))) == torn[0]);
+    EXPECT_TRUE(ReadAll(m_music.file(wxS("b.mp3"))) == torn[1]);
 }
