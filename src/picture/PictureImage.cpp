@@ -14,6 +14,11 @@ namespace
 {
 std::atomic<long long> g_decodes{0};
 
+bool HoldsPngImages(ImageFormat format)
+{
+    return format == ImageFormat::Ico || format == ImageFormat::Cur || format == ImageFormat::Ani;
+}
+
 // The pixels in their own format, in PNG when that one cannot be written.
 bool EncodePixels(const wxImage& image, std::string& out, ImageFormat& format)
 {
@@ -53,6 +58,11 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
         return wxImage();
     const ImageInfo info = ImageInfo::Sniff(bytes);
     if (info.hasSize() && int64_t(info.width) * info.height > Cover::MaxDecodePixels)
+        return wxImage();
+    // An icon's images may be PNGs, which the toolkit decodes as it decodes a PNG file:
+    // one whose texts and profiles pass the bound is refused.
+    if ((HoldsPngImages(info.format) || HoldsPngImages(hint)) &&
+        EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
         return wxImage();
     ++g_decodes;
     // The pixels need none of the texts and profiles libpng would inflate.

@@ -1,6 +1,9 @@
 #include "picture/PngChunks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -29,12 +32,12 @@ bool Inflated(const std::string& b, size_t type, size_t data, size_t n)
     return flag >= data + n || b[flag] != 0;
 }
 
-// Calls `chunk(start, end, inflated)` for each chunk from the first on, up to IEND or
-// to a chunk cut short (`end` then the end of the bytes); the end of the last.
+// Calls `chunk(start, end, inflated)` for each chunk from the one at `at` on, up to
+// IEND or to a chunk cut short (`end` then the end of the bytes), while it returns
+// true; the end of the last chunk walked.
 template <class F>
-size_t Walk(const std::string& b, F chunk)
+size_t Walk(const std::string& b, size_t at, F chunk)
 {
-    size_t at = kSignatureSize;
     while (b.size() - at >= 8)
     {
         const size_t type = at + 4;
@@ -47,7 +50,8 @@ size_t Walk(const std::string& b, F chunk)
             return b.size();
         }
         const size_t end = data + length + 4;
-        chunk(at, end, Inflated(b, type, data, length));
+        if (!chunk(at, end, Inflated(b, type, data, length)))
+            return end;
         at = end;
         if (b.compare(type, 4, "IEND") == 0)
             break;
@@ -66,9 +70,10 @@ uint64_t PngInflatedChunkBytes(const std::string& png)
     if (!IsPng(png))
         return 0;
     uint64_t total = 0;
-    Walk(png, [&](size_t start, size_t end, bool inflated) {
+    Walk(png, kSignatureSize, [&](size_t start, size_t end, bool inflated) {
         if (inflated)
             total += end - start;
+        return true;
     });
     return total;
 }
@@ -78,10 +83,39 @@ std::string PngWithoutInflatedChunks(const std::string& png)
     if (!IsPng(png))
         return png;
     std::string out(png, 0, kSignatureSize);
-    const size_t end = Walk(png, [&](size_t start, size_t chunkEnd, bool inflated) {
+    const size_t end = Walk(png, kSignatureSize, [&](size_t start, size_t chunkEnd, bool inflated) {
         if (!inflated)
             out.append(png, start, chunkEnd - start);
+        return true;
     });
     out.append(png, end, std::string::npos);
     return out;
+}
+
+uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes)
+{
+    // A chunk's start -> the bytes of such chunks from it to the end of its image. A
+    // chunk that several images reach (nested or overlapping) is walked once.
+    std::unordered_map<size_t, uint64_t> fromChunk;
+    uint64_t most = 0;
+    for (size_t sig = bytes.find(kSignature, 0, kSignatureSize); sig != std::string::npos;
+         sig = bytes.find(kSignature, sig + 1, kSignatureSize))
+    {
+        std::vector<std::pair<size_t, uint64_t>> walked;   // start, its own bytes counted
+        uint64_t rest = 0;
+        Walk(bytes, sig + kSignatureSize, [&](size_t start, size_t end, bool inflated) {
+            const auto known = fromChunk.find(start);
+            if (known != fromChunk.end())
+            {
+                rest = known->second;
+                return false;
+            }
+            walked.emplace_back(start, inflated ? end - start : 0);
+            return true;
+        });
+        for (auto it = walked.rbegin(); it != walked.rend(); ++it)
+            fromChunk[it->first] = rest += it->second;
+        most = std::max(most, rest);
+    }
+    return most;
 }

@@ -19,3 +19,7 @@ constexpr uint64_t kMaxPngInflatedChunkBytes = 16384;
 uint64_t PngInflatedChunkBytes(const std::string& png);
 // The PNG without those chunks, every other byte as it is.
 std::string PngWithoutInflatedChunks(const std::string& png);
+// The most such bytes of any PNG image held inside other bytes (from each PNG
+// signature found in them on), as an icon's or a cursor's images are, which the
+// toolkit decodes with libpng too.
+uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes);

@@ -339,6 +339,47 @@ TEST(PictureImage, CompressedTextChunksAreNotInflated)
     EXPECT_EQ(ImageFormat::Jpeg, ImageInfo::Sniff(ReadAll(dir.file(wxS("texts.jpg")))).format);
 }
 
+// An icon's or a cursor's PNG images are decoded by libpng as a PNG file is (an
+// animated cursor's are read, though not shown): such a picture whose images hold
+// compressed texts of gigabytes is refused at once, shown or checked; a plain icon
+// still shows.
+TEST(PictureImage, CompressedTextChunksInsideIconsAreNotInflated)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    const std::string texts = PngWithChunks(png, ZtxtChunks(300, 7000000));
+    const struct
+    {
+        const char* name;
+        ImageFormat format;
+        std::string withTexts;
+        std::string plain;
+    } cases[] = {
+        {"icon", ImageFormat::Ico, IconOfPngs({texts}), IconOfPngs({png})},
+        {"cursor", ImageFormat::Cur, IconOfPngs({texts}, 2), IconOfPngs({png}, 2)},
+        {"animated cursor", ImageFormat::Ani, Ani(IconOfPngs({texts}), 0, 0), ""},
+        {"icon whose second image has the texts", ImageFormat::Ico, IconOfPngs({png, texts}),
+         IconOfPngs({png, png})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.format, ImageInfo::Sniff(c.withTexts).format);
+        const double start = ThreadCpuSeconds();
+        EXPECT_FALSE(DecodePicture(c.withTexts).IsOk());
+        EXPECT_FALSE(DecodesWhole(c.withTexts, c.format));
+        // Milliseconds; inflating the texts took seconds.
+        EXPECT_LT(ThreadCpuSeconds() - start, 1.5);
+        if (!c.plain.empty())
+        {
+            EXPECT_EQ(30, DecodePicture(c.plain).GetWidth());
+        }
+    }
+    // Each image measured alone, wherever it starts.
+    EXPECT_EQ(PngInflatedChunkBytes(texts), EmbeddedPngInflatedChunkBytes(IconOfPngs({png, texts})));
+    EXPECT_EQ(0u, EmbeddedPngInflatedChunkBytes(IconOfPngs({png})));
+    EXPECT_EQ(PngInflatedChunkBytes(texts), EmbeddedPngInflatedChunkBytes("ab" + texts + png));
+}
+
 // The chunks measured without inflating them: compressed texts and profiles, an iTXt
 // only when compressed, a chunk cut short with the bytes there are, nothing after
 // IEND; taken out, the rest stays byte for byte.
