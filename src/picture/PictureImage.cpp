@@ -64,6 +64,9 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
     if ((HoldsPngImages(info.format) || HoldsPngImages(hint)) &&
         EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
         return wxImage();
+    // libpng would inflate the image data to its end, however far past the rows.
+    if (PngImageDataOverruns(bytes))
+        return wxImage();
     ++g_decodes;
     // The pixels need none of the texts and profiles libpng would inflate.
     std::string withoutTexts;
@@ -97,7 +100,7 @@ bool DecodesWhole(const std::string& bytes, ImageFormat format)
         ++g_decodes;
         return JpegDecodesWhole(bytes);
     case ImageFormat::Png:
-        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
+        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes || PngImageDataOverruns(bytes))
             return false;
         ++g_decodes;
         return PngDecodesWhole(bytes);

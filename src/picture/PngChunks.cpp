@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <zlib.h>
 #include <vector>
 
 namespace
@@ -118,4 +119,84 @@ uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes)
         most = std::max(most, rest);
     }
     return most;
+}
+
+namespace
+{
+// The bytes the image data of a PNG inflates to, from its header chunk: a filter
+// byte and the packed pixels of each row of each pass; 0 for a header libpng refuses.
+uint64_t ImageDataBytes(const std::string& b)
+{
+    if (b.size() < 33 || Be32(b, 8) != 13 || b.compare(12, 4, "IHDR") != 0)
+        return 0;
+    const uint64_t width = Be32(b, 16);
+    const uint64_t height = Be32(b, 20);
+    const uint64_t depth = uint8_t(b[24]);
+    uint64_t channels = 0;
+    switch (uint8_t(b[25]))
+    {
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return 0;
+    }
+    if (depth == 0 || depth > 16 || width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+        return 0;
+    const auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * channels * depth + 7) / 8) : 0; };
+    if (uint8_t(b[28]) == 0)
+        return rows(width, height);
+    // Adam7: the seven passes' columns and rows.
+    static const uint8_t kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPass)
+        total += rows(width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0,
+                      height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0);
+    return total;
+}
+} // namespace
+
+bool PngImageDataOverruns(const std::string& png)
+{
+    const uint64_t wanted = ImageDataBytes(png);
+    if (!IsPng(png) || wanted == 0)
+        return false;
+    z_stream zs = {};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    const uint64_t allowed = wanted + kMaxPngImageDataOverrun;
+    uint64_t made = 0;
+    bool inData = false;
+    int rc = Z_OK;
+    Walk(png, kSignatureSize, [&](size_t start, size_t end, bool) {
+        if (end - start < 12 || png.compare(start + 4, 4, "IDAT") != 0)
+            return !inData;   // the image data is one run of IDAT chunks
+        inData = true;
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.data() + start + 8));
+        zs.avail_in = static_cast<uInt>(end - start - 12);
+        unsigned char out[16384];
+        do
+        {
+            zs.next_out = out;
+            zs.avail_out = sizeof out;
+            rc = inflate(&zs, Z_NO_FLUSH);
+            made += sizeof out - zs.avail_out;
+        } while (rc == Z_OK && zs.avail_out == 0 && made <= allowed);
+        if (rc == Z_BUF_ERROR)
+            rc = Z_OK;   // this chunk's data used up: the next one goes on
+        return rc == Z_OK && made <= allowed;
+    });
+    inflateEnd(&zs);
+    return made > allowed;
 }

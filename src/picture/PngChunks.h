@@ -23,3 +23,12 @@ std::string PngWithoutInflatedChunks(const std::string& png);
 // signature found in them on), as an icon's or a cursor's images are, which the
 // toolkit decodes with libpng too.
 uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes);
+
+// The image data may inflate to this many bytes more than the picture's rows take.
+constexpr uint64_t kMaxPngImageDataOverrun = 65536;
+
+// Whether the image data (the IDAT chunks) of a PNG inflates past what its header's
+// rows take by more than that: libpng inflates such data to its end after the last
+// row, and a megabyte of it may inflate to a gigabyte. Inflates at most the rows and
+// that much more.
+bool PngImageDataOverruns(const std::string& png);

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t embedded = EmbeddedPngInflatedChunkBytes(bytes);
     if (embedded < inflated || embedded > bytes.size())
         std::abort();
+    (void)PngImageDataOverruns(bytes);
     (void)DecodesWhole(bytes, ImageFormat::Png);
     (void)DecodesWhole(without, ImageFormat::Png);
     (void)DecodesWhole(bytes, ImageFormat::Jpeg);
