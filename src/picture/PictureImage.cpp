@@ -62,7 +62,7 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
     // An icon's images may be PNGs, which the toolkit decodes as it decodes a PNG file:
     // one whose texts and profiles pass the bound is refused.
     if ((HoldsPngImages(info.format) || HoldsPngImages(hint)) &&
-        EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
+        (EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes || EmbeddedPngImageDataOverruns(bytes)))
         return wxImage();
     // libpng would inflate the image data to its end, however far past the rows.
     if (PngImageDataOverruns(bytes))

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <zlib.h>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -123,17 +123,18 @@ uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes)
 
 namespace
 {
-// The bytes the image data of a PNG inflates to, from its header chunk: a filter
-// byte and the packed pixels of each row of each pass; 0 for a header libpng refuses.
-uint64_t ImageDataBytes(const std::string& b)
+// The bytes the image data of the PNG whose signature is at `at` inflates to, from
+// its header chunk: a filter byte and the packed pixels of each row of each pass; 0
+// for a header libpng refuses.
+uint64_t ImageDataBytes(const std::string& b, size_t at)
 {
-    if (b.size() < 33 || Be32(b, 8) != 13 || b.compare(12, 4, "IHDR") != 0)
+    if (b.size() - at < 33 || Be32(b, at + 8) != 13 || b.compare(at + 12, 4, "IHDR") != 0)
         return 0;
-    const uint64_t width = Be32(b, 16);
-    const uint64_t height = Be32(b, 20);
-    const uint64_t depth = uint8_t(b[24]);
+    const uint64_t width = Be32(b, at + 16);
+    const uint64_t height = Be32(b, at + 20);
+    const uint64_t depth = uint8_t(b[at + 24]);
     uint64_t channels = 0;
-    switch (uint8_t(b[25]))
+    switch (uint8_t(b[at + 25]))
     {
     case 0:
     case 3:
@@ -154,7 +155,7 @@ uint64_t ImageDataBytes(const std::string& b)
     if (depth == 0 || depth > 16 || width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return 0;
     const auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * channels * depth + 7) / 8) : 0; };
-    if (uint8_t(b[28]) == 0)
+    if (uint8_t(b[at + 28]) == 0)
         return rows(width, height);
     // Adam7: the seven passes' columns and rows.
     static const uint8_t kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -165,21 +166,22 @@ uint64_t ImageDataBytes(const std::string& b)
                       height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0);
     return total;
 }
-} // namespace
 
-bool PngImageDataOverruns(const std::string& png)
+// Whether the image data of the PNG whose signature is at `at` overruns its rows (see
+// PngImageDataOverruns), inflating at most `budget` bytes, which it takes from.
+bool Overruns(const std::string& png, size_t at, uint64_t& budget)
 {
-    const uint64_t wanted = ImageDataBytes(png);
-    if (!IsPng(png) || wanted == 0)
+    const uint64_t wanted = ImageDataBytes(png, at);
+    if (wanted == 0)
         return false;
     z_stream zs = {};
     if (inflateInit(&zs) != Z_OK)
         return false;
-    const uint64_t allowed = wanted + kMaxPngImageDataOverrun;
+    const uint64_t allowed = std::min(wanted + kMaxPngImageDataOverrun, budget);
     uint64_t made = 0;
     bool inData = false;
     int rc = Z_OK;
-    Walk(png, kSignatureSize, [&](size_t start, size_t end, bool) {
+    Walk(png, at + kSignatureSize, [&](size_t start, size_t end, bool) {
         if (end - start < 12 || png.compare(start + 4, 4, "IDAT") != 0)
             return !inData;   // the image data is one run of IDAT chunks
         inData = true;
@@ -198,5 +200,23 @@ bool PngImageDataOverruns(const std::string& png)
         return rc == Z_OK && made <= allowed;
     });
     inflateEnd(&zs);
+    budget -= std::min(made, budget);
     return made > allowed;
+}
+} // namespace
+
+bool PngImageDataOverruns(const std::string& png)
+{
+    uint64_t budget = UINT64_MAX;
+    return IsPng(png) && Overruns(png, 0, budget);
+}
+
+bool EmbeddedPngImageDataOverruns(const std::string& bytes)
+{
+    uint64_t budget = kMaxEmbeddedPngImageData;
+    for (size_t sig = bytes.find(kSignature, 0, kSignatureSize); sig != std::string::npos;
+         sig = bytes.find(kSignature, sig + 1, kSignatureSize))
+        if (Overruns(bytes, sig, budget))
+            return true;
+    return false;
 }

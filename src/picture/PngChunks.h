@@ -32,3 +32,11 @@ constexpr uint64_t kMaxPngImageDataOverrun = 65536;
 // row, and a megabyte of it may inflate to a gigabyte. Inflates at most the rows and
 // that much more.
 bool PngImageDataOverruns(const std::string& png);
+
+// All the PNG images held inside other bytes (see EmbeddedPngInflatedChunkBytes) may
+// inflate this much image data together.
+constexpr uint64_t kMaxEmbeddedPngImageData = uint64_t(64) << 20;
+
+// Whether the image data of a PNG held inside other bytes overruns its rows, or those
+// images' data together pass that total.
+bool EmbeddedPngImageDataOverruns(const std::string& bytes);

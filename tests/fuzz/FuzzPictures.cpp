@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (embedded < inflated || embedded > bytes.size())
         std::abort();
     (void)PngImageDataOverruns(bytes);
+    (void)EmbeddedPngImageDataOverruns(bytes);
     (void)DecodesWhole(bytes, ImageFormat::Png);
     (void)DecodesWhole(without, ImageFormat::Png);
     (void)DecodesWhole(bytes, ImageFormat::Jpeg);

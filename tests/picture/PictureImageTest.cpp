@@ -398,9 +398,9 @@ TEST(PictureImage, CompressedTextChunksAreNotInflated)
 
 // An icon's or a cursor's PNG images are decoded by libpng as a PNG file is (an
 // animated cursor's are read, though not shown): such a picture whose images hold
-// compressed texts of gigabytes is refused at once, shown or checked; a plain icon
-// still shows.
-TEST(PictureImage, CompressedTextChunksInsideIconsAreNotInflated)
+// compressed texts of gigabytes, or image data that goes on far past the rows, is
+// refused at once, shown or checked; a plain icon still shows.
+TEST(PictureImage, CompressedDataInsideIconsIsNotInflated)
 {
     const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
     const std::string texts = PngWithChunks(png, ZtxtChunks(300, 7000000));
@@ -416,6 +416,8 @@ TEST(PictureImage, CompressedTextChunksInsideIconsAreNotInflated)
         {"animated cursor", ImageFormat::Ani, Ani(IconOfPngs({texts}), 0, 0), ""},
         {"icon whose second image has the texts", ImageFormat::Ico, IconOfPngs({png, texts}),
          IconOfPngs({png, png})},
+        {"icon whose image data goes on", ImageFormat::Ico, IconOfPngs({PngWithLongImageData(size_t(1) << 29)}),
+         IconOfPngs({PngWithLongImageData(1000)})},
     };
     for (const auto& c : cases)
     {
@@ -431,6 +433,11 @@ TEST(PictureImage, CompressedTextChunksInsideIconsAreNotInflated)
             EXPECT_EQ(30, DecodePicture(c.plain).GetWidth());
         }
     }
+    // The images of one picture inflate at most 64 MiB of image data together.
+    const std::string large = LibpngPicture(4200, 4200, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE);
+    EXPECT_FALSE(PngImageDataOverruns(large));
+    EXPECT_FALSE(EmbeddedPngImageDataOverruns(IconOfPngs({png, png})));
+    EXPECT_TRUE(EmbeddedPngImageDataOverruns(IconOfPngs({large})));
     // Each image measured alone, wherever it starts.
     EXPECT_EQ(PngInflatedChunkBytes(texts), EmbeddedPngInflatedChunkBytes(IconOfPngs({png, texts})));
     EXPECT_EQ(0u, EmbeddedPngInflatedChunkBytes(IconOfPngs({png})));
