@@ -167,9 +167,18 @@ uint64_t ImageDataBytes(const std::string& b, size_t at)
     return total;
 }
 
+// What the images held inside other bytes may cost together: the image data they
+// inflate, and the chunks walked (images nested in one another's chunks may each
+// walk the same chunks after them).
+struct EmbeddedBudget
+{
+    uint64_t inflated = kMaxEmbeddedPngImageData;
+    uint64_t chunks = 65536;
+};
+
 // Whether the image data of the PNG whose signature is at `at` overruns its rows (see
-// PngImageDataOverruns), inflating at most `budget` bytes, which it takes from.
-bool Overruns(const std::string& png, size_t at, uint64_t& budget)
+// PngImageDataOverruns), or it would take more than is left of `budget`; takes from it.
+bool Overruns(const std::string& png, size_t at, EmbeddedBudget& budget)
 {
     const uint64_t wanted = ImageDataBytes(png, at);
     if (wanted == 0)
@@ -177,11 +186,15 @@ bool Overruns(const std::string& png, size_t at, uint64_t& budget)
     z_stream zs = {};
     if (inflateInit(&zs) != Z_OK)
         return false;
-    const uint64_t allowed = std::min(wanted + kMaxPngImageDataOverrun, budget);
+    const uint64_t allowed = std::min(wanted + kMaxPngImageDataOverrun, budget.inflated);
     uint64_t made = 0;
     bool inData = false;
     int rc = Z_OK;
+    bool tooMany = false;
     Walk(png, at + kSignatureSize, [&](size_t start, size_t end, bool) {
+        if (budget.chunks == 0)
+            return !(tooMany = true);
+        --budget.chunks;
         if (end - start < 12 || png.compare(start + 4, 4, "IDAT") != 0)
             return !inData;   // the image data is one run of IDAT chunks
         inData = true;
@@ -200,20 +213,20 @@ bool Overruns(const std::string& png, size_t at, uint64_t& budget)
         return rc == Z_OK && made <= allowed;
     });
     inflateEnd(&zs);
-    budget -= std::min(made, budget);
-    return made > allowed;
+    budget.inflated -= std::min(made, budget.inflated);
+    return tooMany || made > allowed;
 }
 } // namespace
 
 bool PngImageDataOverruns(const std::string& png)
 {
-    uint64_t budget = UINT64_MAX;
-    return IsPng(png) && Overruns(png, 0, budget);
+    EmbeddedBudget unbounded{UINT64_MAX, UINT64_MAX};
+    return IsPng(png) && Overruns(png, 0, unbounded);
 }
 
 bool EmbeddedPngImageDataOverruns(const std::string& bytes)
 {
-    uint64_t budget = kMaxEmbeddedPngImageData;
+    EmbeddedBudget budget;
     for (size_t sig = bytes.find(kSignature, 0, kSignatureSize); sig != std::string::npos;
          sig = bytes.find(kSignature, sig + 1, kSignatureSize))
         if (Overruns(bytes, sig, budget))

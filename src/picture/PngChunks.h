@@ -38,5 +38,5 @@ bool PngImageDataOverruns(const std::string& png);
 constexpr uint64_t kMaxEmbeddedPngImageData = uint64_t(64) << 20;
 
 // Whether the image data of a PNG held inside other bytes overruns its rows, or those
-// images' data together pass that total.
+// images' data together pass that total (or their walks 65,536 chunks).
 bool EmbeddedPngImageDataOverruns(const std::string& bytes);

@@ -438,6 +438,21 @@ TEST(PictureImage, CompressedDataInsideIconsIsNotInflated)
     EXPECT_FALSE(PngImageDataOverruns(large));
     EXPECT_FALSE(EmbeddedPngImageDataOverruns(IconOfPngs({png, png})));
     EXPECT_TRUE(EmbeddedPngImageDataOverruns(IconOfPngs({large})));
+    // 20,000 images nested in one another's text chunks, all of which end where 80,000
+    // chunks begin that every image would walk: the walks are bounded together.
+    const std::string header = png.substr(0, 33);
+    std::string nested;
+    for (uint32_t inner = 20000; inner-- > 0;)
+    {
+        const uint32_t n = inner * uint32_t(header.size() + 8);   // the levels inside this one
+        nested += header + std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + "tEXt";
+    }
+    nested += std::string(4, '\0');
+    for (int i = 0; i < 80000; ++i)
+        nested += PngChunk("tEXt", "");
+    const double walked = ThreadCpuSeconds();
+    EXPECT_TRUE(EmbeddedPngImageDataOverruns("ab" + nested));
+    EXPECT_LT(ThreadCpuSeconds() - walked, 1.5);
     // Each image measured alone, wherever it starts.
     EXPECT_EQ(PngInflatedChunkBytes(texts), EmbeddedPngInflatedChunkBytes(IconOfPngs({png, texts})));
     EXPECT_EQ(0u, EmbeddedPngInflatedChunkBytes(IconOfPngs({png})));
