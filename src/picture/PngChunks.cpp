@@ -1,5 +1,7 @@
 #include "picture/PngChunks.h"
 
+#include "tag/Cover.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -125,7 +127,8 @@ namespace
 {
 // The bytes the image data of the PNG whose signature is at `at` inflates to, from
 // its header chunk: a filter byte and the packed pixels of each row of each pass; 0
-// for a header libpng refuses.
+// for a header libpng refuses, and for a picture too large to be decoded (its data is
+// never read).
 uint64_t ImageDataBytes(const std::string& b, size_t at)
 {
     if (b.size() - at < 33 || Be32(b, at + 8) != 13 || b.compare(at + 12, 4, "IHDR") != 0)
@@ -152,7 +155,7 @@ uint64_t ImageDataBytes(const std::string& b, size_t at)
     default:
         return 0;
     }
-    if (depth == 0 || depth > 16 || width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+    if (depth == 0 || depth > 16 || width == 0 || height == 0 || width * height > uint64_t(Cover::MaxDecodePixels))
         return 0;
     const auto rows = [&](uint64_t w, uint64_t h) { return w && h ? h * (1 + (w * channels * depth + 7) / 8) : 0; };
     if (uint8_t(b[at + 28]) == 0)
