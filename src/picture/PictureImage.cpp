@@ -14,6 +14,11 @@ namespace
 {
 std::atomic<long long> g_decodes{0};
 
+bool HoldsPngImages(ImageFormat format)
+{
+    return format == ImageFormat::Ico || format == ImageFormat::Cur || format == ImageFormat::Ani;
+}
+
 // The pixels in their own format, in PNG when that one cannot be written.
 bool EncodePixels(const wxImage& image, std::string& out, ImageFormat& format)
 {
@@ -54,6 +59,14 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
     const ImageInfo info = ImageInfo::Sniff(bytes);
     if (info.hasSize() && int64_t(info.width) * info.height > Cover::MaxDecodePixels)
         return wxImage();
+    // An icon's images may be PNGs, which the toolkit decodes as it decodes a PNG file:
+    // one whose texts and profiles pass the bound is refused.
+    if ((HoldsPngImages(info.format) || HoldsPngImages(hint)) &&
+        (EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes || EmbeddedPngImageDataOverruns(bytes)))
+        return wxImage();
+    // libpng would inflate the image data to its end, however far past the rows.
+    if (PngImageDataOverruns(bytes))
+        return wxImage();
     ++g_decodes;
     // The pixels need none of the texts and profiles libpng would inflate.
     std::string withoutTexts;
@@ -87,7 +100,7 @@ bool DecodesWhole(const std::string& bytes, ImageFormat format)
         ++g_decodes;
         return JpegDecodesWhole(bytes);
     case ImageFormat::Png:
-        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
+        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes || PngImageDataOverruns(bytes))
             return false;
         ++g_decodes;
         return PngDecodesWhole(bytes);

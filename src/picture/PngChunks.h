@@ -19,3 +19,24 @@ constexpr uint64_t kMaxPngInflatedChunkBytes = 16384;
 uint64_t PngInflatedChunkBytes(const std::string& png);
 // The PNG without those chunks, every other byte as it is.
 std::string PngWithoutInflatedChunks(const std::string& png);
+// The most such bytes of any PNG image held inside other bytes (from each PNG
+// signature found in them on), as an icon's or a cursor's images are, which the
+// toolkit decodes with libpng too.
+uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes);
+
+// The image data may inflate to this many bytes more than the picture's rows take.
+constexpr uint64_t kMaxPngImageDataOverrun = 65536;
+
+// Whether the image data (the IDAT chunks) of a PNG inflates past what its header's
+// rows take by more than that: libpng inflates such data to its end after the last
+// row, and a megabyte of it may inflate to a gigabyte. Inflates at most the rows and
+// that much more.
+bool PngImageDataOverruns(const std::string& png);
+
+// All the PNG images held inside other bytes (see EmbeddedPngInflatedChunkBytes) may
+// inflate this much image data together.
+constexpr uint64_t kMaxEmbeddedPngImageData = uint64_t(64) << 20;
+
+// Whether the image data of a PNG held inside other bytes overruns its rows, or those
+// images' data together pass that total (or their walks 65,536 chunks).
+bool EmbeddedPngImageDataOverruns(const std::string& bytes);

@@ -1,5 +1,6 @@
 // A picture as the lookup takes a found one: its header, its PNG chunks measured and
-// taken out, and the whole-decode checks of libpng and libjpeg. The toolkit's other
+// taken out (also those of PNG images inside it, as an icon holds them), and the
+// whole-decode checks of libpng and libjpeg. The toolkit's other
 // decoders are not the program's code and are left out.
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string without = PngWithoutInflatedChunks(bytes);
     if (PngInflatedChunkBytes(without) != 0 || without.size() + inflated != bytes.size())
         std::abort();
+    // The image at the start is one of those inside.
+    const uint64_t embedded = EmbeddedPngInflatedChunkBytes(bytes);
+    if (embedded < inflated || embedded > bytes.size())
+        std::abort();
+    (void)PngImageDataOverruns(bytes);
+    (void)EmbeddedPngImageDataOverruns(bytes);
     (void)DecodesWhole(bytes, ImageFormat::Png);
     (void)DecodesWhole(without, ImageFormat::Png);
     (void)DecodesWhole(bytes, ImageFormat::Jpeg);

@@ -12,6 +12,7 @@
 #include "tag/PictureCodec.h"
 
 #include <ctime>
+#include <png.h>
 #include <functional>
 #include <set>
 #include <wx/image.h>
@@ -30,6 +31,62 @@ double ThreadCpuSeconds()
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+// A PNG of blank pixels as libpng writes it.
+std::string LibpngPicture(uint32_t w, uint32_t h, int colourType, int depth, int interlace)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, w, h, depth, colourType, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    const std::vector<png_byte> row(png_get_rowbytes(png, info), 0);
+    std::vector<png_bytep> rows(h, const_cast<png_bytep>(row.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A 30 x 20 RGB PNG whose image data goes on for `extra` zero bytes past its rows.
+std::string PngWithLongImageData(size_t extra)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    std::string raw;
+    for (int y = 0; y < 20; ++y)
+        raw += '\0' + std::string(90, char(y));
+    z_stream zs = {};
+    deflateInit(&zs, 9);
+    std::string packed;
+    const std::string zeros(1 << 20, '\0');
+    const auto feed = [&](const std::string& in, int flush) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        zs.avail_in = uInt(in.size());
+        char out[65536];
+        do
+        {
+            zs.next_out = reinterpret_cast<Bytef*>(out);
+            zs.avail_out = sizeof out;
+            deflate(&zs, flush);
+            packed.append(out, sizeof out - zs.avail_out);
+        } while (zs.avail_out == 0);
+    };
+    feed(raw, Z_NO_FLUSH);
+    for (; extra > zeros.size(); extra -= zeros.size())
+        feed(zeros, Z_NO_FLUSH);
+    feed(zeros.substr(0, extra), Z_FINISH);
+    deflateEnd(&zs);
+    return png.substr(0, 33) + PngChunk("IDAT", packed) + PngChunk("IEND", "");
 }
 } // namespace
 
@@ -337,6 +394,115 @@ TEST(PictureImage, CompressedTextChunksAreNotInflated)
         EXPECT_LT(ThreadCpuSeconds() - start, 1.5);
     }
     EXPECT_EQ(ImageFormat::Jpeg, ImageInfo::Sniff(ReadAll(dir.file(wxS("texts.jpg")))).format);
+}
+
+// An icon's or a cursor's PNG images are decoded by libpng as a PNG file is (an
+// animated cursor's are read, though not shown): such a picture whose images hold
+// compressed texts of gigabytes, or image data that goes on far past the rows, is
+// refused at once, shown or checked; a plain icon still shows.
+TEST(PictureImage, CompressedDataInsideIconsIsNotInflated)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    const std::string texts = PngWithChunks(png, ZtxtChunks(300, 7000000));
+    const struct
+    {
+        const char* name;
+        ImageFormat format;
+        std::string withTexts;
+        std::string plain;
+    } cases[] = {
+        {"icon", ImageFormat::Ico, IconOfPngs({texts}), IconOfPngs({png})},
+        {"cursor", ImageFormat::Cur, IconOfPngs({texts}, 2), IconOfPngs({png}, 2)},
+        {"animated cursor", ImageFormat::Ani, Ani(IconOfPngs({texts}), 0, 0), ""},
+        {"icon whose second image has the texts", ImageFormat::Ico, IconOfPngs({png, texts}),
+         IconOfPngs({png, png})},
+        {"icon whose image data goes on", ImageFormat::Ico, IconOfPngs({PngWithLongImageData(size_t(1) << 29)}),
+         IconOfPngs({PngWithLongImageData(1000)})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.format, ImageInfo::Sniff(c.withTexts).format);
+        const double start = ThreadCpuSeconds();
+        EXPECT_FALSE(DecodePicture(c.withTexts).IsOk());
+        EXPECT_FALSE(DecodesWhole(c.withTexts, c.format));
+        // Milliseconds; inflating the texts took seconds.
+        EXPECT_LT(ThreadCpuSeconds() - start, 1.5);
+        if (!c.plain.empty())
+        {
+            EXPECT_EQ(30, DecodePicture(c.plain).GetWidth());
+        }
+    }
+    // The images of one picture inflate at most 64 MiB of image data together.
+    const std::string large = LibpngPicture(4200, 4200, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE);
+    EXPECT_FALSE(PngImageDataOverruns(large));
+    EXPECT_FALSE(EmbeddedPngImageDataOverruns(IconOfPngs({png, png})));
+    EXPECT_TRUE(EmbeddedPngImageDataOverruns(IconOfPngs({large})));
+    // 20,000 images nested in one another's text chunks, all of which end where 80,000
+    // chunks begin that every image would walk: the walks are bounded together.
+    const std::string header = png.substr(0, 33);
+    std::string nested;
+    for (uint32_t inner = 20000; inner-- > 0;)
+    {
+        const uint32_t n = inner * uint32_t(header.size() + 8);   // the levels inside this one
+        nested += header + std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + "tEXt";
+    }
+    nested += std::string(4, '\0');
+    for (int i = 0; i < 80000; ++i)
+        nested += PngChunk("tEXt", "");
+    const double walked = ThreadCpuSeconds();
+    EXPECT_TRUE(EmbeddedPngImageDataOverruns("ab" + nested));
+    EXPECT_LT(ThreadCpuSeconds() - walked, 1.5);
+    // Each image measured alone, wherever it starts.
+    EXPECT_EQ(PngInflatedChunkBytes(texts), EmbeddedPngInflatedChunkBytes(IconOfPngs({png, texts})));
+    EXPECT_EQ(0u, EmbeddedPngInflatedChunkBytes(IconOfPngs({png})));
+    EXPECT_EQ(PngInflatedChunkBytes(texts), EmbeddedPngInflatedChunkBytes("ab" + texts + png));
+}
+
+// libpng inflates a PNG's image data to its end, however far past the rows: a
+// picture whose data goes on for half a gigabyte (half a megabyte in the file) is refused at
+// once, shown, added or checked; a few bytes more are let through, and the rows of
+// every colour type, depth and interlace are measured right.
+TEST(PictureImage, ImageDataPastTheRowsIsNotInflated)
+{
+    const std::string overrun = PngWithLongImageData(size_t(1) << 29);
+    ASSERT_LE(overrun.size(), Cover::MaxFileSize);
+    TempDir dir;
+    const wxString path = dir.file(wxS("long.png"));
+    ASSERT_TRUE(WriteAll(path, overrun));
+    const double start = ThreadCpuSeconds();
+    EXPECT_TRUE(PngImageDataOverruns(overrun));
+    EXPECT_FALSE(DecodePicture(overrun).IsOk());
+    EXPECT_FALSE(DecodesWhole(overrun, ImageFormat::Png));
+    EXPECT_FALSE(Cover().Load(path, wxS("front"), 3, dir.path(), false));
+    // Milliseconds; inflating the data took seconds each time.
+    EXPECT_LT(ThreadCpuSeconds() - start, 1.5);
+
+    const std::string slightly = PngWithLongImageData(1000);
+    EXPECT_FALSE(PngImageDataOverruns(slightly));
+    EXPECT_EQ(30, DecodePicture(slightly).GetWidth());
+
+    const struct
+    {
+        int colourType;
+        std::vector<int> depths;
+    } kinds[] = {
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+        {PNG_COLOR_TYPE_RGB, {8, 16}},         {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+        {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
+    };
+    for (const auto& k : kinds)
+        for (int depth : k.depths)
+            for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
+                for (uint32_t side : {1u, 7u, 613u})
+                {
+                    SCOPED_TRACE(testing::Message() << "type " << k.colourType << ", depth " << depth
+                                                    << ", interlace " << interlace << ", side " << side);
+                    const std::string png = LibpngPicture(side, side - side / 3, k.colourType, depth, interlace);
+                    EXPECT_FALSE(PngImageDataOverruns(png));
+                    EXPECT_TRUE(DecodesWhole(png, ImageFormat::Png));
+                    EXPECT_EQ(int(side), DecodePicture(png).GetWidth());
+                }
 }
 
 // The chunks measured without inflating them: compressed texts and profiles, an iTXt
