@@ -54,11 +54,18 @@ void FileRound::after(int fnum, bool done)
         replaceTotals(fnum);
 }
 
+void FileRound::reserve(size_t files)
+{
+    m_renamed.reserve(files);
+    m_handled.reserve(files);
+}
+
 void FileRound::afterRename(int fnum)
 {
     replaceTotals(fnum);
-    // before() makes the next file's name anew.
-    m_renamed.push_back(Renamed{fnum, std::move(m_newName)});
+    // Handed over without a copy: before() makes the next file's name anew.
+    m_renamed.push_back(Renamed{fnum, wxString()});
+    m_renamed.back().newName.swap(m_newName);
 }
 
 void FileRound::replaceTotals(int fnum)
@@ -280,6 +287,7 @@ bool CommandSaveAllFiles::store()
         return true;
 
     const uint32_t n = static_cast<uint32_t>(order.size());
+    m_round.reserve(order.size());
     bool result = true;
     WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
     wait.start();
