@@ -43,12 +43,8 @@ void FileRound::before(int fnum)
     m_oldBytes = f ? f->fileSize() : 0;
     m_oldDuration = f ? f->duration() : 0;
     m_newName.clear();
-    if (f)
-    {
-        const wxString& name = f->getField(MP3FieldCode::Filename);
-        if (name != NameOfPath(f->fullPath()))
-            m_newName = name;
-    }
+    if (f && !IsNameOfPath(f->getField(MP3FieldCode::Filename), f->fullPath()))
+        m_newName = f->getField(MP3FieldCode::Filename);
 }
 
 void FileRound::after(int fnum, bool done)
@@ -58,10 +54,18 @@ void FileRound::after(int fnum, bool done)
         replaceTotals(fnum);
 }
 
+void FileRound::reserve(size_t files)
+{
+    m_renamed.reserve(files);
+    m_handled.reserve(files);
+}
+
 void FileRound::afterRename(int fnum)
 {
     replaceTotals(fnum);
-    m_renamed.push_back(Renamed{fnum, m_newName});
+    // Handed over without a copy: before() makes the next file's name anew.
+    m_renamed.push_back(Renamed{fnum, wxString()});
+    m_renamed.back().newName.swap(m_newName);
 }
 
 void FileRound::replaceTotals(int fnum)
@@ -76,15 +80,21 @@ bool FileRound::syncFolders()
     // One sync per folder, however many of its files were renamed.
     FilesCollection& fc = m_changer.collection();
     std::map<wxString, int> errors;
+    const std::pair<const wxString, int>* last = nullptr;   // the folder of the file before
     bool all = true;
     for (const Renamed& r : m_renamed)
     {
         MP3File* f = fc.file(r.fnum);
-        const wxString folder = FolderOfPath(f->fullPath());
-        auto it = errors.find(folder);
-        if (it == errors.end())
-            it = errors.emplace(folder, fio::SyncFolder(folder) ? 0 : fio::LastError()).first;
-        const bool ok = f->folderSynced(it->second);
+        const wxString& path = f->fullPath();
+        if (!last || !IsFolderOfPath(last->first, path))
+        {
+            const wxString folder = FolderOfPath(path);
+            auto it = errors.find(folder);
+            if (it == errors.end())
+                it = errors.emplace(folder, fio::SyncFolder(folder) ? 0 : fio::LastError()).first;
+            last = &*it;
+        }
+        const bool ok = f->folderSynced(last->second);
         fc.noteModified(r.fnum);
         note(r.fnum, ok, r.newName);
         all = all && ok;
@@ -119,9 +129,12 @@ void FileRound::takeNotes(int fnum)
     MP3File* f = fc.file(fnum);
     if (!f)
         return;
+    const std::vector<SaveNote> notes = f->takeSaveNotes();
+    if (notes.empty())
+        return;
     const wxString shown = ShownName(fc.filePath(fnum));
     wxString leftOut;
-    for (const SaveNote& n : f->takeSaveNotes())
+    for (const SaveNote& n : notes)
     {
         if (IsLeftOutNote(n))
             leftOut << (leftOut.empty() ? wxS("") : wxS("; ")) << SaveNoteText(n);
@@ -274,6 +287,7 @@ bool CommandSaveAllFiles::store()
         return true;
 
     const uint32_t n = static_cast<uint32_t>(order.size());
+    m_round.reserve(order.size());
     bool result = true;
     WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
     wait.start();

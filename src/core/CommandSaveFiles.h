@@ -22,6 +22,8 @@ class FileRound
 public:
     FileRound(FilesChanger& changer, UndoHistory& history, FilesGridAccess& grid);
 
+    // Room for the outcomes of `files` files.
+    void reserve(size_t files);
     // Before a file is written or re-read.
     void before(int fnum);
     // After it: done tells whether it was written or re-read.

@@ -167,6 +167,7 @@ void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString&
     fitLayout(reading);
     m_labels[Count]->SetLabel(wxS("0"));
     m_labels[Percent]->SetLabel(wxS("0"));
+    m_countShown = true;
 }
 
 void WaitDialog::setSearchingStage()
@@ -187,6 +188,7 @@ void WaitDialog::setSearchingStage()
 
     fitLayout(true);
     m_labels[Count]->SetLabel(wxS("0"));
+    m_countShown = true;
 }
 
 void WaitDialog::setReadingStage(uint32_t total)
@@ -209,6 +211,15 @@ void WaitDialog::setProgress(uint32_t count)
     if (!IsShown())
         return;
     m_current = count;
+    m_countShown = false;
+}
+
+void WaitDialog::showCount()
+{
+    if (m_countShown)
+        return;
+    m_countShown = true;
+    const uint32_t count = m_current;
     if (m_total != 0)
     {
         // Each change of a label or the gauge costs about as much as a small file's
@@ -270,7 +281,10 @@ void WaitDialog::showProgress(bool show)
 {
     Show(show);
     if (show)
+    {
+        showCount();
         Update();
+    }
 }
 
 bool WaitDialog::Show(bool show)
@@ -300,6 +314,7 @@ void WaitDialog::processEvents()
     // start a command in the middle of the loop: only repaint and deliver timers then.
     if (m_uiEnabled)
     {
+        showCount();
         DispatchPendingEvents(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
         return;
     }
@@ -311,6 +326,7 @@ void WaitDialog::processEvents()
     if (now - m_lastFullRound >= kFullRoundMs || now < m_lastFullRound)
     {
         m_lastFullRound = now;
+        showCount();
         DispatchPendingEvents(wxEVT_CATEGORY_ALL);
     }
     else if (wxTheApp && !DispatchingEvents())

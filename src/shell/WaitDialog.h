@@ -67,6 +67,10 @@ private:
     void setStage(const wxString& title, uint32_t total, const wxString& verb, const wxString& middle,
                   bool reading);
     void fitLayout(bool showDetail);
+    // Puts the count last set into the labels and the gauge, unless they show it.
+    // setProgress only records it: the widgets change before an event round that
+    // may paint them (a label change per file would cost as much as the file).
+    void showCount();
 
     // The main window's child of that name, else of that label; null for none.
     wxWindow* findPane(const wxChar* name) const;
@@ -79,6 +83,7 @@ private:
     wxStaticText* m_labels[kLabels] = {};
     uint32_t m_total = 0;
     uint32_t m_current = 0;
+    bool m_countShown = true;   // the widgets show m_current
     bool m_stop = false;
     bool m_uiEnabled = true;
     bool m_wanted = false;   // what Show() asked for last

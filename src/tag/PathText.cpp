@@ -79,3 +79,20 @@ wxString NameOfPath(const wxString& path)
     const size_t slash = path.rfind(wxS('/'));
     return slash == wxString::npos ? path : path.Mid(slash + 1);
 }
+
+bool IsFolderOfPath(const wxString& folder, const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    if (slash == wxString::npos)
+        return folder.empty();
+    if (slash == 0)
+        return folder == wxS("/");
+    return folder.length() == slash && path.compare(0, slash, folder) == 0;
+}
+
+bool IsNameOfPath(const wxString& name, const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    const size_t start = slash == wxString::npos ? 0 : slash + 1;
+    return path.length() - start == name.length() && path.compare(start, name.length(), name) == 0;
+}

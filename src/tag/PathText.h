@@ -22,3 +22,7 @@ wxString RelativePath(const wxString& fileName, const std::vector<wxString>& fol
 wxString FolderOfPath(const wxString& path);
 // Everything after the last "/".
 wxString NameOfPath(const wxString& path);
+// Whether `folder` is FolderOfPath(path), `name` NameOfPath(path), without making
+// either (a round of many files asks for each).
+bool IsFolderOfPath(const wxString& folder, const wxString& path);
+bool IsNameOfPath(const wxString& name, const wxString& path);

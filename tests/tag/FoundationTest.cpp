@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3FieldCode.h"
+#include "tag/PathText.h"
 #include "tag/Text8bit.h"
 
 #include <cstdint>
@@ -66,6 +67,22 @@ TEST(FieldCode, NamesAndRanges)
         EXPECT_EQ(c >= 42 && c <= 46, code.isId3v2ExCode()) << c;
     }
     EXPECT_FALSE(MP3FieldCode(MP3FieldCode::Marker).isTagCode() || MP3FieldCode(MP3FieldCode::Marker).isId3v2ExCode());
+}
+
+// The predicates answer as comparing with the parts made would.
+TEST(PathParts, FolderAndNameTestsAgreeWithTheParts)
+{
+    const wxString paths[] = {wxS("/music/a.mp3"), wxS("/a.mp3"), wxS("a.mp3"), wxS("/music/"), wxS("/"),
+                              wxString(), wxS("/mu/sic/a.mp3"), wxS("/musi/ca.mp3")};
+    const wxString parts[] = {wxS("/music"), wxS("/"), wxString(), wxS("a.mp3"), wxS("/mu/sic"), wxS("/musi"),
+                              wxS("music"), wxS("/music/a.mp3"), wxS("ca.mp3"), wxS("/music/")};
+    for (const wxString& path : paths)
+        for (const wxString& part : parts)
+        {
+            SCOPED_TRACE(path + wxS(" | ") + part);
+            EXPECT_EQ(FolderOfPath(path) == part, IsFolderOfPath(part, path));
+            EXPECT_EQ(NameOfPath(path) == part, IsNameOfPath(part, path));
+        }
 }
 
 TEST(FileLayer, ReplaceFileKeepsModeAndNeverLeavesTempBehind)

@@ -199,10 +199,16 @@ TEST_F(MainWindowTest, StagesSetTitleLabelsDetailAndGauge)
     EXPECT_EQ(wxString(), m_dlg->detail()->GetLabel());
 }
 
+// The widgets follow the count at the next event round (or show), not at each
+// count: a label change per file would cost as much as the file's save.
 TEST_F(MainWindowTest, ProgressShowsCountPercentageAndGaugeOnlyWhileShown)
 {
+    const auto progress = [this](uint32_t count) {
+        m_dlg->setProgress(count);
+        m_dlg->processEvents();
+    };
     m_dlg->setSavingStage(16);
-    m_dlg->setProgress(8); // hidden: nothing, not even the recorded count
+    progress(8); // hidden: nothing, not even the recorded count
     EXPECT_EQ(0u, m_dlg->current());
     EXPECT_EQ(wxS("0"), text(Count));
     EXPECT_EQ(0, m_dlg->gauge()->GetValue());
@@ -211,21 +217,24 @@ TEST_F(MainWindowTest, ProgressShowsCountPercentageAndGaugeOnlyWhileShown)
     ASSERT_TRUE(m_dlg->IsShown());
     m_dlg->setProgress(8);
     EXPECT_EQ(8u, m_dlg->current());
+    m_dlg->setProgress(9);
+    EXPECT_EQ(wxS("0"), text(Count)); // not yet
+    progress(8);
     EXPECT_EQ(wxS("8"), text(Count));
     EXPECT_EQ(wxS("50"), text(Percent));
     EXPECT_EQ(wxS("16"), text(Total));
     EXPECT_EQ(8, m_dlg->gauge()->GetValue());
-    m_dlg->setProgress(15);
+    progress(15);
     EXPECT_EQ(wxS("93"), text(Percent)); // integer division
-    m_dlg->setProgress(20);              // beyond the total: the gauge stops at its end
+    progress(20);                        // beyond the total: the gauge stops at its end
     EXPECT_EQ(16, m_dlg->gauge()->GetValue());
 
     m_dlg->setProcessingStage(4000000000u); // count * 100 does not overflow
-    m_dlg->setProgress(3000000000u);
+    progress(3000000000u);
     EXPECT_EQ(wxS("75"), text(Percent));
 
     m_dlg->setSearchingStage(); // total 0: the gauge pulses, no percentage
-    m_dlg->setProgress(37);
+    progress(37);
     EXPECT_EQ(wxS("37"), text(Count));
     EXPECT_EQ(wxString(), text(Percent));
     EXPECT_EQ(37u, m_dlg->current());
@@ -375,13 +384,17 @@ TEST_F(MainWindowTest, SaveLoopShowsItsProgressAndEndsOnStopFromTheEventQueue)
     {
         if (!wait.step(k))
             break;
-        EXPECT_EQ(wxString::Format(wxS("%u"), k), text(Count));
+        EXPECT_EQ(k, m_dlg->current());
         if (k == 5)
             queueStopClick(); // the click waits in the queue until the next step
         ++done;
     }
     EXPECT_EQ(6u, done);
-    EXPECT_EQ(wxS("6"), text(Count));
+    // The labels and the gauge follow the count at the next round that may paint.
+    EXPECT_TRUE(SettleUntil([&] {
+        m_dlg->processEvents();
+        return text(Count) == wxS("6");
+    }));
     EXPECT_EQ(wxS("37"), text(Percent));
     EXPECT_EQ(6, m_dlg->gauge()->GetValue());
     EXPECT_TRUE(m_dlg->IsShown()); // until finish
