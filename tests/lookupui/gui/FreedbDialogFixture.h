@@ -30,7 +30,7 @@ class FreedbDialogFixture : public LookupUiFixture
 protected:
     void SetUp() override
     {
-        m_main = new wxFrame(nullptr, wxID_ANY, wxS("Main"), wxPoint(0, 0), wxSize(1100, 760));
+        m_main = new wxFrame(nullptr, wxID_ANY, wxS("Main"), wxPoint(0, 0), kMainSize);
         m_main->Show();
         fillCopies(3);
         build();
@@ -148,6 +148,7 @@ protected:
     TempSettings m_settings;
     ScriptedPrompter m_prompter;
     PrompterScope m_prompts{m_prompter};
+    static inline const wxSize kMainSize{1100, 760};
     wxFrame* m_main = nullptr;
     FreedbDialog* m_dlg = nullptr;
     ScriptedClient* m_client = nullptr;
