@@ -18,6 +18,7 @@
 
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
+#include "tag/TagSum.h"
 
 namespace fio
 {
@@ -183,68 +184,11 @@ std::string NumberOrNone(int64_t n)
     return n < 0 ? std::string("-") : std::to_string(n);
 }
 
-// A page's checksum: the low 32 bits of XXH64 (seed 0), which costs less than
-// half of zlib's CRC-32 over the same bytes, so that the rewrite's records stay cheap.
-uint64_t Read64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap64(v);
-#endif
-    return v;
-}
-
-uint32_t Read32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap32(v);
-#endif
-    return v;
-}
-
-uint64_t Rotl(uint64_t v, int r)
-{
-    return (v << r) | (v >> (64 - r));
-}
-
+// A page's checksum: the low 32 bits of the tags' checksum (XXH64), which costs less
+// than half of zlib's CRC-32 over the same bytes, so that the rewrite's records stay cheap.
 uint32_t PageSum(const uint8_t* p, size_t n)
 {
-    const uint64_t P1 = 11400714785074694791ULL, P2 = 14029467366897019727ULL, P3 = 1609587929392839161ULL,
-                   P4 = 9650029242287828579ULL, P5 = 2870177450012600261ULL;
-    const auto round = [&](uint64_t acc, uint64_t input) { return Rotl(acc + input * P2, 31) * P1; };
-    const uint8_t* const end = p + n;
-    uint64_t h;
-    if (n >= 32)
-    {
-        uint64_t v[4] = {P1 + P2, P2, 0, 0 - P1};
-        for (; p + 32 <= end; p += 32)
-            for (int k = 0; k < 4; ++k)
-                v[k] = round(v[k], Read64(p + 8 * k));
-        h = Rotl(v[0], 1) + Rotl(v[1], 7) + Rotl(v[2], 12) + Rotl(v[3], 18);
-        for (uint64_t lane : v)
-            h = (h ^ round(0, lane)) * P1 + P4;
-    }
-    else
-        h = P5;
-    h += n;
-    for (; p + 8 <= end; p += 8)
-        h = Rotl(h ^ round(0, Read64(p)), 27) * P1 + P4;
-    if (p + 4 <= end)
-    {
-        h = Rotl(h ^ (uint64_t(Read32(p)) * P1), 23) * P2 + P3;
-        p += 4;
-    }
-    for (; p < end; ++p)
-        h = Rotl(h ^ (*p * P5), 11) * P1;
-    h ^= h >> 33;
-    h *= P2;
-    h ^= h >> 29;
-    h *= P3;
-    h ^= h >> 32;
-    return static_cast<uint32_t>(h);
+    return static_cast<uint32_t>(TagSum(p, n));
 }
 
 // The pages of the block `index` of a file of `length` bytes.

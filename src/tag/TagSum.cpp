@@ -4,41 +4,68 @@
 
 namespace
 {
-uint64_t Rotl(uint64_t x, int r)
+uint64_t Read64(const uint8_t* p)
 {
-    return (x << r) | (x >> (64 - r));
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+uint32_t Read32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    return v;
+}
+
+uint64_t Rotl(uint64_t v, int r)
+{
+    return (v << r) | (v >> (64 - r));
 }
 } // namespace
 
-// Four lanes of 8 bytes each mixed in by a multiplication, a few times faster than
-// a CRC. Each step is one-to-one for a lane's state, so a change of any bytes
-// changes the sum but for chance.
-uint64_t TagSum(const uint8_t* bytes, size_t n)
+// XXH64 with seed 0: four lanes of 8 bytes, each mixed in by multiplications, a few
+// times faster than a CRC; little-endian on every machine, so sums written to disk
+// read back the same.
+uint64_t TagSum(const uint8_t* p, size_t n)
 {
-    constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull, K2 = 0xC2B2AE3D27D4EB4Full;
-    uint64_t lanes[4] = {K1, K2, K1 + n, K2 + n};
-    const auto step = [&lanes](const uint8_t* block) {
-        for (int l = 0; l < 4; ++l)
-        {
-            uint64_t v;
-            std::memcpy(&v, block + 8 * l, 8);
-            lanes[l] = Rotl((lanes[l] ^ v) * K1, 29);
-        }
-    };
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        step(bytes + i);
-    if (i < n)
+    const uint64_t P1 = 11400714785074694791ULL, P2 = 14029467366897019727ULL, P3 = 1609587929392839161ULL,
+                   P4 = 9650029242287828579ULL, P5 = 2870177450012600261ULL;
+    const auto round = [&](uint64_t acc, uint64_t input) { return Rotl(acc + input * P2, 31) * P1; };
+    const uint8_t* const end = p + n;
+    uint64_t h;
+    if (n >= 32)
     {
-        uint8_t rest[32] = {};
-        std::memcpy(rest, bytes + i, n - i);
-        step(rest);
+        uint64_t v[4] = {P1 + P2, P2, 0, 0 - P1};
+        for (; p + 32 <= end; p += 32)
+            for (int k = 0; k < 4; ++k)
+                v[k] = round(v[k], Read64(p + 8 * k));
+        h = Rotl(v[0], 1) + Rotl(v[1], 7) + Rotl(v[2], 12) + Rotl(v[3], 18);
+        for (uint64_t lane : v)
+            h = (h ^ round(0, lane)) * P1 + P4;
     }
-    uint64_t sum = n;
-    for (const uint64_t lane : lanes)
+    else
+        h = P5;
+    h += n;
+    for (; p + 8 <= end; p += 8)
+        h = Rotl(h ^ round(0, Read64(p)), 27) * P1 + P4;
+    if (p + 4 <= end)
     {
-        sum = (sum ^ lane) * K2;
-        sum ^= sum >> 31;
+        h = Rotl(h ^ (uint64_t(Read32(p)) * P1), 23) * P2 + P3;
+        p += 4;
     }
-    return sum;
+    for (; p < end; ++p)
+        h = Rotl(h ^ (*p * P5), 11) * P1;
+    h ^= h >> 33;
+    h *= P2;
+    h ^= h >> 29;
+    h *= P3;
+    h ^= h >> 32;
+    return h;
 }
