@@ -42,6 +42,7 @@
 #include "BenchDisplay.h"
 #include "BenchSupport.h"
 #include "Mp3Maker.h"
+#include "PaintCount.h"
 #include "core/CoreSession.h"
 #include "core/FilesChanger.h"
 #include "core/FilesCollection.h"
@@ -385,23 +386,6 @@ struct Repaint
     double cpu = 1e9;
     double wall = 1e9;
     bool painted = true;
-};
-
-// Counts the paints of a window while it lives.
-class PaintCount
-{
-public:
-    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::onPaint, this); }
-    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::onPaint, this); }
-    int paints = 0;
-
-private:
-    void onPaint(wxPaintEvent& event)
-    {
-        ++paints;
-        event.Skip();
-    }
-    wxWindow* m_window;
 };
 
 Repaint TimeRepaints(wxGrid& grid, const std::function<void()>& change)

@@ -26,12 +26,6 @@ wxString Ascii(const char* s)
     return wxString::FromAscii(s);
 }
 
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 // A PNG of blank pixels as libpng writes it.
 std::string LibpngPicture(uint32_t w, uint32_t h, int colourType, int depth, int interlace)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,14 @@ constexpr std::chrono::milliseconds kWaitBound{60000};
 // passed; answers its last answer. For tests without a display that wait for a child
 // process or a server thread (display tests use SettleUntil).
 bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kWaitBound);
+
+// The calling thread's CPU seconds so far.
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A private folder for one test, removed with everything in it when the object goes.
 class TempDir

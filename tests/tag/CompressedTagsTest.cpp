@@ -12,13 +12,6 @@ namespace
 {
 using namespace compressedtags;
 
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 std::string Utf8(const wxString& s)
 {
     return std::string(s.utf8_str());

@@ -4,6 +4,8 @@
 
 #include "FakeResponses.h"
 #include "LookupGridsFixture.h"
+#include "PaintCount.h"
+#include "TestSupport.h"
 #include "core/FilesChanger.h"
 
 namespace
@@ -218,34 +220,6 @@ TEST_F(FoundGridTest, RowNumbersOfTenThousandRowsAreShownWhole)
         SaveScreenshot(m_frame, wxString::Format(wxS("lookup-grids-%d-rows"), rows));
     }
 }
-
-namespace
-{
-// The CPU seconds of this (the GUI) thread.
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Counts the paints of a window while it lives.
-class PaintCount
-{
-public:
-    explicit PaintCount(wxWindow* window) : m_window(window) { m_window->Bind(wxEVT_PAINT, &PaintCount::onPaint, this); }
-    ~PaintCount() { m_window->Unbind(wxEVT_PAINT, &PaintCount::onPaint, this); }
-    int paints = 0;
-
-private:
-    void onPaint(wxPaintEvent& event)
-    {
-        ++paints;
-        event.Skip();
-    }
-    wxWindow* m_window;
-};
-} // namespace
 
 // A text of a million characters (a crafted reply, a pasted title) in view: filling
 // each grid, painting it again and a click on the other row cost what a short text
