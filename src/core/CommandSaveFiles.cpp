@@ -1,6 +1,7 @@
 #include "core/CommandSaveFiles.h"
 
 #include <map>
+#include <optional>
 
 #include "core/CurrentFile.h"
 #include "core/FileFailures.h"
@@ -338,30 +339,24 @@ bool CommandRescanFiles::execute()
         // it, also one that has a single name left. Saves of other windows are
         // waited for once per command; while a wait lasts the progress is shown,
         // the window paints and Stop ends the wait and the command.
-        ProgressUi* ui = ProgressUi::Exists() ? &ProgressUi::Instance() : nullptr;
-        bool shown = false;
+        std::optional<WaitDialogUsing> wait;
+        if (ProgressUi::Exists())
+        {
+            wait.emplace(ProgressUi::Instance(), WaitDialogUsing::Reading, false, static_cast<uint32_t>(sel->size()),
+                         1, false);
+            wait->start();
+        }
         const fio::SaveJournal::LoadScope journal;
         const fio::SaveWaits waits([&] {
-            if (!ui)
-                return true;
-            if (!ui->isProgressShown())
-            {
-                ui->enableMainUi(false);
-                ui->setReadingStage(static_cast<uint32_t>(sel->size()));
-                ui->showProgress(true);
-                shown = true;
-            }
-            ui->processEvents();
-            m_stopped = ui->isStopped();
+            m_stopped = wait && !wait->keepAlive();
             return !m_stopped;
         });
         sel->foreachFnum(*this);
-        if (shown)
+        if (wait)
         {
-            if (ui->isProgressShown())
-                ui->showProgress(false);
-            ui->enableMainUi(true);
-            ui->clearStop();
+            wait->finish();
+            if (m_stopped)
+                ProgressUi::Instance().clearStop();
         }
     }
     m_round.finish(true, wxString());

@@ -31,6 +31,9 @@ WaitDialogUsing::WaitDialogUsing(ProgressUi& ui, int mode, bool showNow, uint32_
     case Saving:
         m_stage = &ProgressUi::setSavingStage;
         break;
+    case Reading:
+        m_stage = &ProgressUi::setReadingStage;
+        break;
     default:
         wxFAIL_MSG(wxS("0"));
         break;

@@ -29,7 +29,7 @@ int64_t SteadyClockMs();
 class WaitDialogUsing : public wxTimer
 {
 public:
-    enum Mode { Processing = 0, Saving = 1 };
+    enum Mode { Processing = 0, Saving = 1, Reading = 2 };
     static constexpr int kLateShowMs = 2000;
 
     // Drives the installed progress target (the progress dialog).

@@ -256,7 +256,7 @@ TEST(WaitDialogUsing, UnknownModeIsAProgrammingErrorWithoutAStage)
     wxAssertHandler_t old = wxSetAssertHandler(CollectAssert);
     HeadlessProgress ui;
     {
-        WaitDialogUsing wait(ui, 2, true, 5, 1, false);
+        WaitDialogUsing wait(ui, 9, true, 5, 1, false);
         EXPECT_EQ(5u, RunLoop(wait, 5));
     }
     wxSetAssertHandler(old);
