@@ -38,12 +38,13 @@ uint64_t TagSum(const uint8_t* p, size_t n)
     const uint64_t P1 = 11400714785074694791ULL, P2 = 14029467366897019727ULL, P3 = 1609587929392839161ULL,
                    P4 = 9650029242287828579ULL, P5 = 2870177450012600261ULL;
     const auto round = [&](uint64_t acc, uint64_t input) { return Rotl(acc + input * P2, 31) * P1; };
-    const uint8_t* const end = p + n;
+    // Counted by what is left, not by an end pointer: `p` may be null when `n` is 0.
+    size_t left = n;
     uint64_t h;
-    if (n >= 32)
+    if (left >= 32)
     {
         uint64_t v[4] = {P1 + P2, P2, 0, 0 - P1};
-        for (; p + 32 <= end; p += 32)
+        for (; left >= 32; p += 32, left -= 32)
             for (int k = 0; k < 4; ++k)
                 v[k] = round(v[k], Read64(p + 8 * k));
         h = Rotl(v[0], 1) + Rotl(v[1], 7) + Rotl(v[2], 12) + Rotl(v[3], 18);
@@ -53,14 +54,15 @@ uint64_t TagSum(const uint8_t* p, size_t n)
     else
         h = P5;
     h += n;
-    for (; p + 8 <= end; p += 8)
+    for (; left >= 8; p += 8, left -= 8)
         h = Rotl(h ^ round(0, Read64(p)), 27) * P1 + P4;
-    if (p + 4 <= end)
+    if (left >= 4)
     {
         h = Rotl(h ^ (uint64_t(Read32(p)) * P1), 23) * P2 + P3;
         p += 4;
+        left -= 4;
     }
-    for (; p < end; ++p)
+    for (; left > 0; ++p, --left)
         h = Rotl(h ^ (*p * P5), 11) * P1;
     h ^= h >> 33;
     h *= P2;
