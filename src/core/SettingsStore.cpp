@@ -4,11 +4,18 @@
 #include "core/AppNames.h"
 #include "tag/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +42,8 @@ wxString UserConfigDir()
 }
 
 // The settings file readable and writable by its owner alone, whatever it was (made by
-// an earlier version, copied, restored from a backup): it holds the store's keys.
+// an earlier version, copied, restored from a backup): it holds the store's keys. A
+// file its owner may not write stays so (see IsReadOnly), readable by the owner alone.
 void MakePrivate(const wxString& path)
 {
     const std::string bytes = fio::PathBytes(path);
@@ -43,14 +51,27 @@ void MakePrivate(const wxString& path)
     if (fd < 0)
         return;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0600)
-        (void)::fchmod(fd, 0600);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    {
+        const mode_t wanted = (st.st_mode & S_IWUSR) ? 0600 : (st.st_mode & S_IRUSR);
+        if ((st.st_mode & 07777) != wanted)
+            (void)::fchmod(fd, wanted);
+    }
     ::close(fd);
+}
+
+// A settings file its owner may not write: the user's wish, which a write keeps
+// (the file is not written).
+bool IsReadOnly(const wxString& file)
+{
+    const std::string bytes = fio::PathBytes(file);
+    struct stat st;
+    return !bytes.empty() && ::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
 // Keeps the toolkit's error and warning messages from the user while it lives (the
 // settings file's own per-line complaints, a failed write): the caller says what
-// happened, once. It remembers whether any came and the system error of the first.
+// happened, once. It remembers whether any came.
 class QuietLog final : public wxLog
 {
 public:
@@ -60,11 +81,9 @@ public:
     QuietLog& operator=(const QuietLog&) = delete;
 
     bool any() const { return m_count > 0; }
-    // The system's words for the first message's error; empty when it had none.
-    wxString reason() const { return m_error != 0 ? fio::ErrorText(int(m_error)) : wxString(); }
 
 protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
     {
         if (level > wxLOG_Warning)
         {
@@ -72,14 +91,12 @@ protected:
                 m_previous->LogTextAtLevel(level, msg);
             return;
         }
-        if (m_count++ == 0 && !info.GetNumValue(wxASCII_STR(wxLOG_KEY_SYS_ERROR_CODE), &m_error))
-            m_error = 0;
+        ++m_count;
     }
 
 private:
     wxLog* m_previous;
     size_t m_count = 0;
-    wxUIntPtr m_error = 0;
 };
 
 wxString WithReason(const wxString& text, const wxString& reason)
@@ -112,12 +129,14 @@ wxString SetAside(const wxString& path, wxString& reason)
 }
 
 // The lock a settings write holds from its read of the file to the rename of the
-// new content over it: an open file description lock on the file the name holds
-// (a missing file is created, mode 0600, through a symbolic link too). When a
-// write of another process put a new file under the name while this one waited,
-// the lock is taken again on that file. Another process's write is waited for at
-// most `wait`; a file system without such locks, or a file that cannot be opened
-// for writing, is written without one (the write then says its own failure).
+// new content over it: this program's lock (the one a save of a file takes, so
+// that a lock of this program is told from another program's) on the file the
+// name holds (a missing file is created, mode 0600, through a symbolic link too).
+// When a write of another process put a new file under the name while this one
+// waited, the lock is taken again on that file. Another write, or another
+// program's lock, is waited for at most `wait`; a file system without such locks,
+// or a file that cannot be opened for writing, is written without one (the write
+// then says its own failure).
 class SettingsLock
 {
 public:
@@ -135,10 +154,7 @@ public:
                     ::close(fd);
                 return;
             }
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+            if (fio::SetProgramLock(fd, F_WRLCK))
             {
                 if (::stat(p.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
                 {
@@ -149,14 +165,22 @@ public:
                 continue;
             }
             const int err = errno;
-            ::close(fd);
             if (err != EAGAIN && err != EACCES && err != EINTR)
-                return;
-            if (!backoff.pause())
             {
-                m_busy = true;
+                ::close(fd);
                 return;
             }
+            if (!backoff.pause())
+            {
+                // A window of this program frozen in its write (its home on a
+                // network disk that hangs) holds this program's lock.
+                m_busy = fio::SaveLock::HeldByAnother(fd, held.st_dev, held.st_ino)
+                             ? wxS("another window of this program kept it locked")
+                             : wxS("another program kept it locked");
+                ::close(fd);
+                return;
+            }
+            ::close(fd);
         }
     }
     ~SettingsLock()
@@ -167,65 +191,232 @@ public:
     SettingsLock(const SettingsLock&) = delete;
     SettingsLock& operator=(const SettingsLock&) = delete;
 
-    // Another process's write held the file for the whole wait.
-    bool busy() const { return m_busy; }
+    // What held the file locked for the whole wait; empty when nothing did.
+    const wxString& busyReason() const { return m_busy; }
 
 private:
     int m_fd = -1;
-    bool m_busy = false;
+    wxString m_busy;
 };
 
 // How long a settings write waits for another window's write of the same file.
-constexpr std::chrono::seconds kSettingsLockWait{10};
+std::chrono::milliseconds g_lockWait{std::chrono::seconds(10)};
 
-// Where a write that failed leaves word of it for the next start: beside the
-// settings file, or, when that folder cannot be written, in the user's runtime
-// folder. The note's first line is the settings file's path, the rest the text.
-std::vector<wxString> NotePaths(const wxString& path)
+// The largest settings file read again at a write, and the largest note.
+constexpr size_t kMaxSettingsBytes = 64u << 20;
+
+// Calls `fn` with each entry of `group` and of its subgroups: its path below
+// `group` (starting with "/") and its value.
+void ForEachEntry(wxConfigBase& cfg, const wxString& group,
+                  const std::function<void(const wxString& key, const wxString& value)>& fn,
+                  const wxString& below = wxString())
 {
-    std::vector<wxString> paths{path + wxS(".unwritten")};
+    const wxString at = group + below;
+    if (!cfg.HasGroup(at))
+        return;
+    const wxString old = cfg.GetPath();
+    cfg.SetPath(at);
+    std::vector<std::pair<wxString, wxString>> entries;
+    std::vector<wxString> groups;
+    wxString name;
+    long cookie = 0;
+    for (bool more = cfg.GetFirstEntry(name, cookie); more; more = cfg.GetNextEntry(name, cookie))
+    {
+        wxString value;
+        if (cfg.Read(name, &value))
+            entries.emplace_back(name, value);
+    }
+    for (bool more = cfg.GetFirstGroup(name, cookie); more; more = cfg.GetNextGroup(name, cookie))
+        groups.push_back(name);
+    cfg.SetPath(old);
+    for (const auto& entry : entries)
+        fn(below + wxS("/") + entry.first, entry.second);
+    for (const wxString& g : groups)
+        ForEachEntry(cfg, group, fn, below + wxS("/") + g);
+}
+
+// Word that a write left for the next start (the window may be gone by then): a
+// note of its own for each store, "<file>.unwritten", "<file>.unwritten2", ...
+// beside the settings file, or, when that folder cannot be written, in the user's
+// runtime folder. Its first line is the settings file's path, the rest a settings
+// document: "said", what the next start says; "readOnly" for a write refused
+// because the file is read-only, and "told" once that was said; and the keys the
+// store changed and did not write: under "Written" with their values, under
+// "Deleted" the keys and under "DeletedGroups" the groups it deleted.
+struct Note
+{
+    wxString said;
+    bool readOnly = false;
+    bool told = false;
+    std::unique_ptr<wxFileConfig> doc;   // none for the text alone, as an earlier version left it
+};
+
+constexpr int kMaxNotes = 100;
+
+std::vector<wxString> NoteFolders(const wxString& path)
+{
+    std::vector<wxString> folders{fio::FolderOf(path)};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/')
-        paths.push_back(wxString(runtime, *wxConvFileName) + wxS("/") + wxFileName(path).GetFullName() +
-                        wxS(".unwritten"));
-    return paths;
+        folders.push_back(wxString(runtime, *wxConvFileName));
+    return folders;
 }
 
-// Leaves the note; the path of the note left, empty when none could be.
-wxString LeaveNote(const wxString& path, const wxString& text)
+wxString NoteName(const wxString& folder, const wxString& path, int n)
 {
-    const std::string bytes = (path + wxS("\n") + text).utf8_string();
-    for (const wxString& note : NotePaths(path))
-        if (fio::WriteFileAtomic(note, bytes.data(), bytes.size()))
-            return note;
-    return wxString();
+    return folder + wxS("/") + wxFileName(path).GetFullName() + wxS(".unwritten") +
+           (n > 1 ? wxString::Format(wxS("%d"), n) : wxString());
 }
 
-// The texts of the notes left for the settings file at `path`, which are removed.
-wxString TakeNotes(const wxString& path)
+// The notes that may be for the settings file at `path`, in the order of their numbers.
+std::vector<wxString> NoteFiles(const wxString& path)
 {
-    constexpr size_t kMaxNoteBytes = 64u << 10;
-    wxString texts;
-    for (const wxString& note : NotePaths(path))
+    std::vector<wxString> notes;
+    const std::string prefix = fio::PathBytes(wxFileName(path).GetFullName() + wxS(".unwritten"));
+    for (const wxString& folder : NoteFolders(path))
     {
-        std::string bytes;
-        if (!fio::ReadRegularFile(note, kMaxNoteBytes, bytes))
-            continue;
-        const wxString text = wxString::FromUTF8(bytes);
-        const wxString head = path + wxS("\n");
-        // Another settings file's note (another XDG_CONFIG_HOME) stays for it.
-        if (!text.StartsWith(head))
-            continue;
-        ::unlink(fio::PathBytes(note).c_str());
-        if (!texts.empty())
-            texts += wxS("\n\n");
-        texts += text.Mid(head.length());
+        std::vector<int> numbers;
+        if (DIR* dir = prefix.empty() ? nullptr : ::opendir(fio::PathBytes(folder).c_str()))
+        {
+            while (const dirent* e = ::readdir(dir))
+            {
+                const std::string name = e->d_name;
+                if (name.compare(0, prefix.size(), prefix) != 0)
+                    continue;
+                const std::string digits = name.substr(prefix.size());
+                if (digits.empty())
+                    numbers.push_back(1);
+                else if (digits.size() <= 3 && digits[0] != '0' &&
+                         digits.find_first_not_of("0123456789") == std::string::npos && std::stoi(digits) > 1)
+                    numbers.push_back(std::stoi(digits));
+            }
+            ::closedir(dir);
+        }
+        std::sort(numbers.begin(), numbers.end());
+        for (const int n : numbers)
+            notes.push_back(NoteName(folder, path, n));
     }
-    return texts;
+    return notes;
 }
 
-// The largest settings file read again at a write.
-constexpr size_t kMaxSettingsBytes = 64u << 20;
+std::string NoteBytes(const wxString& path, wxFileConfig& doc)
+{
+    wxMemoryOutputStream os;
+    doc.Save(os);
+    return (path + wxS("\n")).utf8_string() +
+           std::string(static_cast<const char*>(os.GetOutputStreamBuffer()->GetBufferStart()), os.GetSize());
+}
+
+// The note in `file` when it is one for the settings file at `path` (another
+// settings file's note, of another XDG_CONFIG_HOME, stays for it).
+std::optional<Note> ReadNote(const wxString& file, const wxString& path)
+{
+    std::string bytes;
+    const std::string head = (path + wxS("\n")).utf8_string();
+    if (!fio::ReadRegularFile(file, kMaxSettingsBytes, bytes) || bytes.compare(0, head.size(), head) != 0)
+        return std::nullopt;
+    Note note;
+    {
+        QuietLog quiet;
+        wxMemoryInputStream in(bytes.data() + head.size(), bytes.size() - head.size());
+        auto doc = std::make_unique<wxFileConfig>(in);
+        doc->SetExpandEnvVars(false);
+        if (!quiet.any() && doc->Read(wxS("/said"), &note.said))
+        {
+            note.readOnly = doc->ReadBool(wxS("/readOnly"), false);
+            note.told = doc->ReadBool(wxS("/told"), false);
+            note.doc = std::move(doc);
+            return note;
+        }
+    }
+    note.said = wxString::FromUTF8(bytes.substr(head.size()));
+    return note;
+}
+
+// The note a store left, which a start may have taken since, and another store's
+// note may have replaced under the same name: the note's "by" tells whose it is.
+class LeftNote
+{
+public:
+    LeftNote()
+        : m_by(wxString::Format(wxS("%ld-%llx-%lld"), long(::getpid()),
+                                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)),
+                                static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count())))
+    {
+    }
+    LeftNote(const LeftNote&) = delete;
+    LeftNote& operator=(const LeftNote&) = delete;
+
+    const wxString& path() const { return m_path; }
+    bool empty() const { return m_path.empty(); }
+
+    // Writes `doc` as the note again where this store left it, else under the
+    // first free name; false when it could be left nowhere. The name is taken
+    // first, private: the note may hold the store's keys, and the note written
+    // over it takes its mode.
+    bool leave(const wxString& settingsPath, wxFileConfig& doc)
+    {
+        doc.Write(wxS("/by"), m_by);
+        const std::string bytes = NoteBytes(settingsPath, doc);
+        if (stillThere(settingsPath) && fio::WriteFileAtomic(m_path, bytes.data(), bytes.size()))
+            return true;
+        for (const wxString& folder : NoteFolders(settingsPath))
+            for (int n = 1; n <= kMaxNotes; ++n)
+            {
+                const wxString note = NoteName(folder, settingsPath, n);
+                const std::string noteBytes = fio::PathBytes(note);
+                const int fd = noteBytes.empty()
+                                   ? -1
+                                   : ::open(noteBytes.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (fd < 0 && errno == EEXIST)
+                    continue;
+                if (fd < 0)
+                    break;
+                ::close(fd);
+                if (!fio::WriteFileAtomic(note, bytes.data(), bytes.size()))
+                {
+                    ::unlink(noteBytes.c_str());
+                    break;
+                }
+                remove(settingsPath);
+                m_path = note;
+                return true;
+            }
+        return false;
+    }
+
+    // Takes the note back, unless it is another's by now.
+    void remove(const wxString& settingsPath)
+    {
+        if (stillThere(settingsPath))
+            ::unlink(fio::PathBytes(m_path).c_str());
+        m_path.clear();
+    }
+
+private:
+    bool stillThere(const wxString& settingsPath) const
+    {
+        if (m_path.empty())
+            return false;
+        const std::optional<Note> note = ReadNote(m_path, settingsPath);
+        return note && note->doc && note->doc->Read(wxS("/by"), wxString()) == m_by;
+    }
+
+    const wxString m_by;
+    wxString m_path;
+};
+
+// Whether a note says already that the settings file at `path` is read-only.
+bool ReadOnlyNoteLeft(const wxString& path)
+{
+    for (const wxString& file : NoteFiles(path))
+    {
+        const std::optional<Note> note = ReadNote(file, path);
+        if (note && note->readOnly)
+            return true;
+    }
+    return false;
+}
 
 // The keys this store changed (written with another value, or deleted) since it last
 // wrote the file. A write reads the file as it is then, puts these keys into it and
@@ -234,11 +425,12 @@ constexpr size_t kMaxSettingsBytes = 64u << 20;
 // renamed over the old one. A file that cannot be read whole then is set aside as at
 // start-up and this store is written whole, said on the standard error output. The
 // file is locked from that read to the rename (SettingsLock), so two windows that
-// write at once both keep their keys; a symbolic link's file is written, and the
-// link stays. A write that fails is said once, on the standard error output, with
-// the file's name, and left as a note that the next start shows (the window may be
-// gone by then); the toolkit's own message is not shown. A store without a path
-// (the file could not be set aside) writes nothing.
+// write at once both keep their keys; a symbolic link's file is written, and
+// the link stays. A file its owner may not write is not written. A write that fails
+// (or is refused so) is said once, on the standard error output, with the file's
+// name, and left as a note that the next start shows; a failed one keeps the keys
+// in it for the next start. The toolkit's own message is not shown. A store without
+// a path (the file could not be set aside) writes nothing.
 class SettingsFile final : public wxFileConfig
 {
 public:
@@ -268,37 +460,51 @@ public:
         }
         std::string bytes;
         wxString reason;
-        bool ok = false;
+        bool ok = false, readOnly = false;
         {
             // Another window's write of the file waits until this one is renamed in
             // place, and then reads it; a symbolic link's file is the one written.
-            const SettingsLock lock(m_path, kSettingsLockWait);
+            const SettingsLock lock(m_path, g_lockWait);
             const wxString target = fio::RewriteFile::ResolveLink(m_path);
-            if (lock.busy())
-                reason = wxS("another program kept it locked");
-            else
+            reason = lock.busyReason();
+            if (reason.empty() && IsReadOnly(target))
+            {
+                readOnly = true;
+                MakePrivate(target);
+            }
+            else if (reason.empty())
                 ok = merged(target, bytes, reason) && write(target, bytes, reason);
         }
         if (ok)
         {
             m_changedKeys.clear();
             m_changedGroups.clear();
-            if (!m_note.empty())
-                ::unlink(fio::PathBytes(m_note).c_str());
-            m_note.clear();
+            m_note.remove(m_path);
         }
-        else if (!m_failureTold)
-        {
-            m_failureTold = true;
-            const wxString what =
-                WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason);
-            wxMessageOutputStderr().Printf(wxS("%s\n"), what + wxS(": the settings of this session were not kept."));
-            // The window may be gone by now: the next start says it.
-            m_note = LeaveNote(m_path, what + wxS(" when the program last ran: the settings of that session "
-                                                  "were not kept."));
-        }
+        else if (readOnly)
+            refused();
+        else
+            failed(reason);
         return ok;
     }
+
+    // The keys of a note left by an earlier write that failed, applied over the
+    // file's: they count as this store's changes.
+    void applyKept(wxFileConfig& kept)
+    {
+        ForEachEntry(kept, wxS("/DeletedGroups"), [this](const wxString& group, const wxString&) {
+            DeleteGroup(group);
+        });
+        ForEachEntry(kept, wxS("/Written"), [this](const wxString& key, const wxString& value) {
+            Write(key, value);
+        });
+        ForEachEntry(kept, wxS("/Deleted"), [this](const wxString& key, const wxString&) {
+            DeleteEntry(key, false);
+        });
+    }
+
+    // Whether the store writes its file (it has one).
+    bool writes() const { return !m_path.empty(); }
 
     bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override
     {
@@ -341,6 +547,59 @@ private:
     wxString fullKey(const wxString& key) const
     {
         return key.StartsWith(wxS("/")) ? key : GetPath() + wxS("/") + key;
+    }
+
+    // A write that failed: the note of this store (the window may be gone when the
+    // next start says it) keeps the keys as they are now, and the standard error
+    // output names where, once.
+    void failed(const wxString& reason)
+    {
+        const wxString what = WithReason(wxS("The settings file \"") + m_path + wxS("\" could not be written"), reason);
+        wxStringInputStream empty{wxString()};
+        wxFileConfig doc(empty);
+        doc.Write(wxS("/said"), what + wxS(" when the program last ran: the settings of that session were kept "
+                                           "aside, and they are used now."));
+        for (const wxString& group : m_changedGroups)
+            doc.Write(wxS("/DeletedGroups") + group, wxString());
+        for (const wxString& key : m_changedKeys)
+        {
+            wxString value;
+            if (Read(key, &value))
+                doc.Write(wxS("/Written") + key, value);
+            else
+                doc.Write(wxS("/Deleted") + key, wxString());
+        }
+        const bool left = m_note.leave(m_path, doc);
+        if (m_failureTold)
+            return;
+        m_failureTold = true;
+        wxMessageOutputStderr().Printf(
+            wxS("%s\n"), what + (left ? wxS(": the settings of this session were kept in \"") + m_note.path() +
+                                            wxS("\" for the next start.")
+                                      : wxString(wxS(": the settings of this session were not kept."))));
+    }
+
+    // A write refused because the file is read-only: said once on the standard error
+    // output, and once at a next start (unless a note of this store, or one that says
+    // it, is there already).
+    void refused()
+    {
+        if (!m_failureTold)
+        {
+            m_failureTold = true;
+            wxMessageOutputStderr().Printf(wxS("%s\n"), wxS("The settings file \"") + m_path +
+                                                            wxS("\" is read-only: the settings of this session were "
+                                                                "not written."));
+        }
+        if (!m_note.empty() || ReadOnlyNoteLeft(m_path))
+            return;
+        wxStringInputStream empty{wxString()};
+        wxFileConfig doc(empty);
+        doc.Write(wxS("/said"), wxS("The settings file \"") + m_path +
+                                    wxS("\" is read-only: the settings of the session when the program last ran "
+                                        "were not written. It is kept as it is while it stays read-only."));
+        doc.Write(wxS("/readOnly"), true);
+        (void)m_note.leave(m_path, doc);
     }
 
     // The file as it is now with this store's changes, or this store whole when the
@@ -417,32 +676,49 @@ private:
     // The entries of `group` and its subgroups from one store into another.
     static void CopyGroup(wxFileConfig& from, wxFileConfig& to, const wxString& group)
     {
-        if (!from.HasGroup(group))
-            return;
-        const wxString old = from.GetPath();
-        from.SetPath(group);
-        wxString name;
-        long cookie = 0;
-        for (bool more = from.GetFirstEntry(name, cookie); more; more = from.GetNextEntry(name, cookie))
-        {
-            wxString value;
-            if (from.Read(name, &value))
-                to.Write(group + wxS("/") + name, value);
-        }
-        std::vector<wxString> groups;
-        for (bool more = from.GetFirstGroup(name, cookie); more; more = from.GetNextGroup(name, cookie))
-            groups.push_back(name);
-        from.SetPath(old);
-        for (const wxString& g : groups)
-            CopyGroup(from, to, group + wxS("/") + g);
+        ForEachEntry(from, group, [&](const wxString& key, const wxString& value) { to.Write(group + key, value); });
     }
 
     wxString m_path;
     bool m_failureTold = false;
-    wxString m_note;                      // left by a write that failed
+    LeftNote m_note;                      // left by a write that failed or was refused
     std::set<wxString> m_changedKeys;     // full paths
     std::set<wxString> m_changedGroups;   // full paths of groups deleted
 };
+
+// The texts of the notes left for the settings file at `path`, each once: a note of
+// a write that failed is removed and its keys applied to `store`; one that said the
+// file is read-only stays, told, while the file is read-only.
+wxString TakeNotes(const wxString& path, SettingsFile& store)
+{
+    const bool readOnly = IsReadOnly(fio::RewriteFile::ResolveLink(path));
+    std::vector<wxString> said;
+    for (const wxString& file : NoteFiles(path))
+    {
+        std::optional<Note> note = ReadNote(file, path);
+        if (!note)
+            continue;
+        if (!note->told && std::find(said.begin(), said.end(), note->said) == said.end())
+            said.push_back(note->said);
+        if (note->readOnly && readOnly)
+        {
+            if (!note->told)
+            {
+                note->doc->Write(wxS("/told"), true);
+                const std::string bytes = NoteBytes(path, *note->doc);
+                (void)fio::WriteFileAtomic(file, bytes.data(), bytes.size());
+            }
+            continue;
+        }
+        if (note->doc && !note->readOnly)
+            store.applyKept(*note->doc);
+        ::unlink(fio::PathBytes(file).c_str());
+    }
+    wxString texts;
+    for (const wxString& text : said)
+        texts += (texts.empty() ? wxString() : wxString(wxS("\n\n"))) + text;
+    return texts;
+}
 
 // What start-up found wrong with the settings file, until it is taken.
 wxString& StartNotice()
@@ -464,20 +740,17 @@ std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxStr
 {
     const wxFileName fn(path);
     std::unique_ptr<SettingsFile> cfg;
-    if (!fn.DirExists())
+    // A home folder that cannot be made (gone, read-only, not ours, a file in its
+    // place): the program starts all the same, with the defaults, and says so in
+    // its own words.
+    if (!fn.DirExists() && !fio::MakeFolders(fio::PathBytes(fn.GetPath())))
     {
-        // A home folder that cannot be made (gone, read-only, not ours): the program
-        // starts all the same, with the defaults, and says so in its own words.
-        QuietLog quiet;
-        if (!wxFileName::Mkdir(fn.GetPath(), 0700, wxPATH_MKDIR_FULL))
-        {
-            if (notice)
-                *notice = WithReason(wxS("The settings folder \"") + fn.GetPath() + wxS("\" could not be made"),
-                                     quiet.reason()) +
-                          wxS(".\nThe default settings are used, and the settings of this session will not be kept.");
-            wxStringInputStream empty{wxString()};
-            cfg = std::make_unique<SettingsFile>(empty);
-        }
+        if (notice)
+            *notice = WithReason(wxS("The settings folder \"") + fn.GetPath() + wxS("\" could not be made"),
+                                 fio::ErrorText(fio::LastError())) +
+                      wxS(".\nThe default settings are used, and the settings of this session will not be kept.");
+        wxStringInputStream empty{wxString()};
+        cfg = std::make_unique<SettingsFile>(empty);
     }
     bool damaged = false;
     if (!cfg)
@@ -511,13 +784,24 @@ std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& path, const wxStr
         if (notice)
             *notice = text;
     }
-    // Word left by a write of an earlier session that failed, for the one who tells.
-    const wxString unwritten = notice ? TakeNotes(path) : wxString();
-    if (!unwritten.empty())
-        *notice += (notice->empty() ? wxString() : wxString(wxS("\n\n"))) + unwritten;
     cfg->SetUmask(0077);
     cfg->SetExpandEnvVars(false);
+    // Word left by a write of an earlier session, for the one who tells, taken by
+    // a store that writes (its kept keys are written with this session's).
+    const wxString unwritten = notice && cfg->writes() ? TakeNotes(path, *cfg) : wxString();
+    if (!unwritten.empty())
+        *notice += (notice->empty() ? wxString() : wxString(wxS("\n\n"))) + unwritten;
     return cfg;
+}
+
+void SetSettingsLockWait(std::chrono::milliseconds wait)
+{
+    g_lockWait = wait;
+}
+
+std::chrono::milliseconds SettingsLockWait()
+{
+    return g_lockWait;
 }
 
 std::unique_ptr<wxFileConfig> CreateSettingsStore()

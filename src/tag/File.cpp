@@ -539,6 +539,26 @@ int IoctlRead(int fd, unsigned long request, void* value, size_t size)
     return ::ioctl(fd, request, value);
 }
 
+bool MakeFolders(const std::string& path)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) || Failed(ENOTDIR);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return Failed(ENOENT);
+    const std::string parent = path.substr(0, slash);
+    if (!MakeFolders(parent))
+        return false;
+    if (Faults::hit(true))
+        return false;
+    IoStats::add(IoStats::Other);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return Failed(errno);
+    return SyncFolder(wxString(parent.c_str(), *wxConvFileName));
+}
+
 wxString FolderOf(const wxString& path)
 {
     wxFileName fn(path);

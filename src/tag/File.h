@@ -163,6 +163,9 @@ bool SyncFolder(const wxString& folder);
 // bytes even when it refuses the request. A value of another size is refused
 // (EINVAL). 0, or -1 with errno.
 int IoctlRead(int fd, unsigned long request, void* value, size_t size);
+// Makes the folder and the missing ones above it (mode 0700); a folder made is
+// synced into its parent. A file in the way fails with ENOTDIR.
+bool MakeFolders(const std::string& path);
 // The folder of a path ("." for a bare name).
 wxString FolderOf(const wxString& path);
 

@@ -331,28 +331,6 @@ bool Parse(const std::string& text, Entry& e)
     return IsFilePath(e.target) && e.backupSize >= 0 && IsName(e.backupName);
 }
 
-// Makes the folder and the missing ones above it (mode 0700); a folder made is
-// synced into its parent.
-bool MakeFolders(const std::string& path)
-{
-    struct stat st;
-    IoStats::add(IoStats::Stat);
-    if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) || Failed(ENOTDIR);
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return Failed(ENOENT);
-    const std::string parent = path.substr(0, slash);
-    if (!MakeFolders(parent))
-        return false;
-    if (Faults::hit(true))
-        return false;
-    IoStats::add(IoStats::Other);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return Failed(errno);
-    return SyncFolder(wxString(parent.c_str(), *wxConvFileName));
-}
-
 bool Remove(const std::string& path)
 {
     if (Faults::hit(true))

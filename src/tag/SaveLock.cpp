@@ -31,15 +31,6 @@ void Range(struct flock& fl, short type)
     fl.l_len = kMarkByte + 1;
 }
 
-// This program's lock on the open file description; false (errno) when it cannot be set.
-bool SetLock(int fd, short type)
-{
-    struct flock fl;
-    Range(fl, type);
-    IoStats::add(IoStats::Other);
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 enum class Holder
 {
     Nobody,
@@ -62,6 +53,14 @@ Holder HolderOf(int fd)
 // The innermost SaveWaits of this thread.
 thread_local SaveWaits* t_waits = nullptr;
 } // namespace
+
+bool SetProgramLock(int fd, short type)
+{
+    struct flock fl;
+    Range(fl, type);
+    IoStats::add(IoStats::Other);
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
 
 bool SaveLock::take(File& file, struct stat* st)
 {
@@ -116,7 +115,7 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, struct stat* out)
     SaveWaits::Wait pauses;
     for (int tries = 0;; ++tries)
     {
-        if (SetLock(fd, F_WRLCK))
+        if (SetProgramLock(fd, F_WRLCK))
         {
             locked = true;
             break;
@@ -146,7 +145,7 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, struct stat* out)
     {
         const int err = LastError();
         if (locked)
-            SetLock(fd, F_UNLCK);
+            SetProgramLock(fd, F_UNLCK);
         return Failed(err);
     }
     if (out)
@@ -169,7 +168,7 @@ void SaveLock::release()
             t_heldLocks.erase(it);
         // A file closed since has let its lock go with its descriptor.
         if (m_locked && (m_ownsFd || (m_file->isOpen() && m_file->fd() == m_fd)))
-            SetLock(m_fd, F_UNLCK);
+            SetProgramLock(m_fd, F_UNLCK);
     }
     if (m_ownsFd)
     {

@@ -75,6 +75,13 @@ private:
     uint64_t m_ino = 0;
 };
 
+// This program's lock of the file open at `fd` (the one SaveLock takes), set
+// (F_WRLCK) or let go (F_UNLCK) on that open file description at once, without
+// waiting: for a writer of this program's own files that waits its own way, so
+// that SaveLock::HeldByAnother tells it from another program's lock. False
+// (errno) when it cannot be set.
+bool SetProgramLock(int fd, short type);
+
 // The waits of one command (a folder load, a save of many files) for saves of
 // this program elsewhere to end: together at most Faults::lockWait(), not that
 // long per file. Once a wait has lasted a tenth of a second, `meanwhile` runs

@@ -8,7 +8,9 @@
 #include "LogCapture.h"
 #include "tag/FileIO.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -430,29 +432,41 @@ TEST(SettingsStore, DamagedFileThatCannotBeSetAsideIsLeftAlone)
     EXPECT_FALSE(wxFileName::FileExists(file + wxS(".bad")));
 }
 
-// A settings folder that cannot be made (a file stands for its home): no message of
-// the toolkit's, the store starts empty and writes nothing, and the notice says so.
+// A settings folder that cannot be made (a file stands for its home, or for the
+// folder itself): no message of the toolkit's, the store starts empty and writes
+// nothing, and the notice says so with the true reason.
 TEST(SettingsStore, FolderThatCannotBeMadeIsSaidInTheNotice)
 {
-    TempDir dir;
-    const wxString home = dir.file(wxS("home"));
-    ASSERT_TRUE(WriteAll(home, "a file"));
-    const wxString file = home + wxS("/.config/Lumivox/Lumivox.conf");
-    wxString notice;
+    for (const bool homeIsAFile : {true, false})
     {
-        LogCapture log;
-        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
-        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
-        EXPECT_EQ(1L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
-        EXPECT_TRUE(cfg->Flush());
-        EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+        SCOPED_TRACE(homeIsAFile ? "a file stands for the home folder" : "a file stands for the settings folder");
+        TempDir dir;
+        const wxString home = dir.file(wxS("home"));
+        const wxString folder = home + wxS("/.config/Lumivox");
+        const wxString inTheWay = homeIsAFile ? home : folder;
+        if (!homeIsAFile)
+        {
+            MakeDir(home);
+            MakeDir(home + wxS("/.config"));
+        }
+        ASSERT_TRUE(WriteAll(inTheWay, "a file"));
+        const wxString file = folder + wxS("/Lumivox.conf");
+        wxString notice;
+        {
+            LogCapture log;
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+            EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));
+            EXPECT_EQ(1L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
+            EXPECT_TRUE(cfg->Flush());
+            EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
+        }
+        EXPECT_EQ(wxS("The settings folder \"") + folder +
+                      wxS("\" could not be made (Not a directory).\nThe default settings are used, and "
+                          "the settings of this session will not be kept."),
+                  notice)
+            << notice.utf8_string();
+        EXPECT_EQ("a file", ReadAll(inTheWay));
     }
-    EXPECT_EQ(wxS("The settings folder \"") + home +
-                  wxS("/.config/Lumivox\" could not be made (File exists).\nThe default settings are used, and "
-                      "the settings of this session will not be kept."),
-              notice)
-        << notice.utf8_string();
-    EXPECT_EQ("a file", ReadAll(home));
 }
 
 // Start-up keeps the notice for the window, which takes it once.
@@ -482,6 +496,7 @@ TEST(SettingsStore, StartUpKeepsTheNoticeForTheWindow)
 TEST(SettingsStore, FailedWriteNamesTheFileOnce)
 {
     TempDir dir;
+    EnvVar noRuntime("XDG_RUNTIME_DIR", wxString());   // no other place for a note
     const wxString folder = dir.file(wxS("Lumivox"));
     const wxString file = folder + wxS("/Lumivox.conf");
     LogCapture log;
@@ -668,8 +683,8 @@ TEST(SettingsStore, LinkedFileIsWrittenThroughTheLink)
 }
 
 // A write that failed is said at the next start (once), whether its note could be
-// left beside the file or only in the runtime folder; a later write of the same
-// session that succeeds takes it back.
+// left beside the file or only in the runtime folder, and its keys are written then;
+// a later write of the same session that succeeds takes it back.
 TEST(SettingsStore, FailedWriteIsSaidAtTheNextStart)
 {
     const struct
@@ -717,13 +732,250 @@ TEST(SettingsStore, FailedWriteIsSaidAtTheNextStart)
             EXPECT_TRUE(notice.empty()) << notice.utf8_string();
         }
         else
+        {
             EXPECT_EQ(wxS("The settings file \"") + file + wxS("\" could not be written (") +
                           (c.folderGone ? wxS("No such file or directory") : wxS("Input/output error")) +
-                          wxS(") when the program last ran: the settings of that session were not kept."),
+                          wxS(") when the program last ran: the settings of that session were kept aside, and they "
+                              "are used now."),
                       notice);
+            EXPECT_EQ(std::optional<wxString>(wxS("1")), OnDisk(file, wxS("/Main/tagMode")));
+        }
         wxString again;
         OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &again)->DisableAutoSave();
         EXPECT_TRUE(again.empty()) << again.utf8_string();
         EXPECT_TRUE(FolderNames(runtime.path()).empty());
     }
+}
+
+namespace
+{
+// The settings lock's wait, shortened for one scope.
+class ShortLockWait
+{
+public:
+    explicit ShortLockWait(std::chrono::milliseconds wait) : m_old(SettingsLockWait()) { SetSettingsLockWait(wait); }
+    ~ShortLockWait() { SetSettingsLockWait(m_old); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+private:
+    std::chrono::milliseconds m_old;
+};
+} // namespace
+
+// A window frozen in its settings write (its home on a network disk that hangs)
+// holds the file's lock all the while: the writes of two other windows wait for it,
+// fail, name what held the lock (this program's window, or another program) and
+// each keeps its changed keys in a note of its own, brought up to date at the
+// window's last write. The next start applies the kept keys over the file's, says
+// so once and writes them.
+TEST(SettingsStore, WriteBlockedByAFrozenWriterKeepsItsKeysForTheNextStart)
+{
+    const struct
+    {
+        const char* name;
+        bool thisProgram;   // else another program's lock of the whole file
+        const char* reason;
+    } cases[] = {
+        {"a window of this program frozen in its write", true, "another window of this program kept it locked"},
+        {"another program's lock", false, "another program kept it locked"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir, runtime;
+        EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+        const wxString folder = dir.file(wxS("Lumivox"));
+        const wxString file = folder + wxS("/Lumivox.conf");
+        MakeDir(folder);
+        ASSERT_TRUE(WriteAll(file, "[Main]\ntagMode=1\nold=1\n[Old]\nk=1\n"));
+        const ShortLockWait shortWait(std::chrono::milliseconds(200));
+
+        std::unique_ptr<ChildProcess> frozen;
+        int hold[2] = {-1, -1}, ready[2] = {-1, -1}, held = -1;
+        if (c.thisProgram)
+        {
+            ASSERT_EQ(0, ::pipe(hold));
+            ASSERT_EQ(0, ::pipe(ready));
+            frozen = std::make_unique<ChildProcess>([&] {
+                ::close(hold[1]);
+                ::close(ready[0]);
+                std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+                cfg->Write(wxS("/Frozen/key"), 1L);
+                // The write stops at its first call under the lock until the test lets it go.
+                fio::Faults::runAt(1, [&] {
+                    char ch = 'r';
+                    if (::write(ready[1], &ch, 1) != 1 || ::read(hold[0], &ch, 1) != 0)
+                        ::_exit(3);
+                });
+                return cfg->Flush() ? 0 : 1;
+            });
+            ::close(hold[0]);
+            ::close(ready[1]);
+            char ch = 0;
+            ASSERT_EQ(1, ::read(ready[0], &ch, 1));   // frozen in its write
+            ::close(ready[0]);
+        }
+        else
+        {
+            held = ::open(fio::PathBytes(file).c_str(), O_RDWR | O_CLOEXEC);
+            struct flock fl{};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            ASSERT_EQ(0, ::fcntl(held, F_OFD_SETLK, &fl));
+        }
+
+        testing::internal::CaptureStderr();
+        {
+            std::unique_ptr<wxFileConfig> a = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+            std::unique_ptr<wxFileConfig> b = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+            EXPECT_TRUE(a->Write(wxS("/Main/tagMode"), 2L));
+            EXPECT_TRUE(a->DeleteEntry(wxS("/Main/old")));
+            EXPECT_TRUE(b->Write(wxS("/Window/width"), 640L));
+            EXPECT_TRUE(b->DeleteGroup(wxS("/Old")));
+            EXPECT_FALSE(a->Flush());
+            EXPECT_FALSE(b->Flush());
+            EXPECT_TRUE(a->Write(wxS("/Main/later"), wxS("x\ny")));   // kept at the failed write when it closes
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string what = "The settings file \"" + fio::PathBytes(file) + "\" could not be written (" +
+                                 c.reason + "): the settings of this session were kept in \"";
+        EXPECT_EQ(what + fio::PathBytes(file) + ".unwritten\" for the next start.\n" + what + fio::PathBytes(file) +
+                      ".unwritten2\" for the next start.\n",
+                  said);
+        EXPECT_EQ("[Main]\ntagMode=1\nold=1\n[Old]\nk=1\n", ReadAll(file));
+
+        // The frozen writer goes on (or the other program lets go).
+        if (frozen)
+        {
+            ::close(hold[1]);
+            const std::optional<int> status = frozen->wait(ScaledBound(kWaitBound));
+            ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        }
+        else
+            ::close(held);
+
+        wxString notice;
+        {
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+            EXPECT_EQ(2L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
+            EXPECT_FALSE(cfg->HasEntry(wxS("/Main/old")));
+            EXPECT_EQ(wxS("x\ny"), cfg->Read(wxS("/Main/later"), wxString()));
+            EXPECT_EQ(640L, cfg->ReadLong(wxS("/Window/width"), 0L));
+            EXPECT_FALSE(cfg->HasGroup(wxS("/Old")));
+        }   // and written when it closes
+        EXPECT_EQ(wxS("The settings file \"") + file + wxS("\" could not be written (") + wxString::FromUTF8(c.reason) +
+                      wxS(") when the program last ran: the settings of that session were kept aside, and they "
+                          "are used now."),
+                  notice);
+        const struct
+        {
+            const wchar_t* key;
+            std::optional<wxString> value;
+        } expected[] = {
+            {L"/Main/tagMode", wxString(wxS("2"))},
+            {L"/Main/old", std::nullopt},
+            {L"/Main/later", wxString(wxS("x\ny"))},
+            {L"/Window/width", wxString(wxS("640"))},
+            {L"/Old/k", std::nullopt},
+            {L"/Frozen/key", c.thisProgram ? std::optional<wxString>(wxS("1")) : std::nullopt},
+        };
+        for (const auto& e : expected)
+            EXPECT_EQ(e.value, OnDisk(file, e.key)) << wxString(e.key);
+        EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+        EXPECT_TRUE(FolderNames(runtime.path()).empty());
+        wxString again;
+        OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &again);
+        EXPECT_TRUE(again.empty()) << again.utf8_string();
+    }
+}
+
+// A settings file that its owner may not write (mode 0444) is the user's wish: it
+// is never written, only kept private (0400); the write says so on the standard
+// error output, and the next start says it once over the window, not again while
+// the file stays read-only. Made writable again, it is written as before.
+TEST(SettingsStore, ReadOnlyFileIsNotWrittenAndSaidOnce)
+{
+    TempDir dir, runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    const wxString folder = dir.file(wxS("Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    MakeDir(folder);
+    const std::string content = "[Main]\ntagMode=1\n";
+    ASSERT_TRUE(WriteAll(file, content));
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(file).c_str(), 0444));
+    const auto session = [&](long tagMode, bool flush) {
+        wxString notice;
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+        EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), tagMode));
+        if (flush)
+        {
+            EXPECT_FALSE(cfg->Flush());
+        }
+        return notice;
+    };
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(session(2, true).empty());
+    EXPECT_EQ("The settings file \"" + fio::PathBytes(file) +
+                  "\" is read-only: the settings of this session were not written.\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(content, ReadAll(file));
+    EXPECT_EQ(0400u, FileMode(file));
+
+    EXPECT_EQ(wxS("The settings file \"") + file +
+                  wxS("\" is read-only: the settings of the session when the program last ran were not written. "
+                      "It is kept as it is while it stays read-only."),
+              session(3, false));
+    EXPECT_TRUE(session(4, false).empty());
+    EXPECT_EQ(content, ReadAll(file));
+    EXPECT_EQ(0400u, FileMode(file));
+
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(file).c_str(), 0600));
+    EXPECT_TRUE(session(5, false).empty());
+    EXPECT_EQ(std::optional<wxString>(wxS("5")), OnDisk(file, wxS("/Main/tagMode")));
+    EXPECT_EQ(0600u, FileMode(file));
+    EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+    EXPECT_TRUE(FolderNames(runtime.path()).empty());
+}
+
+// A start takes a running window's note (and applies its keys); when that start's
+// own write fails, its note may take the freed name. The window's later write that
+// succeeds takes back its own note only, not the one under its old name.
+TEST(SettingsStore, LaterWriteTakesBackItsOwnNoteOnly)
+{
+    TempDir dir, runtime;
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    const wxString folder = dir.file(wxS("Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    const wxString note = file + wxS(".unwritten");
+    MakeDir(folder);
+    ASSERT_TRUE(WriteAll(file, "[Main]\ntagMode=1\n"));
+    const ShortLockWait shortWait(std::chrono::milliseconds(50));
+    const int held = ::open(fio::PathBytes(file).c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(0, ::fcntl(held, F_OFD_SETLK, &fl));
+
+    testing::internal::CaptureStderr();
+    std::unique_ptr<wxFileConfig> window = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+    EXPECT_TRUE(window->Write(wxS("/Main/tagMode"), 2L));
+    EXPECT_FALSE(window->Flush());
+    wxString notice;
+    std::unique_ptr<wxFileConfig> next = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+    EXPECT_FALSE(notice.empty());
+    EXPECT_EQ(2L, next->ReadLong(wxS("/Main/tagMode"), 0L));
+    EXPECT_TRUE(next->Write(wxS("/Window/width"), 640L));
+    EXPECT_FALSE(next->Flush());
+    testing::internal::GetCapturedStderr();
+    const std::string nextNote = ReadAll(note);
+    EXPECT_NE(std::string::npos, nextNote.find("width=640")) << nextNote;
+
+    ::close(held);
+    EXPECT_TRUE(window->Flush());
+    EXPECT_EQ(nextNote, ReadAll(note));
+    next.reset();   // written now, its note taken back
+    EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+    EXPECT_EQ(std::optional<wxString>(wxS("640")), OnDisk(file, wxS("/Window/width")));
 }
