@@ -979,3 +979,54 @@ TEST(SettingsStore, LaterWriteTakesBackItsOwnNoteOnly)
     EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
     EXPECT_EQ(std::optional<wxString>(wxS("640")), OnDisk(file, wxS("/Window/width")));
 }
+
+// A failed write's note fails at each of its calls in turn: the settings file stays
+// as it was, and either the note holds the keys (the next start applies them) or the
+// standard error output says they were not kept; nothing else is left.
+TEST(SettingsStore, NoteOfAFailedWriteIsWholeOrSaidMissing)
+{
+    TempDir dir;
+    EnvVar noRuntime("XDG_RUNTIME_DIR", wxString());
+    const wxString folder = dir.file(wxS("Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    MakeDir(folder);
+    const std::string content = "[Main]\ntagMode=1\n";
+    ASSERT_TRUE(WriteAll(file, content));
+    const ShortLockWait shortWait(std::chrono::milliseconds(20));
+    bool hit = true;
+    for (long n = 1; hit; ++n)
+    {
+        SCOPED_TRACE(n);
+        const int held = ::open(fio::PathBytes(file).c_str(), O_RDWR | O_CLOEXEC);
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        ASSERT_EQ(0, ::fcntl(held, F_OFD_SETLK, &fl));
+        testing::internal::CaptureStderr();
+        {
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+            EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 2L));
+            fio::Faults::failAt(n);
+        }   // the write when it closes
+        hit = fio::Faults::calls() >= n;
+        fio::Faults::reset();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ::close(held);
+        EXPECT_EQ(content, ReadAll(file));
+        const bool kept = wxFileName::FileExists(file + wxS(".unwritten"));
+        EXPECT_EQ(kept, said.find("were kept in \"") != std::string::npos) << said;
+        EXPECT_EQ(!kept, said.find("were not kept.") != std::string::npos) << said;
+        wxString notice;
+        {
+            std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+            EXPECT_EQ(kept ? 2L : 1L, cfg->ReadLong(wxS("/Main/tagMode"), 0L));
+            if (kept)
+            {
+                EXPECT_TRUE(cfg->Write(wxS("/Main/tagMode"), 1L));   // back as it was
+            }
+        }
+        EXPECT_EQ(kept, !notice.empty());
+        EXPECT_EQ(content, ReadAll(file));
+        EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+    }
+}
