@@ -362,9 +362,9 @@ wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long tim
         return ProxyAuthReason(proxy);
     if (!proxy.empty() && tunnel >= 300)
         return proxyName + wxString::Format(wxS(" refused to connect to the server (status %ld)"), tunnel);
+    // A proxy that closed the connection before it answered the tunnel asked for.
     if (!proxy.empty() && tunnel == 0 &&
-        (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING || result == CURLE_SEND_ERROR ||
-         result == CURLE_PROXY || result == CURLE_WEIRD_SERVER_REPLY))
+        (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING || result == CURLE_SEND_ERROR))
         return proxyName + wxS(" closed the connection without connecting to the server");
     switch (result)
     {
