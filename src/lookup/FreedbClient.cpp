@@ -12,7 +12,8 @@
 FreedbClient::FreedbClient(const LookupSettings& settings) : FreedbClient(settings, settings.httpOptions()) {}
 
 FreedbClient::FreedbClient(const LookupSettings& settings, HttpOptions options)
-    : m_http(std::make_unique<FreedbHttpClient>(settings, std::move(options)))
+    : m_http(std::make_unique<FreedbHttpClient>(settings, std::move(options))),
+      m_helloFits(settings.helloUser.length() <= MaxHelloChars && settings.helloHost.length() <= MaxHelloChars)
 {
 }
 
@@ -79,6 +80,15 @@ void FreedbClient::setError(const wxString& text, const wxString& reason)
     m_lastErrorReason = reason;
 }
 
+bool FreedbClient::helloFits()
+{
+    if (!m_helloFits)
+        setError(LookupError::Connect, wxString::Format(wxS("the hello user or host in the settings is longer than %d "
+                                                            "characters"),
+                                                        static_cast<int>(MaxHelloChars)));
+    return m_helloFits;
+}
+
 bool FreedbClient::fetched(bool ok, const wxString& reply)
 {
     if (!ok)
@@ -102,6 +112,8 @@ std::unique_ptr<QueryResponse> FreedbClient::query()
         setError(LookupError::NoData);
         return nullptr;
     }
+    if (!helloFits())
+        return nullptr;
     wxString reply;
     const bool ok = m_http->query(queryString(), reply);
     if (!fetched(ok, reply))
@@ -123,6 +135,8 @@ std::unique_ptr<ReadResponse> FreedbClient::read(const wxString& discId, const w
         setError(LookupError::NoData);
         return nullptr;
     }
+    if (!helloFits())
+        return nullptr;
     wxString reply;
     const bool ok = m_http->read(discId, genre, reply);
     if (!fetched(ok, reply))

@@ -13,9 +13,13 @@ struct LookupSettings;
 // The lookup at a freedb-protocol server: the query sends the freedb disc identifier
 // and the table's query arguments and returns the matches; the read fetches one match
 // (category and disc identifier) as its xmcd record. See CDDBClient for the contract.
+// A hello user or host of more than MaxHelloChars characters is refused: every
+// request fails without being sent.
 class FreedbClient : public CDDBClient
 {
 public:
+    static constexpr size_t MaxHelloChars = 255;
+
     explicit FreedbClient(const LookupSettings& settings);
     // With HTTP options of the caller's (the waiting hook among them).
     FreedbClient(const LookupSettings& settings, HttpOptions options);
@@ -45,6 +49,8 @@ private:
     // Whether the request succeeded with a reply that is not blank; a failure sets the
     // error text.
     bool fetched(bool ok, const wxString& reply);
+    // False with the error set when the hello is refused.
+    bool helloFits();
     void setError(const wxString& text, const wxString& reason = wxString());
 
     std::unique_ptr<FreedbHttpClient> m_http;
@@ -52,4 +58,5 @@ private:
     wxString m_lastErrorReason;
     wxString m_discId;
     wxString m_queryArgs;
+    bool m_helloFits = true;
 };

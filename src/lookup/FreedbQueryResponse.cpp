@@ -81,8 +81,8 @@ void FreedbQueryResponse::add(const Cddb::Match& m)
 {
     m_categories.push_back(Cddb::ToWx(m.category));
     m_discIds.push_back(Cddb::ToWx(m.discId));
-    m_artists.push_back(Cddb::ToWx(m.artist));
-    m_titles.push_back(Cddb::ToWx(m.title));
+    m_artists.push_back(OneLine(Cddb::ToWx(m.artist)));
+    m_titles.push_back(OneLine(Cddb::ToWx(m.title)));
 }
 
 void FreedbQueryResponse::clear()

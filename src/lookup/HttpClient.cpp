@@ -362,6 +362,10 @@ wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long tim
         return ProxyAuthReason(proxy);
     if (!proxy.empty() && tunnel >= 300)
         return proxyName + wxString::Format(wxS(" refused to connect to the server (status %ld)"), tunnel);
+    // A proxy that closed the connection before it answered the tunnel asked for.
+    if (!proxy.empty() && tunnel == 0 &&
+        (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING || result == CURLE_SEND_ERROR))
+        return proxyName + wxS(" closed the connection without connecting to the server");
     switch (result)
     {
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -400,8 +404,12 @@ wxString ConnectReason(CURL* h, CURLcode result, const char* curlError, long tim
     case CURLE_SSL_CACERT_BADFILE:
         return wxS("the file of trusted certificates (caFile) cannot be read");
     case CURLE_SSL_CONNECT_ERROR:
+        if (!proxy.empty())
+            return wxS("the secure connection through ") + proxyName + wxS(" could not be set up");
         return wxS("the secure connection could not be set up");
     default:
+        if (!proxy.empty())
+            return wxString::FromUTF8(curl_easy_strerror(result)) + wxS(" (through ") + proxyName + wxS(")");
         return wxString::FromUTF8(curl_easy_strerror(result));
     }
 }
@@ -900,8 +908,9 @@ bool HttpClient::getText(const wxString& path, wxString& text)
     // A byte-order mark is no character of the text.
     if (t.body.compare(0, 3, "\xef\xbb\xbf") == 0)
         t.body.erase(0, 3);
-    // Strict UTF-8: a reply that does not decode whole is not a text.
-    if (!IsStrictUtf8(t.body))
+    // Strict UTF-8: a reply that does not decode whole is not a text, nor is one whose
+    // first character takes a NUL byte (UTF-16 or UTF-32 without a byte-order mark).
+    if (!IsStrictUtf8(t.body) || t.body.find('\0') < 2)
         return fail(LookupError::NoData, wxS("the reply is not UTF-8 text"));
     wxString decoded = wxString::FromUTF8(t.body.data(), t.body.size());
     if (decoded.length() > m_options.maxTextChars)

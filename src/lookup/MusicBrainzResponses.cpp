@@ -32,15 +32,10 @@ namespace mb = MusicBrainz5;
 
 namespace
 {
-// The library's texts are UTF-8. A tag field is one line: a tab or a line break
-// becomes a space, as in a freedb record.
+// The library's texts are UTF-8, one line as in a freedb record (BecomesSpace).
 wxString Text(const std::string& s)
 {
-    std::string line = s;
-    for (char& c : line)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return wxString::FromUTF8(line.data(), line.size());
+    return OneLine(wxString::FromUTF8(s.data(), s.size()));
 }
 
 // "YYYY-MM-DD", "YYYY-MM" or "YYYY": the year, "" for year 0 and out of range.

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <wx/string.h>
 
+#include "tag/FieldService.h"
+
 // Item `index` of one of a response's lists (a vector or a deque), or the empty value
 // when the index is outside the list: a response asked for an item it does not have
 // answers "", 0 or an empty cover.
@@ -14,22 +16,34 @@ typename List::value_type ResponseItem(const List& list, int index)
     return list[static_cast<size_t>(index)];
 }
 
-// The year of a response from the text a service gives: a number of 1 to 4 digits
-// other than 0 ("0000" is no year, and "99999" none a tag holds) is kept as given,
-// any other number gives ""; a text that is not a number is kept as it is. Blanks
-// around it are dropped.
+// A found text is one line, as a tag field is: a tab, a line break and a NUL become a
+// space. A NUL would end the text where the grid shows it, and split an ID3v2 text
+// into several values.
+inline bool BecomesSpace(wchar_t c)
+{
+    return c == L'\t' || c == L'\n' || c == L'\r' || c == L'\0';
+}
+
+inline wxString OneLine(wxString text)
+{
+    for (auto it = text.begin(); it != text.end(); ++it)
+        if (BecomesSpace(static_cast<wchar_t>((*it).GetValue())))
+            *it = wxUniChar(' ');
+    return text;
+}
+
+// The year of a response as Apply writes it from the text a service gives: the first
+// run of digits (full-width digits as ASCII ones), blanks around it dropped, as the
+// Year field takes a value; "" for none, for year 0 ("0000" is no year) and for more
+// than four digits ("99999" is none a tag holds).
 inline wxString ResponseYear(const wxString& text)
 {
-    wxString year = text;
-    year.Trim(true).Trim(false);
-    bool digits = !year.empty();
-    bool zero = true;
-    for (wxUniChar c : year)
-    {
-        digits = digits && c >= '0' && c <= '9';
-        zero = zero && c == '0';
-    }
-    if (digits && (zero || year.length() > 4))
+    wxString ascii;
+    ascii.reserve(text.length());
+    for (wxUniChar c : text)
+        ascii += c >= 0xFF10 && c <= 0xFF19 ? wxUniChar('0' + (c.GetValue() - 0xFF10)) : c;
+    const wxString year = ValidateDigits(ascii);
+    if (year.length() > 4 || year.find_first_not_of(wxS('0')) == wxString::npos)
         return wxString();
     return year;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "lookup/ResponseList.h"
+
 namespace
 {
 
@@ -147,7 +149,8 @@ bool XmcdReader::next()
 wxString XmcdReader::Unescape(std::wstring_view raw)
 {
     // One pass from the left, so "\\n" is a backslash and an "n", never a space. A tag
-    // field is one line: an escaped line break, and a tab escaped or not, become a space.
+    // field is one line: an escaped line break, and a tab or a NUL, escaped or not,
+    // become a space.
     std::wstring out;
     out.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
@@ -163,7 +166,7 @@ wxString XmcdReader::Unescape(std::wstring_view raw)
                 continue;
             }
         }
-        out += c == L'\t' ? L' ' : c;
+        out += BecomesSpace(c) ? L' ' : c;
     }
     return wxString(out);
 }

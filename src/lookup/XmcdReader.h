@@ -25,7 +25,7 @@ public:
     const wxString& key() const { return m_key; }
     int index() const { return m_index; }
     // The value with its escapes read: "\\" a backslash, "\t" and "\n" a space (a raw
-    // tab too: a tag field is one line).
+    // tab and a NUL too: a tag field is one line).
     const wxString& value() const { return m_value; }
     // "artist / title" split after the last " / ": split() tells whether there was one.
     // Without one, first() is the whole value and second() is empty.

@@ -10,6 +10,8 @@
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -510,13 +512,37 @@ void FreedbDialog::applyOpenLayout()
     m_applying = false;
 }
 
+namespace
+{
+// A window's frame on the screen, measured from where its client area is: once the user
+// has resized a window through the window manager, the toolkit gives the place of its
+// inside as the window's. Between the frame's edge and the client area lie the window
+// manager's frame and, in a frame, the bars above the client area (menu bar, tool bar)
+// and the status bar below it.
+wxRect FrameOnScreen(const wxWindow* window)
+{
+    const auto* top = dynamic_cast<const wxTopLevelWindow*>(window);
+    if (!top || !top->IsShown())
+        return window->GetScreenRect();
+    const auto& decor = top->m_decorSize;
+    const wxSize size = top->GetSize();
+    int below = 0;
+    if (const auto* frame = dynamic_cast<const wxFrame*>(top))
+        if (const wxStatusBar* status = frame->GetStatusBar(); status && status->IsShown())
+            below = status->GetSize().y;
+    const int above = size.y - top->GetClientSize().y - decor.top - decor.bottom - below;
+    const wxPoint client = top->ClientToScreen(wxPoint());
+    return wxRect(client.x - decor.left, client.y - above - decor.top, size.x, size.y);
+}
+} // namespace
+
 wxPoint FreedbDialog::centredPlace() const
 {
     // The frame of the size the run opens with, centred on the parent's frame and
     // moved within the screen.
     const wxWindow* parent = GetParent() ? GetParent() : this;
     const wxRect screen = wxDisplay(parent).GetClientArea();
-    wxRect rect = wxRect(m_openedSize).CentreIn(parent->GetScreenRect());
+    wxRect rect = wxRect(m_openedSize).CentreIn(FrameOnScreen(parent));
     rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
     rect.y = std::max(screen.y, std::min(rect.y, screen.GetBottom() + 1 - rect.height));
     return rect.GetPosition();

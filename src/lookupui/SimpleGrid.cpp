@@ -86,6 +86,12 @@ SimpleGrid::SimpleGrid(wxWindow* parent, const wxSize& size, const wxString& nam
     SetUseNativeColLabels(true);
 
     Bind(wxEVT_KEY_DOWN, &SimpleGrid::onKeyDown, this);
+    // The labels take no focus of their own: a click on one gives the grid the keys,
+    // as a click on a cell does (Ctrl+J after rows chosen by their labels).
+    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, [this](wxGridEvent& event) {
+        SetFocus();
+        event.Skip();
+    });
 }
 
 void SimpleGrid::clearRows()

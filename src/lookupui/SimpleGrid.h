@@ -10,7 +10,8 @@
 // native column labels, rows as high as the cell font needs, row labels as wide as
 // the largest row number) and its keys: Tab and Shift+Tab move the cursor within the
 // shown columns and hand the focus on to the next or previous control at either end;
-// Ctrl+C copies the cursor cell's text to the clipboard.
+// Ctrl+C copies the cursor cell's text to the clipboard. A click on a label gives the
+// grid the keyboard focus.
 class SimpleGrid : public wxGrid
 {
 public:

@@ -23,6 +23,18 @@ std::string Ok(const std::string& body)
     return Server::Reply("200 OK", "Content-Type: text/plain; charset=UTF-8\r\n", body);
 }
 
+// ASCII text as UTF-16, without a byte-order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian)
+{
+    std::string out;
+    for (char c : ascii)
+    {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
 wxString Url(const Server& server)
 {
     return wxString::FromUTF8(server.baseUrl().c_str());
@@ -75,6 +87,48 @@ TEST_F(FreedbClientTest, RequestsAsTheServerReceivesThem)
     client()->query();
     EXPECT_EQ("/~cddb/cddb.cgi?cmd=cddb+query+08025802+2+150+18000+600&hello=a%2Bb%26c+h%C3%A9%20st+LVX+v1.8&proto=6",
               m_server.requests().back().target());
+}
+
+// A hello no server takes is refused before anything is sent, naming it.
+TEST_F(FreedbClientTest, AHelloTooLongIsRefusedBeforeARequest)
+{
+    const wxString mega(wxS('u'), 1 << 20);
+    const wxString longest(wxS('u'), 255);   // the longest taken
+    const struct
+    {
+        wxString user, host;
+        bool sent;
+    } cases[] = {
+        {mega, wxS("localhost"), false},
+        {wxS("user"), mega, false},
+        {longest + wxS("u"), wxS("localhost"), false},
+        {longest, longest, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.user.length());
+        SCOPED_TRACE(c.host.length());
+        m_settings.helloUser = c.user;
+        m_settings.helloHost = c.host;
+        auto cl = client();
+        const size_t before = m_server.requests().size();
+        const bool answered = cl->query() != nullptr;
+        if (c.sent)
+        {
+            ASSERT_EQ(before + 1, m_server.requests().size());
+            EXPECT_NE(std::string::npos, m_server.requests().back().target().find("&hello=" + std::string(255, 'u')));
+        }
+        else
+        {
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(wxString(LookupError::Connect), cl->lastError());
+            EXPECT_EQ(wxS("the hello user or host in the settings is longer than 255 characters"),
+                      cl->lastErrorReason());
+            EXPECT_EQ(nullptr, cl->read(wxS("7a09a709"), wxS("rock")));
+            EXPECT_EQ(wxString(LookupError::Connect), cl->lastError());
+            EXPECT_EQ(before, m_server.requests().size());
+        }
+    }
 }
 
 TEST_F(FreedbClientTest, TheServerTextChoosesTheServer)
@@ -145,6 +199,12 @@ TEST_F(FreedbClientTest, FailuresGiveNullAndTheirText)
         {"not found", "", LookupError::NoData, 0, "the server refused the request: 404 Not Found"},
         {"too large", Ok(bigList), LookupError::TooLarge, 0, ""},
         {"not UTF-8", Ok("200 rock 7a09a709 A / \xff\r\n"), LookupError::NoData, 0, "the reply is not UTF-8 text"},
+        {"UTF-16", Ok(Utf16("200 rock 7a09a709 A / B\r\n", false)), LookupError::NoData, 0,
+         "the reply is not UTF-8 text"},
+        {"UTF-16, big-endian", Ok(Utf16("200 rock 7a09a709 A / B\r\n", true)), LookupError::NoData, 0,
+         "the reply is not UTF-8 text"},
+        {"UTF-16 after its byte-order mark", Ok("\xff\xfe" + Utf16("200 rock 7a09a709 A / B\r\n", false)),
+         LookupError::NoData, 0, "the reply is not UTF-8 text"},
         {"compressed, not asked for",
          Server::Reply("200 OK", "Content-Encoding: gzip\r\n", Gzip("200 rock 7a09a709 A / B\r\n")),
          LookupError::NoData, 0, "the reply is compressed (gzip), which the request did not ask for"},

@@ -138,12 +138,16 @@ TEST(FreedbReadReply, ATwoTrackRecord)
     EXPECT_EQ(0, r.coverCount());
 }
 
-// A year 0, or one no tag holds, is no year; a text that is not a number stays.
-TEST(FreedbReadReply, YearsOutOfRangeAreLeftOut)
+// The year is what Apply writes into the Year field: its first digits, full-width ones
+// as ASCII; a year 0, one no tag holds or a text without digits is no year.
+TEST(FreedbReadReply, YearsAreTheDigitsTheYearFieldTakes)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1999", "1999"}, {" 1987 ", "1987"}, {"0", ""},      {"0000", ""},
-        {"99999", ""},    {"", ""},           {"0999", "0999"}, {"1990s", "1990s"},
+        {"1999", "1999"},   {" 1987 ", "1987"}, {"0", ""},          {"0000", ""},
+        {"99999", ""},      {"", ""},           {"0999", "0999"},   {"1990s", "1990"},
+        {"unknown", ""},    {"c. 1975", "1975"},
+        {"\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91", "2001"},   // full-width
+        {"\xef\xbc\x90\xef\xbc\x90", ""},
     };
     for (const auto& [dyear, year] : cases)
     {
@@ -153,6 +157,28 @@ TEST(FreedbReadReply, YearsOutOfRangeAreLeftOut)
         ASSERT_FALSE(r.hasError()) << dyear;
         EXPECT_EQ(wxString::FromUTF8(year), r.year()) << dyear;
     }
+}
+
+// A NUL in a text becomes a space, as a tab does: the text is one line, whole.
+TEST(FreedbReadReply, ANulInATextIsASpace)
+{
+    using namespace std::string_literals;
+    FreedbRecord record;
+    record.dtitle = "DTITLE=Some\0Artist / Some\\t\0Album"s;
+    record.tracks = {"TTITLE0=Nul\0title\0\x31"s, "TTITLE1=Guest\0One / Other"s};
+    const std::string text = record.text();
+    const FreedbReadResponse r(wxString::FromUTF8(text.data(), text.size()));
+    ASSERT_FALSE(r.hasError());
+    EXPECT_EQ(wxS("Some Artist"), r.artist());
+    EXPECT_EQ(wxS("Some  Album"), r.album());
+    EXPECT_EQ(wxS("Nul title 1"), r.trackTitle(0));
+    EXPECT_EQ(wxS("Guest One"), r.trackArtist(1));
+
+    const std::string matches = "200 rock 7a09a709 Some\0Artist / Some\tAlbum\r\n"s;
+    const FreedbQueryResponse q(wxString::FromUTF8(matches.data(), matches.size()));
+    ASSERT_FALSE(q.error());
+    EXPECT_EQ(wxS("Some Artist"), q.artist(0));
+    EXPECT_EQ(wxS("Some Album"), q.album(0));
 }
 
 TEST(FreedbReadReply, Records)

@@ -742,3 +742,47 @@ TEST(HttpClientProxy, TheProxysAnswersAreTheProxys)
     EXPECT_EQ(png, bytes);
     EXPECT_EQ(3u, secure.requests().size());
 }
+
+// A proxy that fails the tunnel of an https request is named by its host and port: one
+// that closes after CONNECT, and one that answers 200 and then closes or sends no TLS.
+TEST(HttpClientProxy, AProxyThatFailsTheTunnelIsNamed)
+{
+    Server proxy;
+    Server secure(Server::Tls::Local);
+    ASSERT_TRUE(proxy.ok() && secure.ok());
+    struct Env
+    {
+        ~Env() { TestHttpServer::ClearProxyVariables(); }
+    } restore;
+    const std::string proxyHost = proxy.baseUrl().substr(strlen("http://"));
+    const std::string tunnel = "127.0.0.1:" + std::to_string(secure.port());
+    const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+    setenv("https_proxy", ("http://user:secret@" + proxyHost).c_str(), 1);
+    HttpOptions options = LocalOptions();
+    options.caFile = wxString::FromUTF8(secure.caFile().c_str());
+
+    const struct
+    {
+        const char* name;
+        Server::Script script;
+        std::string reason;
+    } cases[] = {
+        {"closed after CONNECT", {}, " closed the connection without connecting to the server"},
+        {"closed after 200", {Server::Send(established)}, ""},
+        {"no TLS after 200", {Server::Send(established + "HTTP/1.1 400 Bad Request\r\n\r\n")}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        proxy.script(tunnel, c.script);
+        HttpClient client(wxString::FromUTF8(secure.baseUrl().c_str()), options);
+        wxString out;
+        EXPECT_FALSE(client.getText(wxS("/x"), out));
+        EXPECT_EQ(wxString(LookupError::Connect), client.lastError());
+        const std::string reason = c.reason.empty()
+                                       ? "the secure connection through the proxy " + proxyHost + " could not be set up"
+                                       : "the proxy " + proxyHost + c.reason;
+        EXPECT_EQ(wxString::FromUTF8(reason.c_str()), client.errorReason());
+    }
+    EXPECT_TRUE(secure.requests().empty());
+}

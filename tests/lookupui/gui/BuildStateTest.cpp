@@ -2,9 +2,11 @@
 #include <wx/settings.h>
 #include <wx/timer.h>
 
+#include "../../lookup/FreedbTestRecords.h"
 #include "FakeResponses.h"
 #include "LookupGridsFixture.h"
 #include "core/CommandFcState.h"
+#include "lookup/FreedbReadResponse.h"
 #include "tag/Ufid.h"
 
 namespace
@@ -243,4 +245,36 @@ TEST_F(BuildStateTest, TheCommandWritesTheStateEmptyFieldsAndIdentifiersIncluded
                          static_cast<size_t>(ids.begin()->second->size()));
     EXPECT_EQ("8b2d2ab6-7a0b-4d0e-9a3b-1d2c3e4f5a6b", id);
     EXPECT_TRUE(file(1)->id3v2().view().ufids().empty());
+}
+
+// What the found grid shows is what Apply writes, in both tags: a NUL in a title and a
+// year of full-width digits from a freedb record.
+TEST_F(BuildStateTest, TheFoundTextsShownAreTheTextsApplied)
+{
+    using namespace std::string_literals;
+    prepare(2, 2);
+    FreedbRecord record;
+    record.dyear = "DYEAR=\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91";   // full-width 2001
+    record.tracks = {"TTITLE0=Nul\0title\0\x31"s, "TTITLE1=Other"};
+    const std::string text = record.text();
+    const FreedbReadResponse r(wxString::FromUTF8(text.data(), text.size()));
+    ASSERT_FALSE(r.hasError());
+    m_found->setResponse(r);
+    settle();
+    const int titleCol = m_found->colHeader().col(Title);
+    const int yearCol = m_found->colHeader().col(Year);
+    EXPECT_EQ(wxS("Nul title 1"), m_found->GetCellValue(0, titleCol));
+    EXPECT_EQ(wxS("2001"), m_found->GetCellValue(0, yearCol));
+
+    auto command = std::make_unique<CommandFcState>(*m_changer, m_found->buildState(*m_present));
+    ASSERT_TRUE(command->execute());
+    for (int fnum = 0; fnum < 2; ++fnum)
+    {
+        SCOPED_TRACE(fnum);
+        for (TagMode mode : {Id3v2Tag, Id3v1Tag})
+        {
+            EXPECT_EQ(m_found->GetCellValue(fnum, titleCol), m_changer->get(fnum, MP3FieldCode::Title, mode));
+            EXPECT_EQ(m_found->GetCellValue(fnum, yearCol), m_changer->get(fnum, MP3FieldCode::Year, mode));
+        }
+    }
 }

@@ -115,7 +115,6 @@ TEST_F(LookupGridsEndToEnd, AFreedbAlbumPutOnThreeFiles)
     // The third file is the album's second track: a click on its row label, Ctrl+J.
     // Then a click on the "Genre" label keeps every file's genre.
     clickAt(rowLabelPoint(m_present, 2));
-    focus(m_present);
     key('j', wxMOD_CONTROL);
     EXPECT_EQ_SOON((std::vector<int>{0, 2, 1}), m_present->rowFnums());
     const int genre = presentCol(MP3FieldCode::Genre);

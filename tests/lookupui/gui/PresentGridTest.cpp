@@ -117,10 +117,13 @@ TEST_F(PresentGridTest, CtrlJAndCtrlKMoveTheRowsSelectedByTheirLabelsOnce)
 {
     fillTracks({"1", "2", "3", "4", "5"});
     present({0, 1, 2, 3, 4});
+    // The keys go where the clicks on the labels went, wherever the focus was before.
+    m_before->SetFocus();
+    ASSERT_TRUE_SOON(m_before->HasFocus());
     clickAt(rowLabelPoint(m_present, 2));
     clickAt(rowLabelPoint(m_present, 3), wxMOD_CONTROL);
     ASSERT_EQ_SOON((std::vector<int>{2, 3}), m_present->selectedRows());
-    focus(m_present);
+    EXPECT_TRUE_SOON(hasFocus(m_present));
     key('j', wxMOD_CONTROL);
     EXPECT_EQ_SOON(Songs({1, 3, 4, 2, 5}), titles());
     EXPECT_EQ((std::vector<int>{0, 2, 3, 1, 4}), m_present->rowFnums());
@@ -132,9 +135,11 @@ TEST_F(PresentGridTest, CtrlJAndCtrlKMoveTheRowsSelectedByTheirLabelsOnce)
     EXPECT_EQ(Songs({1, 3, 4, 2, 5}), titles());
 
     m_present->ClearSelection();
+    m_after->SetFocus();
+    ASSERT_TRUE_SOON(m_after->HasFocus());
     clickAt(rowLabelPoint(m_present, 1));
     clickAt(rowLabelPoint(m_present, 3), wxMOD_CONTROL);
-    focus(m_present);
+    ASSERT_EQ_SOON((std::vector<int>{1, 3}), m_present->selectedRows());
     key('k', wxMOD_CONTROL);
     EXPECT_EQ_SOON(Songs({1, 4, 3, 5, 2}), titles());
     EXPECT_EQ((std::vector<int>{2, 4}), selectedWholeRows());
