@@ -11,6 +11,9 @@
 //   (Enter) and its editor opened again; into the replace box; Replace all with the
 //   megabyte as the text to find; then, from another program's clipboard (a child
 //   process), the megabyte taken and 70 MB refused, with the memory the refusal took;
+// - the lyrics pane of the tag pane: the megabyte pasted over its text (Ctrl+A,
+//   Ctrl+V), "Save changes to tag", the undo of that; then another program's 20 MB
+//   pasted, refused;
 // - the process's peak resident memory.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_paste [rows] [lines]
@@ -33,6 +36,7 @@
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
 #include "panels/fields/TagEditorCtrl.h"
+#include "panels/lyrics/LyricsCtrl.h"
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/tags/TagCtrl.h"
 #include "panels/tags/TagPropertiesCtrl.h"
@@ -54,6 +58,7 @@
 #include <thread>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/confbase.h>
 #include <wx/fdrepdlg.h>
@@ -362,6 +367,71 @@ void BenchBoxes(MorvelFrame* frame, const wxString& text, ScriptedPrompter& prom
     TextClipboard::Uninstall(&toolkit);
 }
 
+// The lyrics pane of the tag pane over the file at the grid's row 20: the megabyte
+// on the clipboard pasted over its text, stored with "Save changes to tag" and
+// undone; then another program's 20 MB pasted, which the budget refuses.
+void BenchLyricsPane(MorvelFrame* frame, HeldClipboard& clipboard, ScriptedPrompter& prompter)
+{
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const int row = std::min(20, grid->GetNumberRows() - 1);
+    if (row < 0)
+        return;
+    grid->SetGridCursor(row, 0);
+    Command(frame, ID_Menu_TagWindow);
+    SettleIdle(frame);
+    TagCtrl& tags = *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl();
+    tags.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
+    wxCommandEvent view(wxEVT_MENU, ID_Menu_ViewLyrics);
+    tags.onViewTool(view);
+    SettleIdle(frame);
+    LyricsCtrl* pane = tags.lyricsView();
+    if (!pane)
+        return;
+    wxTextCtrl* text = pane->text();
+    text->SetFocus();
+    SettleIdle(frame);
+
+    const auto paste = [&] {
+        text->SelectAll();
+        wxCommandEvent event(wxEVT_MENU, wxID_PASTE);
+        pane->processEditEvent(event);
+    };
+    const long long before = ResidentBytes();
+    const double pasted = Timed(frame, paste);
+    std::printf("lyrics pane: paste of %zu characters %.3f s (goal under 1 s), %.1f MiB more resident; holds %zu "
+                "characters, shows %zu\n",
+                clipboard.text().length(), pasted, MiB(ResidentBytes() - before), EntryText(text).length(),
+                text->GetValue().length());
+    const double stored = Timed(frame, [&] {
+        wxCommandEvent click(wxEVT_TOOL, ID_Tool_LyricsApply);
+        click.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(click);
+    });
+    const double undone = Timed(frame, [] { UndoHistory::Instance().undo(); });
+    std::printf("lyrics pane: Save changes to tag %.3f s, its Undo %.3f s (holds %zu characters after)\n", stored,
+                undone, EntryText(text).length());
+
+    // 20 MB from another program, through the toolkit's clipboard.
+    ToolkitClipboard toolkit;
+    TextClipboard::Install(&toolkit);
+    {
+        OtherProgram other(20000000, 'z');
+        if (other.owning())
+        {
+            const size_t messages = prompter.asked.size();
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long long peak = PeakBytesSinceReset();
+            const double refused = Timed(frame, paste);
+            std::printf("lyrics pane: another program's 20,000,000 characters refused in %.3f s, %.1f MiB more peak "
+                        "memory, holds %zu characters\n",
+                        refused, MiB(PeakBytesSinceReset() - peak), EntryText(text).length());
+            for (size_t i = messages; i < prompter.asked.size(); ++i)
+                std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
+        }
+    }
+    TextClipboard::Uninstall(&toolkit);
+}
+
 void BenchPaste(MorvelFrame* frame, int lines)
 {
     FTGrid* grid = FilesTableCtrl::Instance().grid();
@@ -401,6 +471,7 @@ void BenchPaste(MorvelFrame* frame, int lines)
         std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
 
     BenchBoxes(frame, text, prompter);
+    BenchLyricsPane(frame, clipboard, prompter);
     TextClipboard::Uninstall(&clipboard);
 }
 } // namespace

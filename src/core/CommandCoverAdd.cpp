@@ -7,6 +7,7 @@
 #include "core/FilesCollection.h"
 #include "core/FilesGridAccess.h"
 #include "core/Prompter.h"
+#include "core/TextBudget.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
 #include "tag/PathText.h"
@@ -207,6 +208,9 @@ bool CommandCoverAddBatch::execute()
     m_description = chosen->description;
     m_pictureType = ValidPictureType(chosen->pictureType);
     m_link = chosen->link || m_mode == Id3v1Tag;
+    // Every picture added keeps its own copy of the description.
+    if (!AdmitDescription(int64_t(m_description.length()), int64_t(sel->size()) * int64_t(m_paths.size())))
+        return false;
     return runCollected(*sel);
 }
 

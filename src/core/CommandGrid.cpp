@@ -1,9 +1,11 @@
 #include "core/CommandGrid.h"
 
+#include <set>
 #include <wx/debug.h>
 
 #include "Singleton.h"
 #include "core/DisplayText.h"
+#include "core/PastedValue.h"
 #include "core/TextBudget.h"
 #include "core/RowOrder.h"
 #include "tag/CharsetConv.h"
@@ -50,7 +52,7 @@ bool CommandGrid::execute()
     OnceFieldFunctor once(collect);
     m_sel->foreachField(once);
     m_sel = nullptr;
-    if (!admits(cells.size()))
+    if (!admits(cells))
         return false;
     saveState(cells);
     for (const SelCell& cell : cells)
@@ -58,7 +60,7 @@ bool CommandGrid::execute()
     return true;
 }
 
-bool CommandGrid::admits(size_t) const
+bool CommandGrid::admits(const std::vector<SelCell>&) const
 {
     return true;
 }
@@ -134,9 +136,9 @@ CommandAssignValue::CommandAssignValue(FilesChanger& changer, SelFields* sel, co
 {
 }
 
-bool CommandAssignValue::admits(size_t cells) const
+bool CommandAssignValue::admits(const std::vector<SelCell>& cells) const
 {
-    return AdmitText(int64_t(m_value.length()), int64_t(cells));
+    return AdmitText(int64_t(m_value.length()), int64_t(cells.size()));
 }
 
 void CommandAssignValue::action(int fnum, MP3FieldCode code)
@@ -147,6 +149,23 @@ void CommandAssignValue::action(int fnum, MP3FieldCode code)
 int64_t CommandAssignValue::ownMemSize() const
 {
     return 52 + (m_value.empty() ? 0 : 8 * static_cast<int64_t>(m_value.length()));
+}
+
+// CommandPasteValue
+
+CommandPasteValue::CommandPasteValue(FilesChanger& changer, SelFields* sel, const wxString& value, TagMode mode)
+    : CommandAssignValue(changer, sel, value, FilesChanger::Expand::None, mode)
+{
+}
+
+bool CommandPasteValue::admits(const std::vector<SelCell>& cells) const
+{
+    // Each field asked once: one message for the paste, however many cells refuse it.
+    std::set<int> asked;
+    for (const SelCell& cell : cells)
+        if (asked.insert(int(cell.code)).second && !AdmitPastedValue(cell.code, m_value))
+            return false;
+    return CommandAssignValue::admits(cells);
 }
 
 // CommandPropertyAssignValue

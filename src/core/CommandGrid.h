@@ -55,9 +55,9 @@ public:
     TagMode mode() const { return m_mode; }
 
 protected:
-    // Whether the command goes on over that many cells; one that does not tells the
-    // user why.
-    virtual bool admits(size_t cells) const;
+    // Whether the command goes on over these cells; one that does not tells the user
+    // why.
+    virtual bool admits(const std::vector<SelCell>& cells) const;
     // Records every cell.
     void saveState(const std::vector<SelCell>& cells);
     // Changes one cell again on redo; by default as action.
@@ -90,12 +90,23 @@ public:
                        TagMode mode);
 
 protected:
-    bool admits(size_t cells) const override;
+    bool admits(const std::vector<SelCell>& cells) const override;
     void action(int fnum, MP3FieldCode code) override;
     int64_t ownMemSize() const override;
 
     wxString m_value;
     FilesChanger::Expand m_expand;
+};
+
+// A pasted text, taken literally, written into every selected cell; refused as a
+// whole, with the reason, when a cell's field takes no such paste (PastedValue.h).
+class CommandPasteValue final : public CommandAssignValue
+{
+public:
+    CommandPasteValue(FilesChanger& changer, SelFields* sel, const wxString& value, TagMode mode);
+
+protected:
+    bool admits(const std::vector<SelCell>& cells) const override;
 };
 
 // A value set in the properties pane, in the pane's tag mode. Only text typed

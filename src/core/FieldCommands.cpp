@@ -42,7 +42,7 @@ Made Paste(const FieldCommandArgs& a)
     if (a.readOnly)
         return nullptr;
     const wxString text = PasteText();
-    return text.empty() ? nullptr : Assign(a, text);
+    return text.empty() ? nullptr : std::make_unique<CommandPasteValue>(a.changer, a.cells, text, a.mode);
 }
 
 Made Delete(const FieldCommandArgs& a)

@@ -52,6 +52,18 @@ bool AdmitText(int64_t length, int64_t cells)
     return false;
 }
 
+bool AdmitDescription(int64_t length, int64_t pictures)
+{
+    const int64_t total = length * pictures;
+    if (total <= kTextBudget)
+        return true;
+    Tell(wxString::Format(wxS("Nothing was changed: a description of %s characters for %s pictures makes %s "
+                              "characters, more than one change writes %s. Select fewer files or use a shorter "
+                              "description."),
+                          GroupedNumber(length), GroupedNumber(pictures), GroupedNumber(total), BudgetText()));
+    return false;
+}
+
 void RefuseReplacement(int64_t total, int64_t cells)
 {
     Tell(wxString::Format(wxS("Nothing was changed: the replacements make %s characters in %s %s, more than one "

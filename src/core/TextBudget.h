@@ -15,6 +15,10 @@ constexpr int64_t kTextBudget = int64_t(16) << 20;
 // when not, tells the user (through the prompter) and returns false.
 bool AdmitText(int64_t length, int64_t cells);
 
+// Whether a picture description of `length` characters, copied into `pictures`
+// pictures, stays within the budget; when not, tells the user and returns false.
+bool AdmitDescription(int64_t length, int64_t pictures);
+
 // Tells the user that a change of `total` characters over `cells` cells, made by
 // replacing a text, is refused.
 void RefuseReplacement(int64_t total, int64_t cells);

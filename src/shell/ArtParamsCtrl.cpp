@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "shell/LongTextEntry.h"
 #include "tag/PictureType.h"
 
 namespace
@@ -21,6 +22,7 @@ wxFlexGridSizer* CreatePictureFields(wxWindow* parent, wxTextCtrl*& text, wxChoi
     grid->AddGrowableCol(1);
     text = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(246, -1), 0, wxDefaultValidator,
                           wxS("text"));
+    TakeLongTexts(text, text);
     choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(246, -1), 0, nullptr, 0, wxDefaultValidator,
                           wxS("choice"));
     for (unsigned i = 0; i < kOfferedTypes; ++i)
@@ -57,7 +59,7 @@ ArtParamsCtrl::ArtParamsCtrl(wxWindow* parent, int variant, const wxSize& size)
     top->Add(box, 1, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
 
-    m_text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_description = m_text->GetValue(); });
+    m_text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_description = EntryText(m_text); });
     m_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { m_pictureType = e.GetSelection(); });
     setVariant(variant);
 }

@@ -36,5 +36,7 @@ private:
 
 // The fields both picture dialogs share: "Description:" with its text and "Picture
 // type:" with the names of picture types 0 to 19 (the entry index is the type code).
-// The text and choice are created on `parent`; the grid holds them.
+// The text and choice are created on `parent`; the grid holds them. The text takes a
+// description of any length the text budget allows (LongTextEntry.h): read it with
+// EntryText.
 wxFlexGridSizer* CreatePictureFields(wxWindow* parent, wxTextCtrl*& text, wxChoice*& choice);

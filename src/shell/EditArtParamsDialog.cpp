@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "shell/ArtParamsCtrl.h"
+#include "shell/LongTextEntry.h"
 #include "shell/Resources.h"
 
 EditArtParamsDialog::EditArtParamsDialog(wxWindow* parent, const wxString& description, int pictureType, int flag)
@@ -25,8 +26,8 @@ EditArtParamsDialog::EditArtParamsDialog(wxWindow* parent, const wxString& descr
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(CreatePictureFields(this, m_text, m_choice), 1, wxEXPAND | wxALL, 5);
-    m_text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_description = m_text->GetValue(); });
-    m_text->SetValue(description);
+    m_text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_description = EntryText(m_text); });
+    SetEntryText(m_text, description, true);
     m_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { m_pictureType = e.GetSelection(); });
     // The entry index is the type code. Type 20 has no entry: item 0 shows while the
     // type stays 20 until the user picks one.

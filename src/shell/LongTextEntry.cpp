@@ -12,12 +12,17 @@
 
 namespace
 {
-// What a held text shows: its first line, at most this many characters.
+// What a held text shows: its first line, at most this many characters; in a
+// multi-line entry its first lines, at most so many of them and of their characters.
 constexpr size_t kShownCharacters = 200;
+constexpr size_t kShownLines = 100;
+constexpr size_t kShownLinesCharacters = 10000;
 
 struct Held
 {
     wxWindow* control = nullptr;
+    size_t editLimit = kEntryEditLimit;
+    PasteCheck check;
     bool holding = false;
     wxString whole;
     wxString shown;
@@ -44,13 +49,36 @@ void Show(wxTextEntry* entry, const wxString& text, bool notify)
         entry->ChangeValue(text);
 }
 
+bool IsMultiLine(const Held& held)
+{
+    auto* text = wxDynamicCast(held.control, wxTextCtrl);
+    return text && text->IsMultiLine();
+}
+
+// The first lines of a long text, "..." after them.
+wxString FirstLines(const wxString& text)
+{
+    size_t end = 0;
+    for (size_t lines = 0; lines < kShownLines && end < text.length(); ++lines)
+    {
+        const size_t lineEnd = text.find(wxS('\n'), end);
+        end = lineEnd == wxString::npos ? text.length() : lineEnd + 1;
+    }
+    return text.Left(std::min(end, kShownLinesCharacters)) + wxS("...");
+}
+
 void Hold(wxTextEntry* entry, Held& held, const wxString& text, bool notify)
 {
     held.holding = true;
     held.whole = text;
-    held.shown = OneLineText(text, kShownCharacters);
-    if (!held.shown.EndsWith(wxS("...")))
-        held.shown += wxS("...");
+    if (IsMultiLine(held))
+        held.shown = FirstLines(text);
+    else
+    {
+        held.shown = OneLineText(text, kShownCharacters);
+        if (!held.shown.EndsWith(wxS("...")))
+            held.shown += wxS("...");
+    }
     entry->SetEditable(false);
     Show(entry, held.shown, notify);
     entry->SelectAll();
@@ -79,19 +107,27 @@ void Insert(wxTextEntry* entry, Held& held, const wxString& pasted, long from, l
         return;
     if (Holding(entry, &held))
     {
-        SetEntryText(entry, pasted, true);
+        if (!held.check || held.check(pasted))
+            SetEntryText(entry, pasted, true);
         return;
     }
     const wxString now = entry->GetValue();
     const size_t kept = now.length() - size_t(to - from);
     if (!AdmitText(int64_t(kept + pasted.length()), 1))
         return;
-    if (kept + pasted.length() <= kEntryEditLimit)
+    const bool edited = kept + pasted.length() <= held.editLimit;
+    if (edited && !held.check)
     {
         entry->Replace(from, to, pasted);
         return;
     }
-    Hold(entry, held, now.Left(size_t(from)) + pasted + now.Mid(size_t(to)), true);
+    const wxString text = now.Left(size_t(from)) + pasted + now.Mid(size_t(to));
+    if (held.check && !held.check(text))
+        return;
+    if (edited)
+        entry->Replace(from, to, pasted);
+    else
+        Hold(entry, held, text, true);
 }
 
 // A paste replaces the selection with the clipboard's text.
@@ -128,11 +164,14 @@ void PastePrimary(wxWindow* control, wxTextEntry* entry, Held& held, const wxPoi
 }
 } // namespace
 
-void TakeLongTexts(wxWindow* control, wxTextEntry* entry)
+void TakeLongTexts(wxWindow* control, wxTextEntry* entry, size_t editLimit, PasteCheck check)
 {
     if (HeldOf(entry))
         return;
-    Entries()[entry].control = control;
+    Held& held = Entries()[entry];
+    held.control = control;
+    held.editLimit = editLimit;
+    held.check = std::move(check);
     control->Bind(wxEVT_TEXT_PASTE, [entry](wxClipboardTextEvent&) {
         if (Held* held = HeldOf(entry))
             Paste(entry, *held);
@@ -204,7 +243,7 @@ wxString EntryText(const wxTextEntry* entry)
 void SetEntryText(wxTextEntry* entry, const wxString& text, bool notify)
 {
     Held* held = HeldOf(entry);
-    if (held && text.length() > kEntryEditLimit)
+    if (held && text.length() > held->editLimit)
     {
         Hold(entry, *held, text, notify);
         return;

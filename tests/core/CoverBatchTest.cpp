@@ -197,6 +197,35 @@ TEST_F(CoverBatches, FailuresOfAllFilesAreShownInOneMessageAtTheEnd)
     EXPECT_EQ(3, v2(1).getCover(1).pictureType());
 }
 
+// Each picture added keeps a copy of the description: a description that, over all the
+// pictures, would pass the text budget changes nothing and the user is told why.
+TEST_F(CoverBatches, ADescriptionOverTheBudgetForAllPicturesChangesNothing)
+{
+    songsWithPictures(20);
+    const wxString picture = path(wxS("good.jpg"));
+    ASSERT_TRUE(WriteAll(picture, Jpeg()));
+    const wxString description(wxS('d'), 1000000);
+    m_prompter.pictureFiles.push_back(Prompter::PictureFiles{{picture}, description, 3, false});
+    selectAll();
+    EXPECT_FALSE(run(std::make_unique<CommandCoverAddBatch>(*m_changer, m_grid)));
+    ASSERT_EQ(2u, m_prompter.asked.size());   // the files, then the reason
+    EXPECT_EQ(wxS("Nothing was changed: a description of 1,000,000 characters for 20 pictures makes 20,000,000 "
+                  "characters, more than one change writes (16,777,216 characters, 64 MB in memory). Select fewer "
+                  "files or use a shorter description."),
+              m_prompter.asked[1].text);
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(1, v2(i).coversCount());
+        EXPECT_FALSE(file(i)->isModified());
+    }
+
+    // Within it every file takes the picture with the whole description.
+    m_grid.m_selected = {0, 1};
+    m_prompter.pictureFiles.push_back(Prompter::PictureFiles{{picture}, description, 3, false});
+    EXPECT_TRUE(run(std::make_unique<CommandCoverAddBatch>(*m_changer, m_grid)));
+    EXPECT_EQ(description, v2(1).getCover(1).description());
+}
+
 TEST(BatchFailuresTest, ANestedCollectorPassesItsLinesToTheOuterOne)
 {
     ScriptedPrompter prompter;

@@ -159,6 +159,57 @@ TEST_F(FieldCommandsOnACell, NothingToReadAgainInTheGeneralViewOrWithoutAConvert
     }
 }
 
+// A paste into the Track field is a track number as a whole, blanks around it aside;
+// any other text (whose run of digits the field's validation would keep) changes
+// nothing and the user is told why, also where the paste covers other fields too.
+TEST_F(FieldCommandsOnACell, PasteIntoTrackTakesOnlyATrackNumber)
+{
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    const MP3FieldCode track(MP3FieldCode::Track);
+    const std::vector<SelCell> trackCell = {{0, track}};
+    const std::vector<SelCell> titleAndTrack = {{0, kTitle}, {0, track}};
+    const struct
+    {
+        const wchar_t* pasted;
+        const std::vector<SelCell>& cells;
+        bool written;
+        const wchar_t* trackAfter;
+    } cases[] = {
+        {L"A12B", trackCell, false, L"1"},
+        {L"Side B 7", trackCell, false, L"1"},
+        {L"/", trackCell, false, L"1"},
+        {L"3/", trackCell, false, L"1"},
+        {L"Line 00001 of a text\nLine 00002", trackCell, false, L"1"},
+        {L"Title", titleAndTrack, false, L"1"},
+        {L"7", trackCell, true, L"7"},
+        {L" 03/12\n", trackCell, true, L"03/12"},
+        {L"12", titleAndTrack, true, L"12"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.pasted).utf8_string());
+        m_changer->setRaw(0, wxS("1"), track, Id3v2Tag);
+        m_changer->setRaw(0, wxS("Old"), kTitle, Id3v2Tag);
+        m_clipboard.held = c.pasted;
+        const size_t asked = prompter.asked.size();
+        VectorSelFields cells(c.cells);
+        FieldCommandArgs args(ID_Menu_Paste, *m_changer, Id3v2Tag);
+        args.cells = &cells;
+        EXPECT_EQ(c.written, UndoHistory::Instance().run(FindFieldCommand(ID_Menu_Paste)->make(args)));
+        EXPECT_EQ(wxString(c.trackAfter), m_changer->getRaw(0, track, Id3v2Tag));
+        EXPECT_EQ(c.written && c.cells.size() == 2 ? wxString(c.pasted) : wxString(wxS("Old")), title());
+        ASSERT_EQ(asked + (c.written ? 0 : 1), prompter.asked.size());
+        if (!c.written)
+        {
+            EXPECT_EQ(wxS("Not a track number"), prompter.asked.back().caption);
+            EXPECT_EQ(wxS("Nothing was changed: the pasted text is not a track number. The Track field takes a "
+                          "number, or a number and the total such as 3/12."),
+                      prompter.asked.back().text);
+        }
+    }
+}
+
 // A long text pasted into many cells, as the grid hands them its selection.
 class LongPaste : public CoreTestEnv
 {

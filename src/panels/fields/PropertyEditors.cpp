@@ -1,6 +1,7 @@
 #include "panels/fields/PropertyEditors.h"
 
 #include "core/DisplayText.h"
+#include "panels/fields/PropertyGridMor.h"
 #include "shell/LongTextEntry.h"
 #include "shell/RatingCtrl.h"
 #include "shell/Resources.h"
@@ -111,7 +112,8 @@ wxPGWindowList LongTextCtrlEditor::CreateControls(wxPropertyGrid* grid, wxPGProp
     wxWindow* ctrl = grid->GenerateEditorTextCtrl(pos, size, wxString(), nullptr, 0, row->GetMaxLength());
     if (auto* text = wxDynamicCast(ctrl, wxTextCtrl))
     {
-        TakeLongTexts(text, text);
+        auto* fields = dynamic_cast<PropertyGridMor*>(grid);
+        TakeLongTexts(text, text, kEntryEditLimit, fields ? fields->editorPasteCheck(row) : nullptr);
         SetBoxText(row, text, EditableText(row));
     }
     return ctrl;

@@ -2,6 +2,7 @@
 
 #include "panels/fields/FieldTables.h"
 #include "panels/fields/PropertyGridEx.h"
+#include "shell/LongTextEntry.h"
 
 // A field grid: one row per tag field, grouped under category rows, built from a
 // field table. Each field row carries its field ("MP3Code"), whether it must not
@@ -46,6 +47,8 @@ public:
 
     // The row of a field (the first with that code), or null.
     wxPGProperty* rowOf(int code) const;
+    // What a paste into the row's text editor must pass; nothing by default.
+    virtual PasteCheck editorPasteCheck(const wxPGProperty*) const { return nullptr; }
 
 protected:
     // The genre row: an editable list of the genre names in alphabetical order.

@@ -10,6 +10,7 @@
 #include "core/ConfigEx.h"
 #include "core/CurrentFile.h"
 #include "core/FilesChanger.h"
+#include "shell/LongTextEntry.h"
 #include "shell/ToolItemInfo.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
@@ -43,7 +44,7 @@ const PaneCommand<LyricsCtrl> LyricsCtrl::kCommands[] = {
     // The command announces the Lyrics field, which sets the text from the tag again.
     {ID_Tool_LyricsApply, ID_Tool_LyricsApply,
      [](LyricsCtrl& p, int) {
-         return p.m_text->IsModified() ? OnFile<CommandLyricsEdit>(p.m_file, p.m_text->GetValue()) : nullptr;
+         return p.m_text->IsModified() ? OnFile<CommandLyricsEdit>(p.m_file, EntryText(p.m_text)) : nullptr;
      },
      [](const LyricsCtrl& p) { return p.m_file && p.m_text->IsModified(); }},
     {ID_Tool_LyricsUndo, ID_Tool_LyricsUndo,
@@ -134,6 +135,7 @@ void LyricsCtrl::createControls()
     m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_PROCESS_TAB | wxTE_RICH2 | wxHSCROLL, wxDefaultValidator,
                             wxS("text"));
+    TakeLongTexts(m_text, m_text, kLyricsEditLimit);
     applyAlignment();
 
     m_sizer->Add(m_toolBar, 0, wxEXPAND | wxALL, 0);
@@ -160,7 +162,7 @@ void LyricsCtrl::alignText()
 
 void LyricsCtrl::showText(const wxString& text)
 {
-    m_text->ChangeValue(text);
+    SetEntryText(m_text, text);
     alignText();
 }
 
@@ -214,7 +216,10 @@ void LyricsCtrl::onTagModeChanged(TagMode)
 void LyricsCtrl::onText(wxCommandEvent& event)
 {
     event.Skip();
-    m_history.push(m_text->GetValue());
+    // Every text event is the user's change (the pane shows its texts without one),
+    // also a paste held whole, which the control gets as a value set.
+    m_text->MarkDirty();
+    m_history.push(EntryText(m_text));
     // New lines take the alignment of the others.
     alignText();
 }

@@ -21,7 +21,9 @@ class wxTextCtrl;
 // undo on GTK: "Undo" and "Redo" step through the pane's own history of the text.
 // The tools load, save and delete lyrics through the lyrics commands; every tool runs
 // through the panes' one entry (PaneCommands.h), so none does anything while a long
-// operation runs. The alignment (1 left, 2 centred) is one setting,
+// operation runs. The text keeps the one text budget (TextBudget.h): a paste above it
+// is refused at once with the reason, and a text longer than kLyricsEditLimit is held
+// beside the control, which shows its first lines only (LongTextEntry.h). The alignment (1 left, 2 centred) is one setting,
 // "/LyricsCtrl/align/", read by every pane when it is built and written when it goes.
 class LyricsCtrl : public wxPanel
 {
@@ -30,6 +32,8 @@ public:
     ~LyricsCtrl() override;
 
     static constexpr const wxChar* AlignKey = wxS("/LyricsCtrl/align/");
+    // Lyrics up to this many characters are edited in the control itself.
+    static constexpr size_t kLyricsEditLimit = size_t(1) << 16;
 
     wxAuiToolBar* toolBar() const { return m_toolBar; }
     wxTextCtrl* text() const { return m_text; }

@@ -7,6 +7,7 @@
 #include "core/FieldCommands.h"
 #include "core/FilesChanger.h"
 #include "core/GoUrlCommand.h"
+#include "core/PastedValue.h"
 #include "core/Selection.h"
 #include "core/UndoHistory.h"
 #include "shell/CommandTable.h"
@@ -287,7 +288,10 @@ bool TagPropertiesCtrl::assignTyped(wxPropertyGridEvent& event)
     }
     else
         text = pending.GetString();
-    // Only typed text expands placeholders; a key command's (paste) is taken as it is.
+    // A key command's text (a paste, or the empty text) is taken as it is; only typed
+    // text expands placeholders.
+    if (grid->changingValue() && !AdmitPastedValue(MP3FieldCode(code), text))
+        return false;
     VectorSelFields sel({{m_shownFnum, MP3FieldCode(code)}});
     auto command = std::make_unique<CommandPropertyAssignValue>(
         FilesChanger::Instance(), &sel, text, m_mode, true,

@@ -2,6 +2,7 @@
 
 #include "core/DisplayText.h"
 #include "core/FilesChanger.h"
+#include "core/PastedValue.h"
 #include "panels/fields/PropertyEditors.h"
 #include "tag/MP3File.h"
 
@@ -140,6 +141,12 @@ wxString TagPropertyGrid::wholeText(MP3FieldCode code) const
     if (!m_changer || !m_changer->file(m_fnum))
         return wxString();
     return DisplayText(*m_changer, m_fnum, code, m_mode);
+}
+
+PasteCheck TagPropertyGrid::editorPasteCheck(const wxPGProperty* row) const
+{
+    const MP3FieldCode code(getMP3Code(row));
+    return [code](const wxString& text) { return AdmitPastedValue(code, text); };
 }
 
 void TagPropertyGrid::showRow(const FilesChanger& changer, int fnum, wxPGProperty* row)

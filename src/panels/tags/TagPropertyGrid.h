@@ -29,6 +29,8 @@ public:
 
     // The whole display text of a field of the file shown; empty while none is.
     wxString wholeText(MP3FieldCode code) const;
+    // A paste into a row's editor leaves a text its field takes from a paste.
+    PasteCheck editorPasteCheck(const wxPGProperty* row) const override;
 
 private:
     class OneLineState;

@@ -136,6 +136,8 @@ protected:
     TempSettings m_settings;
     TempDir m_dir;
     HeadlessProgress m_progress;
+    ScriptedPrompter m_prompter;
+    PrompterScope m_prompts{m_prompter};
     std::unique_ptr<CoreSession> m_session;
     wxFrame* m_frame = nullptr;
     std::unique_ptr<TagCtrl> m_pane;
@@ -419,6 +421,88 @@ TEST_F(TagPaneGuiTest, RowCommandsRunTheGridsCommands)
     showView(1);
     command(koi8, wxS("Title"));
     EXPECT_EQ(wxString::From8BitData("\xcf\xf0\xe8\xe2\xe5\xf2"), field(wxS("c.mp3"), MP3FieldCode::Title, Id3v1Tag));
+}
+
+// A paste into the Track row must be a track number as a whole: another (a megabyte of
+// text, "A12B") is refused with the reason, the track as it was, by the row's keys, its
+// menu and in its editor; typed text keeps the field's validation.
+TEST_F(TagPaneGuiTest, TrackTakesOnlyATrackNumberPasted)
+{
+    const wxString notTrack = wxS("Nothing was changed: the pasted text is not a track number. The Track field takes "
+                                  "a number, or a number and the total such as 3/12.");
+    makeCurrent(wxS("a.mp3"));
+    FilesChanger::Instance().setRaw(fnumOf(wxS("a.mp3")), wxS("2"), MP3FieldCode(MP3FieldCode::Track), Id3v2Tag);
+    CurrentFile::Instance()->fileRefreshed();
+    ASSERT_EQ_SOON(wxS("2"), shown(wxS("Track")));
+    wxString megabyte;
+    for (int i = 0; i < 10000; ++i)
+        megabyte += wxString::Format(wxS("Line %05d "), i + 1) + wxString(wxS('y'), 88) + wxS('\n');
+    const size_t before = steps();
+
+    enum class Way
+    {
+        RowKeys,
+        RowMenu,
+        Editor
+    };
+    const struct
+    {
+        Way way;
+        wxString pasted;
+    } refused[] = {
+        {Way::RowKeys, megabyte}, {Way::RowKeys, wxS("A12B")},   {Way::RowMenu, wxS("Side B 7")},
+        {Way::Editor, megabyte},  {Way::Editor, wxS("A12B")},    {Way::RowKeys, wxS("/")},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.pasted.Left(20).utf8_string());
+        SetClipboardText(c.pasted);
+        const size_t asked = m_prompter.asked.size();
+        if (c.way == Way::RowMenu)
+            command(ID_Menu_Paste, wxS("Track"));
+        else if (c.way == Way::RowKeys)
+        {
+            grid()->SelectProperty(row(wxS("Track")), false);
+            grid()->SetFocus();
+            ASSERT_TRUE_SOON(grid()->HasFocus());
+            PressKey('V', wxMOD_CONTROL);
+        }
+        else
+        {
+            edit(wxS("Track"));
+            PressKey('A', wxMOD_CONTROL);
+            PressKey('V', wxMOD_CONTROL);
+        }
+        ASSERT_TRUE_SOON(m_prompter.asked.size() > asked);
+        EXPECT_EQ(notTrack, m_prompter.asked.back().text);
+        EXPECT_EQ(wxS("Not a track number"), m_prompter.asked.back().caption);
+        if (c.way == Way::Editor)
+        {
+            ASSERT_TRUE(grid()->GetEditorTextCtrl());
+            EXPECT_EQ(wxS("2"), grid()->GetEditorTextCtrl()->GetValue());
+            PressKey(WXK_RETURN);
+        }
+        EXPECT_EQ(wxS("2"), field(wxS("a.mp3"), MP3FieldCode::Track));
+        EXPECT_EQ_SOON(wxS("2"), shown(wxS("Track")));
+        EXPECT_EQ(before, steps());
+    }
+
+    // A track number pasted, blanks around it aside, and text typed as before.
+    const size_t asked = m_prompter.asked.size();
+    SetClipboardText(wxS(" 3/12\n"));
+    command(ID_Menu_Paste, wxS("Track"));
+    EXPECT_EQ(wxS("3/12"), field(wxS("a.mp3"), MP3FieldCode::Track));
+    SetClipboardText(wxS("5"));
+    edit(wxS("Track"));
+    PressKey('A', wxMOD_CONTROL);
+    PressKey('V', wxMOD_CONTROL);
+    ASSERT_EQ_SOON(wxS("5"), grid()->GetEditorTextCtrl()->GetValue());
+    PressKey(WXK_RETURN);
+    EXPECT_EQ_SOON(wxS("5"), field(wxS("a.mp3"), MP3FieldCode::Track));
+    type(wxS("Track"), "Side B 7");
+    EXPECT_EQ_SOON(wxS("7"), field(wxS("a.mp3"), MP3FieldCode::Track));
+    EXPECT_EQ(asked, m_prompter.asked.size());
+    EXPECT_EQ(before + 3, steps());
 }
 
 TEST_F(TagPaneGuiTest, EditRoutingNeedsAnOpenEditor)

@@ -15,11 +15,14 @@
 
 #include "TempSettings.h"
 #include "Screenshot.h"
+#include "ScriptedPrompter.h"
 #include "TestSupport.h"
+#include "core/TextClipboard.h"
 #include "shell/ArtFileDialog.h"
 #include "shell/ArtParamsCtrl.h"
 #include "shell/DialogPrompter.h"
 #include "shell/EditArtParamsDialog.h"
+#include "shell/LongTextEntry.h"
 
 namespace
 {
@@ -146,6 +149,59 @@ TEST(PictureDialogs, ArtParamsVariantsAndWhatTheUserTypes)
     ChooseEntry(params->typeCtrl(), 4);
     EXPECT_EQ(4, params->getPictureType());
     SaveScreenshot(frame, wxS("art-params"));
+    frame->Destroy();
+    Settle();
+}
+
+// The description takes a pasted megabyte whole, in the open dialog's panel and in
+// "Edit picture properties"; a text over the budget is refused at once with the
+// reason, the description as it was.
+TEST(PictureDialogs, DescriptionTakesAPasteWholeOrRefusesIt)
+{
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    wxString megabyte;
+    for (int i = 0; i < 10000; ++i)
+        megabyte += wxString::Format(wxS("Part %05d "), i + 1) + wxString(wxS('d'), 89);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Params"), wxPoint(20, 20));
+    auto* params = new ArtParamsCtrl(frame, 2);
+    frame->SetClientSize(params->GetBestSize());
+    frame->Show();
+    ASSERT_TRUE(WaitPainted(frame));
+    auto* dialog = new EditArtParamsDialog(frame, wxS("Front"), 3, 0);
+    dialog->Move(20, 400);
+    dialog->Show();
+    ASSERT_TRUE(WaitPainted(dialog));
+
+    const struct
+    {
+        wxTextCtrl* box;
+        std::function<wxString()> description;
+    } entries[] = {
+        {params->descriptionCtrl(), [params] { return params->getDescription(); }},
+        {dialog->descriptionCtrl(), [dialog] { return dialog->getDescription(); }},
+    };
+    for (const auto& entry : entries)
+    {
+        ASSERT_TRUE(TextClipboard::Put(megabyte));
+        ASSERT_TRUE(FocusByPointer(entry.box));
+        PressKey('A', wxMOD_CONTROL);
+        PressKey('V', wxMOD_CONTROL);
+        EXPECT_EQ_SOON(megabyte, entry.description());
+        EXPECT_TRUE(EntryHoldsLongText(entry.box));
+
+        const size_t asked = prompter.asked.size();
+        ASSERT_TRUE(TextClipboard::Put(wxString(wxS('x'), 17000000)));
+        PressKey('V', wxMOD_CONTROL);
+        ASSERT_TRUE_SOON(prompter.asked.size() > asked);
+        EXPECT_EQ(wxS("Text too long"), prompter.asked.back().caption);
+        EXPECT_EQ(wxS("Nothing was changed: a text of 17,000,000 characters is more than one change writes "
+                      "(16,777,216 characters, 64 MB in memory). Use a shorter text."),
+                  prompter.asked.back().text);
+        EXPECT_EQ(megabyte, entry.description());
+    }
+    TextClipboard::Put(wxString());
+    dialog->Destroy();
     frame->Destroy();
     Settle();
 }
