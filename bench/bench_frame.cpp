@@ -20,7 +20,7 @@
 // With "fields" instead of a number of files, only this: the program from exec to
 // idle over a folder of seven files, four of them with a field of 1 MB (a comment,
 // lyrics, a TXXX and a title), against the same seven files without those fields
-// (best of three runs each); the goal is that the long fields add little.
+// (the median of five runs each); the goal is that the long fields add little.
 // Run under Xvfb (LV_BENCH_PROGRAM may name another build of the program to start):
 //   [TMPDIR=folder] [LV_BENCH_PROGRAM=path] xvfb-run -a build/bench/bench_frame [files|fields]
 #include "BenchFrame.h"
@@ -424,9 +424,10 @@ int BenchLongFields()
     if (plain.empty() || longer.empty())
         return 1;
     std::printf("%s\n", MachineLoad().c_str());
-    ProgramRun best[2];
-    // Turns taken, so that a change of the machine's load falls on both.
-    for (int round = 0; round < 3; ++round)
+    std::vector<double> toIdle[2], cpu[2];
+    // Turns taken, so that a change of the machine's load falls on both; the median
+    // of five runs each, which a run held up on a busy machine does not move.
+    for (int round = 0; round < 5; ++round)
         for (int k = 0; k < 2; ++k)
         {
             const ProgramRun one = RunProgramToIdle(k == 0 ? plain : longer, 0);
@@ -435,16 +436,19 @@ int BenchLongFields()
                 std::printf("program: did not go idle within two minutes\n");
                 return 1;
             }
-            if (best[k].toIdle < 0 || one.toIdle < best[k].toIdle)
-                best[k].toIdle = one.toIdle;
-            if (round == 0 || one.cpu < best[k].cpu)
-                best[k].cpu = one.cpu;
+            toIdle[k].push_back(one.toIdle);
+            cpu[k].push_back(one.cpu);
         }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double wall[2] = {median(toIdle[0]), median(toIdle[1])};
+    const double used[2] = {median(cpu[0]), median(cpu[1])};
     std::printf("program: 7 files from exec to idle %.2f s (CPU %.2f s); the same with four fields of 1 MB "
-                "(comment, lyrics, TXXX, title) %.2f s (CPU %.2f s): the long fields add %.2f s (CPU %+.2f s; "
-                "goal: little)\n",
-                best[0].toIdle, best[0].cpu, best[1].toIdle, best[1].cpu, best[1].toIdle - best[0].toIdle,
-                best[1].cpu - best[0].cpu);
+                "(comment, lyrics, TXXX, title) %.2f s (CPU %.2f s): the long fields add %+.2f s (CPU %+.2f s; "
+                "goal: little); medians of five runs\n",
+                wall[0], used[0], wall[1], used[1], wall[1] - wall[0], used[1] - used[0]);
     std::printf("%s\n", MachineLoad().c_str());
     std::error_code ec;
     std::filesystem::remove_all(plain, ec);
