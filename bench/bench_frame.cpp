@@ -17,8 +17,12 @@
 //   a folder of a tenth of the files and with the folder, and times each from
 //   exec to idle (its CPU time stays still for a second); the differences give
 //   its CPU and resident memory per file.
-// Run under Xvfb:
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_frame [files]
+// With "fields" instead of a number of files, only this: the program from exec to
+// idle over a folder of seven files, four of them with a field of 1 MB (a comment,
+// lyrics, a TXXX and a title), against the same seven files without those fields
+// (the median of five runs each); the goal is that the long fields add little.
+// Run under Xvfb (LV_BENCH_PROGRAM may name another build of the program to start):
+//   [TMPDIR=folder] [LV_BENCH_PROGRAM=path] xvfb-run -a build/bench/bench_frame [files|fields]
 #include "BenchFrame.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
@@ -253,7 +257,9 @@ ProgramRun RunProgramToIdle(const std::string& folder, long long minResident)
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = LV_PROGRAM;
+    // LV_BENCH_PROGRAM names another build of the program to time (an older one).
+    const char* other = std::getenv("LV_BENCH_PROGRAM");
+    std::string program = other && *other ? other : LV_PROGRAM;
     std::string arg = folder;
     char* argv[] = {program.data(), arg.data(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -361,10 +367,100 @@ void BenchProgram(const std::string& dir, const std::string& tenth, int files, i
                 perFile, perFile / engineUs, engineUs, tenthFiles, further, further / engineUs,
                 double(full.resident - bare.resident) / 1024.0 / files);
 }
+// An ID3v2.3 frame of UTF-16 text (with its byte order mark) after `head`, the
+// bytes that come before the text (a language, a description).
+std::string Utf16Frame(const std::string& id, const std::string& head, const std::string& latin1)
+{
+    std::string payload = std::string(1, '\1') + head + "\xFF\xFE";
+    payload.reserve(payload.size() + 2 * latin1.size());
+    for (char c : latin1)
+        payload += std::string{c, '\0'};
+    return mp3maker::Frame(id, payload);
+}
+
+// `size` characters of `line` repeated.
+std::string Repeated(const std::string& line, size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += line;
+    text.resize(size);
+    return text;
+}
+
+// Seven files; with `longFields`, the first four hold a field of 1 MB each: a comment
+// in lines (Latin-1), lyrics in lines and a TXXX (UTF-16), a title on one line.
+std::string LongFieldFile(int n, bool longFields)
+{
+    if (!longFields || n > 3)
+        return mp3maker::TaggedFile(n);
+    constexpr size_t kLong = size_t(1) << 20;
+    const std::string num = std::to_string(n);
+    std::vector<std::pair<std::string, std::string>> frames = {
+        {"TIT2", n == 3 ? Repeated("A title that goes on ", kLong) : "Title number " + num},
+        {"TPE1", "Some Artist"},
+        {"TALB", "An Album Name"},
+        {"TRCK", num}};
+    std::string raw;
+    if (n == 0)
+        raw = mp3maker::Frame("COMM", std::string(1, '\0') + "eng" + std::string(1, '\0') +
+                                          Repeated("A line of a long comment\n", kLong));
+    else if (n == 1)
+        raw = Utf16Frame("USLT", std::string("eng") + "\xFF\xFE" + std::string(2, '\0'),
+                         Repeated("A line of the lyrics\r\n", kLong));
+    else if (n == 2)
+        raw = Utf16Frame("TXXX", std::string("\xFF\xFE") + "N" + std::string(1, '\0') + std::string(2, '\0'),
+                         Repeated("Notes on the recording ", kLong));
+    return mp3maker::Id3v23(frames, 256, raw) + mp3maker::MpegFrames(3) +
+           mp3maker::Id3v1("Title number " + num, "Some Artist", "An Album Name");
+}
+
+// The program from exec to idle over seven files with four fields of 1 MB, against
+// the same files without them.
+int BenchLongFields()
+{
+    const std::string plain = MakeFilesFolder(7, [](int i) { return LongFieldFile(i, false); });
+    const std::string longer = MakeFilesFolder(7, [](int i) { return LongFieldFile(i, true); });
+    if (plain.empty() || longer.empty())
+        return 1;
+    std::printf("%s\n", MachineLoad().c_str());
+    std::vector<double> toIdle[2], cpu[2];
+    // Turns taken, so that a change of the machine's load falls on both; the median
+    // of five runs each, which a run held up on a busy machine does not move.
+    for (int round = 0; round < 5; ++round)
+        for (int k = 0; k < 2; ++k)
+        {
+            const ProgramRun one = RunProgramToIdle(k == 0 ? plain : longer, 0);
+            if (one.toIdle < 0)
+            {
+                std::printf("program: did not go idle within two minutes\n");
+                return 1;
+            }
+            toIdle[k].push_back(one.toIdle);
+            cpu[k].push_back(one.cpu);
+        }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double wall[2] = {median(toIdle[0]), median(toIdle[1])};
+    const double used[2] = {median(cpu[0]), median(cpu[1])};
+    std::printf("program: 7 files from exec to idle %.2f s (CPU %.2f s); the same with four fields of 1 MB "
+                "(comment, lyrics, TXXX, title) %.2f s (CPU %.2f s): the long fields add %+.2f s (CPU %+.2f s; "
+                "goal: little); medians of five runs\n",
+                wall[0], used[0], wall[1], used[1], wall[1] - wall[0], used[1] - used[0]);
+    std::printf("%s\n", MachineLoad().c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(plain, ec);
+    std::filesystem::remove_all(longer, ec);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "fields") == 0)
+        return BenchLongFields();
     const int files = FileCountArg(argc, argv, 50000);
     std::string settings;
     MorvelFrame* frame = StartBenchFrame(argv, settings);

@@ -51,7 +51,8 @@ void FTGridCellArtRenderer::DrawContent(wxGrid& grid, wxGridCellAttr& attr, wxDC
 {
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
     const wxBitmap& icon = m_kind == Lyrics ? m_lyrIcon : m_imgIcon;
-    if (grid.GetCellValue(row, col).empty() || !icon.IsOk())
+    // The first character tells whether there is text: a value of lyrics is not copied.
+    if (ShownCellText(grid, row, col, 1).empty() || !icon.IsOk())
         return;
     wxDCClipper clip(dc, rect); // puts back the clipping the grid had
     dc.DrawBitmap(icon, rect.x + 1, rect.y + 1, false);

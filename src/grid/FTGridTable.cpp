@@ -35,6 +35,17 @@ wxString FTGridTable::GetValue(int row, int col)
     return DisplayText(m_changer, m_rowHeader->fnumAt(row), fieldCode(col));
 }
 
+wxString FTGridTable::shownValue(int row, int col, size_t limit, bool* cut)
+{
+    if (!isCell(row, col))
+    {
+        if (cut)
+            *cut = false;
+        return wxString();
+    }
+    return OneLineDisplayText(m_changer, m_rowHeader->fnumAt(row), fieldCode(col), CurrentTag, limit, cut);
+}
+
 void FTGridTable::SetValue(int row, int col, const wxString& value)
 {
     if (isCell(row, col))
@@ -46,7 +57,8 @@ bool FTGridTable::IsEmptyCell(int row, int col)
     wxASSERT_MSG(row < GetNumberRows(), wxS("row < GetNumberRows()"));
     if (!isCell(row, col))
         return true;
-    return m_changer.get(m_rowHeader->fnumAt(row), fieldCode(col)).empty();
+    // The first character tells; the whole value is not copied.
+    return DisplayText(m_changer, m_rowHeader->fnumAt(row), fieldCode(col), CurrentTag, 1).empty();
 }
 
 wxString FTGridTable::GetRowLabelValue(int row)

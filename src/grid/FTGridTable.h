@@ -4,6 +4,7 @@
 
 #include "grid/FTColHeaderAgregator.h"
 #include "grid/FTRowHeader.h"
+#include "shell/ShownTextRenderer.h"
 
 class FilesChanger;
 
@@ -15,7 +16,13 @@ class FilesChanger;
 // The Insert/Delete operations change nothing: callers change the row header or
 // the column set first, then ask the grid to insert or delete one line, which the
 // table passes on to the grid as one line.
-class FTGridTable : public wxGridTableBase, public FTRowHeaderAgregator, public FTColHeaderAgregator
+//
+// A cell's renderer and the column sizing take only the start of its text
+// (ShownCellTexts), so that a value of a megabyte is never copied to be shown.
+class FTGridTable : public wxGridTableBase,
+                    public FTRowHeaderAgregator,
+                    public FTColHeaderAgregator,
+                    public ShownCellTexts
 {
 public:
     FTGridTable(FTColHeaderAgregator columns, FTRowHeader* rowHeader);
@@ -25,6 +32,7 @@ public:
     int GetNumberCols() override;
     bool IsEmptyCell(int row, int col) override;
     wxString GetValue(int row, int col) override;
+    wxString shownValue(int row, int col, size_t limit, bool* cut) override;
     // The raw write; user edits go through commands instead.
     void SetValue(int row, int col, const wxString& value) override;
     bool InsertRows(size_t pos, size_t count) override;

@@ -6,6 +6,8 @@
 #include <wx/grid.h>
 #include <wx/hashmap.h>
 
+#include "shell/ShownTextRenderer.h"
+
 namespace
 {
 constexpr int kSpreadRows = 1000;
@@ -50,7 +52,11 @@ void AutoSizeColumnSampled(wxGrid& grid, int col)
             measuredAttr = attr;
             measuredRenderer = renderer;
         }
-        const auto known = measured.emplace(grid.GetCellValue(row, col), 0);
+        // A renderer that lays out only what it shows is measured by that alone, and
+        // a value of a megabyte is not copied to be looked up.
+        const bool shownOnly = dynamic_cast<ShownTextRenderer*>(renderer.get()) != nullptr;
+        const auto known = measured.emplace(
+            shownOnly ? ShownCellText(grid, row, col, ShownCellLimit(grid, 0)) : grid.GetCellValue(row, col), 0);
         if (known.second)
             known.first->second = renderer->GetBestWidth(grid, *attr, dc, row, col, 0);
         width = std::max(width, known.first->second + kMargin);

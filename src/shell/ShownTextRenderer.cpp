@@ -5,21 +5,28 @@
 
 #include "core/DisplayText.h"
 
-namespace
+wxString ShownCellText(wxGrid& grid, int row, int col, size_t limit, bool* cut)
 {
-// The most characters a cell `width` pixels wide can show in the grid.
-size_t ShownLimit(wxGrid& grid, int width)
+    if (auto* texts = dynamic_cast<ShownCellTexts*>(grid.GetTable()))
+        return texts->shownValue(row, col, limit, cut);
+    const wxString value = grid.GetCellValue(row, col);
+    wxString text = OneLineText(value, limit);
+    if (cut)
+        *cut = text.length() != value.length() || text != value;
+    return text;
+}
+
+size_t ShownCellLimit(wxGrid& grid, int width)
 {
     return size_t(std::max(width, grid.GetGridWindow()->GetClientSize().x));
 }
-} // namespace
 
 void ShownTextRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                              bool isSelected)
 {
-    const wxString value = grid.GetCellValue(row, col);
-    const wxString text = OneLineText(value, ShownLimit(grid, rect.width));
-    if (text.length() == value.length() && text == value)
+    bool cut = false;
+    const wxString text = ShownCellText(grid, row, col, ShownCellLimit(grid, rect.width), &cut);
+    if (!cut)
     {
         wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
         return;
@@ -34,5 +41,5 @@ void ShownTextRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const
 
 wxSize ShownTextRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col)
 {
-    return DoGetBestSize(attr, dc, OneLineText(grid.GetCellValue(row, col), ShownLimit(grid, 0)));
+    return DoGetBestSize(attr, dc, ShownCellText(grid, row, col, ShownCellLimit(grid, 0)));
 }

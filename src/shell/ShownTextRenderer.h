@@ -1,12 +1,31 @@
 #pragma once
 
+#include <cstddef>
 #include <wx/grid.h>
+
+// A grid table that hands out the start of a cell's text without copying the whole
+// value: OneLineText (limit) of GetValue, read from no more of the value than it
+// shows. `cut` tells whether it is less than the whole GetValue.
+class ShownCellTexts
+{
+public:
+    virtual ~ShownCellTexts() = default;
+    virtual wxString shownValue(int row, int col, size_t limit, bool* cut) = 0;
+};
+
+// What a one-line cell shows of (row, col), at most `limit` characters: through the
+// grid's table where it is ShownCellTexts, else from GetCellValue.
+wxString ShownCellText(wxGrid& grid, int row, int col, size_t limit, bool* cut = nullptr);
+
+// The most characters a cell `width` pixels wide can show in the grid (no character
+// is narrower than a pixel).
+size_t ShownCellLimit(wxGrid& grid, int width);
 
 // A text cell that lays out no more of its value than it can show: the value's first
 // line (OneLineText), and of a long line only as many characters as the grid is wide
-// in pixels (no character is narrower than a pixel). Drawing and measuring a cell of
-// a megabyte cost what a cell of one line costs; a value that fits is drawn as the
-// toolkit draws it.
+// in pixels. Drawing and measuring a cell of a megabyte cost what a cell of one line
+// costs, and over a ShownCellTexts table the whole value is not even copied; a value
+// that fits is drawn as the toolkit draws it.
 class ShownTextRenderer : public wxGridCellStringRenderer
 {
 public:

@@ -887,12 +887,12 @@ bool TagId3v2FrameUSLT::parseValue(Id3TagDataInputStream& tagData)
         m_lyric.reset();
         return false;
     }
-    const wxString text = tagData.readText(m_encoding, tagData.bytesLeft());
+    wxString text = tagData.readText(m_encoding, tagData.bytesLeft());
     if (!m_lyric.isOk())
         m_lyric.renew();
     m_lyric.setLanguage(language);
     m_lyric.setDescription(description);
-    m_lyric.setText(text);
+    m_lyric.takeText(text);
     return true;
 }
 

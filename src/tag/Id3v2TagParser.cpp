@@ -411,6 +411,9 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
     {
         try
         {
+            // The whole tag is read again from its start: what the buffer holds is
+            // not moved along when it grows (a byte at a time through the allocator).
+            buf.clear();
             buf.resize(m_sizeOnDisk);
         }
         catch (const std::bad_alloc&)

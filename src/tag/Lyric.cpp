@@ -85,6 +85,12 @@ void Lyric::setText(const wxString& text)
     m_data->m_text = text;
 }
 
+void Lyric::takeText(wxString& text)
+{
+    wxCHECK_RET(m_data, wxS("Lyric without data"));
+    m_data->m_text.swap(text);
+}
+
 void Lyric::renew()
 {
     m_data = std::make_shared<Data>();

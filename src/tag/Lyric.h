@@ -26,6 +26,8 @@ public:
     void setLanguage(const wxString& language);
     void setDescription(const wxString& description);
     void setText(const wxString& text);
+    // Takes the text over without a copy; `text` is left with the old one.
+    void takeText(wxString& text);
 
     // New record with the built values.
     void renew();

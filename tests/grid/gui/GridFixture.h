@@ -47,6 +47,7 @@ protected:
         m_frame = new wxFrame(nullptr, wxID_ANY, wxS("Files"), wxDefaultPosition, wxSize(1000, 600));
         m_grid = new wxGrid(m_frame, wxID_ANY);
         m_grid->SetTable(m_table.get(), false, wxGrid::wxGridSelectCells);
+        beforeShow();
         m_frame->Show();
         WaitPainted(m_frame);
     }
@@ -59,6 +60,9 @@ protected:
             files.emplace_back(wxString::Format(wxS("f%04d.mp3"), i), mp3maker::TaggedFile(i, std::string(), 1));
         fill(files);
     }
+
+    // What a test sets up in the grid before it is first shown and painted.
+    virtual void beforeShow() {}
 
     void settle() { Settle(); }
 
