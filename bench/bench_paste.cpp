@@ -11,6 +11,8 @@
 //   (Enter) and its editor opened again; into the replace box; Replace all with the
 //   megabyte as the text to find; then, from another program's clipboard (a child
 //   process), the megabyte taken and 70 MB refused, with the memory the refusal took;
+// - pastes from clipboard owners that lie about their size, drip, die or never answer
+//   (BenchClipboardOwners);
 // - the process's peak resident memory.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_paste [rows] [lines]
@@ -27,7 +29,9 @@
 #include "SelectionServer.h"
 #include "Singleton.h"
 #include "core/FilesCollection.h"
+#include "core/ProgressUi.h"
 #include "core/SettingsStore.h"
+#include "core/WaitDialogUsing.h"
 #include "core/TextClipboard.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
@@ -60,6 +64,7 @@
 #include <wx/init.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include "BenchSupport.h"
 
@@ -233,7 +238,8 @@ void BenchRow(MorvelFrame* frame, wxPropertyGrid* rows, const char* pane, const 
 class OtherProgram
 {
 public:
-    OtherProgram(int64_t bytes, char fill) : m_state(NewSharedSelectionState())
+    OtherProgram(int64_t bytes, char fill, OwnerManner manner = OwnerManner::Honest, int dripMs = 0)
+        : m_state(NewSharedSelectionState())
     {
         if (!m_state)
             return;
@@ -241,7 +247,7 @@ public:
         if (m_pid == 0)
         {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::_exit(ServeSelection("CLIPBOARD", bytes, fill, m_state));
+            ::_exit(ServeSelection("CLIPBOARD", bytes, fill, m_state, manner, dripMs));
         }
         for (int i = 0; i < 2000 && m_pid > 0 && !m_state->owning; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -260,6 +266,13 @@ public:
 
     bool owning() const { return m_state && m_state->owning; }
     int64_t sent() const { return m_state ? m_state->sent.load() : 0; }
+    int64_t lastSentMs() const { return m_state ? m_state->lastSentMs.load() : 0; }
+    // Ends it at once, as a program that crashes.
+    void kill()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+    }
 
 private:
     SelectionServerState* m_state;
@@ -362,6 +375,94 @@ void BenchBoxes(MorvelFrame* frame, const wxString& text, ScriptedPrompter& prom
     TextClipboard::Uninstall(&toolkit);
 }
 
+// Pastes into a Title cell from clipboard owners that misbehave, through the toolkit's
+// clipboard: one that announces 100 bytes and sends 100 MB, one that sends 4 KB every
+// 8 s (Stop pressed once the progress shows), one killed after its first part and one
+// that never answers. For each: how long the window was busy, how soon after the
+// owner's last bytes (or Stop, or the kill) the paste ended, the bytes sent, the peak
+// memory added, the paints of the progress dialog and what the user was told.
+void BenchClipboardOwners(MorvelFrame* frame, ScriptedPrompter& prompter)
+{
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const int title = ColumnTitled(grid, wxS("Title"));
+    if (title < 0 || grid->GetNumberRows() == 0)
+        return;
+    ToolkitClipboard toolkit;
+    TextClipboard::Install(&toolkit);
+    const struct
+    {
+        const char* name;
+        OwnerManner manner;
+        int64_t bytes;
+        int dripMs;
+        bool stop;
+        bool kill;
+    } owners[] = {
+        {"announces 100 bytes, sends 100 MB", OwnerManner::Lies, int64_t(100) << 20, 0, false, false},
+        {"sends 4 KB every 8 s, Stop pressed", OwnerManner::Drips, int64_t(1) << 30, 8000, true, false},
+        {"killed after its first part", OwnerManner::Drips, int64_t(1) << 30, 8000, false, true},
+        {"never answers", OwnerManner::Silent, 100, 0, false, false},
+    };
+    for (const auto& o : owners)
+    {
+        grid->SetGridCursor(1, title);
+        grid->SelectBlock(1, title, 1, title);
+        SettleIdle(frame);
+        OtherProgram other(o.bytes, 'o', o.manner, o.dripMs);
+        if (!other.owning())
+            continue;
+        const size_t messages = prompter.asked.size();
+        // Stop once the progress shows; the kill once the first part went.
+        int64_t actedMs = 0;
+        int paints = 0;
+        auto counted = [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        };
+        ProgressUi& progress = ProgressUi::Instance();
+        auto* dialog = dynamic_cast<wxWindow*>(&progress);
+        if (dialog)
+            dialog->Bind(wxEVT_PAINT, counted);
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (o.stop && !actedMs && progress.isProgressShown())
+            {
+                actedMs = SteadyClockMs();
+                progress.requestStop();
+            }
+        });
+        timer.Start(20);
+        std::thread killer;
+        if (o.kill)
+            killer = std::thread([&] {
+                for (int i = 0; i < 20000 && other.sent() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                actedMs = SteadyClockMs();
+                other.kill();
+            });
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long long peak = PeakBytesSinceReset();
+        const int64_t start = SteadyClockMs();
+        Command(grid, ID_Menu_Paste);
+        const int64_t end = SteadyClockMs();
+        timer.Stop();
+        if (killer.joinable())
+            killer.join();
+        if (dialog)
+            dialog->Unbind(wxEVT_PAINT, counted);
+        SettleIdle(frame);
+        const int64_t after = o.stop || o.kill ? actedMs : other.lastSentMs();
+        std::printf("clipboard owner that %s: busy %.3f s, ended %.3f s after %s (goal within 0.2 s), %lld bytes "
+                    "sent, %.1f MiB more peak memory, %d paints of the progress\n",
+                    o.name, double(end - start) / 1000, after ? double(end - after) / 1000 : -1.0,
+                    o.stop ? "Stop" : o.kill ? "the kill" : "its last bytes", static_cast<long long>(other.sent()),
+                    MiB(PeakBytesSinceReset() - peak), paints);
+        for (size_t i = messages; i < prompter.asked.size(); ++i)
+            std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
+    }
+    TextClipboard::Uninstall(&toolkit);
+}
+
 void BenchPaste(MorvelFrame* frame, int lines)
 {
     FTGrid* grid = FilesTableCtrl::Instance().grid();
@@ -401,6 +502,7 @@ void BenchPaste(MorvelFrame* frame, int lines)
         std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
 
     BenchBoxes(frame, text, prompter);
+    BenchClipboardOwners(frame, prompter);
     TextClipboard::Uninstall(&clipboard);
 }
 } // namespace

@@ -113,12 +113,15 @@ WaitDialog::WaitDialog(wxWindow* parent)
     }
     m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, -1),
                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    m_waiting = new wxStaticText(this, wxID_ANY, wxS(" "), wxDefaultPosition, wxSize(400, -1),
+                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL);
     m_gauge->SetValue(0);
     wxButton* stop = new wxButton(this, ID_Stop, wxS("&Stop"));
 
     m_sizer->Add(m_row, 0, wxEXPAND | wxALL, 10);
     m_sizer->Add(m_detail, 0, wxEXPAND | wxALL, 5);
+    m_sizer->Add(m_waiting, 0, wxEXPAND | wxALL, 5);
     m_sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
     m_sizer->Add(stop, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(m_sizer);
@@ -126,6 +129,8 @@ WaitDialog::WaitDialog(wxWindow* parent)
     SetEscapeId(ID_Stop);
     Fit();
     SetMaxSize(wxSize(-1, GetSize().GetHeight()));
+    m_waiting->SetLabel(wxString());
+    m_sizer->Show(m_waiting, false);
     CentreOnParent();
     Bind(wxEVT_SHOW, &WaitDialog::onShown, this);
 }
@@ -139,7 +144,9 @@ WaitDialog::~WaitDialog()
 
 void WaitDialog::fitLayout(bool showDetail)
 {
+    m_detailShown = showDetail;
     m_sizer->Show(m_detail, showDetail);
+    m_sizer->Show(m_waiting, !m_waiting->GetLabel().empty());
     m_row->Layout();
     Layout();
     Fit();
@@ -149,6 +156,9 @@ void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString&
                           bool reading)
 {
     SetTitle(title);
+    m_pulsing = false;
+    m_sizer->Show(m_row, true);
+    m_waiting->SetLabel(wxString());
     m_current = 0;
     m_total = total;
     m_gauge->SetValue(0);
@@ -173,6 +183,9 @@ void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString&
 void WaitDialog::setSearchingStage()
 {
     SetTitle(wxS("Searching files"));
+    m_pulsing = false;
+    m_sizer->Show(m_row, true);
+    m_waiting->SetLabel(wxString());
     m_current = 0;
     m_total = 0;
     m_gauge->SetValue(0);
@@ -204,6 +217,32 @@ void WaitDialog::setSavingStage(uint32_t total)
 void WaitDialog::setProcessingStage(uint32_t total)
 {
     setStage(wxS("Processing files"), total, wxS("Processed  "), wxS(" files from  "), false);
+}
+
+void WaitDialog::setWaitingStage(const wxString& title)
+{
+    SetTitle(title);
+    m_pulsing = true;
+    m_current = 0;
+    m_total = 0;
+    m_gauge->SetRange(100);
+    m_gauge->SetValue(0);
+    m_waiting->SetLabel(wxString());
+    for (wxStaticText* label : m_labels)
+        label->SetLabel(wxString());
+    m_sizer->Show(m_row, false);
+    fitLayout(false);
+    m_countShown = true;
+}
+
+void WaitDialog::setWaiting(const wxString& text)
+{
+    if (m_waiting->GetLabel() == text)
+        return;
+    const bool wasShown = !m_waiting->GetLabel().empty();
+    m_waiting->SetLabel(text);
+    if (wasShown != !text.empty())
+        fitLayout(m_detailShown);
 }
 
 void WaitDialog::setProgress(uint32_t count)
@@ -327,6 +366,8 @@ void WaitDialog::processEvents()
     {
         m_lastFullRound = now;
         showCount();
+        if (m_pulsing)
+            m_gauge->Pulse();
         DispatchPendingEvents(wxEVT_CATEGORY_ALL);
     }
     else if (wxTheApp && !DispatchingEvents())

@@ -12,7 +12,8 @@ class wxGauge;
 class wxStaticText;
 
 // The single modeless progress dialog: a stage title, a row of seven labels
-// ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a gauge and Stop.
+// ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a line that says
+// what a wait waits for, a gauge and Stop.
 // While it is shown, the main window's folder tree, files grid, menus and toolbar
 // are disabled, and the tool notebook takes no input: it keeps its look, because
 // switching a shown pane off and on makes the toolkit restyle and redraw each of
@@ -35,6 +36,8 @@ public:
     void setReadingStage(uint32_t total) override;
     void setSavingStage(uint32_t total) override;
     void setProcessingStage(uint32_t total) override;
+    void setWaitingStage(const wxString& title) override;
+    void setWaiting(const wxString& text) override;
     void setProgress(uint32_t count) override;
     void setDetail(const wxString& text) override;
     void enableMainUi(bool enable) override;
@@ -56,6 +59,7 @@ public:
     bool uiEnabled() const { return m_uiEnabled; }
     wxGauge* gauge() const { return m_gauge; }
     wxStaticText* detail() const { return m_detail; }
+    wxStaticText* waitingLine() const { return m_waiting; }
     wxStaticText* label(int i) const { return m_labels[i]; }
 
     void OnStop(wxCommandEvent& event);
@@ -80,6 +84,9 @@ private:
     wxBoxSizer* m_row = nullptr;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_detail = nullptr;
+    wxStaticText* m_waiting = nullptr;   // what the loop waits for; shown while it says something
+    bool m_detailShown = false;          // the stage has the detail line
+    bool m_pulsing = false;              // a stage without a count: the gauge moves to and fro
     wxStaticText* m_labels[kLabels] = {};
     uint32_t m_total = 0;
     uint32_t m_current = 0;
