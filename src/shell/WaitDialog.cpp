@@ -111,10 +111,10 @@ WaitDialog::WaitDialog(wxWindow* parent)
                                        number ? (wxALIGN_RIGHT | wxST_NO_AUTORESIZE) : 0);
         m_row->Add(m_labels[i], 0, wxALIGN_CENTER_VERTICAL);
     }
-    m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, -1),
+    m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kLineWidth, -1),
                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
-    m_waiting = new wxStaticText(this, wxID_ANY, wxS(" "), wxDefaultPosition, wxSize(400, -1),
-                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    m_waiting = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kLineWidth, -1),
+                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL);
     m_gauge->SetValue(0);
     wxButton* stop = new wxButton(this, ID_Stop, wxS("&Stop"));
@@ -127,12 +127,11 @@ WaitDialog::WaitDialog(wxWindow* parent)
     SetSizer(m_sizer);
     // Escape presses Stop instead of hiding a dialog whose loop is still running.
     SetEscapeId(ID_Stop);
-    Fit();
-    SetMaxSize(wxSize(-1, GetSize().GetHeight()));
     m_waiting->SetLabel(wxString());
-    m_sizer->Show(m_waiting, false);
+    fitLayout(true);
     CentreOnParent();
     Bind(wxEVT_SHOW, &WaitDialog::onShown, this);
+    Bind(wxEVT_SIZE, &WaitDialog::onSize, this);
 }
 
 WaitDialog::~WaitDialog()
@@ -148,8 +147,27 @@ void WaitDialog::fitLayout(bool showDetail)
     m_sizer->Show(m_detail, showDetail);
     m_sizer->Show(m_waiting, !m_waiting->GetLabel().empty());
     m_row->Layout();
+    // The height follows the lines shown and may not be dragged beyond them; the
+    // limit is set anew with each layout.
+    SetMaxSize(wxDefaultSize);
     Layout();
     Fit();
+    SetMaxSize(wxSize(-1, GetSize().GetHeight()));
+}
+
+void WaitDialog::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The frame of a window manager, known only once it has managed the dialog, took
+    // its height from the content under the limit: the layout is made again.
+    if (!m_refitPending && GetClientSize().y < m_sizer->GetMinSize().y)
+    {
+        m_refitPending = true;
+        CallAfter([this] {
+            m_refitPending = false;
+            fitLayout(m_detailShown);
+        });
+    }
 }
 
 void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString& verb, const wxString& middle,
@@ -159,6 +177,7 @@ void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString&
     m_pulsing = false;
     m_sizer->Show(m_row, true);
     m_waiting->SetLabel(wxString());
+    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
     m_current = 0;
     m_total = total;
     m_gauge->SetValue(0);
@@ -186,6 +205,7 @@ void WaitDialog::setSearchingStage()
     m_pulsing = false;
     m_sizer->Show(m_row, true);
     m_waiting->SetLabel(wxString());
+    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
     m_current = 0;
     m_total = 0;
     m_gauge->SetValue(0);
@@ -228,6 +248,7 @@ void WaitDialog::setWaitingStage(const wxString& title)
     m_gauge->SetRange(100);
     m_gauge->SetValue(0);
     m_waiting->SetLabel(wxString());
+    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
     for (wxStaticText* label : m_labels)
         label->SetLabel(wxString());
     m_sizer->Show(m_row, false);
@@ -241,7 +262,13 @@ void WaitDialog::setWaiting(const wxString& text)
         return;
     const bool wasShown = !m_waiting->GetLabel().empty();
     m_waiting->SetLabel(text);
-    if (wasShown != !text.empty())
+    // The line widens the dialog to its text, up to a limit, and does not narrow it
+    // while the text changes (a count in it).
+    const int width = std::clamp(m_waiting->GetTextExtent(text).x + 8, kLineWidth, 2 * kLineWidth);
+    const bool wider = !text.empty() && width > m_waiting->GetMinSize().x;
+    if (wider)
+        m_waiting->SetMinSize(wxSize(width, -1));
+    if (wider || wasShown != !text.empty())
         fitLayout(m_detailShown);
 }
 

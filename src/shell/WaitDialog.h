@@ -24,6 +24,8 @@ class WaitDialog : public wxDialog, public ProgressUi
 public:
     enum { ID_Stop = 5101 };
     static constexpr int kLabels = 7;
+    // The width of the detail line, and the least of the waiting line.
+    static constexpr int kLineWidth = 400;
 
     // Creates the dialog unless it exists, and installs it as the progress target.
     static void Create(wxWindow* parent);
@@ -65,6 +67,7 @@ public:
     void OnStop(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void onShown(wxShowEvent& event);
+    void onSize(wxSizeEvent& event);
 
 private:
     explicit WaitDialog(wxWindow* parent);
@@ -86,6 +89,7 @@ private:
     wxStaticText* m_detail = nullptr;
     wxStaticText* m_waiting = nullptr;   // what the loop waits for; shown while it says something
     bool m_detailShown = false;          // the stage has the detail line
+    bool m_refitPending = false;         // a layout asked for after a size event
     bool m_pulsing = false;              // a stage without a count: the gauge moves to and fro
     wxStaticText* m_labels[kLabels] = {};
     uint32_t m_total = 0;
