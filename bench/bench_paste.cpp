@@ -399,8 +399,8 @@ void BenchClipboardOwners(MorvelFrame* frame, ScriptedPrompter& prompter)
         bool kill;
     } owners[] = {
         {"announces 100 bytes, sends 100 MB", OwnerManner::Lies, int64_t(100) << 20, 0, false, false},
-        {"sends 4 KB every 8 s, Stop pressed", OwnerManner::Drips, int64_t(1) << 30, 8000, true, false},
-        {"killed after its first part", OwnerManner::Drips, int64_t(1) << 30, 8000, false, true},
+        {"sends 4 KB every 8 s, Stop pressed", OwnerManner::Drips, int64_t(8) << 20, 8000, true, false},
+        {"was killed after its first part", OwnerManner::Drips, int64_t(8) << 20, 8000, false, true},
         {"never answers", OwnerManner::Silent, 100, 0, false, false},
     };
     for (const auto& o : owners)
@@ -452,10 +452,13 @@ void BenchClipboardOwners(MorvelFrame* frame, ScriptedPrompter& prompter)
             dialog->Unbind(wxEVT_PAINT, counted);
         SettleIdle(frame);
         const int64_t after = o.stop || o.kill ? actedMs : other.lastSentMs();
-        std::printf("clipboard owner that %s: busy %.3f s, ended %.3f s after %s (goal within 0.2 s), %lld bytes "
-                    "sent, %.1f MiB more peak memory, %d paints of the progress\n",
-                    o.name, double(end - start) / 1000, after ? double(end - after) / 1000 : -1.0,
-                    o.stop ? "Stop" : o.kill ? "the kill" : "its last bytes", static_cast<long long>(other.sent()),
+        char ended[96] = "";
+        if (after)
+            std::snprintf(ended, sizeof ended, ", ended %.3f s after %s (goal within 0.2 s)", double(end - after) / 1000,
+                          o.stop ? "Stop" : o.kill ? "the kill" : "its last bytes");
+        std::printf("clipboard owner that %s: busy %.3f s%s, %lld bytes sent, %.1f MiB more peak memory, %d paints "
+                    "of the progress\n",
+                    o.name, double(end - start) / 1000, ended, static_cast<long long>(other.sent()),
                     MiB(PeakBytesSinceReset() - peak), paints);
         for (size_t i = messages; i < prompter.asked.size(); ++i)
             std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
