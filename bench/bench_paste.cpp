@@ -14,6 +14,8 @@
 // - the lyrics pane of the tag pane: the megabyte pasted over its text (Ctrl+A,
 //   Ctrl+V), "Save changes to tag", the undo of that; then another program's 20 MB
 //   pasted, refused;
+// - pastes from clipboard owners that lie about their size, drip, die or never answer
+//   (BenchClipboardOwners);
 // - the process's peak resident memory.
 // Run under Xvfb:
 //   [TMPDIR=folder] xvfb-run -a build/bench/bench_paste [rows] [lines]
@@ -30,7 +32,9 @@
 #include "SelectionServer.h"
 #include "Singleton.h"
 #include "core/FilesCollection.h"
+#include "core/ProgressUi.h"
 #include "core/SettingsStore.h"
+#include "core/WaitDialogUsing.h"
 #include "core/TextClipboard.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
@@ -65,6 +69,7 @@
 #include <wx/init.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include "BenchSupport.h"
 
@@ -238,7 +243,8 @@ void BenchRow(MorvelFrame* frame, wxPropertyGrid* rows, const char* pane, const 
 class OtherProgram
 {
 public:
-    OtherProgram(int64_t bytes, char fill) : m_state(NewSharedSelectionState())
+    OtherProgram(int64_t bytes, char fill, OwnerManner manner = OwnerManner::Honest, int dripMs = 0)
+        : m_state(NewSharedSelectionState())
     {
         if (!m_state)
             return;
@@ -246,7 +252,7 @@ public:
         if (m_pid == 0)
         {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::_exit(ServeSelection("CLIPBOARD", bytes, fill, m_state));
+            ::_exit(ServeSelection("CLIPBOARD", bytes, fill, m_state, manner, dripMs));
         }
         for (int i = 0; i < 2000 && m_pid > 0 && !m_state->owning; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -265,6 +271,13 @@ public:
 
     bool owning() const { return m_state && m_state->owning; }
     int64_t sent() const { return m_state ? m_state->sent.load() : 0; }
+    int64_t lastSentMs() const { return m_state ? m_state->lastSentMs.load() : 0; }
+    // Ends it at once, as a program that crashes.
+    void kill()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+    }
 
 private:
     SelectionServerState* m_state;
@@ -432,6 +445,97 @@ void BenchLyricsPane(MorvelFrame* frame, HeldClipboard& clipboard, ScriptedPromp
     TextClipboard::Uninstall(&toolkit);
 }
 
+// Pastes into a Title cell from clipboard owners that misbehave, through the toolkit's
+// clipboard: one that announces 100 bytes and sends 100 MB, one that sends 4 KB every
+// 8 s (Stop pressed once the progress shows), one killed after its first part and one
+// that never answers. For each: how long the window was busy, how soon after the
+// owner's last bytes (or Stop, or the kill) the paste ended, the bytes sent, the peak
+// memory added, the paints of the progress dialog and what the user was told.
+void BenchClipboardOwners(MorvelFrame* frame, ScriptedPrompter& prompter)
+{
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const int title = ColumnTitled(grid, wxS("Title"));
+    if (title < 0 || grid->GetNumberRows() == 0)
+        return;
+    ToolkitClipboard toolkit;
+    TextClipboard::Install(&toolkit);
+    const struct
+    {
+        const char* name;
+        OwnerManner manner;
+        int64_t bytes;
+        int dripMs;
+        bool stop;
+        bool kill;
+    } owners[] = {
+        {"announces 100 bytes, sends 100 MB", OwnerManner::Lies, int64_t(100) << 20, 0, false, false},
+        {"sends 4 KB every 8 s, Stop pressed", OwnerManner::Drips, int64_t(8) << 20, 8000, true, false},
+        {"was killed after its first part", OwnerManner::Drips, int64_t(8) << 20, 8000, false, true},
+        {"never answers", OwnerManner::Silent, 100, 0, false, false},
+    };
+    for (const auto& o : owners)
+    {
+        grid->SetGridCursor(1, title);
+        grid->SelectBlock(1, title, 1, title);
+        SettleIdle(frame);
+        OtherProgram other(o.bytes, 'o', o.manner, o.dripMs);
+        if (!other.owning())
+            continue;
+        const size_t messages = prompter.asked.size();
+        // Stop once the progress shows; the kill once the first part went.
+        int64_t actedMs = 0;
+        int paints = 0;
+        auto counted = [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        };
+        ProgressUi& progress = ProgressUi::Instance();
+        auto* dialog = dynamic_cast<wxWindow*>(&progress);
+        if (dialog)
+            dialog->Bind(wxEVT_PAINT, counted);
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (o.stop && !actedMs && progress.isProgressShown())
+            {
+                actedMs = SteadyClockMs();
+                progress.requestStop();
+            }
+        });
+        timer.Start(20);
+        std::thread killer;
+        if (o.kill)
+            killer = std::thread([&] {
+                for (int i = 0; i < 20000 && other.sent() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                actedMs = SteadyClockMs();
+                other.kill();
+            });
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long long peak = PeakBytesSinceReset();
+        const int64_t start = SteadyClockMs();
+        Command(grid, ID_Menu_Paste);
+        const int64_t end = SteadyClockMs();
+        timer.Stop();
+        if (killer.joinable())
+            killer.join();
+        if (dialog)
+            dialog->Unbind(wxEVT_PAINT, counted);
+        SettleIdle(frame);
+        const int64_t after = o.stop || o.kill ? actedMs : other.lastSentMs();
+        char ended[96] = "";
+        if (after)
+            std::snprintf(ended, sizeof ended, ", ended %.3f s after %s (goal within 0.2 s)", double(end - after) / 1000,
+                          o.stop ? "Stop" : o.kill ? "the kill" : "its last bytes");
+        std::printf("clipboard owner that %s: busy %.3f s%s, %lld bytes sent, %.1f MiB more peak memory, %d paints "
+                    "of the progress\n",
+                    o.name, double(end - start) / 1000, ended, static_cast<long long>(other.sent()),
+                    MiB(PeakBytesSinceReset() - peak), paints);
+        for (size_t i = messages; i < prompter.asked.size(); ++i)
+            std::printf("  message: %s\n", static_cast<const char*>(prompter.asked[i].text.utf8_str()));
+    }
+    TextClipboard::Uninstall(&toolkit);
+}
+
 void BenchPaste(MorvelFrame* frame, int lines)
 {
     FTGrid* grid = FilesTableCtrl::Instance().grid();
@@ -472,6 +576,7 @@ void BenchPaste(MorvelFrame* frame, int lines)
 
     BenchBoxes(frame, text, prompter);
     BenchLyricsPane(frame, clipboard, prompter);
+    BenchClipboardOwners(frame, prompter);
     TextClipboard::Uninstall(&clipboard);
 }
 } // namespace

@@ -197,7 +197,7 @@ bool CommandSaveFile::execute()
         m_wait = &wait;
         wait.start();
         // Saves of other windows are waited for once per command, the window alive.
-        const fio::SaveWaits waits([&wait] { return wait.keepAlive(); });
+        const fio::SaveWaits waits([this, &wait] { return wait.keepAlive(WaitingForSaveText(m_saving)); });
         sel->foreachFnum(*this);
         wait.finish();
         m_wait = nullptr;
@@ -222,6 +222,7 @@ void CommandSaveFile::operator()(int fnum)
     }
     ++m_count;
     m_round.before(fnum);
+    m_saving = m_changer.collection().filePath(fnum);
     const bool saved = m_changer.save(fnum);
     m_round.after(fnum, saved);
     if (saved)
@@ -292,7 +293,8 @@ bool CommandSaveAllFiles::store()
     bool result = true;
     WaitDialogUsing wait(m_ui, WaitDialogUsing::Saving, n > kQuietSaveLimit, n, 1, true);
     wait.start();
-    const fio::SaveWaits waits([&wait] { return wait.keepAlive(); });
+    wxString saving;
+    const fio::SaveWaits waits([&wait, &saving] { return wait.keepAlive(WaitingForSaveText(saving)); });
     for (uint32_t k = 0; k < n; ++k)
     {
         if (!wait.step(k))
@@ -304,6 +306,7 @@ bool CommandSaveAllFiles::store()
         const int fnum = order[k];
         m_round.before(fnum);
         MP3File* f = fc.file(fnum);
+        saving = fc.filePath(fnum);
         const bool saved = f->save(MP3File::FolderSync::ByCaller);
         fc.noteModified(fnum);
         if (saved && f->folderSyncPending())
@@ -348,7 +351,7 @@ bool CommandRescanFiles::execute()
         }
         const fio::SaveJournal::LoadScope journal;
         const fio::SaveWaits waits([&] {
-            m_stopped = wait && !wait->keepAlive();
+            m_stopped = wait && !wait->keepAlive(WaitingForSaveText(m_reading));
             return !m_stopped;
         });
         sel->foreachFnum(*this);
@@ -371,6 +374,7 @@ void CommandRescanFiles::operator()(int fnum)
         return;
     m_grid.stopEditing();
     m_round.before(fnum);
+    m_reading = m_changer.collection().filePath(fnum);
     // What the load found of an interrupted save of the file is told with the rest.
     std::vector<SaveNote> notes;
     bool reloaded = false;

@@ -93,6 +93,7 @@ private:
     ProgressUi& m_ui;
     FileRound m_round;
     class WaitDialogUsing* m_wait = nullptr;
+    wxString m_saving;     // the file being saved
     unsigned m_count = 0;
     size_t m_toSave = 0;   // modified files met
     size_t m_saved = 0;    // of them, saved
@@ -142,6 +143,7 @@ private:
     FileRound m_round;
     std::vector<wxString> m_unread;   // per file not read: its path and why
     std::vector<FileNote> m_notes;    // what the loads found of interrupted saves
+    wxString m_reading;               // the file being read
     bool m_result = false;
     bool m_stopped = false;           // Stop was pressed while a file waited
 };

@@ -121,6 +121,14 @@ wxString ShownName(const wxString& name)
     return shown;
 }
 
+wxString WaitingForSaveText(const wxString& path)
+{
+    const size_t slash = path.rfind(wxS('/'));
+    const wxString name = slash == wxString::npos ? path : path.Mid(slash + 1);
+    return wxString::Format(wxS("Waiting for another window of this program, which is saving \"%s\""),
+                            ShownName(name));
+}
+
 wxString FileListMessage(const wxString& header, const std::vector<wxString>& lines)
 {
     wxString text = header;

@@ -14,6 +14,10 @@ struct SaveNote;
 // "\r") as "⏎", so one name stays on one line. The file keeps its name.
 wxString ShownName(const wxString& name);
 
+// What a load or a save shows while it waits for another window of this program
+// that saves the file at `path` (the file's name alone).
+wxString WaitingForSaveText(const wxString& path);
+
 // `header`, then the first five lines and "... and N more." for the rest.
 wxString FileListMessage(const wxString& header, const std::vector<wxString>& lines);
 

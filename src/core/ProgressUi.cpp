@@ -58,6 +58,13 @@ void HeadlessProgress::setProcessingStage(uint32_t total)
     setStage(Stage::Processing, total);
 }
 
+void HeadlessProgress::setWaitingStage(const wxString& title)
+{
+    setStage(Stage::Waiting, 0);
+    m_title = title;
+    m_waiting.clear();
+}
+
 void HeadlessProgress::setProgress(uint32_t count)
 {
     if (!m_shown)

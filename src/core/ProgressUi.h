@@ -18,6 +18,12 @@ public:
     virtual void setReadingStage(uint32_t total) = 0;
     virtual void setSavingStage(uint32_t total) = 0;
     virtual void setProcessingStage(uint32_t total) = 0;
+    // A stage without a count: the title, and a line that says what is waited for
+    // (setWaiting), the gauge moving to and fro.
+    virtual void setWaitingStage(const wxString& title) = 0;
+    // What the loop waits for, on a line of its own that shows while there is one
+    // (a save of another window, the clipboard's owner); empty once it waits no more.
+    virtual void setWaiting(const wxString& text) = 0;
     // Shows a new count; does nothing (records nothing) while hidden.
     virtual void setProgress(uint32_t count) = 0;
     // The detail line (a folder or file being read).
@@ -58,12 +64,14 @@ private:
 class HeadlessProgress : public ProgressUi
 {
 public:
-    enum class Stage { None, Searching, Reading, Saving, Processing };
+    enum class Stage { None, Searching, Reading, Saving, Processing, Waiting };
 
     void setSearchingStage() override;
     void setReadingStage(uint32_t total) override;
     void setSavingStage(uint32_t total) override;
     void setProcessingStage(uint32_t total) override;
+    void setWaitingStage(const wxString& title) override;
+    void setWaiting(const wxString& text) override { m_waiting = text; }
     void setProgress(uint32_t count) override;
     void setDetail(const wxString& text) override { m_detail = text; }
     void enableMainUi(bool enable) override;
@@ -80,6 +88,8 @@ public:
     bool stopEnabled() const { return m_stopEnabled; }
     uint32_t total() const { return m_total; }
     const wxString& detail() const { return m_detail; }
+    const wxString& title() const { return m_title; }
+    const wxString& waiting() const { return m_waiting; }
     bool uiEnabled() const { return m_uiEnabled; }
     int uiSwitches() const { return m_uiSwitches; }
     int eventRounds() const { return m_eventRounds; }
@@ -98,6 +108,8 @@ private:
     uint32_t m_total = 0;
     uint32_t m_current = 0;
     wxString m_detail;
+    wxString m_title;
+    wxString m_waiting;
     bool m_shown = false;
     bool m_stop = false;
     bool m_uiEnabled = true;

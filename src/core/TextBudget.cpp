@@ -1,5 +1,6 @@
 #include "core/TextBudget.h"
 
+#include "core/ClipboardRead.h"
 #include "core/Prompter.h"
 #include "core/TextClipboard.h"
 
@@ -28,6 +29,17 @@ void RefuseOneText(int64_t length, bool atLeast)
                           atLeast ? wxS("more than ") : wxS(""), GroupedNumber(length), BudgetText()));
 }
 } // namespace
+
+wxString ClipboardFaultText(ClipboardText::Fault fault)
+{
+    if (fault == ClipboardText::Fault::NoAnswer)
+        return wxString::Format(wxS("Nothing was pasted: the program that holds the clipboard did not give its text "
+                                    "within %d seconds."),
+                                int(ClipboardRead::kDeadlineMs / 1000));
+    if (fault == ClipboardText::Fault::OwnerGone)
+        return wxS("Nothing was pasted: the program that held the clipboard ended before it gave its whole text.");
+    return wxString();
+}
 
 wxString GroupedNumber(int64_t n)
 {
@@ -75,6 +87,12 @@ namespace
 {
 wxString Admitted(ClipboardText read)
 {
+    if (read.fault == ClipboardText::Fault::NoAnswer || read.fault == ClipboardText::Fault::OwnerGone)
+    {
+        if (Prompter::Exists())
+            Prompter::Instance().message(ClipboardFaultText(read.fault), wxS("Paste"), Prompter::Icon::Warning);
+        return wxString();
+    }
     if (read.tooLong)
     {
         RefuseOneText(read.length, read.atLeast);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextClipboard.h"
+
 #include <cstdint>
 #include <wx/string.h>
 
@@ -24,11 +26,16 @@ bool AdmitDescription(int64_t length, int64_t pictures);
 void RefuseReplacement(int64_t total, int64_t cells);
 
 // The clipboard's text for a paste; empty when it holds none, and when it holds more
-// than the budget: then nothing is read and the user is told why. A text taken is
+// than the budget: then its reading stops as soon as that is known and the user is
+// told why. Also empty when its owner did not give the text in time or ended before
+// (the user is told that) or the user pressed Stop (nothing is told). A text taken is
 // whole.
 wxString PasteText();
 // The same for the primary selection's text (a middle click's paste).
 wxString PrimaryPasteText();
+
+// Why a read of the clipboard gave nothing, for a fault other than Stop (caption "Paste").
+wxString ClipboardFaultText(ClipboardText::Fault fault);
 
 // "1234567" as "1,234,567", whatever the locale.
 wxString GroupedNumber(int64_t n);

@@ -11,6 +11,15 @@ struct ClipboardText
     int64_t length = 0;   // its characters (a text too long: see atLeast)
     bool tooLong = false; // more characters than the read allowed: nothing was read
     bool atLeast = false; // too long, and longer than `length` characters
+    // Why a read of another program's text gave nothing, besides its length.
+    enum class Fault
+    {
+        None,
+        NoAnswer,  // the owner did not send its text within the read's deadline
+        OwnerGone, // the owner ended before it sent all of it
+        Stopped,   // the user pressed Stop
+    };
+    Fault fault = Fault::None;
 };
 
 // The clipboard's plain text, as commands and windows put it there and take it from

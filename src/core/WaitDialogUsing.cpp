@@ -34,6 +34,9 @@ WaitDialogUsing::WaitDialogUsing(ProgressUi& ui, int mode, bool showNow, uint32_
     case Reading:
         m_stage = &ProgressUi::setReadingStage;
         break;
+    case Waiting:
+        m_waitingStage = true;
+        break;
     default:
         wxFAIL_MSG(wxS("0"));
         break;
@@ -67,6 +70,9 @@ void WaitDialogUsing::show()
     m_dialog.enableMainUi(false);
     if (m_stage)
         (m_dialog.*m_stage)(m_total);
+    else if (m_waitingStage)
+        m_dialog.setWaitingStage(m_title);
+    m_waitingFor.clear();
     m_dialog.showProgress(true);
 }
 
@@ -91,6 +97,11 @@ void WaitDialogUsing::Notify()
 bool WaitDialogUsing::step(uint32_t k)
 {
     m_done = k;
+    if (!m_waitingFor.empty())
+    {
+        m_waitingFor.clear();
+        m_dialog.setWaiting(m_waitingFor);
+    }
     if (!m_shown)
     {
         if (!m_started || !m_startTimer || m_lateDecided || m_clock() - m_startedAt < kLateShowMs)
@@ -109,7 +120,7 @@ bool WaitDialogUsing::step(uint32_t k)
     return !m_stoppable || !m_dialog.isStopped();
 }
 
-bool WaitDialogUsing::keepAlive()
+bool WaitDialogUsing::keepAlive(const wxString& waitingFor)
 {
     if (!m_started || m_finished)
         return true;
@@ -120,6 +131,11 @@ bool WaitDialogUsing::keepAlive()
             Stop();
         show();
         m_dialog.setProgress(m_done);
+    }
+    if (!waitingFor.empty() && waitingFor != m_waitingFor)
+    {
+        m_waitingFor = waitingFor;
+        m_dialog.setWaiting(m_waitingFor);
     }
     m_dialog.processEvents();
     return !m_stoppable || !m_dialog.isStopped();

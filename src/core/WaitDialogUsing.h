@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <wx/string.h>
 #include <wx/timer.h>
 
 // Monotonic milliseconds; tests pass their own clock.
@@ -29,7 +30,8 @@ int64_t SteadyClockMs();
 class WaitDialogUsing : public wxTimer
 {
 public:
-    enum Mode { Processing = 0, Saving = 1, Reading = 2 };
+    // Waiting: a wait without a count (setWaitingStage), shown by keepAlive.
+    enum Mode { Processing = 0, Saving = 1, Reading = 2, Waiting = 3 };
     static constexpr int kLateShowMs = 2000;
 
     // Drives the installed progress target (the progress dialog).
@@ -42,15 +44,18 @@ public:
     // A loop that must not end early: Stop is not offered and step() always
     // answers true. Set before start().
     void setStoppable(bool stoppable) { m_stoppable = stoppable; }
+    // The dialog's title in the Waiting mode. Set before start().
+    void setTitle(const wxString& title) { m_title = title; }
 
     void start();
     // Item k (0 for the first) is about to be processed. False when the loop must
     // end: Stop was pressed. While the dialog is hidden it always answers true.
     bool step(uint32_t k);
     // Inside an item that waits (for a save of another window): the dialog is
-    // shown unless it is, and the toolkit processes events. False once Stop was
-    // pressed.
-    bool keepAlive();
+    // shown unless it is, says what is waited for (`waitingFor`, unless empty) and
+    // the toolkit processes events. False once Stop was pressed. The next step()
+    // takes the line away.
+    bool keepAlive(const wxString& waitingFor = wxString());
     void finish();
 
     void Notify() override;
@@ -66,6 +71,9 @@ private:
     uint32_t m_total;
     uint32_t m_step;
     void (ProgressUi::*m_stage)(uint32_t) = nullptr;
+    bool m_waitingStage = false;
+    wxString m_title;
+    wxString m_waitingFor;    // the line shown, empty for none
 
     ProgressClock m_clock;
     int64_t m_startedAt = 0;

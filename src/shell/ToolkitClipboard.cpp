@@ -1,7 +1,15 @@
 #include "shell/ToolkitClipboard.h"
 
-#include <chrono>
+#include "core/ClipboardRead.h"
+#include "core/ProgressUi.h"
+#include "core/TextBudget.h"
+#include "core/WaitDialogUsing.h"
+#include "shell/PendingEvents.h"
+
+#include <algorithm>
+#include <climits>
 #include <limits>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <wx/clipbrd.h>
@@ -15,11 +23,6 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-// How long an owner may take to answer one step of a transfer.
-constexpr std::chrono::seconds kAnswerTime(10);
-
 // The text this program last put on the clipboard, while the toolkit keeps it there
 // (it deletes the data when another program takes the clipboard or new data comes).
 class OwnText final : public wxTextDataObject
@@ -78,13 +81,84 @@ ClipboardText Measured(wxString text, int64_t limit)
     return got;
 }
 
-// One request for the clipboard's text on a connection of its own, with a window of
+// Keeps the window alive while a read waits for the clipboard's owner: it repaints
+// (and this program answers as an owner itself) from the start, and past the quiet
+// time the progress dialog shows what is waited for, with Stop.
+class ReadPump
+{
+public:
+    explicit ReadPump(ClipboardRead& read) : m_read(read) {}
+    ~ReadPump()
+    {
+        if (!m_wait)
+            return;
+        m_wait->finish();
+        if (m_read.end() == ClipboardRead::End::Stopped)
+            ProgressUi::Instance().clearStop();
+    }
+    ReadPump(const ReadPump&) = delete;
+    ReadPump& operator=(const ReadPump&) = delete;
+
+    // False once Stop was pressed.
+    bool operator()()
+    {
+        const int64_t now = SteadyClockMs();
+        if (now - m_last < kRoundMs)
+            return true;
+        m_last = now;
+        // Not over another loop's progress: that loop owns the dialog.
+        if (!m_wait && m_read.beyondQuiet() && ProgressUi::Exists() && !LongOperation::IsRunning() &&
+            !ProgressUi::Instance().isProgressShown())
+        {
+            m_wait.emplace(ProgressUi::Instance(), WaitDialogUsing::Waiting, false, 0, 1, false);
+            m_wait->setTitle(wxS("Paste"));
+            m_wait->start();
+        }
+        // The dialog's rounds deliver every event, requests for this program's own
+        // clipboard among them.
+        if (m_wait)
+            return m_wait->keepAlive(waitingText());
+        if (!DispatchingEvents())
+            DispatchPendingEvents(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_CLIPBOARD);
+        else if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            // Inside another yield: the owner may be this program, whose toolkit answers.
+            loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
+        return true;
+    }
+
+private:
+    static constexpr int64_t kRoundMs = 15;
+
+    wxString waitingText() const
+    {
+        const int64_t bytes = m_read.bytesRead();
+        if (bytes == 0)
+            return wxS("Waiting for the program that holds the clipboard to give its text");
+        return wxString::Format(wxS("Waiting for the program that holds the clipboard to give its text (%s bytes "
+                                    "so far)"),
+                                GroupedNumber(bytes));
+    }
+
+    ClipboardRead& m_read;
+    std::optional<WaitDialogUsing> m_wait;
+    int64_t m_last = INT64_MIN / 2;
+};
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// One request for the selection's text on a connection of its own, with a window of
 // its own; the owner (this program too: its toolkit answers while the request waits)
-// writes the text, or the size of an incremental transfer, into a property of it.
+// writes the text, or announces a transfer in parts (INCR), into a property of it.
+// What the owner sends is handed to the read's rules as it comes; every wait ends at
+// the read's deadline, when the owner's window is destroyed, or on Stop.
 class ServerRead
 {
 public:
-    ServerRead(Display* toolkit, const char* selection) : m_display(XOpenDisplay(DisplayString(toolkit)))
+    ServerRead(Display* toolkit, const char* selection, ClipboardRead& read, ReadPump& pump)
+        : m_display(XOpenDisplay(DisplayString(toolkit))), m_read(read), m_pump(pump)
     {
         if (!m_display)
             return;
@@ -107,39 +181,58 @@ public:
 
     bool connected() const { return m_display != nullptr; }
 
-    // False when the selection has no owner or no text, or the owner does not answer.
-    bool request()
+    // Asks for the text and reads it; the read's end tells how it went.
+    void run()
     {
-        if (XGetSelectionOwner(m_display, m_selection) == None)
-            return false;
+        m_owner = XGetSelectionOwner(m_display, m_selection);
+        if (m_owner == None)
+            return m_read.noText();
+        watchOwner();
         for (const char* target : {"UTF8_STRING", "STRING"})
         {
-            m_utf8 = target[0] == 'U';
+            m_read.setUtf8(target[0] == 'U');
             XConvertSelection(m_display, m_selection, XInternAtom(m_display, target, False), m_property, m_window,
                               CurrentTime);
             XFlush(m_display);
             XEvent event;
             if (!wait(event, [](const XEvent& e) { return e.type == SelectionNotify; }))
-                return false;
+                return;
             if (event.xselection.property != None)
-                return readHead();
+                return fetch();
         }
-        return false;
+        m_read.noText();
     }
 
-    // The size the owner announced, in bytes.
-    int64_t bytes() const { return m_bytes; }
-    bool utf8() const { return m_utf8; }
-
-    // The whole text's bytes; false when the owner stopped answering.
-    bool fetch(std::string& out)
+private:
+    // The owner's window going (the owner ended) ends the read at once.
+    void watchOwner()
     {
-        out.clear();
-        out.reserve(size_t(m_bytes));
-        if (!m_incremental)
-            return readProperty(out);
-        // The owner sends the next part each time the last one was taken; an empty
-        // part ends the transfer.
+        // The window may be gone already: the error is dropped. Nothing else runs on
+        // this thread meanwhile, so the toolkit's handler is back before it is needed.
+        XSync(m_display, False);
+        const XErrorHandler before = XSetErrorHandler(IgnoreErrors);
+        XSelectInput(m_display, m_owner, StructureNotifyMask);
+        XSync(m_display, False);
+        XSetErrorHandler(before);
+    }
+
+    void fetch()
+    {
+        Atom type = None;
+        int64_t size = 0;
+        if (!head(type, size))
+            return m_read.ownerGone();
+        if (type != m_incr)
+        {
+            if (m_read.announce(size) && take(size))
+                m_read.finish();
+            return;
+        }
+        // A lower bound of the size, read as one 32-bit number; nothing more is
+        // believed of it. The owner sends the next part each time the last one was
+        // taken; an empty part ends the transfer.
+        if (!m_read.announce(m_incrSize))
+            return;
         XDeleteProperty(m_display, m_window, m_property);
         XFlush(m_display);
         for (;;)
@@ -150,20 +243,20 @@ public:
                     return e.type == PropertyNotify && e.xproperty.atom == property &&
                            e.xproperty.state == PropertyNewValue;
                 }))
-                return false;
-            const size_t before = out.size();
-            if (!readProperty(out))
-                return false;
-            if (out.size() == before)
-                return true;
+                return;
+            if (!head(type, size))
+                return m_read.ownerGone();
+            if (size == 0)
+                return m_read.finish();
+            if (!m_read.announce(m_read.bytesRead() + size) || !take(size))
+                return;
         }
     }
 
-private:
-    // The property's type and size, without its bytes.
-    bool readHead()
+    // The property's type and size in bytes, without its bytes (but the size an
+    // INCR announces).
+    bool head(Atom& type, int64_t& size)
     {
-        Atom type = None;
         int format = 0;
         unsigned long count = 0;
         unsigned long remaining = 0;
@@ -171,132 +264,113 @@ private:
         if (XGetWindowProperty(m_display, m_window, m_property, 0, 1, False, AnyPropertyType, &type, &format, &count,
                                &remaining, &data) != Success)
             return false;
-        if (type == m_incr)
-        {
-            // A lower bound of the size, as one 32-bit number.
-            m_incremental = true;
-            m_bytes = count == 1 && format == 32 && data ? int64_t(*reinterpret_cast<const unsigned long*>(data)) : 0;
-        }
-        else
-            m_bytes = int64_t(count) * (format / 8) + int64_t(remaining);
+        if (type == m_incr && count == 1 && format == 32 && data)
+            m_incrSize = int64_t(*reinterpret_cast<const unsigned long*>(data));
+        size = type == m_incr ? 0 : int64_t(count) * (format / 8) + int64_t(remaining);
         if (data)
             XFree(data);
         return true;
     }
 
-    // Appends the property's bytes and deletes it.
-    bool readProperty(std::string& out)
+    // Hands the property's `size` bytes to the read a megabyte at a time, then
+    // deletes it: false once the read ended (too long, the deadline) or the property
+    // changed under it.
+    bool take(int64_t size)
     {
-        long offset = 0;
-        for (;;)
+        constexpr long kChunkWords = 1 << 18;
+        int64_t done = 0;
+        while (done < size)
         {
+            if (m_read.ended())
+                return false;
             Atom type = None;
             int format = 0;
             unsigned long count = 0;
             unsigned long remaining = 0;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, m_window, m_property, offset, 1 << 20, False, AnyPropertyType, &type,
-                                   &format, &count, &remaining, &data) != Success)
-                return false;
-            const size_t size = size_t(count) * size_t(format / 8);
-            if (data)
+            if (XGetWindowProperty(m_display, m_window, m_property, long(done / 4), kChunkWords, False,
+                                   AnyPropertyType, &type, &format, &count, &remaining, &data) != Success ||
+                format == 0)
             {
-                out.append(reinterpret_cast<const char*>(data), size);
-                XFree(data);
+                if (data)
+                    XFree(data);
+                m_read.ownerGone();
+                return false;
             }
-            offset += long(size / 4);
-            if (remaining == 0)
-                break;
+            const int64_t bytes = std::min<int64_t>(int64_t(count) * (format / 8), size - done);
+            const bool taken = bytes > 0 && m_read.take(reinterpret_cast<const char*>(data), size_t(bytes));
+            if (data)
+                XFree(data);
+            if (!taken)
+            {
+                if (!m_read.ended())
+                    m_read.ownerGone();
+                return false;
+            }
+            done += bytes;
         }
         XDeleteProperty(m_display, m_window, m_property);
         XFlush(m_display);
         return true;
     }
 
-    // Waits for an event of this connection that `wanted` takes, letting the
-    // toolkit answer clipboard requests meanwhile (this program may be the owner).
+    // Waits for an event of this connection that `wanted` takes, keeping the window
+    // alive meanwhile. False when the read ended instead (deadline, owner gone, Stop).
     template <class Wanted>
     bool wait(XEvent& event, Wanted wanted)
     {
-        const auto end = Clock::now() + kAnswerTime;
         for (;;)
         {
+            if (!m_pump())
+            {
+                m_read.stop();
+                return false;
+            }
             while (XPending(m_display))
             {
                 XNextEvent(m_display, &event);
+                if (event.type == DestroyNotify && event.xdestroywindow.window == m_owner)
+                {
+                    m_read.ownerGone();
+                    return false;
+                }
                 if (wanted(event))
                     return true;
             }
-            if (Clock::now() > end)
+            if (m_read.ended())
                 return false;
             pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
-            if (::poll(&ready, 1, 2) == 0)
-                if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                    loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
+            ::poll(&ready, 1, int(std::min<int64_t>(10, m_read.msLeft())));
         }
     }
 
     Display* m_display;
+    ClipboardRead& m_read;
+    ReadPump& m_pump;
     Atom m_selection = None;
     Window m_window = 0;
+    Window m_owner = 0;
     Atom m_property = None;
     Atom m_incr = None;
-    bool m_utf8 = true;
-    bool m_incremental = false;
-    int64_t m_bytes = 0;
+    int64_t m_incrSize = 0;
 };
 
-int64_t Utf8Characters(const std::string& bytes)
-{
-    int64_t count = 0;
-    for (unsigned char c : bytes)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-wxString Decoded(const std::string& bytes, bool utf8)
-{
-    if (!utf8)
-        return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA), bytes.size());
-    return text;
-}
 // The text of the clipboard or the primary selection, asked for on a connection of its
-// own: refused from its size when longer than `limit` characters, before its bytes are
-// fetched.
+// own, within `limit` characters and the read's deadline (ClipboardRead).
 ClipboardText ReadFromServer(Display* display, bool primary, int64_t limit)
 {
     // The toolkit answers for this program while the read waits: it needs a loop.
     wxEventLoopGuarantor loop;
-    ServerRead server(display, primary ? "PRIMARY" : "CLIPBOARD");
-    if (!server.connected())
-        return Measured(ToolkitText(primary), limit);
-    if (!server.request())
-        return ClipboardText();
-    // A UTF-8 character takes 1 to 4 bytes, a Latin-1 one byte.
-    const int64_t fewest = server.utf8() ? (server.bytes() + 3) / 4 : server.bytes();
-    if (fewest > limit)
+    ClipboardRead read(limit);
+    ReadPump pump(read);
     {
-        ClipboardText refused;
-        refused.tooLong = true;
-        refused.length = limit;
-        refused.atLeast = true;
-        return refused;
+        ServerRead server(display, primary ? "PRIMARY" : "CLIPBOARD", read, pump);
+        if (!server.connected())
+            return Measured(ToolkitText(primary), limit);
+        server.run();
     }
-    std::string bytes;
-    if (!server.fetch(bytes))
-        return ClipboardText();
-    const int64_t characters = server.utf8() ? Utf8Characters(bytes) : int64_t(bytes.size());
-    if (characters > limit)
-    {
-        ClipboardText refused;
-        refused.tooLong = true;
-        refused.length = characters;
-        return refused;
-    }
-    return Measured(Decoded(bytes, server.utf8()), limit);
+    // The owner's window destroyed after its last part is no fault of the read.
+    return read.result();
 }
 } // namespace
 

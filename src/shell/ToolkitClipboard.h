@@ -6,10 +6,12 @@
 //
 // A text this program put on the clipboard is read back from where it keeps it while
 // the clipboard still holds it. On X another program's text, and the primary
-// selection, are asked for directly: the size comes first, so a text longer than a
-// read allows is refused from its size (a UTF-8 text of n bytes has at least n / 4
-// characters) before its bytes are fetched. Elsewhere the toolkit reads the text and
-// it is measured then.
+// selection, are asked for directly, under the rules of ClipboardRead: one deadline
+// for the whole read, a text refused from the size its owner announces (a UTF-8 text
+// of n bytes has at least n / 4 characters) or as soon as the bytes it sends pass the
+// limit, and a read that ends when the owner's window goes. Meanwhile the window
+// repaints, and past a second the progress dialog says what is waited for, with Stop.
+// Elsewhere the toolkit reads the text and it is measured then.
 class ToolkitClipboard final : public TextClipboard
 {
 public:

@@ -111,23 +111,27 @@ WaitDialog::WaitDialog(wxWindow* parent)
                                        number ? (wxALIGN_RIGHT | wxST_NO_AUTORESIZE) : 0);
         m_row->Add(m_labels[i], 0, wxALIGN_CENTER_VERTICAL);
     }
-    m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, -1),
+    m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kLineWidth, -1),
                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    m_waiting = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kLineWidth, -1),
+                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL);
     m_gauge->SetValue(0);
     wxButton* stop = new wxButton(this, ID_Stop, wxS("&Stop"));
 
     m_sizer->Add(m_row, 0, wxEXPAND | wxALL, 10);
     m_sizer->Add(m_detail, 0, wxEXPAND | wxALL, 5);
+    m_sizer->Add(m_waiting, 0, wxEXPAND | wxALL, 5);
     m_sizer->Add(m_gauge, 0, wxEXPAND | wxALL, 5);
     m_sizer->Add(stop, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(m_sizer);
     // Escape presses Stop instead of hiding a dialog whose loop is still running.
     SetEscapeId(ID_Stop);
-    Fit();
-    SetMaxSize(wxSize(-1, GetSize().GetHeight()));
+    m_waiting->SetLabel(wxString());
+    fitLayout(true);
     CentreOnParent();
     Bind(wxEVT_SHOW, &WaitDialog::onShown, this);
+    Bind(wxEVT_SIZE, &WaitDialog::onSize, this);
 }
 
 WaitDialog::~WaitDialog()
@@ -139,16 +143,41 @@ WaitDialog::~WaitDialog()
 
 void WaitDialog::fitLayout(bool showDetail)
 {
+    m_detailShown = showDetail;
     m_sizer->Show(m_detail, showDetail);
+    m_sizer->Show(m_waiting, !m_waiting->GetLabel().empty());
     m_row->Layout();
+    // The height follows the lines shown and may not be dragged beyond them; the
+    // limit is set anew with each layout.
+    SetMaxSize(wxDefaultSize);
     Layout();
     Fit();
+    SetMaxSize(wxSize(-1, GetSize().GetHeight()));
+}
+
+void WaitDialog::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The frame of a window manager, known only once it has managed the dialog, took
+    // its height from the content under the limit: the layout is made again.
+    if (!m_refitPending && GetClientSize().y < m_sizer->GetMinSize().y)
+    {
+        m_refitPending = true;
+        CallAfter([this] {
+            m_refitPending = false;
+            fitLayout(m_detailShown);
+        });
+    }
 }
 
 void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString& verb, const wxString& middle,
                           bool reading)
 {
     SetTitle(title);
+    m_pulsing = false;
+    m_sizer->Show(m_row, true);
+    m_waiting->SetLabel(wxString());
+    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
     m_current = 0;
     m_total = total;
     m_gauge->SetValue(0);
@@ -173,6 +202,10 @@ void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString&
 void WaitDialog::setSearchingStage()
 {
     SetTitle(wxS("Searching files"));
+    m_pulsing = false;
+    m_sizer->Show(m_row, true);
+    m_waiting->SetLabel(wxString());
+    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
     m_current = 0;
     m_total = 0;
     m_gauge->SetValue(0);
@@ -204,6 +237,39 @@ void WaitDialog::setSavingStage(uint32_t total)
 void WaitDialog::setProcessingStage(uint32_t total)
 {
     setStage(wxS("Processing files"), total, wxS("Processed  "), wxS(" files from  "), false);
+}
+
+void WaitDialog::setWaitingStage(const wxString& title)
+{
+    SetTitle(title);
+    m_pulsing = true;
+    m_current = 0;
+    m_total = 0;
+    m_gauge->SetRange(100);
+    m_gauge->SetValue(0);
+    m_waiting->SetLabel(wxString());
+    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
+    for (wxStaticText* label : m_labels)
+        label->SetLabel(wxString());
+    m_sizer->Show(m_row, false);
+    fitLayout(false);
+    m_countShown = true;
+}
+
+void WaitDialog::setWaiting(const wxString& text)
+{
+    if (m_waiting->GetLabel() == text)
+        return;
+    const bool wasShown = !m_waiting->GetLabel().empty();
+    m_waiting->SetLabel(text);
+    // The line widens the dialog to its text, up to a limit, and does not narrow it
+    // while the text changes (a count in it).
+    const int width = std::clamp(m_waiting->GetTextExtent(text).x + 8, kLineWidth, 2 * kLineWidth);
+    const bool wider = !text.empty() && width > m_waiting->GetMinSize().x;
+    if (wider)
+        m_waiting->SetMinSize(wxSize(width, -1));
+    if (wider || wasShown != !text.empty())
+        fitLayout(m_detailShown);
 }
 
 void WaitDialog::setProgress(uint32_t count)
@@ -327,6 +393,8 @@ void WaitDialog::processEvents()
     {
         m_lastFullRound = now;
         showCount();
+        if (m_pulsing)
+            m_gauge->Pulse();
         DispatchPendingEvents(wxEVT_CATEGORY_ALL);
     }
     else if (wxTheApp && !DispatchingEvents())

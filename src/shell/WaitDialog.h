@@ -12,7 +12,8 @@ class wxGauge;
 class wxStaticText;
 
 // The single modeless progress dialog: a stage title, a row of seven labels
-// ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a gauge and Stop.
+// ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a line that says
+// what a wait waits for, a gauge and Stop.
 // While it is shown, the main window's folder tree, files grid, menus and toolbar
 // are disabled, and the tool notebook takes no input: it keeps its look, because
 // switching a shown pane off and on makes the toolkit restyle and redraw each of
@@ -23,6 +24,8 @@ class WaitDialog : public wxDialog, public ProgressUi
 public:
     enum { ID_Stop = 5101 };
     static constexpr int kLabels = 7;
+    // The width of the detail line, and the least of the waiting line.
+    static constexpr int kLineWidth = 400;
 
     // Creates the dialog unless it exists, and installs it as the progress target.
     static void Create(wxWindow* parent);
@@ -35,6 +38,8 @@ public:
     void setReadingStage(uint32_t total) override;
     void setSavingStage(uint32_t total) override;
     void setProcessingStage(uint32_t total) override;
+    void setWaitingStage(const wxString& title) override;
+    void setWaiting(const wxString& text) override;
     void setProgress(uint32_t count) override;
     void setDetail(const wxString& text) override;
     void enableMainUi(bool enable) override;
@@ -56,11 +61,13 @@ public:
     bool uiEnabled() const { return m_uiEnabled; }
     wxGauge* gauge() const { return m_gauge; }
     wxStaticText* detail() const { return m_detail; }
+    wxStaticText* waitingLine() const { return m_waiting; }
     wxStaticText* label(int i) const { return m_labels[i]; }
 
     void OnStop(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void onShown(wxShowEvent& event);
+    void onSize(wxSizeEvent& event);
 
 private:
     explicit WaitDialog(wxWindow* parent);
@@ -80,6 +87,10 @@ private:
     wxBoxSizer* m_row = nullptr;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_detail = nullptr;
+    wxStaticText* m_waiting = nullptr;   // what the loop waits for; shown while it says something
+    bool m_detailShown = false;          // the stage has the detail line
+    bool m_refitPending = false;         // a layout asked for after a size event
+    bool m_pulsing = false;              // a stage without a count: the gauge moves to and fro
     wxStaticText* m_labels[kLabels] = {};
     uint32_t m_total = 0;
     uint32_t m_current = 0;

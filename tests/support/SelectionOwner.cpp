@@ -4,14 +4,31 @@
 #include "Screenshot.h"
 #include "SelectionServer.h"
 
+#include <csignal>
+
 SelectionOwner::SelectionOwner(const char* selection, int64_t bytes, char fill)
+    : SelectionOwner(selection, bytes, fill, OwnerManner::Honest)
+{
+}
+
+SelectionOwner::SelectionOwner(const char* selection, int64_t bytes, char fill, OwnerManner manner, int dripMs)
     : m_shared(NewSharedSelectionState())
 {
     if (!m_shared)
         return;
     SelectionServerState* shared = m_shared;
     const std::string name = selection;
-    m_child = std::make_unique<ChildProcess>([=] { return ServeSelection(name.c_str(), bytes, fill, shared); });
+    m_child = std::make_unique<ChildProcess>(
+        [=] { return ServeSelection(name.c_str(), bytes, fill, shared, manner, dripMs); });
+}
+
+void SelectionOwner::kill()
+{
+    if (m_child && m_child->started())
+    {
+        ::kill(m_child->pid(), SIGKILL);
+        m_child->wait(ScaledBound(kWaitBound));
+    }
 }
 
 SelectionOwner::~SelectionOwner()

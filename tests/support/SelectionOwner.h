@@ -7,6 +7,7 @@
 #include <string>
 
 class ChildProcess;
+enum class OwnerManner;
 struct SelectionServerState;
 
 class SelectionOwner
@@ -15,6 +16,8 @@ public:
     // `selection` is "CLIPBOARD" or "PRIMARY"; the text is `bytes` copies of `fill`
     // (one-byte UTF-8 characters).
     SelectionOwner(const char* selection, int64_t bytes, char fill);
+    // An owner that answers in `manner` (SelectionServer.h).
+    SelectionOwner(const char* selection, int64_t bytes, char fill, OwnerManner manner, int dripMs = 0);
     ~SelectionOwner();
     SelectionOwner(const SelectionOwner&) = delete;
     SelectionOwner& operator=(const SelectionOwner&) = delete;
@@ -26,6 +29,8 @@ public:
     int64_t bytesSent() const;
     // Requests for the text answered (with the text or the announcement of its parts).
     int requests() const;
+    // Kills the owner at once (SIGKILL), as a program that crashes ends.
+    void kill();
 
 private:
     SelectionServerState* m_shared = nullptr;

@@ -1,7 +1,9 @@
 #include "SelectionServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <vector>
@@ -13,6 +15,14 @@ namespace
 {
 // The largest part sent at once; a longer text goes in parts.
 constexpr size_t kPart = 256 * 1024;
+// A dripping owner's part.
+constexpr size_t kDrip = 4096;
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // A requestor's window may be gone when its part is sent.
 int IgnoreErrors(Display*, XErrorEvent*)
@@ -29,16 +39,21 @@ struct Transfer
     Atom type;
     size_t offset;
     bool ended;
+    bool taken;      // the requestor took the last part: the next may go
 };
 } // namespace
 
-int ServeSelection(const char* selectionName, int64_t bytes, char fill, SelectionServerState* shared)
+int ServeSelection(const char* selectionName, int64_t bytes, char fill, SelectionServerState* shared,
+                   OwnerManner manner, int dripMs)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
     XSetErrorHandler(IgnoreErrors);
-    const std::string text(size_t(bytes), fill);
+    // A dishonest owner makes its parts as it goes: it may send more than it could hold.
+    const bool whole = manner == OwnerManner::Honest;
+    const size_t partSize = manner == OwnerManner::Drips ? kDrip : kPart;
+    const std::string text(whole ? size_t(bytes) : std::min(size_t(bytes), partSize), fill);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom selection = XInternAtom(display, selectionName, False);
     const Atom targets = XInternAtom(display, "TARGETS", False);
@@ -49,14 +64,41 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
         return 3;
     shared->owning = 1;
     std::vector<Transfer> transfers;
+    // Sends a transfer's next part, or the empty one that ends it.
+    const auto sendPart = [&](Transfer& t) {
+        const size_t size = size_t(std::min<int64_t>(int64_t(partSize), bytes - int64_t(t.offset)));
+        const char* data = whole ? text.data() + t.offset : text.data();
+        XChangeProperty(display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data), int(size));
+        t.offset += size;
+        t.ended = size == 0;
+        t.taken = false;
+        shared->sent += int64_t(size);
+        shared->lastSentMs = NowMs();
+        XFlush(display);
+    };
     for (;;)
     {
+        // A dripping owner sends a part, once taken, every dripMs.
+        if (manner == OwnerManner::Drips && !XPending(display))
+        {
+            pollfd ready{ConnectionNumber(display), POLLIN, 0};
+            if (::poll(&ready, 1, dripMs) == 0)
+            {
+                for (Transfer& t : transfers)
+                    if (t.taken && !t.ended)
+                        sendPart(t);
+                continue;
+            }
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == SelectionClear)
             return 0;
         if (event.type == SelectionRequest)
         {
+            if (manner == OwnerManner::Silent)
+                continue;
             const XSelectionRequestEvent& request = event.xselectionrequest;
             XSelectionEvent reply{};
             reply.type = SelectionNotify;
@@ -75,20 +117,21 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
             else if (request.target == utf8 || request.target == XA_STRING)
             {
                 ++shared->requests;
-                if (text.size() <= kPart)
+                if (manner == OwnerManner::Honest && text.size() <= kPart)
                 {
                     XChangeProperty(display, request.requestor, reply.property, request.target, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
                     shared->sent += int64_t(text.size());
+                    shared->lastSentMs = NowMs();
                 }
                 else
                 {
-                    // The size first; the parts as the requestor takes them.
+                    // The size first (a liar's far too small); the parts as the requestor takes them.
                     XSelectInput(display, request.requestor, PropertyChangeMask);
-                    const long size = long(text.size());
+                    const long size = manner == OwnerManner::Lies ? 100 : long(bytes);
                     XChangeProperty(display, request.requestor, reply.property, incr, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(&size), 1);
-                    transfers.push_back({request.requestor, reply.property, request.target, 0, false});
+                    transfers.push_back({request.requestor, reply.property, request.target, 0, false, false});
                 }
             }
             else
@@ -108,14 +151,10 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
                 transfers.erase(it);
                 continue;
             }
-            // An empty part ends the transfer.
-            const size_t size = std::min(kPart, text.size() - it->offset);
-            XChangeProperty(display, it->requestor, it->property, it->type, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data() + it->offset), int(size));
-            it->offset += size;
-            it->ended = size == 0;
-            shared->sent += int64_t(size);
-            XFlush(display);
+            it->taken = true;
+            // A dripping owner's first part comes at once, the others at its pace.
+            if (manner != OwnerManner::Drips || it->offset == 0)
+                sendPart(*it);
         }
     }
 }

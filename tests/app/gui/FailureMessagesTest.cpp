@@ -16,7 +16,9 @@
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
 #include "LogCapture.h"
+#include "WindowManagerSession.h"
 
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -605,4 +607,73 @@ TEST_F(FailureMessages, RescanWaitingForAnotherWindowsSaveShowsTheProgressAndSto
     EXPECT_EQ(2, grid()->GetNumberRows());
     EXPECT_TRUE(ReadAll(m_music.file(wxS("a.mp3"))) == torn[0]);
     EXPECT_TRUE(ReadAll(m_music.file(wxS("b.mp3"))) == torn[1]);
+}
+
+// Save and Save all of a file that another window is saving, under a window manager
+// (whose frames the dialog learns of only after it was made): while the save waits,
+// the progress dialog is laid out as for any save (its Stop button labelled and
+// whole, the window at least the size its content needs) and says what it waits
+// for; Stop ends the wait, and the file stays as it was.
+TEST_F(FailureMessages, SaveWaitingForAnotherWindowsSaveSaysWhatItWaitsForAndStops)
+{
+    std::optional<WindowManagerSession> wm;
+    if (WindowManagerSession::Installed())
+        wm.emplace();
+    struct Held
+    {
+        std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+        int fd = -1;
+        ~Held()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fio::Faults::setLockWait(savedWait);
+        }
+    } held;
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    write(wxS("a.mp3"), 1);
+    buildFrame()->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
+    const wxString path = m_music.file(wxS("a.mp3"));
+    const std::string before = ReadAll(path);
+    held.fd = HoldAsAnotherWindowsSave(path);
+    ASSERT_GE(held.fd, 0);
+    for (const auto& [command, name] : {std::pair{int(ID_Menu_Save), "save"}, {int(ID_Menu_SaveAll), "save-all"}})
+    {
+        SCOPED_TRACE(name);
+        typeInto(0, wxS("Title"), name);
+        grid()->SetGridCursor(0, 0);
+        Settle();
+        WaitDialog& dialog = WaitDialog::Instance();
+        bool seen = false;
+        const size_t asked = m_prompter.asked.size();
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (seen || !dialog.IsShown())
+                return;
+            seen = true;
+            WaitPainted(&dialog);
+            EXPECT_EQ(wxS("Saving files"), dialog.GetTitle());
+            EXPECT_TRUE(dialog.waitingLine()->IsShown());
+            EXPECT_EQ(wxS("Waiting for another window of this program, which is saving \"a.mp3\""),
+                      dialog.waitingLine()->GetLabel());
+            wxWindow* stop = dialog.FindWindow(WaitDialog::ID_Stop);
+            EXPECT_EQ(wxS("&Stop"), stop->GetLabel());
+            EXPECT_GE(stop->GetSize().y, stop->GetBestSize().y);
+            EXPECT_GE(stop->GetSize().x, stop->GetBestSize().x);
+            const wxSize needed = dialog.GetSizer()->GetMinSize();
+            EXPECT_GE(dialog.GetClientSize().y, needed.y);
+            EXPECT_GE(dialog.GetClientSize().x, needed.x);
+            SaveScreenshot(&dialog, wxString::FromUTF8(name) + wxS("-waits-for-another-window"));
+            ClickCentre(stop);
+        });
+        timer.Start(50);
+        choose(command);
+        timer.Stop();
+        EXPECT_TRUE(seen);
+        ASSERT_EQ(asked + 1, waitForMessages(asked + 1).size());
+        EXPECT_FALSE(dialog.IsShown());
+        EXPECT_TRUE(grid()->IsEnabled());
+        EXPECT_TRUE(ReadAll(path) == before);
+    }
 }
