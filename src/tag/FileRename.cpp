@@ -11,6 +11,7 @@
 #include "tag/FileFaults.h"
 #include "tag/SaveJournal.h"
 #include "tag/SaveNotes.h"
+#include "tag/SideNames.h"
 
 namespace fio
 {
@@ -186,8 +187,7 @@ bool RenameThroughTemporary(const std::string& from, const std::string& to, cons
 {
     const size_t slash = from.rfind('/');
     const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
-                             ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
-                             ".lvrename.mp3";
+                             SideNameOf(st.st_ino, ".lvrename.mp3");
     SaveJournal::RenameRecord record;
     if (!record.write(from, to, temp, st) || !RenameStep(from, temp))
         return false;

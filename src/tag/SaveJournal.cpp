@@ -18,6 +18,7 @@
 
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
+#include "tag/SideNames.h"
 #include "tag/TagSum.h"
 
 namespace fio
@@ -1304,15 +1305,20 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
         IoStats::add(IoStats::Open);
         if (DIR* files = ::opendir(loaded.c_str()))
         {
-            std::vector<std::string> stale;
+            std::vector<std::string> stale, marked;
             std::vector<std::pair<std::string, uint64_t>> swapped;
             IoStats::add(IoStats::Read);
             while (const struct dirent* ent = ::readdir(files))
             {
+                uint64_t ino = 0;
+                std::string ending;
+                SideMark mark;
                 if (IsEarlierBackupName(ent->d_name))
                     stale.push_back(ent->d_name);
-                else if (const uint64_t ino = NewFileNameInode(ent->d_name))
-                    swapped.emplace_back(ent->d_name, ino);
+                else if (const uint64_t earlier = NewFileNameInode(ent->d_name))
+                    swapped.emplace_back(ent->d_name, earlier);
+                else if (ParseSideName(ent->d_name, ino, ending, mark) && (ending == ".lvsave" || ending == ".lvbackup"))
+                    marked.push_back(ent->d_name);
             }
             IoStats::add(IoStats::Other);
             ::closedir(files);
@@ -1327,6 +1333,18 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
             for (const auto& file : swapped)
                 if (IsSwappedOutFile(base + file.first, file.second))
                     Remove(base + file.first);
+            // What a save left under a name of its own, once its writer is gone:
+            // a backup no committed entry names, a new file that never took its
+            // name or the old content a grown save swapped out.
+            for (const std::string& name : marked)
+            {
+                struct stat st;
+                IoStats::add(IoStats::Stat);
+                if (::lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    !named.count(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino))) &&
+                    SideWriterGone(base + name, name.c_str()))
+                    Remove(base + name);
+            }
         }
     }
     std::sort(m_committed.begin(), m_committed.end());

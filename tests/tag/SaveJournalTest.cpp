@@ -294,7 +294,8 @@ TEST(SaveJournal, GenerationIsAskedThroughTheValueTheRequestDeclares)
 // by the first load, which says so, and nothing else is ever put back; nothing
 // is left in the journal nor beside the names. Names of 255 bytes and a disk
 // without unnamed files change nothing (there, the named new file, and a backup
-// killed just after it was made, stay beside the name until its next save).
+// killed just after it was made, stay beside the name until the next load of
+// its folder).
 TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -355,12 +356,13 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
             if (!v.unnamedFiles)
             {
                 // The named new file and a backup made just before the kill are
-                // stale: the next save through the name removes them.
+                // stale: the next load of the folder removes them, their save's
+                // process having ended.
                 if (Exists(backup))
                 {
                     EXPECT_EQ(0u, ReadAll(backup).size());
                 }
-                EXPECT_TRUE(fio::RewriteFile::RemoveLeftovers(names.first));
+                const fio::SaveJournal::LoadScope folderLoad(names.a.path());
             }
             names.expectClean();
         }
