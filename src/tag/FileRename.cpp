@@ -10,6 +10,7 @@
 #include "tag/File.h"
 #include "tag/FileFaults.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
 
 namespace fio
@@ -185,9 +186,8 @@ namespace
 bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
 {
     const size_t slash = from.rfind('/');
-    const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
-                             ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
-                             ".lvrename.mp3";
+    const std::string temp =
+        savenames::HiddenRename(slash == std::string::npos ? std::string() : from.substr(0, slash + 1), st.st_ino);
     SaveJournal::RenameRecord record;
     if (!record.write(from, to, temp, st) || !RenameStep(from, temp))
         return false;

@@ -16,6 +16,7 @@
 #include "tag/FileFaults.h"
 #include "tag/FileRename.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
 
 namespace fio
@@ -28,36 +29,14 @@ wxString NameOf(const wxString& path)
     return wxFileName(path).GetFullName();
 }
 
-// The names of what a save keeps beside a file, made from the file's inode: short
-// beside a name of any length, the same for every name of the file in a folder.
-wxString SideName(const wxString& folder, uint64_t inode, const char* suffix)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "/.lumivox-%llu%s", static_cast<unsigned long long>(inode), suffix);
-    return folder + wxString::FromAscii(name);
-}
-
-// The complete new file of a save, before it takes the file's name.
 wxString NewName(const wxString& folder, uint64_t inode)
 {
-    return SideName(folder, inode, ".lvsave");
+    return savenames::HiddenNew(folder, inode);
 }
 
 wxString BackupName(const wxString& folder, uint64_t inode)
 {
-    return SideName(folder, inode, ".lvbackup");
-}
-
-// What an earlier version left beside a name: ".NAME" with these endings (none
-// where such a name would be too long to exist).
-const char* const EarlierEndings[] = {".lvsave", ".lvbackup", ".lvbackup-part"};
-
-wxString EarlierName(const wxString& target, const char* ending)
-{
-    const wxString name = NameOf(target);
-    if (PathBytes(name).size() + 1 + std::strlen(ending) > NAME_MAX)
-        return wxString();
-    return FolderOf(target) + wxS("/.") + name + wxString::FromAscii(ending);
+    return savenames::HiddenBackup(folder, inode);
 }
 
 // An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
@@ -188,9 +167,9 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
     const wxString folder = FolderOf(target);
     if (!Unlink(BackupName(folder, st.st_ino)) || !Unlink(NewName(folder, st.st_ino)))
         return false;
-    for (const char* ending : EarlierEndings)
+    for (const char* ending : savenames::EarlierEndings)
     {
-        const wxString earlier = EarlierName(target, ending);
+        const wxString earlier = savenames::Earlier(target, ending);
         if (!earlier.empty() && !Unlink(earlier))
             return false;
     }
