@@ -20,7 +20,8 @@ bool IsRecordedBackup(const Entry& e, struct stat& b)
            uint64_t(b.st_dev) == e.dev && uint64_t(b.st_ino) == e.backupIno && int64_t(b.st_size) == e.backupSize;
 }
 
-bool KeepBeside(const Entry& e, const std::string& nameBytes, const std::string& backupBytes, std::string& kept)
+bool KeepBeside(const Entry& e, const std::string& nameBytes, const std::string& backupBytes, std::string& kept,
+                mode_t mode)
 {
     std::vector<std::string> places{nameBytes};
     if (FolderBytesOf(nameBytes) != FolderBytesOf(e.target))
@@ -30,14 +31,23 @@ bool KeepBeside(const Entry& e, const std::string& nameBytes, const std::string&
     {
         const std::string folder = FolderBytesOf(beside);
         const wxString name = Text(NameBytesOf(beside));
-        for (int n = 1; n <= 100; ++n)
+        for (int n = 1; n <= savenames::KeptBackupNumbers + 1; ++n)
         {
-            kept = folder + (folder == "/" ? "" : "/") + PathBytes(savenames::KeptBackup(name, n));
+            const wxString keptName = n <= savenames::KeptBackupNumbers
+                                          ? savenames::KeptBackup(name, n)
+                                          : savenames::KeptBackupOfEntry(name, e.dev, e.ino, e.backupIno);
+            kept = folder + (folder == "/" ? "" : "/") + PathBytes(keptName);
             if (Faults::hit(true))
                 return false;
             // Never over a file of that name, also where the disk has no RENAME_NOREPLACE.
             if (RenameStep(backupBytes, kept))
             {
+                // An ordinary file of the user's, readable as the file was.
+                if (mode != 0)
+                {
+                    IoStats::add(IoStats::Other);
+                    ::chmod(kept.c_str(), mode & 0777);
+                }
                 SyncFolder(Text(folder));   // the backup is kept whether or not this is sure
                 return true;
             }

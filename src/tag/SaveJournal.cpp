@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <functional>
 #include <fcntl.h>
@@ -205,6 +206,8 @@ bool BackupUsable(const Entry& e, const struct stat& t, File& to, struct stat& b
 }
 
 thread_local SaveJournal::LoadScope* t_scope = nullptr;
+// An entry that no load has resolved for this long is resolved at the program's start.
+const time_t StaleEntrySeconds = 7 * 24 * 3600;
 } // namespace
 
 wxString SaveJournal::Folder()
@@ -407,7 +410,7 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
     if (content == Content::Other)
     {
         std::string kept;
-        if (!KeepBeside(e, name, backupBytes, kept))
+        if (!KeepBeside(e, name, backupBytes, kept, toSt.st_mode))
             return Outcome::Failed;
         if (backupPath)
             *backupPath = Text(kept);
@@ -627,6 +630,21 @@ std::string FindInFolder(const Entry& e)
     return std::string();
 }
 
+// Tells what a put-back did to the file named `name`, into `notes` when given.
+void TellTo(std::vector<FileNote>* notes, SaveJournal::Outcome outcome, const wxString& name, const wxString& backup,
+            int error)
+{
+    if (!notes)
+        return SaveJournal::Tell(outcome, name, backup, error);
+    std::vector<SaveNote> told;
+    {
+        SaveNotes collect(told);
+        SaveJournal::Tell(outcome, name, backup, error);
+    }
+    for (SaveNote& n : told)
+        notes->push_back(FileNote{name, std::move(n)});
+}
+
 // An entry of a save through a name in the loaded folder that no longer names
 // its file: true when it was dealt with (the entry is gone).
 bool ResolveNameGone(const Entry& e, const std::string& entryPath, Named named, std::vector<FileNote>* notes)
@@ -650,19 +668,7 @@ bool ResolveNameGone(const Entry& e, const std::string& entryPath, Named named, 
         const SaveJournal::Outcome outcome = SaveJournal::PutBack(e.dev, e.ino, Text(found), &backup);
         if (outcome == SaveJournal::Outcome::Busy)
             return false;
-        const int error = LastError();
-        if (notes)
-        {
-            std::vector<SaveNote> told;
-            {
-                SaveNotes collect(told);
-                SaveJournal::Tell(outcome, Text(found), backup, error);
-            }
-            for (SaveNote& n : told)
-                notes->push_back(FileNote{Text(found), std::move(n)});
-        }
-        else
-            SaveJournal::Tell(outcome, Text(found), backup, error);
+        TellTo(notes, outcome, Text(found), backup, LastError());
         IoStats::add(IoStats::Stat);
         return ::lstat(entryPath.c_str(), &b) != 0;
     }
@@ -847,6 +853,71 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
         }
     }
     std::sort(m_committed.begin(), m_committed.end());
+}
+
+void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
+{
+    const std::string folder = FolderBytes();
+    if (folder.empty())
+        return;
+    std::vector<std::pair<std::string, savenames::EntryKind>> entries;
+    IoStats::add(IoStats::Open);
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        IoStats::add(IoStats::Read);
+        while (const struct dirent* ent = ::readdir(dir))
+        {
+            uint64_t dev = 0, ino = 0;
+            const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
+            if (kind == savenames::EntryKind::Committed || kind == savenames::EntryKind::Rename)
+                entries.emplace_back(folder + "/" + ent->d_name, kind);
+        }
+        IoStats::add(IoStats::Other);
+        ::closedir(dir);
+    }
+    const auto folderGone = [](const std::string& path) {
+        struct stat st;
+        IoStats::add(IoStats::Stat);
+        return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    };
+    const time_t now = std::time(nullptr);
+    for (const auto& [path, kind] : entries)
+    {
+        struct stat es;
+        std::string text;
+        IoStats::add(IoStats::Stat);
+        if (::lstat(path.c_str(), &es) != 0 || !S_ISREG(es.st_mode) || HeldOpen(path) ||
+            !ReadEntry(path, text, kind == savenames::EntryKind::Rename ? MaxRecordBytes : MaxEntryBytes))
+            continue;
+        if (kind == savenames::EntryKind::Rename)
+        {
+            RenameFields r;
+            if (ParseRename(text, r) && folderGone(r.folder))
+                Remove(path);
+            continue;
+        }
+        Entry e;
+        if (!Parse(text, e))
+            continue;
+        // Its backup lived in that folder.
+        if (folderGone(FolderBytesOf(e.target)))
+        {
+            Remove(path);
+            continue;
+        }
+        if (now - es.st_mtime < StaleEntrySeconds)
+            continue;
+        const Named how = StillNamed(e);
+        if (how != Named::Yes)
+        {
+            ResolveNameGone(e, path, how, notes);
+            continue;
+        }
+        wxString backup;
+        const Outcome outcome = PutBack(e.dev, e.ino, Text(e.target), &backup);
+        if (outcome != Outcome::Busy)
+            TellTo(notes, outcome, Text(e.target), backup, LastError());
+    }
 }
 
 SaveJournal::LoadScope::~LoadScope()

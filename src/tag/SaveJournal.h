@@ -144,6 +144,13 @@ public:
     // The inode generation of the open file, -1 where the file system has none.
     static int64_t Generation(int fd);
 
+    // At the program's start: the entries whose folder is gone are dropped, and
+    // those that no load has found for a week are resolved (the file under the
+    // save's name put back, or its backup kept beside it; a file not found keeps
+    // its backup visible beside the name the save used). What was kept is added to
+    // `notes` (each with the path of its file), else logged.
+    static void TidyAtStart(std::vector<FileNote>* notes = nullptr);
+
     // The record of a change of letter case through a temporary name, written and
     // synced before its first step and held (locked) while it runs; it goes when
     // the rename is done (or undone). A record left by a rename that was killed

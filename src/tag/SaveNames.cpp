@@ -106,12 +106,15 @@ bool IsEarlierBackup(const char* name)
            std::strncmp(name, ".lumivox-", 9) != 0;
 }
 
-wxString KeptBackup(const wxString& name, int n)
+namespace
+{
+// The kept name of `name` with `mark` before ".mp3" (empty for the first).
+wxString Kept(const wxString& name, const std::string& mark)
 {
     std::string stem = PathBytes(name);
     if (stem.size() > 4 && wxString(stem.substr(stem.size() - 4).c_str(), wxConvISO8859_1).Lower() == wxS(".mp3"))
         stem.resize(stem.size() - 4);
-    const std::string ending = std::string(KeptEnding) + (n > 1 ? " " + std::to_string(n) : std::string()) + ".mp3";
+    const std::string ending = std::string(KeptEnding) + (mark.empty() ? mark : " " + mark) + ".mp3";
     if (stem.size() + ending.size() > MaxNameBytes)
     {
         stem.resize(MaxNameBytes - ending.size());
@@ -122,6 +125,19 @@ wxString KeptBackup(const wxString& name, int n)
             stem.pop_back();
     }
     return wxString((stem + ending).c_str(), *wxConvFileName);
+}
+} // namespace
+
+wxString KeptBackup(const wxString& name, int n)
+{
+    return Kept(name, n > 1 ? std::to_string(n) : std::string());
+}
+
+wxString KeptBackupOfEntry(const wxString& name, uint64_t dev, uint64_t ino, uint64_t backupIno)
+{
+    char mark[80];
+    std::snprintf(mark, sizeof mark, "-%" PRIx64, backupIno);
+    return Kept(name, Entry(dev, ino) + mark);
 }
 
 } // namespace savenames

@@ -49,6 +49,10 @@ bool IsEarlierBackup(const char* name);
 // `name` is kept beside it ("NAME.backup-before-interrupted-save.mp3", the name
 // shortened to fit), with " 2", " 3" ... before ".mp3" for the `n`-th such name.
 wxString KeptBackup(const wxString& name, int n = 1);
+constexpr int KeptBackupNumbers = 100;
+// Past the numbered names: "NAME.backup-before-interrupted-save DEV-INO-BACKUPINO.mp3",
+// made from the entry of the save (its file and backup), which no other kept backup has.
+wxString KeptBackupOfEntry(const wxString& name, uint64_t dev, uint64_t ino, uint64_t backupIno);
 
 } // namespace savenames
 } // namespace fio
