@@ -17,6 +17,7 @@
 #include "tag/FileFaults.h"
 #include "tag/FileRename.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
 #include "tag/SideNames.h"
 
@@ -34,24 +35,12 @@ wxString NameOf(const wxString& path)
 // backup of a rewrite in place: names no other save makes (SideNames).
 wxString NewName(const wxString& folder, uint64_t inode)
 {
-    return SideName(folder, inode, ".lvsave");
+    return savenames::HiddenNew(folder, inode);
 }
 
 wxString BackupName(const wxString& folder, uint64_t inode)
 {
-    return SideName(folder, inode, ".lvbackup");
-}
-
-// What an earlier version left beside a name: ".NAME" with these endings (none
-// where such a name would be too long to exist).
-const char* const EarlierEndings[] = {".lvsave", ".lvbackup", ".lvbackup-part"};
-
-wxString EarlierName(const wxString& target, const char* ending)
-{
-    const wxString name = NameOf(target);
-    if (PathBytes(name).size() + 1 + std::strlen(ending) > NAME_MAX)
-        return wxString();
-    return FolderOf(target) + wxS("/.") + name + wxString::FromAscii(ending);
+    return savenames::HiddenBackup(folder, inode);
 }
 
 // An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
@@ -193,9 +182,9 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
         if (SideWriterGone(bytes, bytes.c_str() + bytes.rfind('/') + 1) && !Unlink(own))
             return false;
     }
-    for (const char* ending : EarlierEndings)
+    for (const char* ending : savenames::EarlierEndings)
     {
-        const wxString earlier = EarlierName(target, ending);
+        const wxString earlier = savenames::Earlier(target, ending);
         if (!earlier.empty() && !Unlink(earlier))
             return false;
     }
