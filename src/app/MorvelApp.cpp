@@ -2,12 +2,14 @@
 
 #include "app/MorvelFrame.h"
 #include "core/AppNames.h"
+#include "core/FileFailures.h"
 #include "core/Prompter.h"
 #include "core/SettingsStore.h"
 #include "picture/ImageHandlers.h"
 #include "shell/DialogPrompter.h"
 #include "shell/ToolkitClipboard.h"
 #include "tag/MP3FieldCode.h"
+#include "tag/SaveJournal.h"
 
 #include <cstdlib>
 #include <wx/cmdline.h>
@@ -18,9 +20,23 @@
 static_assert(CommonTag == 0 && Id3v1Tag == 1 && Id3v2Tag == 2 && CurrentTag == 3, "TagMode values");
 static_assert(SyncId3v1ToId3v2 == 0 && SyncId3v2ToId3v1 == 1 && SyncBothWays == 2, "TagSyncWay values");
 
+namespace
+{
+// What the tidying of the journal of interrupted saves at start did, to be told once
+// the main window is shown.
+wxString& JournalNotice()
+{
+    static wxString notice;
+    return notice;
+}
+} // namespace
+
 void PrepareApplication()
 {
     StartSettings();
+    std::vector<FileNote> notes;
+    fio::SaveJournal::TidyAtStart(&notes);
+    JournalNotice() = LoadNotesMessage(notes);
     RegisterImageHandlers();
     ToolkitClipboard::InstallForProgram();
 }
@@ -40,12 +56,16 @@ void ShowMainFrame(MorvelFrame* frame, const wxString& folder)
 {
     frame->Show();
     const wxString notice = TakeSettingsNotice();
-    if (folder.empty() && notice.empty())
+    wxString saves;
+    saves.swap(JournalNotice());
+    if (folder.empty() && notice.empty() && saves.empty())
         return;
     // One after the other: the folder's load never runs under the message.
-    frame->whenPlaced([frame, folder, notice] {
+    frame->whenPlaced([frame, folder, notice, saves] {
         if (!notice.empty() && Prompter::Exists())
             Prompter::Instance().message(notice, wxS("Settings"), Prompter::Icon::Warning);
+        if (!saves.empty() && Prompter::Exists())
+            Prompter::Instance().message(saves, wxS("Interrupted saves"), Prompter::Icon::Warning);
         if (!folder.empty())
             frame->openFolderArgument(folder);
     });

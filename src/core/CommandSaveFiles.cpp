@@ -141,6 +141,8 @@ void FileRound::takeNotes(int fnum)
             leftOut << (leftOut.empty() ? wxS("") : wxS("; ")) << SaveNoteText(n);
         else if (n.kind == SaveNote::FolderNotSynced)
             m_unsynced.push_back(shown + wxS(": ") + fio::ErrorText(n.error));
+        else if (n.kind == SaveNote::NoLocks)
+            m_noLocks.push_back(n.detail);
     }
     if (!leftOut.empty())
         m_notes.push_back(shown + wxS(": ") + leftOut);
@@ -165,12 +167,15 @@ void FileRound::finish(bool dropSnapshots, const wxString& caption)
         text << (text.empty() ? wxS("") : wxS("\n\n")) << SavedWithNotesMessage(m_notes);
     if (!m_unsynced.empty())
         text << (text.empty() ? wxS("") : wxS("\n\n")) << UnsyncedFoldersMessage(m_unsynced);
+    if (!m_noLocks.empty())
+        text << (text.empty() ? wxS("") : wxS("\n\n")) << NoLocksMessage(m_noLocks);
     if (!text.empty() && Prompter::Exists())
         Prompter::Instance().message(text, caption,
                                      m_failures.empty() ? Prompter::Icon::Warning : Prompter::Icon::Error);
     m_failures.clear();
     m_notes.clear();
     m_unsynced.clear();
+    m_noLocks.clear();
     m_stopped.clear();
 }
 

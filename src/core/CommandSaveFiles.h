@@ -41,7 +41,8 @@ public:
     // and tells the user under `caption`, in one message: that Stop ended the
     // round, the failed files and why (with what a failed save could not undo),
     // then the files saved with something left out (SaveNote), then those whose
-    // folder could not be synced afterwards.
+    // folder could not be synced afterwards, then the folders whose disk has no
+    // file locks.
     void finish(bool dropSnapshots, const wxString& caption);
 
     const std::vector<int>& handled() const { return m_handled; }
@@ -73,6 +74,7 @@ private:
     std::vector<wxString> m_failures;   // per failed file: its path and why
     std::vector<wxString> m_notes;      // per saved file: its path and what was left out
     std::vector<wxString> m_unsynced;   // per saved file whose folder was not synced: its path and why
+    std::vector<wxString> m_noLocks;    // the folders whose disk refuses locks, each once
     wxString m_stopped;                 // what Stop left
 };
 

@@ -229,6 +229,24 @@ wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines)
                            lines);
 }
 
+wxString NoLocksMessage(const std::vector<wxString>& folders)
+{
+    std::vector<wxString> shown;
+    shown.reserve(folders.size());
+    for (const wxString& folder : folders)
+        shown.push_back(ShownName(folder));
+    return FileListMessage(
+        folders.size() == 1
+            ? wxString(wxS("The disk of this folder does not lock files. Saves of this program on this computer "
+                           "still wait for each other there, but another program or another computer may change "
+                           "a file while it is saved:"))
+            : wxString::Format(wxS("The disks of these %zu folders do not lock files. Saves of this program on this "
+                                   "computer still wait for each other there, but another program or another "
+                                   "computer may change a file while it is saved:"),
+                               folders.size()),
+        shown);
+}
+
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
     std::vector<wxString> putBack, kept, damaged, nameGone, renamed, unrenamed, hidden;

@@ -45,6 +45,10 @@ wxString FailureNoteText(const SaveNote& note, const wxString& path);
 // afterwards, one line each ("path: Input/output error").
 wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines);
 
+// The message part naming the folders whose disk refuses file locks (a network
+// or FUSE disk), found by the saves, each folder once while the program runs.
+wxString NoLocksMessage(const std::vector<wxString>& folders);
+
 // The parts of a load's message that tell of interrupted saves found (one part per
 // kind: files put back, files left as they are with the old content kept beside
 // them, files that may be damaged), joined by blank lines; empty when none.

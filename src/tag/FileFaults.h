@@ -33,7 +33,8 @@ struct Faults
     // EINVAL), link() answers `linkErrno` (vfat: EPERM), and with `caseInsensitive`
     // a name that differs from an existing one in letter case alone names that
     // file (vfat, exFAT, SMB); renameat2 with RENAME_EXCHANGE answers
-    // `exchangeErrno` (NFS, FUSE: EINVAL). Zero and false: as the disk is.
+    // `exchangeErrno` (NFS, FUSE: EINVAL); the locks of a file answer `lockErrno`.
+    // Zero and false: as the disk is.
     // reset() clears them.
     struct Quirks
     {
@@ -42,6 +43,8 @@ struct Faults
         bool caseInsensitive = false;
         bool inodesChange = false;   // File::inodeMayChange() answers true
         int exchangeErrno = 0;
+        int lockErrno = 0;           // fcntl locks of the user's files answer this (NFS
+                                     // without a lock daemon: ENOLCK; FUSE: EOPNOTSUPP)
     };
     static void setQuirks(const Quirks& quirks);
     static const Quirks& quirks();

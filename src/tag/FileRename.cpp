@@ -10,7 +10,9 @@
 #include "tag/File.h"
 #include "tag/FileFaults.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
+#include "tag/SideNames.h"
 
 namespace fio
 {
@@ -118,6 +120,29 @@ int SysUnlink(const std::string& path)
     return ::unlink(path.c_str());
 }
 
+// Whether the folder lists `path`'s name spelt as it is (a case-insensitive disk
+// finds a name under any letter case; its listing keeps the spelling given).
+bool ListedAsSpelt(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    bool listed = false;
+    IoStats::add(IoStats::Open);
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        IoStats::add(IoStats::Read);
+        while (const dirent* e = ::readdir(dir))
+            if (name == e->d_name)
+            {
+                listed = true;
+                break;
+            }
+        ::closedir(dir);
+    }
+    return listed;
+}
+
 // A file system that has no RENAME_NOREPLACE (NFS, FUSE without it) answers so.
 bool NoReplaceRefused(int err)
 {
@@ -185,9 +210,8 @@ namespace
 bool RenameThroughTemporary(const std::string& from, const std::string& to, const struct stat& st)
 {
     const size_t slash = from.rfind('/');
-    const std::string temp = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) +
-                             ".lumivox-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) +
-                             ".lvrename.mp3";
+    const std::string temp =
+        savenames::HiddenRename(slash == std::string::npos ? std::string() : from.substr(0, slash + 1), st.st_ino);
     SaveJournal::RenameRecord record;
     if (!record.write(from, to, temp, st) || !RenameStep(from, temp))
         return false;
@@ -293,11 +317,12 @@ RenameEnd FinishRenameThroughTemporary(const std::string& from, const std::strin
         return RenameEnd::NoTemporary;   // no file a rename left
     // Also under a name of its own (a step cut short between its link and its
     // unlink): the temporary name goes.
+    // A name counts only as the folder spells it: on a case-insensitive disk the new
+    // name of a change of letter case finds the file under its old spelling.
     for (const std::string* name : {&to, &from})
     {
         struct stat s;
-        IoStats::add(IoStats::Stat);
-        if (::lstat(name->c_str(), &s) == 0 && SameFile(s, t))
+        if (Lstat(*name, &s) == 0 && SameFile(s, t) && ListedAsSpelt(*name))
         {
             if (SysUnlink(temp) != 0 && errno != ENOENT)
             {

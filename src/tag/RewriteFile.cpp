@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -16,7 +17,9 @@
 #include "tag/FileFaults.h"
 #include "tag/FileRename.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
+#include "tag/SideNames.h"
 
 namespace fio
 {
@@ -28,36 +31,16 @@ wxString NameOf(const wxString& path)
     return wxFileName(path).GetFullName();
 }
 
-// The names of what a save keeps beside a file, made from the file's inode: short
-// beside a name of any length, the same for every name of the file in a folder.
-wxString SideName(const wxString& folder, uint64_t inode, const char* suffix)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "/.lumivox-%llu%s", static_cast<unsigned long long>(inode), suffix);
-    return folder + wxString::FromAscii(name);
-}
-
-// The complete new file of a save, before it takes the file's name.
+// The complete new file of a save, before it takes the file's name, and the
+// backup of a rewrite in place: names no other save makes (SideNames).
 wxString NewName(const wxString& folder, uint64_t inode)
 {
-    return SideName(folder, inode, ".lvsave");
+    return savenames::HiddenNew(folder, inode);
 }
 
 wxString BackupName(const wxString& folder, uint64_t inode)
 {
-    return SideName(folder, inode, ".lvbackup");
-}
-
-// What an earlier version left beside a name: ".NAME" with these endings (none
-// where such a name would be too long to exist).
-const char* const EarlierEndings[] = {".lvsave", ".lvbackup", ".lvbackup-part"};
-
-wxString EarlierName(const wxString& target, const char* ending)
-{
-    const wxString name = NameOf(target);
-    if (PathBytes(name).size() + 1 + std::strlen(ending) > NAME_MAX)
-        return wxString();
-    return FolderOf(target) + wxS("/.") + name + wxString::FromAscii(ending);
+    return savenames::HiddenBackup(folder, inode);
 }
 
 // An unnamed file in the folder (O_TMPFILE), or -1 where the file system has none.
@@ -183,14 +166,25 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
         return Failed(LastError() == EBUSY ? EBUSY : EWOULDBLOCK);
     if (putBack && journalled == SaveJournal::Outcome::PutBack)
         *putBack = true;
-    // Whatever else lies beside the name is stale: a backup no committed entry
-    // names is never put back, a new file that never took the name is dropped.
+    // What an earlier version left beside the name is stale: a backup no committed
+    // entry names is never put back, a new file that never took the name is
+    // dropped. (What this version's saves leave has names of their own, which a
+    // load of the folder removes once their writer is gone.)
     const wxString folder = FolderOf(target);
-    if (!Unlink(BackupName(folder, st.st_ino)) || !Unlink(NewName(folder, st.st_ino)))
+    if (!Unlink(EarlierSideName(folder, st.st_ino, ".lvbackup")) ||
+        !Unlink(EarlierSideName(folder, st.st_ino, ".lvsave")))
         return false;
-    for (const char* ending : EarlierEndings)
+    // So is what a save of this process that ended left under its names.
+    for (const char* ending : {".lvbackup", ".lvsave"})
     {
-        const wxString earlier = EarlierName(target, ending);
+        const wxString own = SideName(folder, st.st_ino, ending);
+        const std::string bytes = PathBytes(own);
+        if (SideWriterGone(bytes, bytes.c_str() + bytes.rfind('/') + 1) && !Unlink(own))
+            return false;
+    }
+    for (const char* ending : savenames::EarlierEndings)
+    {
+        const wxString earlier = savenames::Earlier(target, ending);
         if (!earlier.empty() && !Unlink(earlier))
             return false;
     }
@@ -203,7 +197,26 @@ wxString RewriteFile::BackupPath(const wxString& target)
     struct stat st;
     if (::stat(PathBytes(resolved).c_str(), &st) != 0)
         return wxString();
-    return BackupName(FolderOf(resolved), st.st_ino);
+    const wxString folder = FolderOf(resolved);
+    if (DIR* dir = ::opendir(PathBytes(folder).c_str()))
+    {
+        wxString found;
+        while (const struct dirent* ent = ::readdir(dir))
+        {
+            uint64_t ino = 0;
+            std::string ending;
+            SideMark mark;
+            if (ParseSideName(ent->d_name, ino, ending, mark) && ino == uint64_t(st.st_ino) && ending == ".lvbackup")
+            {
+                found = folder + wxS("/") + wxString(ent->d_name, *wxConvFileName);
+                break;
+            }
+        }
+        ::closedir(dir);
+        if (!found.empty())
+            return found;
+    }
+    return BackupName(folder, st.st_ino);
 }
 
 bool RewriteFile::RewritesInPlace(const struct stat& st)
@@ -272,6 +285,7 @@ bool RewriteFile::open()
     if (::stat(PathBytes(m_target).c_str(), &st) != 0)
         return Failed();
     const wxString name = NewName(FolderOf(m_target), st.st_ino);
+    m_newHold.hold(name);
     IoStats::add(IoStats::Open);
     const int named = ::open(PathBytes(name).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (named < 0)
@@ -327,7 +341,8 @@ bool RewriteFile::replace(const struct stat& st)
     const wxString name = m_namedNew.empty() ? NewName(FolderOf(m_target), st.st_ino) : m_namedNew;
     if (m_namedNew.empty())
     {
-        if (!Unlink(name) || !LinkUnnamed(m_file.fd(), name))
+        m_newHold.hold(name);
+        if (!LinkUnnamed(m_file.fd(), name))
             return false;
         m_namedNew = name;
     }
@@ -390,6 +405,7 @@ bool RewriteFile::rewriteInPlace()
         return false;
     const wxString folder = FolderOf(m_target);
     const wxString backupName = BackupName(folder, targetSt.st_ino);
+    const SideNameHold backupHold(backupName);
     bool unsupported = false;
     int fd = OpenUnnamed(folder, unsupported);
     bool named = false;   // the backup has its name

@@ -5,6 +5,7 @@
 
 #include "tag/File.h"
 #include "tag/SaveLock.h"
+#include "tag/SideNames.h"
 
 struct stat;
 
@@ -25,8 +26,9 @@ namespace fio
 // open() takes the file's SaveLock unless this thread holds it already (the
 // caller took it before it read the file), and keeps it until destruction.
 // What a save keeps beside a file has a short name made from the file's inode
-// (".lumivox-INODE.lvsave", ".lumivox-INODE.lvbackup"), so that it fits beside a
-// name of any valid length. commit() false: the file is as it was.
+// and the saving process (".lumivox-INODE-MARK.lvsave", ".lumivox-INODE-MARK.lvbackup",
+// see SideNames), so that it fits beside a name of any valid length and no other
+// save makes it. commit() false: the file is as it was.
 class RewriteFile
 {
 public:
@@ -67,14 +69,14 @@ public:
 
     // Before a save of the file at `path`: puts back a rewrite in place through any
     // of its names that was interrupted (its journal entry committed), then
-    // removes what else an interrupted save left beside this name (a stale
-    // backup, a new file that never took the name; also under an earlier
-    // version's names). `putBack` tells whether the file was put back from a
+    // removes what an earlier version's interrupted save left beside this name (a
+    // stale backup, a new file that never took the name); this version's are
+    // removed by a load of the folder once their writer is gone. `putBack` tells whether the file was put back from a
     // backup (and synced); `named` gets the status of the file the name leads to
     // (untouched when there is none). False when a put-back or a removal failed.
     static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr, struct stat* named = nullptr);
-    // The name of the backup an in-place rewrite of the file at `target` keeps
-    // beside it (empty when the file cannot be reached).
+    // The name of the backup an in-place rewrite of the file at `target` by this
+    // process keeps beside it (empty when the file cannot be reached).
     static wxString BackupPath(const wxString& target);
     // Whether a save rewrites a file of these properties in place rather than
     // putting a new file in its place: it has several names, or an owner or group
@@ -95,6 +97,7 @@ private:
     wxString m_failureReason;
     File m_file;
     SaveLock m_lock;   // unless the thread held the file's lock before open()
+    SideNameHold m_newHold;   // the new file's name, held until it is gone or in place
     Stage m_stage = Building;
     uint64_t m_checkedDev = 0;
     uint64_t m_checkedIno = 0;

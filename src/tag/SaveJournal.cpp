@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <functional>
 #include <fcntl.h>
@@ -18,93 +17,19 @@
 
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
-#include "tag/TagSum.h"
+#include "tag/JournalEntry.h"
+#include "tag/KeptBackup.h"
+#include "tag/PutBackContent.h"
+#include "tag/SaveNames.h"
+#include "tag/SideNames.h"
 
 namespace fio
 {
 
+using namespace journal;
+
 namespace
 {
-// The first line of an entry; an earlier version's entries (1) have no backup
-// line: their backup is ".NAME.lvbackup" beside the name the save used; neither
-// theirs nor those of version 2 have the new length and the inode generation,
-// and none before version 4 has the checksums of what the rewrite wrote.
-const char Heading1[] = "Lumivox in-place save 1";
-const char Heading2[] = "Lumivox in-place save 2";
-const char Heading3[] = "Lumivox in-place save 3";
-const char Heading[] = "Lumivox in-place save 4";
-const char RenameHeading[] = "Lumivox rename 1";
-const char Uncommitted[] = ".new";
-const char RenameEnding[] = ".rename";
-// An entry is a few lines and a line per MiB of the file: anything longer is no
-// entry of ours (this bound holds files of 30 GiB).
-const size_t MaxEntryBytes = 64 << 20;
-const size_t MaxRecordBytes = 16 * 1024;
-const size_t MaxPathBytes = 4096;
-const size_t MaxNameBytes = 255;
-// An entry of version 3 tells the file as its rewrite left it by time: a change
-// up to this much later than the entry's last touch counts as the rewrite's.
-const long MarginSeconds = 3;
-const char KeptEnding[] = ".backup-before-interrupted-save";
-const int64_t Block = SaveJournal::Block;
-const int64_t Page = SaveJournal::Page;
-
-// What an entry says.
-struct Entry
-{
-    uint64_t dev = 0;
-    uint64_t ino = 0;
-    std::string target;       // the bytes of the name the save used
-    std::string backupName;   // the backup's name in the target's folder
-    uint64_t backupIno = 0;
-    int64_t backupSize = -1;
-    int version = 4;
-    int64_t newSize = -1;      // -1: not known
-    int64_t generation = -1;   // -1: not known
-    // The checksums of the pages the rewrite recorded before it wrote them, from
-    // the first page on.
-    std::vector<uint32_t> pages;
-
-    std::string folder() const { return target.substr(0, target.rfind('/') + 1); }
-    std::string backupPath() const { return folder() + backupName; }
-};
-
-std::string EntryName(uint64_t dev, uint64_t ino)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "%" PRIx64 "-%" PRIx64, dev, ino);
-    return name;
-}
-
-enum class EntryKind
-{
-    None,
-    Committed,
-    Uncommitted,
-    Rename
-};
-
-// The kind of a file name of the journal's folder ("<dev>-<ino>" in hexadecimal,
-// with ".new" when uncommitted, ".rename" for a rename's record).
-EntryKind ParseEntryName(const char* name, uint64_t& dev, uint64_t& ino)
-{
-    const auto hex = [](const char*& p, uint64_t& out) {
-        const char* from = p;
-        out = 0;
-        for (; (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'); ++p)
-            out = out * 16 + uint64_t(*p <= '9' ? *p - '0' : *p - 'a' + 10);
-        return p > from && p - from <= 16;
-    };
-    const char* p = name;
-    if (!hex(p, dev) || *p++ != '-' || !hex(p, ino))
-        return EntryKind::None;
-    if (*p == '\0')
-        return EntryKind::Committed;
-    if (std::strcmp(p, Uncommitted) == 0)
-        return EntryKind::Uncommitted;
-    return std::strcmp(p, RenameEnding) == 0 ? EntryKind::Rename : EntryKind::None;
-}
-
 std::string FolderBytes()
 {
     return PathBytes(SaveJournal::Folder());
@@ -113,222 +38,7 @@ std::string FolderBytes()
 std::string EntryPath(uint64_t dev, uint64_t ino)
 {
     const std::string folder = FolderBytes();
-    return folder.empty() ? folder : folder + "/" + EntryName(dev, ino);
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char Digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes)
-    {
-        out += Digits[c >> 4];
-        out += Digits[c & 15];
-    }
-    return out;
-}
-
-int HexDigit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-bool FromHex(const std::string& hex, std::string& out)
-{
-    if (hex.size() % 2 != 0 || hex.size() > 2 * MaxPathBytes)
-        return false;
-    out.clear();
-    for (size_t i = 0; i < hex.size(); i += 2)
-    {
-        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    return true;
-}
-
-// One name of a folder: no "/", no NUL, not "." or "..", within the length a name may have.
-bool IsName(const std::string& name)
-{
-    return !name.empty() && name.size() <= MaxNameBytes && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-// An absolute path of a file: no NUL, a name at its end.
-bool IsFilePath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return !path.empty() && path[0] == '/' && path.size() <= MaxPathBytes && path.find('\0') == std::string::npos &&
-           IsName(path.substr(slash + 1));
-}
-
-// A decimal number of at most 19 digits, nothing else.
-bool Number(const std::string& text, uint64_t& out)
-{
-    if (text.empty() || text.size() > 19)
-        return false;
-    out = 0;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        out = out * 10 + uint64_t(c - '0');
-    }
-    return true;
-}
-
-std::string NumberOrNone(int64_t n)
-{
-    return n < 0 ? std::string("-") : std::to_string(n);
-}
-
-// A page's checksum: the low 32 bits of the tags' checksum (XXH64), which costs less
-// than half of zlib's CRC-32 over the same bytes, so that the rewrite's records stay cheap.
-uint32_t PageSum(const uint8_t* p, size_t n)
-{
-    return static_cast<uint32_t>(TagSum(p, n));
-}
-
-// The pages of the block `index` of a file of `length` bytes.
-size_t PagesOfBlock(int64_t index, int64_t length)
-{
-    const int64_t from = index * Block;
-    const int64_t to = std::min(length, from + Block);
-    return to > from ? static_cast<size_t>((to - from + Page - 1) / Page) : 0;
-}
-
-std::string Format(const Entry& e)
-{
-    char numbers[256];
-    std::snprintf(numbers, sizeof numbers, "device %" PRIu64 "\ninode %" PRIu64 "\n", e.dev, e.ino);
-    char backup[128];
-    std::snprintf(backup, sizeof backup, "backup-inode %" PRIu64 "\nbackup-size %" PRId64 "\n", e.backupIno,
-                  e.backupSize);
-    return std::string(Heading) + "\n" + numbers + "target " + Hex(e.target) + "\nbackup " + Hex(e.backupName) +
-           "\n" + backup + "new-size " + NumberOrNone(e.newSize) + "\ngeneration " + NumberOrNone(e.generation) +
-           "\n";
-}
-
-// The lines of the blocks of `size` bytes written at `offset` (a multiple of Block):
-// "block INDEX" and the checksum of each page, 8 hexadecimal digits each.
-std::string BlockLines(int64_t offset, const void* bytes, size_t size)
-{
-    static const char Digits[] = "0123456789abcdef";
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    std::string out;
-    out.reserve((size / Page + 2) * 8 + (size / Block + 1) * 32);
-    for (size_t at = 0; at < size; at += Block)
-    {
-        const size_t n = std::min<size_t>(Block, size - at);
-        out += "block " + std::to_string((offset + int64_t(at)) / Block) + " ";
-        for (size_t page = 0; page < n; page += Page)
-        {
-            const uint32_t sum = PageSum(p + at + page, std::min<size_t>(Page, n - page));
-            for (int shift = 28; shift >= 0; shift -= 4)
-                out += Digits[(sum >> shift) & 15];
-        }
-        out += '\n';
-    }
-    return out;
-}
-
-// The entry of the text, checked line by line; false for anything else.
-bool Parse(const std::string& text, Entry& e)
-{
-    size_t at = 0;
-    auto line = [&](std::string& out) {
-        const size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            return false;
-        out.assign(text, at, end - at);
-        at = end + 1;
-        return true;
-    };
-    auto field = [&](const char* key, std::string& value) {
-        std::string l;
-        const size_t n = std::strlen(key);
-        if (!line(l) || l.size() <= n + 1 || l.compare(0, n, key) != 0 || l[n] != ' ')
-            return false;
-        value.assign(l, n + 1, std::string::npos);
-        return true;
-    };
-    // A number or "-" (not known).
-    auto optional = [](const std::string& text, int64_t& out) {
-        uint64_t n = 0;
-        out = -1;
-        if (text == "-")
-            return true;
-        if (!Number(text, n) || n > uint64_t(INT64_MAX))
-            return false;
-        out = static_cast<int64_t>(n);
-        return true;
-    };
-    std::string heading, dev, ino, target, backupName, backupIno, backupSize, newSize, generation;
-    uint64_t size = 0;
-    if (!line(heading))
-        return false;
-    e.version = heading == Heading    ? 4
-                : heading == Heading3 ? 3
-                : heading == Heading2 ? 2
-                : heading == Heading1 ? 1
-                                      : 0;
-    if (e.version == 0)
-        return false;
-    const bool first = e.version == 1;
-    if (!field("device", dev) || !field("inode", ino) || !field("target", target) ||
-        (!first && !field("backup", backupName)) || !field("backup-inode", backupIno) ||
-        !field("backup-size", backupSize) ||
-        (e.version >= 3 && (!field("new-size", newSize) || !field("generation", generation))))
-        return false;
-    if (!Number(dev, e.dev) || !Number(ino, e.ino) || !Number(backupIno, e.backupIno) || !Number(backupSize, size) ||
-        !FromHex(target, e.target) || (!first && !FromHex(backupName, e.backupName)) ||
-        (e.version >= 3 && (!optional(newSize, e.newSize) || !optional(generation, e.generation))) ||
-        size > uint64_t(INT64_MAX) || (e.version >= 4 && e.newSize < 0))
-        return false;
-    e.backupSize = static_cast<int64_t>(size);
-    // The blocks the rewrite recorded, in order; a last line cut short was being
-    // added when the save stopped, before its block was written.
-    e.pages.clear();
-    for (int64_t index = 0; e.version >= 4 && at < text.size(); ++index)
-    {
-        const std::string head = "block " + std::to_string(index) + " ";
-        const size_t pages = PagesOfBlock(index, e.newSize);
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-        {
-            // The start of the line, nothing else.
-            const size_t n = text.size() - at;
-            const size_t digits = n > head.size() ? n - head.size() : 0;
-            if (pages == 0 || n > head.size() + 8 * pages || text.compare(at, n - digits, head, 0, n - digits) != 0 ||
-                !std::all_of(text.begin() + std::ptrdiff_t(text.size() - digits), text.end(),
-                             [](char c) { return HexDigit(c) >= 0; }))
-                return false;
-            break;
-        }
-        if (pages == 0 || end - at != head.size() + 8 * pages || text.compare(at, head.size(), head) != 0)
-            return false;
-        for (size_t k = at + head.size(); k < end; k += 8)
-        {
-            uint32_t sum = 0;
-            for (size_t d = k; d < k + 8; ++d)
-            {
-                const int v = HexDigit(text[d]);
-                if (v < 0)
-                    return false;
-                sum = sum * 16 + uint32_t(v);
-            }
-            e.pages.push_back(sum);
-        }
-        at = end + 1;
-    }
-    if (e.version < 4 && at != text.size())
-        return false;
-    const size_t slash = e.target.rfind('/');
-    if (first && slash != std::string::npos)
-        e.backupName = "." + e.target.substr(slash + 1) + ".lvbackup";
-    return IsFilePath(e.target) && e.backupSize >= 0 && IsName(e.backupName);
+    return folder.empty() ? folder : folder + "/" + savenames::Entry(dev, ino);
 }
 
 bool Remove(const std::string& path)
@@ -337,11 +47,6 @@ bool Remove(const std::string& path)
         return false;
     IoStats::add(IoStats::Other);
     return ::unlink(path.c_str()) == 0 || errno == ENOENT || Failed(errno);
-}
-
-wxString Text(const std::string& bytes)
-{
-    return wxString(bytes.c_str(), *wxConvFileName);
 }
 
 // The whole content of a small regular file, or false.
@@ -421,141 +126,6 @@ bool RemoveUncommitted(const std::string& path)
     return Remove(path);
 }
 
-// Whether the file's length is one the interrupted rewrite of an entry of version
-// 3 may have left: the rewrite writes the new content from the start and then
-// cuts the file to its new length.
-bool LengthFits(const Entry& e, int64_t length)
-{
-    if (e.newSize < 0)
-        return length == e.backupSize;
-    if (e.newSize >= e.backupSize)
-        return length >= e.backupSize && length <= e.newSize;
-    return length == e.backupSize || length == e.newSize;
-}
-
-// Whether `t` is later than the entry's last touch `touched` by more than the margin.
-bool Later(const struct timespec& t, const struct timespec& touched)
-{
-    return t.tv_sec > touched.tv_sec + MarginSeconds ||
-           (t.tv_sec == touched.tv_sec + MarginSeconds && t.tv_nsec > touched.tv_nsec);
-}
-
-std::string FolderBytesOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameBytesOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
-// The backup the entry recorded, when it is there beside its target (the lstat in `b`).
-bool IsRecordedBackup(const Entry& e, struct stat& b)
-{
-    IoStats::add(IoStats::Stat);
-    return ::lstat(e.backupPath().c_str(), &b) == 0 && S_ISREG(b.st_mode) && b.st_nlink == 1 &&
-           uint64_t(b.st_dev) == e.dev && uint64_t(b.st_ino) == e.backupIno && int64_t(b.st_size) == e.backupSize;
-}
-
-// What a file holds next to what the interrupted rewrite of its entry may have left.
-enum class Content
-{
-    Backup,    // the backup's bytes: the rewrite wrote nothing that stayed
-    Rewrite,   // every page the backup's or, where it recorded one, the rewrite's
-    Other,     // anything else: changed since
-    Unread     // a read failed
-};
-
-// Compares the file (`length` bytes) with the backup and the entry's checksums,
-// page by page. A page the rewrite recorded may hold what it wrote up to the
-// new length and the backup's bytes after it (a page at the end of the file
-// before it was cut to its new length).
-Content Compare(const Entry& e, File& file, int64_t length, File& backup)
-{
-    // Between the old and the new length; or cut at the backup's last whole page,
-    // as a put-back does before it writes the rest (SaveJournal::Restore).
-    const int64_t shortest = std::min(e.backupSize, e.newSize), longest = std::max(e.backupSize, e.newSize);
-    if ((length < shortest || length > longest) && length != e.backupSize / Page * Page)
-        return Content::Other;
-    ReadBuffer now, old;
-    try
-    {
-        now.resize(static_cast<size_t>(std::min<int64_t>(Block, std::max<int64_t>({length, e.backupSize, 1}))));
-        old.resize(now.size());
-    }
-    catch (const std::bad_alloc&)
-    {
-        Failed(ENOMEM);
-        return Content::Unread;
-    }
-    bool same = length == e.backupSize;
-    for (int64_t at = 0; at < length; at += Block)
-    {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(Block, length - at));
-        const size_t m = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(Block, e.backupSize - at)));
-        if (!file.readAt(at, now.data(), n) || (m > 0 && !backup.readAt(at, old.data(), m)))
-            return Content::Unread;
-        for (size_t p = 0; p < n; p += Page)
-        {
-            const size_t fileBytes = std::min<size_t>(Page, n - p);
-            const size_t oldBytes = m > p ? std::min<size_t>(Page, m - p) : 0;
-            if (fileBytes == oldBytes && std::memcmp(now.data() + p, old.data() + p, fileBytes) == 0)
-                continue;
-            same = false;
-            const int64_t start = at + int64_t(p);
-            const size_t index = static_cast<size_t>(start / Page);
-            const size_t written = static_cast<size_t>(std::min<int64_t>(Page, std::max<int64_t>(0, e.newSize - start)));
-            // The rewrite's bytes, then what the backup has where the rewrite's end
-            // cut the page.
-            if (index < e.pages.size() && written > 0 && fileBytes >= written &&
-                PageSum(now.data() + p, written) == e.pages[index] &&
-                (fileBytes == written || (oldBytes >= fileBytes && std::memcmp(now.data() + p + written,
-                                                                              old.data() + p + written,
-                                                                              fileBytes - written) == 0)))
-                continue;
-            return Content::Other;
-        }
-    }
-    return same ? Content::Backup : Content::Rewrite;
-}
-
-// Renames the backup `backupBytes` to the visible name beside the file named
-// `nameBytes` (else, where it cannot move to that folder, beside the name the
-// save used); the kept name in `kept`.
-bool KeepBeside(const Entry& e, const std::string& nameBytes, const std::string& backupBytes, std::string& kept)
-{
-    std::vector<std::string> places{nameBytes};
-    if (FolderBytesOf(nameBytes) != FolderBytesOf(e.target))
-        places.push_back(e.target);
-    int err = EEXIST;
-    for (const std::string& beside : places)
-    {
-        const std::string folder = FolderBytesOf(beside);
-        const wxString name = Text(NameBytesOf(beside));
-        for (int n = 1; n <= 100; ++n)
-        {
-            kept = folder + (folder == "/" ? "" : "/") + PathBytes(SaveJournal::KeptBackupName(name, n));
-            if (Faults::hit(true))
-                return false;
-            // Never over a file of that name, also where the disk has no RENAME_NOREPLACE.
-            if (RenameStep(backupBytes, kept))
-            {
-                SyncFolder(Text(folder));   // the backup is kept whether or not this is sure
-                return true;
-            }
-            err = LastError();
-            if (err != EEXIST)
-                break;
-        }
-        // Another folder that will not take it: the backup's own folder does.
-        if (err != EXDEV && err != EACCES && err != EPERM && err != EROFS)
-            break;
-    }
-    return Failed(err);
-}
-
 // Adds a note about the file `path`, or tells it as the thread's notes do.
 void AddNote(std::vector<FileNote>* notes, const wxString& path, const SaveNote& note, const wxString& logText,
              bool asError = false)
@@ -566,7 +136,57 @@ void AddNote(std::vector<FileNote>* notes, const wxString& path, const SaveNote&
         SaveNotes::Note(note, logText, asError);
 }
 
+// Whether `name` is the regular file `dev`/`ino` (its lstat in `t`).
+bool IsTheFile(const std::string& name, uint64_t dev, uint64_t ino, struct stat& t)
+{
+    IoStats::add(IoStats::Stat);
+    return !name.empty() && ::lstat(name.c_str(), &t) == 0 && S_ISREG(t.st_mode) && uint64_t(t.st_dev) == dev &&
+           uint64_t(t.st_ino) == ino;
+}
+
+// Opens `name`, found as `seen`, and checks that it is still that file: PutBack
+// when it is (its status in `opened`), Nothing when it changed under our feet
+// (everything is left), Failed when it could not be opened.
+SaveJournal::Outcome OpenSame(const std::string& name, const struct stat& seen, File::Mode mode, File& f,
+                              struct stat& opened)
+{
+    if (!f.open(Text(name), mode))
+        return SaveJournal::Outcome::Failed;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(f.fd(), &opened) != 0)
+        return Failed(errno), SaveJournal::Outcome::Failed;
+    return opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev ? SaveJournal::Outcome::PutBack
+                                                                        : SaveJournal::Outcome::Nothing;
+}
+
+// Whether the entry's backup may put the file `t` (open in `to`) back: the
+// complete backup the save recorded, beside the name it used (its lstat in `b`),
+// and the file the very one the save rewrote. An entry whose backup is gone (the
+// rewrite ended and removed it) is forgotten.
+bool BackupUsable(const Entry& e, const struct stat& t, File& to, struct stat& b)
+{
+    IoStats::add(IoStats::Stat);
+    if (::lstat(e.backupPath().c_str(), &b) != 0)
+    {
+        if (errno == ENOENT)
+            SaveJournal::Forget(t);
+        return false;
+    }
+    if (!IsRecordedBackup(e, b))
+        return false;
+    // Another file that took the inode number: the folder load removes the entry.
+    if (e.generation >= 0)
+    {
+        const int64_t generation = SaveJournal::Generation(to.fd());
+        if (generation >= 0 && generation != e.generation)
+            return false;
+    }
+    return true;
+}
+
 thread_local SaveJournal::LoadScope* t_scope = nullptr;
+// An entry that no load has resolved for this long is resolved at the program's start.
+const time_t StaleEntrySeconds = 7 * 24 * 3600;
 } // namespace
 
 wxString SaveJournal::Folder()
@@ -616,7 +236,7 @@ bool SaveJournal::Writer::prepare(const wxString& target, const struct stat& st,
         return false;
     // Written under the entry's second name and renamed by commit(), so that an
     // entry is either whole or absent; its progress is added to it.
-    const std::string next = folder + "/" + EntryName(e.dev, e.ino) + Uncommitted;
+    const std::string next = folder + "/" + savenames::UncommittedEntry(e.dev, e.ino);
     // One left by an earlier save of the file that was killed goes first.
     if (!CreateInPlaceOfLeftover(next, m_file, [&] { return RemoveUncommitted(next); }))
         return false;
@@ -669,9 +289,10 @@ bool SaveJournal::Commit(const struct stat& st)
     const std::string folder = FolderBytes();
     if (folder.empty())
         return Failed(ENOENT);
-    const std::string path = folder + "/" + EntryName(st.st_dev, st.st_ino);
+    const std::string path = folder + "/" + savenames::Entry(st.st_dev, st.st_ino);
+    const std::string uncommitted = folder + "/" + savenames::UncommittedEntry(st.st_dev, st.st_ino);
     IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || ::rename((path + Uncommitted).c_str(), path.c_str()) != 0)
+    if (Faults::hit(true) || ::rename(uncommitted.c_str(), path.c_str()) != 0)
         return Failed(errno);
     return SyncFolder(Text(folder));
 }
@@ -702,31 +323,13 @@ int64_t SaveJournal::Generation(int fd)
     return static_cast<int64_t>(static_cast<uint32_t>(generation));
 }
 
-wxString SaveJournal::KeptBackupName(const wxString& name, int n)
-{
-    std::string stem = PathBytes(name);
-    if (stem.size() > 4 && wxString(stem.substr(stem.size() - 4).c_str(), wxConvISO8859_1).Lower() == wxS(".mp3"))
-        stem.resize(stem.size() - 4);
-    const std::string ending = std::string(KeptEnding) + (n > 1 ? " " + std::to_string(n) : std::string()) + ".mp3";
-    if (stem.size() + ending.size() > MaxNameBytes)
-    {
-        stem.resize(MaxNameBytes - ending.size());
-        // Not within a character of several bytes.
-        while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80)
-            stem.pop_back();
-        if (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0x80) != 0)
-            stem.pop_back();
-    }
-    return wxString((stem + ending).c_str(), *wxConvFileName);
-}
-
 bool SaveJournal::Forget(const struct stat& st)
 {
     const std::string folder = FolderBytes();
     if (folder.empty())
         return true;
-    const std::string path = folder + "/" + EntryName(st.st_dev, st.st_ino);
-    return Remove(path) && Remove(path + Uncommitted) && SyncFolder(Text(folder));
+    return Remove(folder + "/" + savenames::Entry(st.st_dev, st.st_ino)) &&
+           Remove(folder + "/" + savenames::UncommittedEntry(st.st_dev, st.st_ino)) && SyncFolder(Text(folder));
 }
 
 SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath)
@@ -745,35 +348,23 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
 
     // The file is reached through the name the save used while that is a name of
     // this very file, else through the name loaded or saved.
-    const auto isTheFile = [&](const std::string& name, struct stat& t) {
-        IoStats::add(IoStats::Stat);
-        return !name.empty() && ::lstat(name.c_str(), &t) == 0 && S_ISREG(t.st_mode) && uint64_t(t.st_dev) == dev &&
-               uint64_t(t.st_ino) == ino;
-    };
     struct stat t;
     std::string name = e.target;
-    const bool throughTarget = isTheFile(name, t);
+    const bool throughTarget = IsTheFile(name, dev, ino, t);
     if (!throughTarget)
     {
         name = PathBytes(RewriteFile::ResolveLink(path));
-        if (!isTheFile(name, t))
+        if (!IsTheFile(name, dev, ino, t))
             return Outcome::Nothing;
     }
-    const wxString nameText = Text(name);
     const std::string backupBytes = e.backupPath();
-    const wxString backupName = Text(backupBytes);
     if (backupPath)
-        *backupPath = backupName;
+        *backupPath = Text(backupBytes);
 
     File to;
-    if (!to.open(nameText, File::ReadWrite))
-        return Outcome::Failed;
     struct stat toSt;
-    IoStats::add(IoStats::Stat);
-    if (::fstat(to.fd(), &toSt) != 0)
-        return Failed(errno), Outcome::Failed;
-    if (toSt.st_ino != t.st_ino || toSt.st_dev != t.st_dev)
-        return Outcome::Nothing;   // changed under our feet: leave everything
+    if (const Outcome o = OpenSame(name, t, File::ReadWrite, to, toSt); o != Outcome::PutBack)
+        return o;
     // A save that is alive holds the file's lock: its entry is not for us.
     SaveLock lock;
     if (!SaveLock::HeldByThisThread(dev, ino) && !lock.tryTake(to))
@@ -784,52 +375,21 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
     IoStats::add(IoStats::Stat);
     if (::lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadEntry(entryPath, again) || again != text)
         return Outcome::Nothing;
-
     struct stat b;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(backupBytes.c_str(), &b) != 0)
-    {
-        // The rewrite ended and removed its backup: the entry is left over.
-        if (errno == ENOENT)
-            Forget(t);
+    if (!BackupUsable(e, t, to, b))
         return Outcome::Nothing;
-    }
-    // Only the complete backup the save recorded, beside that name.
-    if (!IsRecordedBackup(e, b))
-        return Outcome::Nothing;
-    // Another file that took the inode number: the folder load removes the entry.
-    if (e.generation >= 0)
-    {
-        const int64_t generation = Generation(to.fd());
-        if (generation >= 0 && generation != e.generation)
-            return Outcome::Nothing;
-    }
     File from;
-    if (!from.open(backupName, File::Read))
-        return Outcome::Failed;
     struct stat fromSt;
-    IoStats::add(IoStats::Stat);
-    if (::fstat(from.fd(), &fromSt) != 0)
-        return Failed(errno), Outcome::Failed;
-    if (fromSt.st_ino != b.st_ino || fromSt.st_dev != b.st_dev)
-        return Outcome::Nothing;   // changed under our feet: leave everything
+    if (const Outcome o = OpenSame(backupBytes, b, File::Read, from, fromSt); o != Outcome::PutBack)
+        return o;
 
-    // Only a file that nothing but the interrupted rewrite changed is put back,
-    // told by its bytes. An entry of version 3 tells it by the file's length and
-    // times; one of an earlier version, or one reached through another name than
-    // the save's, cannot tell: its file is left as it is.
-    Content content = Content::Other;
-    if (e.version >= 4)
-        content = Compare(e, to, toSt.st_size, from);
-    else if (e.version == 3 && throughTarget && LengthFits(e, toSt.st_size) && !Later(toSt.st_mtim, st.st_mtim) &&
-             !Later(toSt.st_ctim, st.st_mtim))
-        content = Content::Rewrite;
+    const Content content = JudgeContent(e, to, toSt, from, throughTarget, st.st_mtim);
     if (content == Content::Unread)
         return Outcome::Failed;
     if (content == Content::Other)
     {
         std::string kept;
-        if (!KeepBeside(e, name, backupBytes, kept))
+        if (!KeepBeside(e, name, backupBytes, kept, toSt.st_mode))
             return Outcome::Failed;
         if (backupPath)
             *backupPath = Text(kept);
@@ -927,17 +487,13 @@ bool SaveJournal::RenameRecord::write(const std::string& from, const std::string
             return Failed(EINVAL);
     if (absolute.size() > MaxPathBytes || !MakeFolders(folder))
         return false;
-    const std::string path = folder + "/" + EntryName(st.st_dev, st.st_ino) + RenameEnding;
+    const std::string path = folder + "/" + savenames::RenameRecord(st.st_dev, st.st_ino);
     // One left by a rename of the file that was killed goes: its temporary name is
     // not this file's now (the file is under `from`).
     if (!CreateInPlaceOfLeftover(path, m_file, [&] { return HeldOpen(path) ? Failed(EWOULDBLOCK) : Remove(path); }))
         return false;
     m_path = path;
-    char numbers[128];
-    std::snprintf(numbers, sizeof numbers, "device %" PRIu64 "\ninode %" PRIu64 "\n", uint64_t(st.st_dev),
-                  uint64_t(st.st_ino));
-    const std::string text = std::string(RenameHeading) + "\n" + numbers + "folder " + Hex(absolute) + "\nfrom " +
-                             Hex(names[0]) + "\nto " + Hex(names[1]) + "\ntemporary " + Hex(names[2]) + "\n";
+    const std::string text = FormatRename(st.st_dev, st.st_ino, RenameFields{absolute, names[0], names[1], names[2]});
     struct stat still;
     if (!m_file.writeAll(text.data(), text.size()) || !m_file.sync() || !SyncFolder(Text(folder)))
     {
@@ -1053,6 +609,21 @@ std::string FindInFolder(const Entry& e)
     return std::string();
 }
 
+// Tells what a put-back did to the file named `name`, into `notes` when given.
+void TellTo(std::vector<FileNote>* notes, SaveJournal::Outcome outcome, const wxString& name, const wxString& backup,
+            int error)
+{
+    if (!notes)
+        return SaveJournal::Tell(outcome, name, backup, error);
+    std::vector<SaveNote> told;
+    {
+        SaveNotes collect(told);
+        SaveJournal::Tell(outcome, name, backup, error);
+    }
+    for (SaveNote& n : told)
+        notes->push_back(FileNote{name, std::move(n)});
+}
+
 // An entry of a save through a name in the loaded folder that no longer names
 // its file: true when it was dealt with (the entry is gone).
 bool ResolveNameGone(const Entry& e, const std::string& entryPath, Named named, std::vector<FileNote>* notes)
@@ -1076,19 +647,7 @@ bool ResolveNameGone(const Entry& e, const std::string& entryPath, Named named, 
         const SaveJournal::Outcome outcome = SaveJournal::PutBack(e.dev, e.ino, Text(found), &backup);
         if (outcome == SaveJournal::Outcome::Busy)
             return false;
-        const int error = LastError();
-        if (notes)
-        {
-            std::vector<SaveNote> told;
-            {
-                SaveNotes collect(told);
-                SaveJournal::Tell(outcome, Text(found), backup, error);
-            }
-            for (SaveNote& n : told)
-                notes->push_back(FileNote{Text(found), std::move(n)});
-        }
-        else
-            SaveJournal::Tell(outcome, Text(found), backup, error);
+        TellTo(notes, outcome, Text(found), backup, LastError());
         IoStats::add(IoStats::Stat);
         return ::lstat(entryPath.c_str(), &b) != 0;
     }
@@ -1113,25 +672,9 @@ void FinishRename(const std::string& recordPath, const std::string& loaded, bool
     std::string text;
     if (!ReadEntry(recordPath, text, MaxRecordBytes))
         return;
-    std::string folder, from, to, temp;
-    bool sound = false;
-    {
-        std::vector<std::string> lines;
-        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-            lines.push_back(text.substr(at, end - at));
-        const char* const keys[] = {"device ", "inode ", "folder ", "from ", "to ", "temporary "};
-        std::string values[6];
-        sound = lines.size() == 7 && lines[0] == RenameHeading && text.back() == '\n';
-        for (size_t i = 0; sound && i < 6; ++i)
-        {
-            const size_t n = std::strlen(keys[i]);
-            sound = lines[i + 1].compare(0, n, keys[i]) == 0;
-            values[i] = sound ? lines[i + 1].substr(n) : std::string();
-        }
-        sound = sound && FromHex(values[2], folder) && FromHex(values[3], from) && FromHex(values[4], to) &&
-                FromHex(values[5], temp) && !folder.empty() && folder[0] == '/' && folder.find('\0') == std::string::npos &&
-                IsName(from) && IsName(to) && IsName(temp);
-    }
+    RenameFields r;
+    const bool sound = ParseRename(text, r);
+    const std::string &folder = r.folder, &from = r.from, &to = r.to, &temp = r.temp;
     // A record cut short was being written: no step of its rename was taken.
     if (!sound)
     {
@@ -1169,25 +712,6 @@ void FinishRename(const std::string& recordPath, const std::string& loaded, bool
     Remove(recordPath);
 }
 
-// An earlier version's backup name: ".NAME.lvbackup" (not ".lumivox-INODE.lvbackup").
-bool IsEarlierBackupName(const char* name)
-{
-    const size_t n = std::strlen(name);
-    const size_t ending = std::strlen(".lvbackup");
-    return n > ending + 1 && name[0] == '.' && std::strcmp(name + n - ending, ".lvbackup") == 0 &&
-           std::strncmp(name, ".lumivox-", 9) != 0;
-}
-
-// The inode number in a new file's name ".lumivox-INODE.lvsave"; 0 for another name.
-uint64_t NewFileNameInode(const char* name)
-{
-    unsigned long long ino = 0;
-    int end = 0;
-    if (std::sscanf(name, ".lumivox-%llu.lvsave%n", &ino, &end) != 1 || name[end] != '\0')
-        return 0;
-    return ino;
-}
-
 // A new file's name that holds the very file it is named after: the old content
 // that a grown save swapped out of the file's name, left by a kill before the
 // save removed it. The new content holds the name, so it is stale, unless a save
@@ -1223,19 +747,19 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
         {
             uint64_t dev = 0, ino = 0;
             const std::string path = folder + "/" + ent->d_name;
-            switch (ParseEntryName(ent->d_name, dev, ino))
+            switch (savenames::ParseEntry(ent->d_name, dev, ino))
             {
-            case EntryKind::Committed:
+            case savenames::EntryKind::Committed:
                 m_committed.emplace_back(dev, ino);
                 committed.push_back(path);
                 break;
-            case EntryKind::Uncommitted:
+            case savenames::EntryKind::Uncommitted:
                 uncommitted.push_back(path);
                 break;
-            case EntryKind::Rename:
+            case savenames::EntryKind::Rename:
                 renames.push_back(path);
                 break;
-            case EntryKind::None:
+            case savenames::EntryKind::None:
                 break;
             }
         }
@@ -1282,15 +806,20 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
         IoStats::add(IoStats::Open);
         if (DIR* files = ::opendir(loaded.c_str()))
         {
-            std::vector<std::string> stale;
+            std::vector<std::string> stale, marked;
             std::vector<std::pair<std::string, uint64_t>> swapped;
             IoStats::add(IoStats::Read);
             while (const struct dirent* ent = ::readdir(files))
             {
-                if (IsEarlierBackupName(ent->d_name))
+                uint64_t ino = 0;
+                std::string ending;
+                SideMark mark;
+                if (savenames::IsEarlierBackup(ent->d_name))
                     stale.push_back(ent->d_name);
-                else if (const uint64_t ino = NewFileNameInode(ent->d_name))
-                    swapped.emplace_back(ent->d_name, ino);
+                else if (const uint64_t earlier = savenames::HiddenNewInode(ent->d_name))
+                    swapped.emplace_back(ent->d_name, earlier);
+                else if (ParseSideName(ent->d_name, ino, ending, mark) && (ending == ".lvsave" || ending == ".lvbackup"))
+                    marked.push_back(ent->d_name);
             }
             IoStats::add(IoStats::Other);
             ::closedir(files);
@@ -1305,9 +834,86 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
             for (const auto& file : swapped)
                 if (IsSwappedOutFile(base + file.first, file.second))
                     Remove(base + file.first);
+            // What a save left under a name of its own, once its writer is gone:
+            // a backup no committed entry names, a new file that never took its
+            // name or the old content a grown save swapped out.
+            for (const std::string& name : marked)
+            {
+                struct stat st;
+                IoStats::add(IoStats::Stat);
+                if (::lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    !named.count(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino))) &&
+                    SideWriterGone(base + name, name.c_str()))
+                    Remove(base + name);
+            }
         }
     }
     std::sort(m_committed.begin(), m_committed.end());
+}
+
+void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
+{
+    const std::string folder = FolderBytes();
+    if (folder.empty())
+        return;
+    std::vector<std::pair<std::string, savenames::EntryKind>> entries;
+    IoStats::add(IoStats::Open);
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        IoStats::add(IoStats::Read);
+        while (const struct dirent* ent = ::readdir(dir))
+        {
+            uint64_t dev = 0, ino = 0;
+            const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
+            if (kind == savenames::EntryKind::Committed || kind == savenames::EntryKind::Rename)
+                entries.emplace_back(folder + "/" + ent->d_name, kind);
+        }
+        IoStats::add(IoStats::Other);
+        ::closedir(dir);
+    }
+    const auto folderGone = [](const std::string& path) {
+        struct stat st;
+        IoStats::add(IoStats::Stat);
+        return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    };
+    const time_t now = std::time(nullptr);
+    for (const auto& [path, kind] : entries)
+    {
+        struct stat es;
+        std::string text;
+        IoStats::add(IoStats::Stat);
+        if (::lstat(path.c_str(), &es) != 0 || !S_ISREG(es.st_mode) || HeldOpen(path) ||
+            !ReadEntry(path, text, kind == savenames::EntryKind::Rename ? MaxRecordBytes : MaxEntryBytes))
+            continue;
+        if (kind == savenames::EntryKind::Rename)
+        {
+            RenameFields r;
+            if (ParseRename(text, r) && folderGone(r.folder))
+                Remove(path);
+            continue;
+        }
+        Entry e;
+        if (!Parse(text, e))
+            continue;
+        // Its backup lived in that folder.
+        if (folderGone(FolderBytesOf(e.target)))
+        {
+            Remove(path);
+            continue;
+        }
+        if (now - es.st_mtime < StaleEntrySeconds)
+            continue;
+        const Named how = StillNamed(e);
+        if (how != Named::Yes)
+        {
+            ResolveNameGone(e, path, how, notes);
+            continue;
+        }
+        wxString backup;
+        const Outcome outcome = PutBack(e.dev, e.ino, Text(e.target), &backup);
+        if (outcome != Outcome::Busy)
+            TellTo(notes, outcome, Text(e.target), backup, LastError());
+    }
 }
 
 SaveJournal::LoadScope::~LoadScope()

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "tag/File.h"
+#include "tag/JournalEntry.h"
 #include "tag/SaveNotes.h"
 
 struct stat;
@@ -35,7 +36,7 @@ namespace fio
 // Only a file whose every page is the backup's or what the rewrite recorded
 // before it stopped is put back (a file equal to the backup is left as it is):
 // anything else was changed since, is never overwritten, and its backup is kept
-// beside it under a visible name (KeptBackupName). A committed entry's backup is
+// beside it under a visible name (savenames::KeptBackup). A committed entry's backup is
 // never removed while the entry's file may still exist under another name.
 //
 // The entries live in the user's state folder ($XDG_STATE_HOME/Lumivox, else
@@ -51,8 +52,8 @@ class SaveJournal
 public:
     // The rewrite records a line per block of this many bytes, with a checksum
     // per page of this many (a kill stops a write between pages).
-    static constexpr int64_t Block = 1 << 20;
-    static constexpr int64_t Page = 4096;
+    static constexpr int64_t Block = journal::Block;
+    static constexpr int64_t Page = journal::Page;
 
     // The folder of the entries (not created).
     static wxString Folder();
@@ -140,13 +141,15 @@ public:
     // `error` for Failed): noted with the thread's SaveNotes, else logged.
     static void Tell(Outcome outcome, const wxString& name, const wxString& backup, int error);
 
-    // The visible name under which the backup of an interrupted save of the file
-    // named `name` is kept beside it ("NAME.backup-before-interrupted-save.mp3",
-    // the name shortened to fit), with " 2", " 3" ... before ".mp3" for the
-    // `n`-th such name.
-    static wxString KeptBackupName(const wxString& name, int n = 1);
     // The inode generation of the open file, -1 where the file system has none.
     static int64_t Generation(int fd);
+
+    // At the program's start: the entries whose folder is gone are dropped, and
+    // those that no load has found for a week are resolved (the file under the
+    // save's name put back, or its backup kept beside it; a file not found keeps
+    // its backup visible beside the name the save used). What was kept is added to
+    // `notes` (each with the path of its file), else logged.
+    static void TidyAtStart(std::vector<FileNote>* notes = nullptr);
 
     // The record of a change of letter case through a temporary name, written and
     // synced before its first step and held (locked) while it runs; it goes when

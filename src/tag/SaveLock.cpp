@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "tag/FileFaults.h"
+#include "tag/SaveNotes.h"
 
 namespace fio
 {
@@ -31,6 +36,136 @@ void Range(struct flock& fl, short type)
     fl.l_len = kMarkByte + 1;
 }
 
+// A lock call on a file of the user's disk, or the error the fault layer makes
+// the disk answer (a disk that refuses locks).
+int DiskLockCall(int fd, int command, struct flock* fl)
+{
+    IoStats::add(IoStats::Other);
+    if (const int refused = Faults::quirks().lockErrno)
+    {
+        errno = refused;
+        return -1;
+    }
+    return ::fcntl(fd, command, fl);
+}
+
+// This program's lock on the open file description; false (errno) when it cannot be set.
+bool SetLock(int fd, short type)
+{
+    struct flock fl;
+    Range(fl, type);
+    return DiskLockCall(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether a lock call's error says the file system has no such locks.
+bool NoLocksHere(int err)
+{
+    return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+// The user's lock file on a local disk: in $XDG_RUNTIME_DIR, else in a folder of
+// the user's own (mode 0700) in /tmp. Empty when neither is to be had.
+const std::string& UserLockPath()
+{
+    static const std::string path = [] {
+        const uid_t uid = ::geteuid();
+        const auto own = [uid](const std::string& folder) {
+            struct stat st;
+            return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+                   (st.st_mode & 022) == 0;
+        };
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime && runtime[0] == '/' && own(runtime))
+            return std::string(runtime) + "/lumivox-saves.lock";
+        const std::string folder = "/tmp/lumivox-" + std::to_string(static_cast<unsigned long>(uid));
+        ::mkdir(folder.c_str(), 0700);
+        struct stat st;
+        if (own(folder) && ::lstat(folder.c_str(), &st) == 0 && (st.st_mode & 077) == 0)
+            return folder + "/saves.lock";
+        return std::string();
+    }();
+    return path;
+}
+
+// The byte of the user's lock file that stands for the file of inode `ino`. The
+// device plays no part: a FUSE view of a folder reports the inode numbers of the
+// disk under it on a device of its own. Two files of one number (on two disks, or
+// a rare collision of the mix) only wait for each other.
+off_t UserLockByte(uint64_t ino)
+{
+    uint64_t x = ino + 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<off_t>((x ^ (x >> 31)) >> 2);
+}
+
+// A descriptor of the user's lock file, or -1 where there is none.
+int OpenUserLock()
+{
+    const std::string& path = UserLockPath();
+    if (path.empty())
+        return -1;
+    IoStats::add(IoStats::Open);
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+void UserRange(struct flock& fl, short type, uint64_t ino)
+{
+    fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = UserLockByte(ino);
+    fl.l_len = 1;
+}
+
+enum class UserLock
+{
+    Taken,     // `fd` holds it
+    Busy,      // another save of this user holds it
+    None       // no user lock here: the save goes on with the disk's alone
+};
+
+UserLock TakeUserLock(uint64_t ino, int& fd)
+{
+    fd = OpenUserLock();
+    if (fd < 0)
+        return UserLock::None;
+    struct flock fl;
+    UserRange(fl, F_WRLCK, ino);
+    IoStats::add(IoStats::Other);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return UserLock::Taken;
+    const int err = errno;
+    IoStats::add(IoStats::Other);
+    ::close(fd);
+    fd = -1;
+    return err == EAGAIN || err == EACCES || err == EINTR ? UserLock::Busy : UserLock::None;
+}
+
+// Whether another save of this user holds the user's lock of inode `ino`.
+bool UserLockHeld(uint64_t ino)
+{
+    const int fd = OpenUserLock();
+    if (fd < 0)
+        return false;
+    struct flock fl;
+    UserRange(fl, F_WRLCK, ino);
+    IoStats::add(IoStats::Other);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    IoStats::add(IoStats::Other);
+    ::close(fd);
+    return held;
+}
+
+// The folders whose disk was found without locks, each told once.
+bool FirstNoLocksIn(const wxString& folder)
+{
+    static std::mutex mutex;
+    static std::set<wxString> told;
+    const std::lock_guard<std::mutex> guard(mutex);
+    return told.insert(folder).second;
+}
+
 enum class Holder
 {
     Nobody,
@@ -43,8 +178,7 @@ Holder HolderOf(int fd)
 {
     struct flock fl;
     Range(fl, F_WRLCK);
-    IoStats::add(IoStats::Other);
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+    if (DiskLockCall(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
         return Holder::Nobody;
     return fl.l_type == F_WRLCK && fl.l_start == 0 && fl.l_len == kMarkByte + 1 ? Holder::ThisProgram
                                                                                 : Holder::AnotherProgram;
@@ -56,10 +190,7 @@ thread_local SaveWaits* t_waits = nullptr;
 
 bool SetProgramLock(int fd, short type)
 {
-    struct flock fl;
-    Range(fl, type);
-    IoStats::add(IoStats::Other);
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    return SetLock(fd, type);
 }
 
 bool SaveLock::take(File& file, struct stat* st)
@@ -80,7 +211,7 @@ bool SaveLock::takeFile(File& file, bool wait, struct stat* st)
     if (Faults::hit())
         return false;
     m_file = &file;
-    return lockFd(file.fd(), wait, &file, st);
+    return lockFd(file.fd(), wait, &file, file.path(), st);
 }
 
 bool SaveLock::take(const wxString& path)
@@ -94,7 +225,7 @@ bool SaveLock::take(const wxString& path)
     if (fd < 0)
         return Failed(p.empty() ? ENOENT : errno);
     m_ownsFd = true;
-    if (lockFd(fd, true, nullptr, nullptr))
+    if (lockFd(fd, true, nullptr, path, nullptr))
         return true;
     const int err = LastError();
     ::close(fd);
@@ -102,7 +233,7 @@ bool SaveLock::take(const wxString& path)
     return Failed(err);
 }
 
-bool SaveLock::lockFd(int fd, bool wait, File* file, struct stat* out)
+bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struct stat* out)
 {
     struct stat st;
     bool known = false;
@@ -112,45 +243,88 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, struct stat* out)
         return known || Failed(errno);
     };
     bool locked = false;
+    bool noLocks = false;
+    bool mine = false;
+    int userFd = -1;
     SaveWaits::Wait pauses;
     for (int tries = 0;; ++tries)
     {
-        if (SetProgramLock(fd, F_WRLCK))
+        // The disk's lock, which other programs and other machines see too.
+        mine = false;
+        locked = SetLock(fd, F_WRLCK);
+        if (!locked)
         {
-            locked = true;
-            break;
+            const int err = errno;
+            // A file system without such locks: the user's lock alone keeps saves apart.
+            noLocks = NoLocksHere(err);
+            if (!noLocks)
+            {
+                if (err != EAGAIN && err != EACCES && err != EINTR)
+                    return Failed(err);
+                // This thread holds it already (through another descriptor): so does this object.
+                if (!known && !status())
+                    return false;
+                mine = HeldByThisThread(st.st_dev, st.st_ino);
+                if (!mine)
+                {
+                    const Holder holder = HolderOf(fd);
+                    if (holder == Holder::AnotherProgram)
+                        return Failed(EBUSY);
+                    // A holder that let go between the two calls: tried again at once, a few times.
+                    if (holder == Holder::Nobody && tries < 10)
+                        continue;
+                    if (!wait || !pauses.pause())
+                        return Failed(EWOULDBLOCK);
+                    continue;
+                }
+            }
         }
-        const int err = errno;
-        // A file system without such locks saves as before.
-        if (err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS)
-            break;
-        if (err != EAGAIN && err != EACCES && err != EINTR)
+        // The user's own lock of the inode, on a local disk: every window of the
+        // user meets it, whatever the disk's locks and through any view of the file.
+        if (!mine && !known && !status())
+        {
+            const int err = LastError();
+            if (locked)
+                SetLock(fd, F_UNLCK);
             return Failed(err);
-        // This thread holds it already (through another descriptor): so does this object.
-        if (!known && !status())
-            return false;
-        if (HeldByThisThread(st.st_dev, st.st_ino))
+        }
+        if (mine || HeldByThisThread(st.st_dev, st.st_ino) ||
+            TakeUserLock(st.st_ino, userFd) != UserLock::Busy)
             break;
-        const Holder holder = HolderOf(fd);
-        if (holder == Holder::AnotherProgram)
-            return Failed(EBUSY);
-        // A holder that let go between the two calls: tried again at once, a few times.
-        if (holder == Holder::Nobody && tries < 10)
-            continue;
+        if (locked)
+            SetLock(fd, F_UNLCK);
+        locked = false;
         if (!wait || !pauses.pause())
             return Failed(EWOULDBLOCK);
     }
-    // The status under the lock, which the caller and the file share.
-    if ((locked || !known) && !(file ? (known = file->status(st)) : status()))
+    // The status under the locks, which the caller and the file share. A FUSE
+    // disk keeps the attributes of each name apart and may answer with those it
+    // had before another name's save changed the file: they are asked for anew.
+    if (!mine)
     {
-        const int err = LastError();
-        if (locked)
-            SetProgramLock(fd, F_UNLCK);
-        return Failed(err);
+        struct statx fresh;
+        IoStats::add(IoStats::Stat);
+        ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &fresh);
+        if (!(file ? file->status(st) : status()))
+        {
+            const int err = LastError();
+            if (locked)
+                SetLock(fd, F_UNLCK);
+            if (userFd >= 0)
+                ::close(userFd);
+            return Failed(err);
+        }
     }
+    if (noLocks && wait && FirstNoLocksIn(FolderOf(path)))
+        SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, FolderOf(path)},
+                        wxString::Format(wxS("The disk of \"%s\" does not lock files: saves of this program in other "
+                                             "windows on this computer wait for each other there, but other programs "
+                                             "and other computers are not kept out."),
+                                         FolderOf(path)));
     if (out)
         *out = st;
     m_fd = fd;
+    m_userFd = userFd;
     m_held = true;
     m_locked = locked;
     m_dev = st.st_dev;
@@ -170,12 +344,19 @@ void SaveLock::release()
         if (m_locked && (m_ownsFd || (m_file->isOpen() && m_file->fd() == m_fd)))
             SetProgramLock(m_fd, F_UNLCK);
     }
+    // The user's lock goes with its descriptor.
+    if (m_userFd >= 0)
+    {
+        IoStats::add(IoStats::Other);
+        ::close(m_userFd);
+    }
     if (m_ownsFd)
     {
         IoStats::add(IoStats::Other);
         ::close(m_fd);
     }
     m_fd = -1;
+    m_userFd = -1;
     m_ownsFd = false;
     m_file = nullptr;
     m_held = false;
@@ -189,7 +370,7 @@ bool SaveLock::HeldByThisThread(uint64_t dev, uint64_t ino)
 
 bool SaveLock::HeldByAnother(int fd, uint64_t dev, uint64_t ino)
 {
-    return !HeldByThisThread(dev, ino) && HolderOf(fd) == Holder::ThisProgram;
+    return !HeldByThisThread(dev, ino) && (HolderOf(fd) == Holder::ThisProgram || UserLockHeld(ino));
 }
 
 wxString SaveLock::BusyReason()

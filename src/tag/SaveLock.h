@@ -15,14 +15,24 @@ namespace fio
 {
 
 // The lock of a file that a save or a put-back holds while it reads and writes
-// it: an exclusive open file description lock (fcntl F_OFD_SETLK), which the
-// kernel drops when the process dies, so that a lock never outlives its save. It
-// covers the file's bytes up to one far beyond any file's end, where no other
-// program's lock ends: a lock in the way that ends there (read back with
-// F_OFD_GETLK) is a save of this program, in another window or process, and is
-// waited for (SaveWaits); any other lock in the way is another program's, and the
-// save is refused at once. Two saves of one file (through any of its names, in
-// any process) take turns; a put-back leaves alone a file whose save is alive.
+// it: two open file description locks (fcntl F_OFD_SETLK), which the kernel
+// drops when the process dies, so that a lock never outlives its save.
+// - The disk's: on the file itself, covering its bytes up to one far beyond any
+//   file's end, where no other program's lock ends: a lock in the way that ends
+//   there (read back with F_OFD_GETLK) is a save of this program, in another
+//   window or process, and is waited for (SaveWaits); any other lock in the way
+//   is another program's, and the save is refused at once. Other machines see it
+//   where the disk has locks; where it has none (ENOLCK, EINVAL, EOPNOTSUPP,
+//   ENOSYS) the save goes on without it and says so once per folder
+//   (SaveNote::NoLocks).
+// - The user's: one byte per inode number in a lock file on a local disk
+//   ($XDG_RUNTIME_DIR, else /tmp/lumivox-UID, mode 0700), held by a save of this
+//   program and waited for like the disk's. It keeps the user's windows on this
+//   machine apart on any disk, and through views of a file whose disk locks do
+//   not meet (the names of a hard-linked file on a FUSE disk, a folder and a FUSE
+//   view of it), as long as they report the same inode number.
+// Two saves of one file (through any of its names, in any process) take turns; a
+// put-back leaves alone a file whose save is alive.
 // The thread that holds a file's lock is known to the file layer: its own
 // rewrite in place and put-back of that file go on under it.
 class SaveLock
@@ -63,9 +73,10 @@ public:
 
 private:
     bool takeFile(File& file, bool wait, struct stat* st);
-    bool lockFd(int fd, bool wait, File* file, struct stat* out);
+    bool lockFd(int fd, bool wait, File* file, const wxString& path, struct stat* out);
 
     int m_fd = -1;
+    int m_userFd = -1;          // the user's lock file, holding the file's byte
     bool m_ownsFd = false;      // else the descriptor of `m_file`
     const File* m_file = nullptr;
     bool m_held = false;

@@ -35,8 +35,10 @@ struct SaveNote
                             // the old name
         RenameUndone,       // at a load: an interrupted rename was undone; `detail`:
                             // the wanted name
-        RenameLeft          // at a load: an interrupted rename could not be finished
+        RenameLeft,         // at a load: an interrupted rename could not be finished
                             // nor undone (`error`); `detail`: the wanted name
+        NoLocks             // the disk of the folder `detail` refuses file locks (told
+                            // once per folder while the program runs)
     };
     Kind kind;
     std::vector<std::string> ids;   // in the order met, each once

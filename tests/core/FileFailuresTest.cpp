@@ -639,3 +639,40 @@ TEST_F(FileFailures, WhatASaveCouldNotUndoOrSyncIsInItsMessage)
         EXPECT_EQ(v.notUndone != nullptr, sawNotUndone);
     }
 }
+
+// Where the disk refuses file locks (a network or FUSE disk), Save all says so
+// once for the folder, after the files are saved; later saves there say nothing.
+TEST_F(FileFailures, SaveAllSaysOnceThatTheDiskHasNoLocks)
+{
+    struct Reset
+    {
+        ~Reset() { fio::Faults::reset(); }
+    } reset;
+    write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+    write(wxS("b.mp3"), mp3maker::TaggedFile(2));
+    ASSERT_TRUE(load());
+    const int a = fnumOf(wxS("a.mp3")), b = fnumOf(wxS("b.mp3"));
+    fio::Faults::Quirks quirks;
+    quirks.lockErrno = EOPNOTSUPP;
+    fio::Faults::setQuirks(quirks);
+    for (const wxChar* title : {wxS("First"), wxS("Second")})
+    {
+        set(a, MP3FieldCode::Title, title);
+        set(b, MP3FieldCode::Title, title);
+        EXPECT_TRUE(saveAll());
+        EXPECT_FALSE(file(a)->isModified());
+        EXPECT_FALSE(file(b)->isModified());
+        if (title == wxString(wxS("First")))
+        {
+            EXPECT_EQ(wxS("The disk of this folder does not lock files. Saves of this program on this computer still "
+                          "wait for each other there, but another program or another computer may change a file "
+                          "while it is saved:\n") +
+                          m_dir.path(),
+                      message());
+        }
+        else
+        {
+            EXPECT_EQ(wxString(), message());
+        }
+    }
+}

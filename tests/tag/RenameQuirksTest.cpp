@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/SaveJournal.h"
+#include "tag/SaveNotes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -226,4 +228,41 @@ TEST(RenameQuirks, FileThatTookTheNameBetweenTheStepsStays)
         EXPECT_TRUE(original == ReadAll(from));
         EXPECT_EQ(Names({L"a.mp3", L"b.mp3"}), FolderNames(folder));
     }
+}
+
+// A change of letter case through a temporary name on a case-insensitive disk,
+// killed after the temporary name was linked and before the old name was unlinked
+// (a disk without RENAME_NOREPLACE): the file holds its old spelling and the
+// temporary name. The wanted name finds the old spelling there, so only the
+// spelling the folder lists tells the rename was not finished: the folder load
+// says what the file is named now.
+TEST(RenameQuirks, CaseChangeKilledBetweenItsLinkAndItsUnlinkIsToldAsListed)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    TempDir dir;
+    const wxString from = dir.file(wxS("Song.mp3")), to = dir.file(wxS("song.mp3"));
+    ASSERT_TRUE(WriteAll(from, "song"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(from).c_str(), &st));
+    const wxString temp = dir.file(wxString::Format(wxS(".lumivox-%llu.lvrename.mp3"), (unsigned long long)st.st_ino));
+    {
+        fio::SaveJournal::RenameRecord record;
+        ASSERT_TRUE(record.write(fio::PathBytes(from), fio::PathBytes(to), fio::PathBytes(temp), st));
+        ASSERT_EQ(0, ::link(fio::PathBytes(from).c_str(), fio::PathBytes(temp).c_str()));
+        record.keep();
+    }
+    std::vector<FileNote> notes;
+    {
+        QuirksScope disk({EINVAL, 0, true});
+        const fio::SaveJournal::LoadScope load(dir.path(), &notes);
+    }
+    const std::vector<wxString> names = FolderNames(dir.path());
+    ASSERT_EQ(1u, names.size());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(dir.file(names[0]), notes[0].path);
+    EXPECT_EQ(names[0] == wxS("song.mp3") ? SaveNote::RenameFinished : SaveNote::RenameUndone, notes[0].note.kind)
+        << names[0];
+    EXPECT_EQ("song", ReadAll(dir.file(names[0])));
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
 }

@@ -9,6 +9,7 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
 
 #include <algorithm>
@@ -294,7 +295,8 @@ TEST(SaveJournal, GenerationIsAskedThroughTheValueTheRequestDeclares)
 // by the first load, which says so, and nothing else is ever put back; nothing
 // is left in the journal nor beside the names. Names of 255 bytes and a disk
 // without unnamed files change nothing (there, the named new file, and a backup
-// killed just after it was made, stay beside the name until its next save).
+// killed just after it was made, stay beside the name until the next load of
+// its folder).
 TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -355,12 +357,13 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
             if (!v.unnamedFiles)
             {
                 // The named new file and a backup made just before the kill are
-                // stale: the next save through the name removes them.
+                // stale: the next load of the folder removes them, their save's
+                // process having ended.
                 if (Exists(backup))
                 {
                     EXPECT_EQ(0u, ReadAll(backup).size());
                 }
-                EXPECT_TRUE(fio::RewriteFile::RemoveLeftovers(names.first));
+                const fio::SaveJournal::LoadScope folderLoad(names.a.path());
             }
             names.expectClean();
         }
@@ -1209,4 +1212,97 @@ TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
         Load(dir.file(wxS("a.mp3")));
     }
     EXPECT_EQ((std::vector<wxString>{wxS(".hidden"), wxS("a.mp3")}), FolderNames(dir.path()));
+}
+
+namespace
+{
+// What a save killed during its rewrite in place leaves, made by hand: the file
+// `name` in `dir` holding `now` (mode 0644), its complete backup holding `old`
+// under the save's hidden name, and the committed entry naming it.
+struct Interrupted
+{
+    wxString file, backup;
+    struct stat st {};
+
+    Interrupted(const TempDir& dir, const wxString& name, const std::string& now, const std::string& old)
+        : file(dir.file(name))
+    {
+        EXPECT_TRUE(WriteAll(file, now));
+        EXPECT_EQ(0, ::chmod(fio::PathBytes(file).c_str(), 0644));
+        st = StatOf(file);
+        backup = fio::RewriteFile::BackupPath(file);
+        EXPECT_TRUE(WriteAll(backup, old));
+        EXPECT_EQ(0, ::chmod(fio::PathBytes(backup).c_str(), 0600));
+        CommitEntry(file, backup);
+    }
+};
+
+// The names in `dir` that a save hides.
+std::vector<wxString> Hidden(const wxString& dir)
+{
+    std::vector<wxString> out;
+    for (const wxString& name : FolderNames(dir))
+        if (name.StartsWith(wxS(".")))
+            out.push_back(name);
+    return out;
+}
+} // namespace
+
+// A file changed after its save was interrupted keeps its backup beside it, with
+// the file's own mode, also once the numbered names (up to " 100") are all taken:
+// then under a name made from its entry, tried once; nothing stays hidden.
+TEST(SaveJournal, KeptBackupTakesTheFileModeAndANameBeyondTheNumberedOnes)
+{
+    for (int taken : {0, 100})
+    {
+        SCOPED_TRACE(taken);
+        TempDir dir;
+        Interrupted left(dir, wxS("k.mp3"), "changed since", "old content");
+        for (int n = 1; n <= taken; ++n)
+            ASSERT_TRUE(WriteAll(dir.file(fio::savenames::KeptBackup(wxS("k.mp3"), n)), "earlier"));
+        wxString kept;
+        fio::IoStats::reset();
+        EXPECT_EQ(fio::SaveJournal::Outcome::Kept,
+                  fio::SaveJournal::PutBack(left.st.st_dev, left.st.st_ino, left.file, &kept));
+        EXPECT_LE(fio::IoStats::calls(fio::IoStats::Rename), taken + 2);
+        EXPECT_EQ("old content", ReadAll(kept));
+        EXPECT_EQ(0644u, StatOf(kept).st_mode & 07777);
+        EXPECT_TRUE(kept.StartsWith(dir.file(wxS("k.backup-before-interrupted-save")))) << kept;
+        EXPECT_EQ("changed since", ReadAll(left.file));
+        EXPECT_TRUE(Hidden(dir.path()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+    }
+}
+
+// At the program's start, the journal keeps no entry whose folder is gone, and
+// none that no load has found for days: a file still under the save's name is put
+// back (or keeps its backup beside it), a file gone keeps its backup visible
+// beside its old name; each is told. Recent entries of existing folders stay.
+TEST(SaveJournal, StartDropsEntriesOfRemovedFoldersAndBoundsOldOnes)
+{
+    TempDir dir;
+    const std::string old = "old content", rewritten = "new content";
+    auto gone = std::make_unique<TempDir>();
+    Interrupted removed(*gone, wxS("r.mp3"), rewritten, old);
+    Interrupted recent(dir, wxS("recent.mp3"), rewritten, old);
+    Interrupted deleted(dir, wxS("deleted.mp3"), rewritten, old);
+    Interrupted unloaded(dir, wxS("unloaded.mp3"), old, old);   // the rewrite wrote nothing
+    ASSERT_EQ(0, ::unlink(fio::PathBytes(deleted.file).c_str()));
+    gone.reset();   // the folder removed with the file and its backup
+    ASSERT_EQ(4u, Entries().size());
+    for (const Interrupted* i : {&deleted, &unloaded})
+        SetTime(fio::SaveJournal::Folder() + wxS("/") + Entries()[0].BeforeFirst(wxS('-')) + wxS("-") +
+                    wxString::Format(wxS("%llx"), (unsigned long long)i->st.st_ino),
+                -8 * 24 * 3600);
+
+    std::vector<FileNote> notes;
+    fio::SaveJournal::TidyAtStart(&notes);
+    EXPECT_EQ(1u, Entries().size());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(SaveNote::KeptNameGone, notes[0].note.kind);
+    EXPECT_EQ(deleted.file, notes[0].path);
+    EXPECT_EQ(dir.file(wxS("deleted.backup-before-interrupted-save.mp3")), notes[0].note.detail);
+    EXPECT_EQ(old, ReadAll(notes[0].note.detail));
+    EXPECT_EQ(old, ReadAll(unloaded.file));
+    EXPECT_EQ(std::vector<wxString>{NameOf(recent.backup)}, Hidden(dir.path()));
 }

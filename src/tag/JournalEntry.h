@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+namespace fio
+{
+
+// The text of the SaveJournal's entries and rename records: how they are written
+// and how they are read back (as untrusted input). Paths are the file system's bytes.
+namespace journal
+{
+
+// The rewrite records a line per block of this many bytes, with a checksum per
+// page of this many (a kill stops a write between pages).
+constexpr int64_t Block = 1 << 20;
+constexpr int64_t Page = 4096;
+// An entry is a few lines and a line per MiB of the file: anything longer is no
+// entry of ours (this bound holds files of 30 GiB).
+constexpr size_t MaxEntryBytes = 64 << 20;
+constexpr size_t MaxRecordBytes = 16 * 1024;
+constexpr size_t MaxPathBytes = 4096;
+
+// What an entry says.
+struct Entry
+{
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    std::string target;       // the bytes of the name the save used
+    std::string backupName;   // the backup's name in the target's folder
+    uint64_t backupIno = 0;
+    int64_t backupSize = -1;
+    int version = 4;
+    int64_t newSize = -1;      // -1: not known
+    int64_t generation = -1;   // -1: not known
+    // The checksums of the pages the rewrite recorded before it wrote them, from
+    // the first page on.
+    std::vector<uint32_t> pages;
+
+    std::string folder() const { return target.substr(0, target.rfind('/') + 1); }
+    std::string backupPath() const { return folder() + backupName; }
+};
+
+// The text of a new entry (the current version), without block lines.
+std::string Format(const Entry& e);
+// The lines of the blocks of `size` bytes written at `offset` (a multiple of Block):
+// "block INDEX" and the checksum of each page, 8 hexadecimal digits each.
+std::string BlockLines(int64_t offset, const void* bytes, size_t size);
+// The entry of the text, checked line by line; false for anything else. Entries of
+// earlier versions read too: version 1 has no backup line (its backup is
+// ".NAME.lvbackup" beside the name the save used); neither 1 nor 2 has the new
+// length and the inode generation, and none before 4 has the block lines.
+bool Parse(const std::string& text, Entry& e);
+// A page's checksum: the low 32 bits of the tags' checksum (XXH64).
+uint32_t PageSum(const uint8_t* p, size_t n);
+
+// What a rename record says (names in `folder`, an absolute path).
+struct RenameFields
+{
+    std::string folder, from, to, temp;
+};
+std::string FormatRename(uint64_t dev, uint64_t ino, const RenameFields& r);
+bool ParseRename(const std::string& text, RenameFields& r);
+
+// One name of a folder: no "/", no NUL, not "." or "..", within the length a name may have.
+bool IsName(const std::string& name);
+// An absolute path of a file: no NUL, a name at its end.
+bool IsFilePath(const std::string& path);
+
+// Paths as bytes: the folder ("/" in the root) and the name of a path, and the text of one.
+std::string FolderBytesOf(const std::string& path);
+std::string NameBytesOf(const std::string& path);
+wxString Text(const std::string& bytes);
+
+} // namespace journal
+} // namespace fio

@@ -1,0 +1,163 @@
+#include "tag/SideNames.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tag/File.h"
+#include "tag/FileFaults.h"
+
+namespace fio
+{
+
+namespace
+{
+// A small file of /proc, whole.
+std::string ReadProc(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+// The start time of the process `pid` (field 22 of its stat, after the name in
+// parentheses); 0 when it does not run.
+unsigned long long StartOf(const std::string& statPath)
+{
+    const std::string text = ReadProc(statPath);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    const char* p = text.c_str() + close + 1;
+    // Fields 3 to 21, then the start time.
+    for (int field = 3; field <= 21; ++field)
+    {
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    unsigned long long start = 0;
+    return std::sscanf(p, " %llu", &start) == 1 ? start : 0;
+}
+
+const std::string& Boot()
+{
+    static const std::string boot = [] {
+        const std::string id = ReadProc("/proc/sys/kernel/random/boot_id");
+        std::string hex;
+        for (char c : id)
+            if (((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) && hex.size() < 8)
+                hex += c;
+        return hex.size() == 8 ? hex : std::string("00000000");
+    }();
+    return boot;
+}
+std::mutex g_heldMutex;
+std::set<std::string> g_held;
+
+bool Held(const std::string& path)
+{
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    return g_held.count(path) != 0;
+}
+} // namespace
+
+void SideNameHold::hold(const wxString& path)
+{
+    drop();
+    m_path = PathBytes(path);
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    g_held.insert(m_path);
+}
+
+void SideNameHold::drop()
+{
+    if (m_path.empty())
+        return;
+    const std::lock_guard<std::mutex> guard(g_heldMutex);
+    g_held.erase(m_path);
+    m_path.clear();
+}
+
+SideMark SideMark::Own()
+{
+    // Kept per process: a forked child makes its own.
+    static thread_local SideMark own;
+    const unsigned long pid = static_cast<unsigned long>(::getpid());
+    if (own.pid != pid)
+    {
+        own.pid = pid;
+        own.start = StartOf("/proc/self/stat");
+        own.boot = Boot();
+    }
+    return own;
+}
+
+std::string SideNameOf(uint64_t inode, const char* ending, const SideMark& mark)
+{
+    char name[128];
+    std::snprintf(name, sizeof name, ".lumivox-%" PRIu64 "-%lx-%llx-%s%s", inode, mark.pid, mark.start,
+                  mark.boot.c_str(), ending);
+    return name;
+}
+
+wxString SideName(const wxString& folder, uint64_t inode, const char* ending, const SideMark& mark)
+{
+    return folder + wxS("/") + wxString::FromAscii(SideNameOf(inode, ending, mark).c_str());
+}
+
+wxString EarlierSideName(const wxString& folder, uint64_t inode, const char* ending)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "/.lumivox-%" PRIu64 "%s", inode, ending);
+    return folder + wxString::FromAscii(name);
+}
+
+bool ParseSideName(const char* name, uint64_t& inode, std::string& ending, SideMark& mark)
+{
+    unsigned long long ino = 0, start = 0;
+    unsigned long pid = 0;
+    char boot[9] = {};
+    int end = 0;
+    if (std::sscanf(name, ".lumivox-%llu-%lx-%llx-%8[0-9a-f]%n", &ino, &pid, &start, boot, &end) != 4 ||
+        std::strlen(boot) != 8 || name[end] != '.')
+        return false;
+    inode = ino;
+    ending = name + end;
+    mark.pid = pid;
+    mark.start = start;
+    mark.boot = boot;
+    return true;
+}
+
+bool SideWriterGone(const std::string& path, const char* name)
+{
+    uint64_t inode = 0;
+    std::string ending;
+    SideMark mark;
+    if (!ParseSideName(name, inode, ending, mark))
+        return false;
+    const SideMark own = SideMark::Own();
+    if (mark.boot == own.boot && mark.pid == own.pid && mark.start == own.start)
+        return !Held(path);
+    if (mark.boot == own.boot)
+        return StartOf("/proc/" + std::to_string(mark.pid) + "/stat") != mark.start;
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return std::time(nullptr) - st.st_mtim.tv_sec > kSideFileBound;
+}
+
+} // namespace fio

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <wx/string.h>
+
+namespace fio
+{
+
+// The names of the hidden files a save keeps beside a file (its new file, its
+// backup, a temporary name of a rename): ".lumivox-INODE-MARK<ending>", short
+// beside a name of any length. The mark is the writing process's id and start
+// time and the machine's boot, so that no two saves make the same name (two
+// windows, two views of one folder, two machines) and a later save can tell
+// whether the writer still runs. An earlier version's names had no mark.
+struct SideMark
+{
+    unsigned long pid = 0;
+    unsigned long long start = 0;   // in clock ticks since the boot
+    std::string boot;               // 8 hexadecimal digits of the boot's id
+
+    // This process's (made again after a fork).
+    static SideMark Own();
+};
+
+// The name (no folder) of what the save `mark` keeps for the file of inode `inode`.
+std::string SideNameOf(uint64_t inode, const char* ending, const SideMark& mark = SideMark::Own());
+// The same in `folder`.
+wxString SideName(const wxString& folder, uint64_t inode, const char* ending,
+                  const SideMark& mark = SideMark::Own());
+// An earlier version's name in `folder`: ".lumivox-INODE<ending>".
+wxString EarlierSideName(const wxString& folder, uint64_t inode, const char* ending);
+// Reads a name that SideNameOf makes: false for any other name.
+bool ParseSideName(const char* name, uint64_t& inode, std::string& ending, SideMark& mark);
+
+// The side files of this process's running saves: a save holds its names while
+// it may still use them, so that another save of this process can tell them from
+// what a save of it that ended left.
+class SideNameHold
+{
+public:
+    SideNameHold() = default;
+    explicit SideNameHold(const wxString& path) { hold(path); }
+    ~SideNameHold() { drop(); }
+    SideNameHold(const SideNameHold&) = delete;
+    SideNameHold& operator=(const SideNameHold&) = delete;
+
+    void hold(const wxString& path);
+    void drop();
+
+private:
+    std::string m_path;
+};
+
+// How old a file that a save of another machine or an earlier boot left may be
+// before it counts as left over (its writer cannot be asked).
+constexpr long kSideFileBound = 3600;   // seconds
+// Whether the save that made the file `path`, of the name `name`, is known to
+// be over: its process has ended on this machine (or it is this process, whose
+// saves no longer hold the name), or, made elsewhere, the file
+// was last written longer than kSideFileBound ago. False for a name of
+// another kind.
+bool SideWriterGone(const std::string& path, const char* name);
+
+} // namespace fio
