@@ -1414,3 +1414,54 @@ TEST(SaveJournal, ReadsFailingDuringARewriteInPlace)
     EXPECT_GT(n, 20);
     EXPECT_GT(damaged, 0);
 }
+
+// The put-back at a load of a save killed during its rewrite, with every read failing
+// from a given call on (the disk pulled out while it runs): the file is put back,
+// or left to the next load as the kill left it, or, where the put-back had begun
+// and cannot finish, its backup is kept beside it under its visible name and the
+// load says the file is damaged, naming the call that failed. Whatever happened,
+// nothing stays hidden once a later load has run, and the old content is whole
+// under one name.
+TEST(SaveJournal, PutBackWithReadsFailingFromACallOn)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const long killAt = KillAtWhichTheRewriteIsWritten(original);
+    ASSERT_GT(killAt, 0);
+    int damaged = 0;
+    long n = 1;
+    for (bool hit = true; hit && n < 200; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        KillSaveAt(names, killAt);
+        std::vector<SaveNote> notes;
+        {
+            SaveNotes collect(notes);
+            fio::Faults::readsFailFrom(n);
+            MP3File f(CommonTag);
+            f.load(names.second);
+            hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+        }
+        const auto cut = std::find_if(notes.begin(), notes.end(),
+                                      [](const SaveNote& note) { return note.kind == SaveNote::DamagedKept; });
+        if (cut != notes.end())
+        {
+            ++damaged;
+            EXPECT_EQ(names.a.file(wxS("k.backup-before-interrupted-save.mp3")), cut->detail);
+            EXPECT_TRUE(original == ReadAll(cut->detail));
+            EXPECT_FALSE(cut->step.empty());
+            EXPECT_TRUE(Entries().empty());
+        }
+        else
+        {
+            LoadInFolder(names.first);
+            EXPECT_TRUE(original == ReadAll(names.first));
+            EXPECT_TRUE(original == ReadAll(names.second));
+        }
+        EXPECT_TRUE(Hidden(names.a.path()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+    }
+    EXPECT_GT(n, 5);
+    EXPECT_GT(damaged, 0);
+}
