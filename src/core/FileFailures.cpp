@@ -200,6 +200,16 @@ bool IsLeftOutNote(const SaveNote& note)
     }
 }
 
+namespace
+{
+// "read: Input/output error": the call that failed and why.
+wxString StepError(const SaveNote& note)
+{
+    const wxString why = fio::ErrorText(note.error);
+    return note.step.empty() ? why : note.step + wxS(": ") + why;
+}
+} // namespace
+
 wxString FailureNoteText(const SaveNote& note, const wxString& path)
 {
     switch (note.kind)
@@ -208,10 +218,13 @@ wxString FailureNoteText(const SaveNote& note, const wxString& path)
         return wxS("it could not be given its name back and is now named \"") + BesideName(note.detail, path) +
                wxS("\"");
     case SaveNote::NotRestored:
-        return note.detail.empty()
-                   ? wxString(wxS("its old content could not be put back, so it may be damaged"))
-                   : wxS("its old content could not be put back and is kept in \"") + BesideName(note.detail, path) +
-                         wxS("\"");
+        if (note.detail.empty())
+            return wxS("its old content could not be put back, so it may be damaged");
+        if (note.step.empty())
+            return wxS("its old content could not be put back and is kept in \"") + BesideName(note.detail, path) +
+                   wxS("\"");
+        return wxS("it is damaged: its old content could not be put back (") + StepError(note) +
+               wxS(") and is kept in \"") + BesideName(note.detail, path) + wxS("\"");
     case SaveNote::FolderNotSynced:
         return wxS("its folder could not be synced after it was written (") + fio::ErrorText(note.error) + wxS(")");
     default:
@@ -249,7 +262,7 @@ wxString NoLocksMessage(const std::vector<wxString>& folders)
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
-    std::vector<wxString> putBack, kept, damaged, nameGone, renamed, unrenamed, hidden;
+    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden;
     for (const FileNote& n : notes)
     {
         const wxString shown = ShownName(n.path);
@@ -276,7 +289,11 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
             break;
         case SaveNote::NotPutBack:
             damaged.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
-                              (n.note.error != 0 ? wxS("; ") + fio::ErrorText(n.note.error) : wxString()) + wxS(")"));
+                              (n.note.error != 0 ? wxS("; ") + StepError(n.note) : wxString()) + wxS(")"));
+            break;
+        case SaveNote::DamagedKept:
+            cut.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
+                          (n.note.error != 0 ? wxS("; ") + StepError(n.note) : wxString()) + wxS(")"));
             break;
         default:
             break;
@@ -306,6 +323,11 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
              "backup beside it:"),
          wxS("%zu files may be damaged by a save that was interrupted; their old content could not be put back from "
              "the backups beside them:"));
+    part(cut,
+         wxS("1 file is damaged: a save of it was interrupted and its old content could not be put back; that "
+             "content is kept beside it:"),
+         wxS("%zu files are damaged: a save of them was interrupted and their old content could not be put back; "
+             "that content is kept beside them:"));
     part(renamed, wxS("1 file whose rename was interrupted was given its new name:"),
          wxS("%zu files whose rename was interrupted were given their new names:"));
     part(unrenamed, wxS("1 file whose rename was interrupted has its old name again:"),

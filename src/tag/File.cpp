@@ -214,6 +214,7 @@ File& File::operator=(File&& other) noexcept
 bool File::open(const wxString& path, Mode mode)
 {
     m_knownLength = -1;
+    m_truncated = false;
     dropAhead();
     if (m_fd >= 0)
         close();
@@ -234,6 +235,7 @@ bool File::open(const wxString& path, Mode mode)
 void File::adopt(int fd, const wxString& path)
 {
     m_knownLength = -1;
+    m_truncated = false;
     dropAhead();
     if (m_fd >= 0)
     {
@@ -318,7 +320,7 @@ long long File::readSome(void* buf, size_t n)
 {
     if (m_fd < 0)
         return Failed(EBADF), -1;
-    if (Faults::hit())
+    if (Faults::hitRead())
         return -1;
     for (;;)
     {
@@ -342,7 +344,7 @@ bool File::readAt(int64_t offset, void* buf, size_t n)
             std::memcpy(buf, p, n);
         return true;
     }
-    if (Faults::hit())
+    if (Faults::hitRead())
         return false;
     char* p = static_cast<char*>(buf);
     while (n > 0)
@@ -395,6 +397,10 @@ bool File::writeAt(int64_t offset, const void* buf, size_t n)
         return Failed(EINVAL);
     if (Faults::hit(true))
         return false;
+    struct stat st;
+    if (m_truncated && Faults::quirks().growAfterTruncateErrno != 0 && ::fstat(m_fd, &st) == 0 &&
+        offset + int64_t(n) > int64_t(st.st_size))
+        return Failed(Faults::quirks().growAfterTruncateErrno);
     const char* p = static_cast<const char*>(buf);
     while (n > 0)
     {
@@ -482,8 +488,14 @@ bool File::truncate(int64_t size)
         return Failed(EINVAL);
     if (Faults::hit(true))
         return false;
+    struct stat st;
+    if (Faults::quirks().growAfterTruncateErrno != 0 && ::fstat(m_fd, &st) == 0 && size >= int64_t(st.st_size))
+        return Failed(EPERM);
     IoStats::add(IoStats::Write);
-    return ::ftruncate(m_fd, size) == 0 || Failed();
+    if (::ftruncate(m_fd, size) != 0)
+        return Failed();
+    m_truncated = true;
+    return true;
 }
 
 bool File::sync()
@@ -508,6 +520,28 @@ bool File::close()
     IoStats::add(IoStats::Other);
     const bool ok = ::close(fd) == 0 || Failed();
     return ok && !injected;
+}
+
+wxString FileCallName(FileCall call)
+{
+    switch (call)
+    {
+    case FileCall::None:
+        break;
+    case FileCall::Open:
+        return wxS("open");
+    case FileCall::Read:
+        return wxS("read");
+    case FileCall::Write:
+        return wxS("write");
+    case FileCall::Truncate:
+        return wxS("truncate");
+    case FileCall::Sync:
+        return wxS("sync");
+    case FileCall::Rename:
+        return wxS("rename");
+    }
+    return wxString();
 }
 
 bool SyncFolder(const wxString& folder)
@@ -594,7 +628,7 @@ bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out)
     return true;
 }
 
-bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at)
+bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at, FileCall* failed)
 {
     std::vector<char> buf;
     try
@@ -608,8 +642,10 @@ bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at)
     for (int64_t pos = begin; pos < end;)
     {
         const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(buf.size()), end - pos));
-        if (!from.readAt(pos, buf.data(), n) || !to.writeAt(at + (pos - begin), buf.data(), n))
-            return false;
+        if (!from.readAt(pos, buf.data(), n))
+            return failed && (*failed = FileCall::Read, false);
+        if (!to.writeAt(at + (pos - begin), buf.data(), n))
+            return failed && (*failed = FileCall::Write, false);
         pos += n;
     }
     return true;

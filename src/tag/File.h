@@ -151,11 +151,26 @@ private:
     int m_fd = -1;
     wxString m_path;
     int64_t m_knownLength = -1;   // from the last fstat; dropped by every change
+    bool m_truncated = false;     // for Faults::Quirks::growAfterTruncateErrno
     // Bytes read ahead: [0, m_headSize) then [m_tailStart, m_tailStart + tail size).
     ReadBuffer m_ahead;
     int64_t m_headSize = 0;
     int64_t m_tailStart = -1;
 };
+
+// The call of the file layer that failed, for the words that tell a failure.
+enum class FileCall
+{
+    None,
+    Open,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    Rename
+};
+// "open", "read", "write", "truncate", "sync", "rename" (empty for None).
+wxString FileCallName(FileCall call);
 
 bool SyncFolder(const wxString& folder);
 // ioctl(2) of a request that reads a value into `value` of `size` bytes, which
@@ -172,8 +187,9 @@ wxString FolderOf(const wxString& path);
 // Reads a whole regular file of at most maxSize bytes; false for anything else.
 bool ReadRegularFile(const wxString& path, size_t maxSize, std::string& out);
 
-// Copies the bytes [begin, end) of one file to offset `at` of another, in large blocks.
-bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at);
+// Copies the bytes [begin, end) of one file to offset `at` of another, in large blocks;
+// `failed` (when given) gets the call that failed (Read or Write).
+bool CopyRange(File& from, int64_t begin, int64_t end, File& to, int64_t at, FileCall* failed = nullptr);
 // Makes `to` hold the first `length` bytes of `from` and nothing more, synced: a file
 // rewritten in place from its new content or put back from its backup.
 bool RewriteFrom(File& from, int64_t length, File& to);

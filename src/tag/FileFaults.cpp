@@ -11,6 +11,8 @@ namespace fio
 namespace
 {
 long g_failAt = 0;
+long g_readsFailFrom = 0;
+int g_readErrno = EIO;
 long g_exitAt = 0;
 long g_calls = 0;
 int g_faultErrno = EIO;
@@ -80,6 +82,13 @@ void Faults::failAt(long n, int err, Kind kind)
     g_writesOnly = kind == WritesOnly;
 }
 
+void Faults::readsFailFrom(long n, int err)
+{
+    g_calls = 0;
+    g_readsFailFrom = n;
+    g_readErrno = err;
+}
+
 void Faults::exitAt(long n)
 {
     reset();
@@ -102,6 +111,7 @@ void Faults::reset()
     g_runAt = 0;
     g_action = nullptr;
     g_failAt = 0;
+    g_readsFailFrom = 0;
     g_exitAt = 0;
     g_calls = 0;
     g_faultErrno = EIO;
@@ -123,6 +133,19 @@ bool Faults::unnamedFiles() { return g_unnamedFiles; }
 long Faults::calls() { return g_calls; }
 
 void Faults::setUnnamedFiles(bool available) { g_unnamedFiles = available; }
+
+bool Faults::hitRead()
+{
+    if (hit())
+        return true;
+    if (g_readsFailFrom > 0 && g_calls >= g_readsFailFrom && !g_writesOnly)
+    {
+        errno = g_readErrno;
+        Failed(g_readErrno);
+        return true;
+    }
+    return false;
+}
 
 bool Faults::hit(bool isWrite)
 {

@@ -21,6 +21,9 @@ struct Faults
     // The n-th checked call from now on ends the process at once (_exit), as a
     // kill would: for tests of interrupted saves, in a child process.
     static void exitAt(long n);
+    // From the n-th checked call from now on (1 = the next one), every read fails
+    // with `err`, as on a disk that was pulled out or whose server is gone.
+    static void readsFailFrom(long n, int err = EIO);
     static void reset();
     static long calls();   // counted calls since the last failAt/reset
     // The n-th checked call from now on runs `action` first (a test holds a save
@@ -45,6 +48,10 @@ struct Faults
         int exchangeErrno = 0;
         int lockErrno = 0;           // fcntl locks of the user's files answer this (NFS
                                      // without a lock daemon: ENOLCK; FUSE: EOPNOTSUPP)
+        // FUSE vfat (fusefat): after a truncate through a File, a write past the
+        // file's end answers this errno (ENODATA there), and a truncate that does
+        // not shrink the file answers EPERM.
+        int growAfterTruncateErrno = 0;
     };
     static void setQuirks(const Quirks& quirks);
     static const Quirks& quirks();
@@ -60,6 +67,7 @@ struct Faults
     static void setLockWait(std::chrono::milliseconds wait);
     static std::chrono::milliseconds lockWait();
     static bool hit(bool isWrite = false);   // used by the file layer before each call
+    static bool hitRead();                   // the same before each read
 };
 
 // Read statistics for benchmarks: read system calls made through File and the

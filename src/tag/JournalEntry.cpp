@@ -21,6 +21,7 @@ const char Heading3[] = "Lumivox in-place save 3";
 const char Heading[] = "Lumivox in-place save 4";
 const char RenameHeading[] = "Lumivox rename 1";
 const size_t MaxNameBytes = 255;
+const std::string PutBackKey = "put-back ";
 
 std::string Hex(const std::string& bytes)
 {
@@ -192,7 +193,12 @@ bool Parse(const std::string& text, Entry& e)
     // The blocks the rewrite recorded, in order; a last line cut short was being
     // added when the save stopped, before its block was written.
     e.pages.clear();
-    for (int64_t index = 0; e.version >= 4 && at < text.size(); ++index)
+    e.putBack.clear();
+    const auto putBackNext = [&] {
+        const size_t n = std::min(text.size() - at, PutBackKey.size());
+        return n > 0 && text.compare(at, n, PutBackKey, 0, n) == 0;
+    };
+    for (int64_t index = 0; e.version >= 4 && at < text.size() && !putBackNext(); ++index)
     {
         const std::string head = "block " + std::to_string(index) + " ";
         const size_t pages = PagesOfBlock(index, e.newSize);
@@ -206,6 +212,7 @@ bool Parse(const std::string& text, Entry& e)
                 !std::all_of(text.begin() + std::ptrdiff_t(text.size() - digits), text.end(),
                              [](char c) { return HexDigit(c) >= 0; }))
                 return false;
+            at = text.size();
             break;
         }
         if (pages == 0 || end - at != head.size() + 8 * pages || text.compare(at, head.size(), head) != 0)
@@ -224,12 +231,42 @@ bool Parse(const std::string& text, Entry& e)
         }
         at = end + 1;
     }
+    // What put-backs recorded; a last line cut short was being added.
+    while (e.version >= 4 && at < text.size())
+    {
+        const size_t end = text.find('\n', at);
+        const size_t n = (end == std::string::npos ? text.size() : end) - at;
+        if (n > PutBackKey.size() + 8 || text.compare(at, std::min(n, PutBackKey.size()), PutBackKey, 0,
+                                                      std::min(n, PutBackKey.size())) != 0)
+            return false;
+        uint32_t sum = 0;
+        for (size_t d = at + std::min(n, PutBackKey.size()); d < at + n; ++d)
+        {
+            const int v = HexDigit(text[d]);
+            if (v < 0)
+                return false;
+            sum = sum * 16 + uint32_t(v);
+        }
+        if (end == std::string::npos)
+            break;
+        if (n != PutBackKey.size() + 8)
+            return false;
+        e.putBack.push_back(sum);
+        at = end + 1;
+    }
     if (e.version < 4 && at != text.size())
         return false;
     const size_t slash = e.target.rfind('/');
     if (first && slash != std::string::npos)
         e.backupName = "." + e.target.substr(slash + 1) + ".lvbackup";
     return IsFilePath(e.target) && e.backupSize >= 0 && IsName(e.backupName);
+}
+
+std::string PutBackLine(uint32_t sum)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "%s%08x\n", PutBackKey.c_str(), static_cast<unsigned>(sum));
+    return line;
 }
 
 std::string FormatRename(uint64_t dev, uint64_t ino, const RenameFields& r)

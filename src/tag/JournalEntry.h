@@ -39,6 +39,10 @@ struct Entry
     // The checksums of the pages the rewrite recorded before it wrote them, from
     // the first page on.
     std::vector<uint32_t> pages;
+    // The checksums of the page where the backup ends, as put-backs that were
+    // interrupted were to leave it: the backup's bytes, then the rewrite's up to the
+    // file's end (the file is shrunk last).
+    std::vector<uint32_t> putBack;
 
     std::string folder() const { return target.substr(0, target.rfind('/') + 1); }
     std::string backupPath() const { return folder() + backupName; }
@@ -54,6 +58,9 @@ std::string BlockLines(int64_t offset, const void* bytes, size_t size);
 // ".NAME.lvbackup" beside the name the save used); neither 1 nor 2 has the new
 // length and the inode generation, and none before 4 has the block lines.
 bool Parse(const std::string& text, Entry& e);
+// The line a put-back adds before it writes the page where the backup ends,
+// holding that page's checksum as the put-back leaves it until it shrinks the file.
+std::string PutBackLine(uint32_t sum);
 // A page's checksum: the low 32 bits of the tags' checksum (XXH64).
 uint32_t PageSum(const uint8_t* p, size_t n);
 

@@ -396,6 +396,12 @@ wxString FileFailure::StepName(Step step)
         return wxS("rename");
     case Sync:
         return wxS("sync");
+    case Read:
+        return wxS("read");
+    case Write:
+        return wxS("write");
+    case Truncate:
+        return wxS("truncate");
     case Changed:
         return wxString();
     }
@@ -615,9 +621,14 @@ bool MP3File::writeTags()
             if (rewrite.nameTaken())
                 return failWriting(FileFailure::Changed, ChangedOnDisk);
             const fio::RewriteFile::Stage stage = rewrite.stage();
-            return failWriting(stage == fio::RewriteFile::Replacing     ? FileFailure::Rename
-                               : stage == fio::RewriteFile::Permissions ? FileFailure::Permissions
-                                                                        : FileFailure::Sync,
+            const fio::FileCall call = rewrite.failedCall();
+            return failWriting(call == fio::FileCall::Read                 ? FileFailure::Read
+                               : call == fio::FileCall::Write              ? FileFailure::Write
+                               : call == fio::FileCall::Truncate           ? FileFailure::Truncate
+                               : call == fio::FileCall::Sync               ? FileFailure::Sync
+                               : stage == fio::RewriteFile::Replacing      ? FileFailure::Rename
+                               : stage == fio::RewriteFile::Permissions    ? FileFailure::Permissions
+                                                                           : FileFailure::Sync,
                                rewrite.failureReason());
         }
         // The file under the name now: this one when it was rewritten in place,

@@ -35,6 +35,9 @@ struct FileFailure
         Permissions,   // the new file given the old one's attributes and mode
         Rename,
         Sync,
+        Read,       // the calls of a rewrite in place
+        Write,
+        Truncate,
         Changed   // the file is no longer the one read: `reason` alone tells it
     };
     Step step = None;

@@ -43,7 +43,7 @@ bool Later(const struct timespec& t, const struct timespec& touched)
 Content Compare(const Entry& e, File& file, int64_t length, File& backup)
 {
     // Between the old and the new length; or cut at the backup's last whole page,
-    // as a put-back does before it writes the rest (SaveJournal::Restore).
+    // as a put-back of an earlier version did before it wrote the rest.
     const int64_t shortest = std::min(e.backupSize, e.newSize), longest = std::max(e.backupSize, e.newSize);
     if ((length < shortest || length > longest) && length != e.backupSize / Page * Page)
         return Content::Other;
@@ -77,6 +77,11 @@ Content Compare(const Entry& e, File& file, int64_t length, File& backup)
             const size_t written = static_cast<size_t>(std::min<int64_t>(Page, std::max<int64_t>(0, e.newSize - start)));
             // The rewrite's bytes, then what the backup has where the rewrite's end
             // cut the page.
+            // The page where the backup ends, as a put-back leaves it before it
+            // shrinks the file.
+            if (start == e.backupSize / Page * Page && length > e.backupSize &&
+                std::find(e.putBack.begin(), e.putBack.end(), PageSum(now.data() + p, fileBytes)) != e.putBack.end())
+                continue;
             if (index < e.pages.size() && written > 0 && fileBytes >= written &&
                 PageSum(now.data() + p, written) == e.pages[index] &&
                 (fileBytes == written || (oldBytes >= fileBytes && std::memcmp(now.data() + p + written,

@@ -16,6 +16,7 @@
 
 #include "tag/FileFaults.h"
 #include "tag/FileRename.h"
+#include "tag/KeptBackup.h"
 #include "tag/SaveJournal.h"
 #include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
@@ -121,9 +122,13 @@ bool CopyXattrs(int from, int to)
 
 // RewriteFrom for a rewrite in place: before each block is written, the journal
 // entry gets its checksums, made from the bytes about to be written, so that a
-// load after a kill tells the file as this rewrite left it by its bytes.
-bool RewriteRecording(File& from, int64_t length, File& to, SaveJournal::Writer& journal)
+// load after a kill tells the file as this rewrite left it by its bytes. A file
+// of `oldLength` bytes is cut only where it shrinks (some disks refuse a truncate
+// that does not). The call that failed goes to `failed`.
+bool RewriteRecording(File& from, int64_t length, int64_t oldLength, File& to, SaveJournal::Writer& journal,
+                      FileCall& failed, bool& wrote)
 {
+    wrote = false;
     ReadBuffer buf;
     try
     {
@@ -136,11 +141,18 @@ bool RewriteRecording(File& from, int64_t length, File& to, SaveJournal::Writer&
     for (int64_t pos = 0; pos < length; pos += SaveJournal::Block)
     {
         const size_t n = static_cast<size_t>(std::min<int64_t>(SaveJournal::Block, length - pos));
-        if (!from.readAt(pos, buf.data(), n) || !journal.willWrite(pos, buf.data(), n) ||
-            !to.writeAt(pos, buf.data(), n))
-            return false;
+        if (!from.readAt(pos, buf.data(), n))
+            return failed = FileCall::Read, false;
+        if (!journal.willWrite(pos, buf.data(), n))
+            return failed = FileCall::Write, false;
+        wrote = true;
+        if (!to.writeAt(pos, buf.data(), n))
+            return failed = FileCall::Write, false;
     }
-    return to.truncate(length) && to.sync();
+    wrote = true;
+    if (oldLength > length && !to.truncate(length))
+        return failed = FileCall::Truncate, false;
+    return to.sync() || (failed = FileCall::Sync, false);
 }
 } // namespace
 
@@ -299,6 +311,7 @@ bool RewriteFile::commit()
 {
     m_stage = Syncing;
     m_nameTaken = false;
+    m_failedCall = FileCall::None;
     struct stat st;
     IoStats::add(IoStats::Stat);
     if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
@@ -431,7 +444,8 @@ bool RewriteFile::rewriteInPlace()
     if (ok && !journal.prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength, newLength,
                                SaveJournal::Generation(target.fd())))
         ok = false, journalFailed = true;
-    ok = ok && CopyRange(target, 0, oldLength, backup, 0) && backup.sync();
+    ok = ok && CopyRange(target, 0, oldLength, backup, 0, &m_failedCall) &&
+         (backup.sync() || (m_failedCall = FileCall::Sync, false));
     if (ok && !named)
         named = ok = LinkUnnamed(backup.fd(), backupName);
     ok = ok && SyncFolder(folder);
@@ -450,7 +464,8 @@ bool RewriteFile::rewriteInPlace()
     }
 
     m_stage = Replacing;
-    if (RewriteRecording(m_file, newLength, target, journal))
+    bool wrote = false;
+    if (RewriteRecording(m_file, newLength, oldLength, target, journal, m_failedCall, wrote))
     {
         // The backup goes first: an entry left over without it is removed by the
         // next load. A backup that cannot be removed (tried twice) is stale once
@@ -469,17 +484,39 @@ bool RewriteFile::rewriteInPlace()
         // back now and the save fails.
     }
     const int err = LastError();
-    if (SaveJournal::Restore(backup, oldLength, target))
+    FileCall undo = FileCall::None;
+    // Nothing written: the file is as it was.
+    if (!wrote || SaveJournal::RestoreTwice(backup, backupName, oldLength, target, targetSt, &undo))
     {
         ::unlink(PathBytes(backupName).c_str());
         journal.forget();
     }
     else
-        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, backupName},
-                        wxString::Format(wxS("\"%s\" could not be written nor restored; its old content is in "
-                                             "\"%s\"."),
-                                         m_target, backupName),
+    {
+        // The undo cannot finish: the file is damaged, and its old content is kept
+        // beside it under the visible name, with the file's mode.
+        const int undoErr = LastError();
+        journal::Entry e;
+        e.dev = targetSt.st_dev;
+        e.ino = targetSt.st_ino;
+        e.target = PathBytes(m_target);
+        e.backupName = PathBytes(NameOf(backupName));
+        e.backupIno = backupSt.st_ino;
+        std::string keptBytes;
+        wxString kept = backupName;
+        backup.close();
+        if (journal::KeepBeside(e, e.target, PathBytes(backupName), keptBytes, targetSt.st_mode))
+        {
+            kept = journal::Text(keptBytes);
+            journal.forget();
+        }
+        const wxString step = FileCallName(undo);
+        SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, kept, undoErr, step},
+                        wxString::Format(wxS("\"%s\" is damaged: it could not be written nor put back (%s: %s); "
+                                             "its old content is kept in \"%s\"."),
+                                         m_target, step, ErrorText(undoErr), kept),
                         true);
+    }
     return Failed(err);
 }
 

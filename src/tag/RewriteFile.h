@@ -66,6 +66,9 @@ public:
     // save holds the file, the journal of in-place saves could not be written);
     // empty otherwise.
     const wxString& failureReason() const { return m_failureReason; }
+    // The call that failed in commit(), where it tells the failure better than the
+    // stage (a rewrite in place: read, write, truncate, sync); None otherwise.
+    FileCall failedCall() const { return m_failedCall; }
 
     // Before a save of the file at `path`: puts back a rewrite in place through any
     // of its names that was interrupted (its journal entry committed), then
@@ -99,6 +102,7 @@ private:
     SaveLock m_lock;   // unless the thread held the file's lock before open()
     SideNameHold m_newHold;   // the new file's name, held until it is gone or in place
     Stage m_stage = Building;
+    FileCall m_failedCall = FileCall::None;
     uint64_t m_checkedDev = 0;
     uint64_t m_checkedIno = 0;
     bool m_checkedSet = false;

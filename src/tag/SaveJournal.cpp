@@ -185,6 +185,13 @@ bool BackupUsable(const Entry& e, const struct stat& t, File& to, struct stat& b
 }
 
 thread_local SaveJournal::LoadScope* t_scope = nullptr;
+// How this thread's last put-back that answered Failed failed.
+struct PutBackFailure
+{
+    FileCall call = FileCall::None;
+    bool kept = false;
+};
+thread_local PutBackFailure t_failure;
 // An entry that no load has resolved for this long is resolved at the program's start.
 const time_t StaleEntrySeconds = 7 * 24 * 3600;
 } // namespace
@@ -334,6 +341,7 @@ bool SaveJournal::Forget(const struct stat& st)
 
 SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath)
 {
+    t_failure = PutBackFailure{FileCall::Open, false};
     const std::string entryPath = EntryPath(dev, ino);
     if (entryPath.empty())
         return Outcome::Nothing;
@@ -385,20 +393,42 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
 
     const Content content = JudgeContent(e, to, toSt, from, throughTarget, st.st_mtim);
     if (content == Content::Unread)
+    {
+        t_failure.call = FileCall::Read;
         return Outcome::Failed;
+    }
     if (content == Content::Other)
     {
         std::string kept;
         if (!KeepBeside(e, name, backupBytes, kept, toSt.st_mode))
+        {
+            t_failure.call = FileCall::Rename;
             return Outcome::Failed;
+        }
         if (backupPath)
             *backupPath = Text(kept);
         Forget(t);
         return Outcome::Kept;
     }
     // A file that holds what the backup holds is left as it is.
-    if (content == Content::Rewrite && !Restore(from, e.backupSize, to))
-        return Outcome::Failed;
+    FileCall call = FileCall::None;
+    if (content == Content::Rewrite && !RestoreTwice(from, Text(backupBytes), e.backupSize, to, t, &call))
+    {
+        // It cannot finish: the file is damaged, and its old content is kept beside
+        // it under the visible name, with the file's mode.
+        const int err = LastError();
+        std::string kept;
+        from.close();
+        t_failure.call = call;
+        t_failure.kept = KeepBeside(e, name, backupBytes, kept, toSt.st_mode);
+        if (t_failure.kept)
+        {
+            if (backupPath)
+                *backupPath = Text(kept);
+            Forget(t);
+        }
+        return Failed(err), Outcome::Failed;
+    }
     lock.release();
     to.close();
     from.close();
@@ -409,15 +439,67 @@ SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxSt
     return content == Content::Rewrite ? Outcome::PutBack : Outcome::Nothing;
 }
 
-bool SaveJournal::Restore(File& backup, int64_t length, File& to)
+bool SaveJournal::Restore(File& backup, int64_t length, File& to, const struct stat& file, FileCall* failed)
 {
-    // Whole pages first, then the file cut where they end, then the rest: each
-    // step leaves every page the backup's or the rewrite's, at a length a load
-    // takes for one the rewrite or its undo could leave (no page is the backup's
-    // up to the old end and the rewrite's after it).
+    const auto fail = [&](FileCall call) {
+        if (failed)
+            *failed = call;
+        return false;
+    };
+    struct stat now;
+    if (!to.status(now))
+        return fail(FileCall::Read);
+    const int64_t current = now.st_size;
     const int64_t whole = length / Page * Page;
-    return CopyRange(backup, 0, whole, to, 0) && to.truncate(whole) && CopyRange(backup, whole, length, to, whole) &&
-           to.truncate(length) && to.sync();
+    if (current > length && length > whole)
+    {
+        // The page where the backup ends, as the writes below leave it until the
+        // file is shrunk: its checksum lets a load after a kill tell it. Where the
+        // entry cannot take it, such a load keeps the backup beside the file.
+        std::vector<uint8_t> page(static_cast<size_t>(std::min<int64_t>(Page, current - whole)));
+        const size_t ours = static_cast<size_t>(length - whole);
+        if (!backup.readAt(whole, page.data(), ours) || !to.readAt(length, page.data() + ours, page.size() - ours))
+            return fail(FileCall::Read);
+        const std::string line = PutBackLine(PageSum(page.data(), page.size()));
+        const std::string entry = EntryPath(file.st_dev, file.st_ino);
+        IoStats::add(IoStats::Open);
+        const int fd = entry.empty() ? -1 : ::open(entry.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0)
+        {
+            File record;
+            record.adopt(fd, Text(entry));
+            record.writeAll(line.data(), line.size());
+        }
+    }
+    if (!CopyRange(backup, 0, length, to, 0, failed))
+        return false;
+    if (current > length && !to.truncate(length))
+        return fail(FileCall::Truncate);
+    return to.sync() || fail(FileCall::Sync);
+}
+
+bool SaveJournal::RestoreTwice(File& backup, const wxString& backupPath, int64_t length, File& to,
+                               const struct stat& file, FileCall* failed)
+{
+    if (Restore(backup, length, to, file, failed))
+        return true;
+    const int err = LastError();
+    File again, backupAgain;
+    struct stat a, b;
+    if (!again.open(to.path(), File::ReadWrite) || !again.status(a) || a.st_dev != file.st_dev ||
+        a.st_ino != file.st_ino || !backupAgain.open(backupPath, File::Read) || !backupAgain.status(b))
+        return Failed(err);
+    return Restore(backupAgain, length, again, file, failed);
+}
+
+FileCall SaveJournal::LastFailedCall()
+{
+    return t_failure.call;
+}
+
+bool SaveJournal::LastFailureKept()
+{
+    return t_failure.kept;
 }
 
 SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
@@ -450,12 +532,23 @@ void SaveJournal::Tell(Outcome outcome, const wxString& name, const wxString& ba
                                          name, backup));
         break;
     case Outcome::Failed:
-        SaveNotes::Note(SaveNote{SaveNote::NotPutBack, {}, backup, error},
-                        wxString::Format(wxS("\"%s\" may be damaged by a save that was interrupted: its old "
-                                             "content could not be put back from the backup \"%s\" (open: %s)."),
-                                         name, backup, ErrorText(error)),
-                        true);
+    {
+        const wxString step = FileCallName(t_failure.call);
+        if (t_failure.kept)
+            SaveNotes::Note(SaveNote{SaveNote::DamagedKept, {}, backup, error, step},
+                            wxString::Format(wxS("\"%s\" is damaged: a save of it was interrupted and its old "
+                                                 "content could not be put back (%s: %s); that content is kept in "
+                                                 "\"%s\"."),
+                                             name, step, ErrorText(error), backup),
+                            true);
+        else
+            SaveNotes::Note(SaveNote{SaveNote::NotPutBack, {}, backup, error, step},
+                            wxString::Format(wxS("\"%s\" may be damaged by a save that was interrupted: its old "
+                                                 "content could not be put back from the backup \"%s\" (%s: %s)."),
+                                             name, backup, step, ErrorText(error)),
+                            true);
         break;
+    }
     default:
         break;
     }

@@ -133,10 +133,23 @@ public:
     // passed, and at once for another program's lock.
     static Outcome PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
                                  wxString* backupPath = nullptr);
-    // Makes `to` hold the first `length` bytes of the backup, synced, so that a kill
-    // on the way leaves a file a load still puts back (a put-back, or the undo of
-    // a rewrite that failed).
-    static bool Restore(File& backup, int64_t length, File& to);
+    // Makes `to` (the file `file` of the entry) hold the first `length` bytes of the
+    // backup, synced, so that a kill on the way leaves a file a load still puts
+    // back (a put-back, or the undo of a rewrite that failed): the backup's bytes
+    // are written over the file, and a longer file is shrunk once, at the end (a
+    // file is never grown after it was shrunk). Where that page holds the backup's
+    // end and the rewrite's bytes after it, its checksum goes to the entry first.
+    // False with the call that failed in `failed`.
+    static bool Restore(File& backup, int64_t length, File& to, const struct stat& file, FileCall* failed);
+    // Restore, tried again through the file and the backup (`backupPath`) opened
+    // anew when it fails (a disk back, a server reconnected).
+    static bool RestoreTwice(File& backup, const wxString& backupPath, int64_t length, File& to,
+                             const struct stat& file, FileCall* failed);
+    // The call that failed in this thread's last PutBack that answered Failed, and
+    // whether its backup was then kept beside the file under its visible name (the
+    // put-back could not finish: the file is damaged).
+    static FileCall LastFailedCall();
+    static bool LastFailureKept();
     // Tells what a put-back did to the file named `name` (backup `backup`, error
     // `error` for Failed): noted with the thread's SaveNotes, else logged.
     static void Tell(Outcome outcome, const wxString& name, const wxString& backup, int error);

@@ -27,7 +27,10 @@ struct SaveNote
         KeptBeside,         // at a load: changed after an interrupted save, left as it
                             // is; `detail`: the kept backup's path
         NotPutBack,         // at a load: an interrupted save's backup (`detail`) could
-                            // not be put back (`error`)
+                            // not be put back (`error`, `step`)
+        DamagedKept,        // at a load: the put-back of an interrupted save could not
+                            // finish (`error`, `step`): the file is damaged, its old
+                            // content kept beside it under a visible name (`detail`)
         KeptNameGone,       // at a load: the name an interrupted save used is gone
                             // and the file not found in its folder; `detail`: the
                             // kept backup's path
@@ -44,10 +47,11 @@ struct SaveNote
     std::vector<std::string> ids;   // in the order met, each once
     wxString detail;
     int error = 0;
+    wxString step{};   // the call that failed with `error` ("read", "write" ...), where told
 
     bool operator==(const SaveNote& o) const
     {
-        return kind == o.kind && ids == o.ids && detail == o.detail && error == o.error;
+        return kind == o.kind && ids == o.ids && detail == o.detail && error == o.error && step == o.step;
     }
     // A note that tells why a failed save left the file other than it was.
     bool belongsToFailure() const { return kind == NameLeft || kind == NotRestored || kind == FolderNotSynced; }

@@ -486,7 +486,7 @@ TEST_F(FileFailures, LoadAndRescanNameTheInterruptedSavesTheyFound)
                   wxS("\n\n1 file may be damaged by a save that was interrupted; its old content could not be put "
                       "back from the backup beside it:\n") +
                   m_dir.file(wxS("c.mp3")) + wxS(" (backup: ") + backupOfC.AfterLast(wxS('/')) +
-                  wxS("; Input/output error)"),
+                  wxS("; rename: Input/output error)"),
               m_prompter.asked[0].text)
         << m_prompter.asked[0].text.utf8_string();
     EXPECT_TRUE(log.messages().empty()) << log.messages().front().utf8_string();
@@ -565,7 +565,9 @@ TEST_F(FileFailures, WhatASaveCouldNotUndoOrSyncIsInItsMessage)
     } variants[] = {
         {"a growing save", false, MP3FieldCode::Comment, nullptr, {}, nullptr, true},
         {"a growing save of a file with two names", true, MP3FieldCode::Comment, nullptr, {},
-         wxS("its old content could not be put back and is kept in \".lumivox-"), true},
+         wxS("it is damaged: its old content could not be put back (read: Input/output error) and is kept in "
+             "\"a.backup-before-interrupted-save.mp3\""),
+         true},
         {"a save in place", false, MP3FieldCode::Title, wxS("Short"), {},
          wxS("its old content could not be put back, so it may be damaged"), false},
         {"a change of letter case where names ignore it", false, MP3FieldCode::Filename, wxS("A.mp3"),
@@ -613,8 +615,9 @@ TEST_F(FileFailures, WhatASaveCouldNotUndoOrSyncIsInItsMessage)
             run(v, [n] { fio::Faults::failAt(n, EIO); }, text);
             sawUnsynced = sawUnsynced || text == unsynced;
             sawNotUndone = sawNotUndone || (v.notUndone && text.Contains(v.notUndone));
-            // Then the n+1-th call fails and every j-th after it: the undo of
-            // the first failure meets the second.
+            // Then the n+1-th call fails, and the j-th after it with every read
+            // from there on (a disk gone): the undo of the first failure meets
+            // the second, and its second try the reads that fail.
             for (long j = 2; j <= 3; ++j)
             {
                 const fio::Faults::Quirks quirks = v.quirks;
@@ -624,7 +627,10 @@ TEST_F(FileFailures, WhatASaveCouldNotUndoOrSyncIsInItsMessage)
                             // The next runAt replaces this action: its values are copied first.
                             const long then = j;
                             const fio::Faults::Quirks q = quirks;
-                            fio::Faults::runAt(then, [] { fio::Faults::failAt(1, EIO); });
+                            fio::Faults::runAt(then, [] {
+                                fio::Faults::failAt(1, EIO);
+                                fio::Faults::readsFailFrom(1);
+                            });
                             fio::Faults::failAt(1, EIO);
                             fio::Faults::setQuirks(q);
                         });

@@ -368,7 +368,7 @@ TEST(SaveJournal, KilledAtEveryStepThenLoadedThroughEachName)
             names.expectClean();
         }
         EXPECT_GT(n, 20);     // the save went through its steps
-        EXPECT_GE(putBack, 3); // and the rewrites killed after their write were put back
+        EXPECT_GE(putBack, 2); // and the rewrites killed after their write (at its sync, after it) were put back
     }
 }
 
@@ -1305,4 +1305,165 @@ TEST(SaveJournal, StartDropsEntriesOfRemovedFoldersAndBoundsOldOnes)
     EXPECT_EQ(old, ReadAll(notes[0].note.detail));
     EXPECT_EQ(old, ReadAll(unloaded.file));
     EXPECT_EQ(std::vector<wxString>{NameOf(recent.backup)}, Hidden(dir.path()));
+}
+
+namespace
+{
+// The first checked call at which a kill leaves a grown save's rewrite in place
+// written, its entry committed.
+long KillAtWhichTheRewriteIsWritten(const std::string& original)
+{
+    for (long n = 1; n < 400; ++n)
+    {
+        TwoNames names(original);
+        KillSaveAt(names, n);
+        const bool written = !Entries().empty() && ReadAll(names.first).size() > original.size();
+        ClearJournal();
+        if (written)
+            return n;
+    }
+    return 0;
+}
+} // namespace
+
+// A disk that refuses a write past a file's end once the file was truncated, and
+// a truncate that does not shrink (FUSE vfat): a grown save of a file with two
+// names is done, and the put-back of one that was killed during its rewrite writes
+// the backup's bytes over the file, then shrinks it once: the file is whole again.
+TEST(SaveJournal, PutBackOnADiskThatRefusesGrowingAfterATruncate)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    fio::Faults::Quirks fusefat;
+    fusefat.growAfterTruncateErrno = ENODATA;
+    {
+        TwoNames names(original);
+        fio::Faults::setQuirks(fusefat);
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(names.first));
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        const bool saved = f.save();
+        fio::Faults::reset();
+        EXPECT_TRUE(saved) << f.lastFailure().text();
+        EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
+        names.expectClean();
+    }
+    const long killAt = KillAtWhichTheRewriteIsWritten(original);
+    ASSERT_GT(killAt, 0);
+    TwoNames names(original);
+    KillSaveAt(names, killAt);
+    ASSERT_GT(ReadAll(names.first).size(), original.size());
+    LogCapture log;
+    fio::Faults::setQuirks(fusefat);
+    Load(names.second);
+    fio::Faults::reset();
+    EXPECT_TRUE(log.contains(PutBackText));
+    EXPECT_TRUE(original == ReadAll(names.first));
+    EXPECT_TRUE(original == ReadAll(names.second));
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+    names.expectClean();
+}
+
+// A call failing, and every read from it on, during a grown save of a file with
+// two names (a disk pulled out): the save fails, named by the call that failed, never
+// "rename"; the file is as it was, or, where its undo could not read the
+// backup either, the backup is kept beside it under its visible name, which the
+// save's message gives with the word that the file is damaged. Nothing stays
+// hidden, in the folder or in the journal.
+TEST(SaveJournal, ReadsFailingDuringARewriteInPlace)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    int damaged = 0;
+    long n = 1;
+    for (bool hit = true; hit && n < 400; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(names.first));
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        fio::Faults::failAt(n);
+        fio::Faults::readsFailFrom(n);
+        const bool ok = f.save();
+        hit = fio::Faults::calls() >= n;
+        fio::Faults::reset();
+        const std::string now = ReadAll(names.first);
+        EXPECT_TRUE(now == ReadAll(names.second));
+        if (ok)
+            continue;
+        const wxString text = f.lastFailure().text();
+        EXPECT_FALSE(text.StartsWith(wxS("rename:"))) << text;
+        const wxString kept = names.a.file(wxS("k.backup-before-interrupted-save.mp3"));
+        // A write that failed may have written part of its bytes: the undo that
+        // cannot read keeps the backup then, whether or not it did.
+        if (now == original)
+        {
+            EXPECT_TRUE(!Exists(kept) || original == ReadAll(kept));
+        }
+        else
+        {
+            ++damaged;
+            EXPECT_TRUE(original == ReadAll(kept));
+            std::vector<SaveNote> notes = f.takeFailureNotes();
+            ASSERT_EQ(1u, notes.size());
+            EXPECT_EQ(SaveNote::NotRestored, notes[0].kind);
+            EXPECT_EQ(kept, notes[0].detail);
+            EXPECT_EQ(wxS("read"), notes[0].step);
+            EXPECT_EQ(0644u & ~0022u, StatOf(kept).st_mode & 07777 & ~0022u);
+        }
+        EXPECT_TRUE(Hidden(names.a.path()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+    }
+    EXPECT_GT(n, 20);
+    EXPECT_GT(damaged, 0);
+}
+
+// The put-back at a load of a save killed during its rewrite, with every read failing
+// from a given call on (the disk pulled out while it runs): the file is put back,
+// or left to the next load as the kill left it, or, where the put-back had begun
+// and cannot finish, its backup is kept beside it under its visible name and the
+// load says the file is damaged, naming the call that failed. Whatever happened,
+// nothing stays hidden once a later load has run, and the old content is whole
+// under one name.
+TEST(SaveJournal, PutBackWithReadsFailingFromACallOn)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const long killAt = KillAtWhichTheRewriteIsWritten(original);
+    ASSERT_GT(killAt, 0);
+    int damaged = 0;
+    long n = 1;
+    for (bool hit = true; hit && n < 200; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        KillSaveAt(names, killAt);
+        std::vector<SaveNote> notes;
+        {
+            SaveNotes collect(notes);
+            fio::Faults::readsFailFrom(n);
+            MP3File f(CommonTag);
+            f.load(names.second);
+            hit = fio::Faults::calls() >= n;
+            fio::Faults::reset();
+        }
+        const auto cut = std::find_if(notes.begin(), notes.end(),
+                                      [](const SaveNote& note) { return note.kind == SaveNote::DamagedKept; });
+        if (cut != notes.end())
+        {
+            ++damaged;
+            EXPECT_EQ(names.a.file(wxS("k.backup-before-interrupted-save.mp3")), cut->detail);
+            EXPECT_TRUE(original == ReadAll(cut->detail));
+            EXPECT_FALSE(cut->step.empty());
+            EXPECT_TRUE(Entries().empty());
+        }
+        else
+        {
+            LoadInFolder(names.first);
+            EXPECT_TRUE(original == ReadAll(names.first));
+            EXPECT_TRUE(original == ReadAll(names.second));
+        }
+        EXPECT_TRUE(Hidden(names.a.path()).empty());
+        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+    }
+    EXPECT_GT(n, 5);
+    EXPECT_GT(damaged, 0);
 }
