@@ -1,5 +1,6 @@
 #include "tag/Id3v2FrameConverter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -533,14 +534,14 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             if (frame.code() == MP3FieldCode::Marker && !frame.isOpaque() &&
                 ConvertData(IdOf(frame), frame.rawBytes(), Id3v2r3, converted, keep, 0, conv))
                 frame.setRawBytes(std::move(converted));
-            if (keep)
-                ++it;
-            else
+            if (!keep)
             {
                 dropped.push_back(IdOf(frame));
-                it = frames.erase(it);
+                it->reset();   // taken out below, all at once
             }
+            ++it;
         }
+        frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
     }
     else
     {

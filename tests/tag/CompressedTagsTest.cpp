@@ -119,3 +119,36 @@ TEST(CompressedTags, NearlyEightMiBInflatedSavesCompressed)
     ASSERT_EQ(1, tag->lyricsCount());
     EXPECT_EQ(f.getLyric(0, Id3v2Tag).text(), back.getLyric(0, Id3v2Tag).text());
 }
+
+// 40,000 user texts read compressed or grouped cost as little as plain ones at a load
+// and at a save (the flags each keeps are found by its key, not by a search through
+// all kept so far), and each keeps its flags through the save.
+TEST(CompressedTags, ManyFlaggedUserTextsCostLittle)
+{
+    const int count = 40000;
+    for (uint8_t flags : {uint8_t(Compression), uint8_t(Grouping)})
+    {
+        SCOPED_TRACE(flags == Compression ? "compressed" : "grouped");
+        TempDir dir;
+        const wxString path = dir.file(wxS("many.mp3"));
+        ASSERT_TRUE(WriteAll(path, File24(UserTexts(count, flags))));
+        const double cpu = ThreadCpuSeconds();
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        EXPECT_EQ(size_t(count), f.id3v2().view().txxx().size());
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+        // A second or so under load; before, the load alone took 18 s.
+        EXPECT_LT(ThreadCpuSeconds() - cpu, 3.0 * TestTimeScale());
+
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        EXPECT_EQ(f.id3v2().view().txxx(), back.id3v2().view().txxx());
+        size_t written = 0;
+        for (const auto& [id, size] : Frames23(ReadAll(path)))
+            written += id == "TXXX";
+        EXPECT_EQ(size_t(count), written);
+        EXPECT_EQ(size_t(count), back.id3v2().rawView().itemFlags().size());
+    }
+}
