@@ -465,6 +465,34 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
     return true;
 }
 
+bool Id3v2TagParser::fitInflateBound(Id3v2FramesList& frames)
+{
+    // A load inflates compressed frames in the order written while its bound lasts,
+    // and keeps the rest compressed, unshown. The frames written compressed are the
+    // ones the last load showed (or their values): they go first, ahead of frames it
+    // kept compressed, and together they stay within the bound.
+    const auto readAtLoad = [](const std::unique_ptr<TagId3v2Frame>& f) {
+        return f->isOpaque() && f->header() && f->header()->isCompressed() && !f->header()->isEncrypted() &&
+               f->code() != MP3FieldCode::Marker;
+    };
+    if (std::any_of(frames.begin(), frames.end(), readAtLoad))
+        std::stable_partition(frames.begin(), frames.end(), [&](const auto& f) { return !readAtLoad(f); });
+    const auto inflated = [&]() {
+        uint64_t n = 0;
+        for (const std::unique_ptr<TagId3v2Frame>& f : frames)
+            if (f->writesCompressed())
+                n += f->plainDataSize();
+        return n;
+    };
+    if (inflated() <= Id3TagDataInputStream::MaxInflated)
+        return true;
+    // UTF-16 doubles the texts that ISO-8859-1 holds.
+    for (const std::unique_ptr<TagId3v2Frame>& f : frames)
+        if (f->writesCompressed())
+            f->writeInLatin1();
+    return inflated() <= Id3TagDataInputStream::MaxInflated;
+}
+
 bool Id3v2TagParser::packTag(const std::vector<uint8_t>& frames, std::vector<uint8_t>& out)
 {
     try
@@ -522,6 +550,11 @@ bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan
         if (out.oldSize == 0)
             return true;   // nothing to write, nothing to replace
         view.m_frames.push_back(CreateEmptyTagFrame());
+    }
+    if (!fitInflateBound(view.m_frames))
+    {
+        out.refused = wxS("its compressed frames would inflate to more than 8 MiB");
+        return false;
     }
     // The frames as written (compressed frames compressed), within the size limit.
     const wxString tooLarge = wxS("it would be larger than 8 MiB");

@@ -152,3 +152,50 @@ TEST(CompressedTags, ManyFlaggedUserTextsCostLittle)
         EXPECT_EQ(size_t(count), back.id3v2().rawView().itemFlags().size());
     }
 }
+
+// What a load shows of compressed frames near a tag's bound (8 MiB inflated) a save
+// of another field writes so that the next load shows the same: texts that UTF-16
+// would double are written in ISO-8859-1, and of frames past the bound (kept
+// compressed, hidden) the one shown stays the one shown.
+TEST(CompressedTags, ASaveOfTextsNearTheBoundShowsTheSameAfterReload)
+{
+    const std::string nul(1, '\0');
+    const std::string big = Text((8u << 20) - 64);
+    std::string fiveTexts = Title24("Old title");
+    for (int i = 0; i < 5; ++i)
+        fiveTexts += Compressed24("TXXX", nul + "note " + std::to_string(i) + nul + big);
+    const struct
+    {
+        const char* name;
+        std::string frames;
+    } cases[] = {
+        {"a comment", Title24("Old title") + Compressed24("COMM", nul + "eng" + nul + big)},
+        {"lyrics", Title24("Old title") + Compressed24("USLT", nul + "eng" + nul + big)},
+        {"a user text", Title24("Old title") + Compressed24("TXXX", nul + "note" + nul + big)},
+        {"five user texts", fiveTexts},
+    };
+    const auto lyricText = [](MP3File& f) {
+        return f.chooseTag(Id3v2Tag)->lyricsCount() > 0 ? f.getLyric(0, Id3v2Tag).text() : wxString();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("near.mp3"));
+        ASSERT_TRUE(WriteAll(path, File24(c.frames)));
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        const Id3v2TagView shown = f.id3v2().view();
+        ASSERT_FALSE(shown.getField(MP3FieldCode::Comment).empty() && shown.txxx().empty() &&
+                     lyricText(f).empty());
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        EXPECT_TRUE(shown.getField(MP3FieldCode::Comment) == back.id3v2().view().getField(MP3FieldCode::Comment));
+        EXPECT_TRUE(shown.txxx() == back.id3v2().view().txxx());
+        EXPECT_TRUE(lyricText(f) == lyricText(back));
+    }
+}
