@@ -562,7 +562,11 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
                     dropped.push_back(id);
                     continue;
                 }
-                const bool read = !h.hasDataLength() || ReadsData(id);
+                // Data whose size before compression passes what a load inflates was not
+                // read at the load (its field shows nothing): nor is it here, or the
+                // next load would show it.
+                const bool read = (!h.hasDataLength() || ReadsData(id)) &&
+                                  !(h.hasDataLength() && h.dataLength() > conv.inflateBudget);
                 if (!read || !frame->inflateKept(inflated, conv.inflateBudget))
                 {
                     // The data goes over as it is, where version 2.3 has the frame and

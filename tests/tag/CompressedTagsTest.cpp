@@ -199,3 +199,25 @@ TEST(CompressedTags, ASaveOfTextsNearTheBoundShowsTheSameAfterReload)
         EXPECT_TRUE(lyricText(f) == lyricText(back));
     }
 }
+
+// A compressed frame whose size before compression (its data length indicator)
+// claims more than a load inflates is not inflated at the load, so its field shows
+// nothing; nor is it at a save of another field, which would write it so that the
+// next load shows it.
+TEST(CompressedTags, AFrameClaimingTooMuchStaysUnshownAfterASave)
+{
+    const std::string data = std::string(1, '\0') + "Hidden artist";
+    const std::string claim = mp3maker::SyncSafe(100u << 20) + Deflate(data);
+    TempDir dir;
+    const wxString path = dir.file(wxS("claim.mp3"));
+    ASSERT_TRUE(WriteAll(path, File24(Title24("Old title") + Frame24("TPE1", claim, Compression | DataLength))));
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxString(), f.getField(MP3FieldCode::Artist));
+    f.setField(MP3FieldCode::Title, wxS("New"));
+    ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+    MP3File back(CommonTag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+    EXPECT_EQ(wxString(), back.getField(MP3FieldCode::Artist));
+}
