@@ -404,6 +404,29 @@ bool TagId3v2Frame::inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) c
     return InflateFrameData(m_raw.data() + at, static_cast<uint32_t>(m_raw.size() - at), budget, plain);
 }
 
+bool TagId3v2Frame::inflateKeptStart(std::vector<uint8_t>& start, uint32_t n) const
+{
+    start.clear();
+    if (!m_opaque || m_unreadable || !m_header || !m_header->isCompressed() || m_header->isEncrypted())
+        return false;
+    const size_t at = KeptDataOffset(*m_header.get());
+    z_stream zs = {};
+    if (m_raw.size() < at || n == 0 || inflateInit(&zs) != Z_OK)
+        return false;
+    start.resize(n);
+    zs.next_in = const_cast<Bytef*>(m_raw.data() + at);
+    zs.avail_in = static_cast<uInt>(m_raw.size() - at);
+    zs.next_out = start.data();
+    zs.avail_out = n;
+    int rc = Z_OK;
+    while (rc == Z_OK && zs.avail_out > 0)
+        rc = inflate(&zs, Z_NO_FLUSH);
+    start.resize(n - zs.avail_out);
+    inflateEnd(&zs);
+    g_inflatedBytes += static_cast<long long>(start.size());
+    return rc == Z_OK || rc == Z_STREAM_END;
+}
+
 bool TagId3v2Frame::keepCompressed(const std::vector<uint8_t>& plain, bool same)
 {
     wxCHECK_MSG(m_opaque && !m_unreadable && m_header && m_header->isCompressed() && !m_header->isEncrypted(), false,

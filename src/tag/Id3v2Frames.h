@@ -84,6 +84,9 @@ public:
     // read once inflated): its data inflated within `budget` (see InflateFrameData).
     // False when it does not inflate.
     bool inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) const;
+    // The first `n` bytes of such a frame's data inflated (fewer when it holds fewer);
+    // the rest is not inflated. False when they do not inflate.
+    bool inflateKeptStart(std::vector<uint8_t>& start, uint32_t n) const;
     // Such a frame takes `plain` as its data, still kept compressed: `plain` is
     // compressed anew, or, with `same` (it is what the frame inflated to), the
     // frame keeps its zlib data. Its size before compression is then known. False,
@@ -108,6 +111,7 @@ public:
         m_shown = text;
         m_hasShown = true;
     }
+    bool hasShownValue() const { return m_hasShown; }
     // Turns a frame of another version into its version 2.3 form: a version 2.3
     // header for its field code (its id, for a frame kept as read), with the status
     // flags and the group it had. For frames whose class knows the body (field code

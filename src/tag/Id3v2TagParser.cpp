@@ -1,4 +1,5 @@
 #include "tag/Id3v2TagParser.h"
+#include "tag/SaveNotes.h"
 #include "tag/TagSum.h"
 
 #include "tag/ByteOrder.h"
@@ -428,6 +429,7 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         return false;
     const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(body, m_tagSize) : 0;
     Id3TagDataInputStream tagData(body, size);
+    const bool roomShort = Id3v2TagRawView::InflatedRoom() < tagData.inflateBudget();
     tagData.inflateBudget() = std::min(tagData.inflateBudget(), Id3v2TagRawView::InflatedRoom());
     const uint32_t headerSize = m_strategy->frameHeaderSize();
     const Id3v2Version ver = m_strategy->version();
@@ -462,6 +464,17 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
             break;   // a frame always moves the position on; never loop on one
     }
     view.holdInflated(tagData.inflatedKept());
+    if (roomShort)
+    {
+        // Frames a view reads, kept compressed as the tags loaded hold what they may
+        // inflate in all: the load says so.
+        std::vector<std::string> unshown;
+        for (const std::unique_ptr<TagId3v2Frame>& f : view.m_frames)
+            if (f->isOpaque() && f->code() != MP3FieldCode::Marker && f->header()->isCompressed() &&
+                !f->header()->isEncrypted())
+                unshown.push_back(std::string(f->header()->frameId().mb_str(wxConvISO8859_1)));
+        SaveNotes::Note(SaveNote::FramesUnshown, unshown);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/Id3v2TagRawView.h"
+#include "tag/SaveNotes.h"
 
 namespace
 {
@@ -48,6 +49,28 @@ bool IsTextField(MP3FieldCode code)
 // Frame ids of version 2.4 dates that version 2.3 has as TYER and TORY.
 const wxString RecordingTimeId = wxS("TDRC");
 const wxString OriginalReleaseTimeId = wxS("TDOR");
+
+// A comment kept compressed and unread whose description is empty: the one the
+// Comment field would show, were it read. Its data's start alone is inflated.
+bool IsUnreadFieldComment(const TagId3v2Frame& frame)
+{
+    std::vector<uint8_t> start;
+    if (frame.code() != MP3FieldCode::Comment || !frame.inflateKeptStart(start, 8) || start.size() < 5)
+        return false;
+    const auto at = [&](size_t i) { return i < start.size() ? start[i] : 0xFF; };
+    switch (start[0])
+    {
+    case Id3TagDataInputStream::Latin1:
+    case Id3TagDataInputStream::Utf8:
+        return start[4] == 0;
+    case Id3TagDataInputStream::Utf16Bom:
+        // Without a byte order mark, or with one before the NUL.
+        return (at(4) == 0 && at(5) == 0) ||
+               (((at(4) == 0xFF && at(5) == 0xFE) || (at(4) == 0xFE && at(5) == 0xFF)) && at(6) == 0 && at(7) == 0);
+    default:
+        return at(4) == 0 && at(5) == 0;
+    }
+}
 
 bool IsFrameId(const TagId3v2Frame& frame, const wxString& id)
 {
@@ -365,6 +388,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     // and frames kept as read, learn what their field shows at the end.
     TagId3v2Frame* shown[Id3v2TagView::FieldCount] = {};
     std::vector<TagId3v2Frame*> hidden;
+    std::vector<TagId3v2Frame*> unreadComments;
     // Room for a field per frame and the Audio length the file adds.
     view.m_fields.reserve(frames.size() + 1);
     ItemFlagsKeeper flags(rawView.itemFlags());
@@ -377,6 +401,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             // Frames kept as read (compressed or encrypted) hold no values.
             if (IsTextField(frame.code()) && frame.code() != MP3FieldCode::Comment)
                 hidden.push_back(&frame);
+            else if (IsUnreadFieldComment(frame))
+                unreadComments.push_back(&frame);
             ++it;
             continue;
         }
@@ -474,6 +500,9 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     }
     frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
     flags.finish();
+    // Without a comment shown, the field stands for the ones kept unread.
+    if (!commentSource)
+        hidden.insert(hidden.end(), unreadComments.begin(), unreadComments.end());
     // The Comment field is written back into the frame it was read from.
     if (commentSource)
     {
@@ -516,6 +545,7 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
                     commentSource = comm;
 
     std::vector<bool> seen(Id3v2TagView::FieldCount, false);
+    std::vector<std::string> replaced;   // frames kept unread whose fields were changed
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
@@ -525,11 +555,16 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
             // A frame kept as read goes once its field was changed: readers that
             // take the first frame would still show the old value. One in no table
             // goes, as any such frame, when it asks to go once the tag is altered.
-            keep = frame.code() == MP3FieldCode::Marker  ? !frame.header()->tagAlterPreservation()
-                   : !IsTextField(frame.code()) || frame.code() == MP3FieldCode::Comment ||
-                         view.getField(frame.code()) == frame.shownValue();
+            keep = frame.code() == MP3FieldCode::Marker ? !frame.header()->tagAlterPreservation()
+                   : frame.code() == MP3FieldCode::Comment
+                       ? !frame.hasShownValue() || view.getField(frame.code()) == frame.shownValue()
+                       : !IsTextField(frame.code()) || view.getField(frame.code()) == frame.shownValue();
             if (!keep)
+            {
+                if (IsTextField(frame.code()))
+                    replaced.push_back(std::string(frame.header()->frameId().mb_str(wxConvISO8859_1)));
                 it->reset();   // taken out below, all at once
+            }
             ++it;
             continue;
         }
@@ -583,6 +618,8 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
         ++it;
     }
     frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
+    if (!replaced.empty())
+        SaveNotes::Note(SaveNote::UnreadReplaced, replaced);
 
     view.setField(MP3FieldCode::Art, wxString());
     view.setField(MP3FieldCode::Lyrics, wxString());

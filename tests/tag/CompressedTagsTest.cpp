@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
+#include "tag/SaveNotes.h"
 
 #include <algorithm>
 #include <time.h>
@@ -220,4 +221,56 @@ TEST(CompressedTags, AFrameClaimingTooMuchStaysUnshownAfterASave)
     ASSERT_TRUE(back.load(path));
     EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
     EXPECT_EQ(wxString(), back.getField(MP3FieldCode::Artist));
+}
+
+// A comment kept compressed and unread (it inflates past the bound) leaves the
+// Comment field empty: a comment typed there replaces it, saying so, instead of
+// going beside it as a second comment of the same language and description.
+TEST(CompressedTags, ACommentTypedOverAnUnreadOneReplacesIt)
+{
+    const std::string nul(1, '\0');
+    TempDir dir;
+    const wxString path = dir.file(wxS("unread.mp3"));
+    ASSERT_TRUE(WriteAll(path, File24(Title24("Old title") +
+                                      Compressed24("COMM", nul + "eng" + nul + Text((8u << 20) + 100)) +
+                                      Compressed24("COMM", nul + "eng" + "other" + nul + Text((8u << 20) + 100)))));
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxString(), f.getField(MP3FieldCode::Comment));
+    f.setField(MP3FieldCode::Comment, wxS("typed"));
+    ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+    const std::vector<SaveNote> notes = f.takeSaveNotes();
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(SaveNote::UnreadReplaced, notes[0].kind);
+    EXPECT_EQ(std::vector<std::string>{"COMM"}, notes[0].ids);
+
+    MP3File back(CommonTag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxS("typed"), back.getField(MP3FieldCode::Comment));
+    size_t comments = 0;
+    for (const auto& [id, size] : Frames23(ReadAll(path)))
+        comments += id == "COMM";
+    EXPECT_EQ(2u, comments);   // the typed one, and the one with a description
+}
+
+// Once the files loaded hold 64 MiB inflated, the next file's compressed frames are
+// kept compressed and not shown: its load says so (once for the file, naming them).
+TEST(CompressedTags, FramesLeftUnshownByTheFolderBoundAreNoted)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("comment.mp3"));
+    ASSERT_TRUE(WriteAll(path, File24(CommentOf8MiB())));
+    std::vector<std::unique_ptr<MP3File>> held;
+    std::vector<SaveNote> notes;
+    for (int i = 0; i < 9 && notes.empty(); ++i)
+    {
+        held.push_back(std::make_unique<MP3File>(CommonTag));
+        SaveNotes collect(notes);
+        ASSERT_TRUE(held.back()->load(path));
+    }
+    EXPECT_EQ(wxString(), held.back()->getField(MP3FieldCode::Comment));
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(SaveNote::FramesUnshown, notes[0].kind);
+    EXPECT_EQ(std::vector<std::string>{"COMM"}, notes[0].ids);
+    EXPECT_FALSE(held.front()->getField(MP3FieldCode::Comment).empty());
 }
