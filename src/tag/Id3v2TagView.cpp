@@ -401,7 +401,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             // Frames kept as read (compressed or encrypted) hold no values.
             if (IsTextField(frame.code()) && frame.code() != MP3FieldCode::Comment)
                 hidden.push_back(&frame);
-            else if (IsUnreadFieldComment(frame))
+            else if (frame.code() == MP3FieldCode::Comment)
                 unreadComments.push_back(&frame);
             ++it;
             continue;
@@ -502,7 +502,9 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     flags.finish();
     // Without a comment shown, the field stands for the ones kept unread.
     if (!commentSource)
-        hidden.insert(hidden.end(), unreadComments.begin(), unreadComments.end());
+        for (TagId3v2Frame* comm : unreadComments)
+            if (IsUnreadFieldComment(*comm))
+                hidden.push_back(comm);
     // The Comment field is written back into the frame it was read from.
     if (commentSource)
     {

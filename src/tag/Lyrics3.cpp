@@ -106,12 +106,10 @@ int64_t Lyrics3::memSize() const
 
 // --- locating the block ---
 
-Lyrics3::Found Lyrics3::findId3v1(fio::File& file, int64_t& length, bool& has, wxString* why)
+Lyrics3::Found Lyrics3::findId3v1(fio::File& file, int64_t& length, bool& has)
 {
     has = false;
     length = file.length();
-    if (why && length >= 0 && length < Id3v1Len)
-        *why = wxS("the file is shorter than an ID3v1 tag");
     if (length < Id3v1Len)
         return Found::Failed;
     char tag[3];
@@ -452,7 +450,7 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
 
     int64_t length = 0;
     hasId3v1 = false;
-    if (findId3v1(file, length, hasId3v1, &m_failure) == Found::Failed)
+    if (findId3v1(file, length, hasId3v1) == Found::Failed)
         return false;
 
     m_version = 0;

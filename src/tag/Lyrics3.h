@@ -62,8 +62,8 @@ public:
     // none). `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
     // the file cannot be read or holds a block whose size field is damaged.
     bool plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1);
-    // Why the last plan() failed for the bytes it found (a damaged size field, a file
-    // too short): empty for a failed read, which the file's error tells.
+    // Why the last plan() failed for the bytes it found (a damaged size field): empty
+    // for a failed read, which the file's error tells, and a file too short.
     const wxString& failure() const { return m_failure; }
     // After a write of the planned block.
     void setStored(int size) { m_size = size; }
@@ -88,7 +88,7 @@ private:
         Yes
     };
 
-    static Found findId3v1(fio::File& file, int64_t& length, bool& has, wxString* why = nullptr);
+    static Found findId3v1(fio::File& file, int64_t& length, bool& has);
     static Found findEnd(fio::File& file, bool hasId3v1, int64_t length, int& version, int64_t& endPos);
     static Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body);
     // The size field before the end marker and the begin it claims.

@@ -65,7 +65,8 @@ TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
         MP3File f(CommonTag);
         ASSERT_TRUE(f.load(path));
         EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
-        EXPECT_LE(InflatedBytesTotal() - inflated, over);
+        // And the first bytes of each comment kept unread, for its description.
+        EXPECT_LE(InflatedBytesTotal() - inflated, over + 8 * 1000);
 
         inflated = InflatedBytesTotal();
         f.setField(MP3FieldCode::Title, wxS("New"));
