@@ -108,5 +108,10 @@ int main(int argc, char** argv)
     FolderMemory("frames no view shows, 8 MiB inflated per file", File24(HiddenFramesOf8MiB()), files);
     FolderMemory("a comment of 8 MiB inflated per file", File24(CommentOf8MiB()), files);
     LoadAndSave("frames inflating to 7.5 MiB", File24(FramesOf7AndAHalfMiB()), 3);
+    // The flags of each user text are kept at the load and given back at the save.
+    LoadAndSave("40,000 plain user texts", File24(UserTexts(40000, 0)), 3);
+    LoadAndSave("40,000 grouped user texts", File24(UserTexts(40000, Grouping)), 3);
+    LoadAndSave("40,000 compressed user texts", File24(UserTexts(40000, Compression)), 3);
+    LoadAndSave("100,000 compressed user texts", File24(UserTexts(100000, Compression)), 1);
     return 0;
 }

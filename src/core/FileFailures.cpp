@@ -180,6 +180,9 @@ wxString SaveNoteText(const SaveNote& note)
     case SaveNote::Lyrics3BlockFull:
         return wxS("saved without ") + NamedIds(note.ids, Lyrics3FieldName) +
                wxS(" in the Lyrics3 block, which has no room left for it");
+    case SaveNote::UnreadReplaced:
+        return wxS("saved with the value typed in place of ") + NamedIds(note.ids, FrameName) +
+               wxS(", which was kept compressed and not shown");
     default:
         break;
     }
@@ -194,6 +197,7 @@ bool IsLeftOutNote(const SaveNote& note)
     case SaveNote::Lyrics3Not8Bit:
     case SaveNote::Lyrics3TooLong:
     case SaveNote::Lyrics3BlockFull:
+    case SaveNote::UnreadReplaced:
         return true;
     default:
         return false;
@@ -262,7 +266,7 @@ wxString NoLocksMessage(const std::vector<wxString>& folders)
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
-    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden;
+    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden, unshown;
     for (const FileNote& n : notes)
     {
         const wxString shown = ShownName(n.path);
@@ -283,6 +287,9 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
             break;
         case SaveNote::PutBack:
             putBack.push_back(shown);
+            break;
+        case SaveNote::FramesUnshown:
+            unshown.push_back(shown + wxS(" (") + NamedIds(n.note.ids, FrameName) + wxS(")"));
             break;
         case SaveNote::KeptBeside:
             kept.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) + wxS(")"));
@@ -334,6 +341,11 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
          wxS("%zu files whose rename was interrupted have their old names again:"));
     part(hidden, wxS("1 file whose rename was interrupted keeps a hidden name, as it could not be given its own:"),
          wxS("%zu files whose rename was interrupted keep a hidden name, as they could not be given their own:"));
+    part(unshown,
+         wxS("1 file shows some of its compressed frames empty, as the files loaded hold 64 MiB of inflated frames "
+             "already (load fewer files to see them):"),
+         wxS("%zu files show some of their compressed frames empty, as the files loaded hold 64 MiB of inflated "
+             "frames already (load fewer files to see them):"));
     return text;
 }
 

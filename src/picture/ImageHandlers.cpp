@@ -13,7 +13,10 @@
 #include <wx/imagtiff.h>
 #include <wx/imagxpm.h>
 
+#include <wx/mstream.h>
+
 #include "picture/PictureImage.h"
+#include "picture/PngChunks.h"
 #include "tag/PictureCodec.h"
 
 namespace
@@ -24,6 +27,34 @@ wxImageHandler* Make()
     return new H;
 }
 
+// The toolkit's PNG decoder, given only what libpng can decode within bounds: its
+// read struct is out of reach (no chunk allocation limit can be set on it), so the
+// chunks are walked first. A chunk that claims more than the bytes left is refused
+// (libpng would allocate its claim), as is image data that inflates far past the
+// rows; compressed texts and profiles past their bound are taken out.
+class BoundedPngHandler : public wxPNGHandler
+{
+public:
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
+    {
+        std::string bytes;
+        char buf[65536];
+        while (stream.IsOk() && !stream.Eof())
+        {
+            const size_t n = stream.Read(buf, sizeof buf).LastRead();
+            if (n == 0)
+                break;
+            bytes.append(buf, n);
+        }
+        if (PngChunkCutShort(bytes) || PngImageDataOverruns(bytes))
+            return false;
+        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
+            bytes = PngWithoutInflatedChunks(bytes);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        return wxPNGHandler::LoadFile(image, in, verbose, index);
+    }
+};
+
 struct Handler
 {
     ImageFormat format;
@@ -33,7 +64,7 @@ struct Handler
 
 const Handler kHandlers[] = {
     {ImageFormat::Bmp, wxBITMAP_TYPE_BMP, &Make<wxBMPHandler>},
-    {ImageFormat::Png, wxBITMAP_TYPE_PNG, &Make<wxPNGHandler>},
+    {ImageFormat::Png, wxBITMAP_TYPE_PNG, &Make<BoundedPngHandler>},
     {ImageFormat::Jpeg, wxBITMAP_TYPE_JPEG, &Make<wxJPEGHandler>},
     {ImageFormat::Tiff, wxBITMAP_TYPE_TIFF, &Make<wxTIFFHandler>},
     {ImageFormat::Gif, wxBITMAP_TYPE_GIF, &Make<wxGIFHandler>},
@@ -50,6 +81,11 @@ static_assert(std::size(kHandlers) == kImageFormats.size(), "one handler per for
 
 void RegisterImageHandlers()
 {
+    // A plain PNG handler added before (the shell's resources) gives way to the
+    // bounded one.
+    if (wxImageHandler* png = wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        if (!dynamic_cast<BoundedPngHandler*>(png))
+            wxImage::RemoveHandler(png->GetName());
     for (const Handler& h : kHandlers)
         if (!wxImage::FindHandler(h.type))
             wxImage::AddHandler(h.make());

@@ -60,31 +60,25 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
     if (info.hasSize() && int64_t(info.width) * info.height > Cover::MaxDecodePixels)
         return wxImage();
     // An icon's images may be PNGs, which the toolkit decodes as it decodes a PNG file:
-    // one whose texts and profiles pass the bound is refused.
+    // one whose texts and profiles pass the bound, or any of whose chunks claims more
+    // than the bytes hold, is refused. A PNG file is checked by the PNG handler.
     if ((HoldsPngImages(info.format) || HoldsPngImages(hint)) &&
-        (EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes || EmbeddedPngImageDataOverruns(bytes)))
-        return wxImage();
-    // libpng would inflate the image data to its end, however far past the rows.
-    if (PngImageDataOverruns(bytes))
+        (EmbeddedPngChunkCutShort(bytes) || EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes ||
+         EmbeddedPngImageDataOverruns(bytes)))
         return wxImage();
     ++g_decodes;
-    // The pixels need none of the texts and profiles libpng would inflate.
-    std::string withoutTexts;
-    if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
-        withoutTexts = PngWithoutInflatedChunks(bytes);
-    const std::string& source = withoutTexts.empty() ? bytes : withoutTexts;
     // A picture that does not decode is reported by the caller.
     wxLogNull quiet;
     wxImage image;
     const wxBitmapType type = ToolkitImageType(hint != ImageFormat::Unknown ? hint : info.format);
     if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type))
     {
-        wxMemoryInputStream in(source.data(), source.size());
+        wxMemoryInputStream in(bytes.data(), bytes.size());
         if (image.LoadFile(in, type))
             return image;
     }
     // A header taken for one format may belong to another the toolkit knows.
-    wxMemoryInputStream in(source.data(), source.size());
+    wxMemoryInputStream in(bytes.data(), bytes.size());
     if (image.LoadFile(in, wxBITMAP_TYPE_ANY))
         return image;
     return wxImage();
@@ -100,7 +94,8 @@ bool DecodesWhole(const std::string& bytes, ImageFormat format)
         ++g_decodes;
         return JpegDecodesWhole(bytes);
     case ImageFormat::Png:
-        if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes || PngImageDataOverruns(bytes))
+        if (PngChunkCutShort(bytes) || PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes ||
+            PngImageDataOverruns(bytes))
             return false;
         ++g_decodes;
         return PngDecodesWhole(bytes);

@@ -66,7 +66,54 @@ bool IsPng(const std::string& b)
 {
     return b.size() >= kSignatureSize && b.compare(0, kSignatureSize, kSignature, kSignatureSize) == 0;
 }
+
+// Whether the chunk walked from `start` to `end` (see Walk) was cut short.
+bool CutShort(const std::string& b, size_t start, size_t end)
+{
+    if (end != b.size())
+        return false;
+    const size_t there = b.size() - start - 8;
+    const size_t length = Be32(b, start);
+    return length > there || there - length < 4;
+}
 } // namespace
+
+bool PngChunkCutShort(const std::string& png)
+{
+    if (!IsPng(png))
+        return false;
+    bool cut = false;
+    Walk(png, kSignatureSize, [&](size_t start, size_t end, bool) { return !(cut = CutShort(png, start, end)); });
+    return cut;
+}
+
+bool EmbeddedPngChunkCutShort(const std::string& bytes)
+{
+    // A chunk's start -> whether the walk from it meets a chunk cut short; each chunk
+    // is walked once however many images reach it.
+    std::unordered_map<size_t, bool> fromChunk;
+    for (size_t sig = bytes.find(kSignature, 0, kSignatureSize); sig != std::string::npos;
+         sig = bytes.find(kSignature, sig + 1, kSignatureSize))
+    {
+        std::vector<size_t> walked;
+        bool cut = false;
+        Walk(bytes, sig + kSignatureSize, [&](size_t start, size_t end, bool) {
+            const auto known = fromChunk.find(start);
+            if (known != fromChunk.end())
+            {
+                cut = known->second;
+                return false;
+            }
+            walked.push_back(start);
+            return !(cut = CutShort(bytes, start, end));
+        });
+        if (cut)
+            return true;
+        for (size_t start : walked)
+            fromChunk[start] = false;
+    }
+    return false;
+}
 
 uint64_t PngInflatedChunkBytes(const std::string& png)
 {

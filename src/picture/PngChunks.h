@@ -24,6 +24,14 @@ std::string PngWithoutInflatedChunks(const std::string& png);
 // toolkit decodes with libpng too.
 uint64_t EmbeddedPngInflatedChunkBytes(const std::string& bytes);
 
+// Whether a chunk of the PNG claims more bytes (data and CRC) than are left after
+// it: libpng allocates a chunk's claimed length before it finds the bytes missing,
+// so such a picture is never decoded. False for bytes that are no PNG.
+bool PngChunkCutShort(const std::string& png);
+// The same for any PNG image held inside other bytes (see
+// EmbeddedPngInflatedChunkBytes), each walked up to the end of all the bytes.
+bool EmbeddedPngChunkCutShort(const std::string& bytes);
+
 // The image data may inflate to this many bytes more than the picture's rows take.
 constexpr uint64_t kMaxPngImageDataOverrun = 65536;
 

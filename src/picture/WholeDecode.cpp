@@ -140,6 +140,9 @@ bool PngDecodesWhole(const std::string& bytes)
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPassedOver, 3);
     png_set_chunk_cache_max(png, kPngChunksKept);
     png_set_chunk_malloc_max(png, kPngChunkBytes);
+    // A chunk past that limit is a "benign" error, which libpng would only warn of and
+    // then allocate anyway.
+    png_set_benign_errors(png, 0);
     png_infop info = png_create_info_struct(png);
     PngSource source{&bytes};
     if (!info || setjmp(png_jmpbuf(png)))

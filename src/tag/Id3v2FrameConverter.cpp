@@ -1,5 +1,6 @@
 #include "tag/Id3v2FrameConverter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -533,14 +534,14 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
             if (frame.code() == MP3FieldCode::Marker && !frame.isOpaque() &&
                 ConvertData(IdOf(frame), frame.rawBytes(), Id3v2r3, converted, keep, 0, conv))
                 frame.setRawBytes(std::move(converted));
-            if (keep)
-                ++it;
-            else
+            if (!keep)
             {
                 dropped.push_back(IdOf(frame));
-                it = frames.erase(it);
+                it->reset();   // taken out below, all at once
             }
+            ++it;
         }
+        frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
     }
     else
     {
@@ -561,7 +562,11 @@ void ConvertFramesTo23(Id3v2TagRawView& rawView)
                     dropped.push_back(id);
                     continue;
                 }
-                const bool read = !h.hasDataLength() || ReadsData(id);
+                // Data whose size before compression passes what a load inflates was not
+                // read at the load (its field shows nothing): nor is it here, or the
+                // next load would show it.
+                const bool read = (!h.hasDataLength() || ReadsData(id)) &&
+                                  !(h.hasDataLength() && h.dataLength() > conv.inflateBudget);
                 if (!read || !frame->inflateKept(inflated, conv.inflateBudget))
                 {
                     // The data goes over as it is, where version 2.3 has the frame and

@@ -91,6 +91,14 @@ size_t KeptDataOffset(const Id3v2FrameHeaderParser& header)
     return (header.hasDataLength() ? 4 : 0) + (header.isGrouped() ? 1 : 0);
 }
 
+bool FitsLatin1(const wxString& text)
+{
+    for (wxUniChar c : text)
+        if (c.GetValue() > 0xFF)
+            return false;
+    return true;
+}
+
 // Languages are written as three 8-bit characters: cut or padded with spaces.
 wxString ThreeCharLanguage(const wxString& lang)
 {
@@ -396,6 +404,29 @@ bool TagId3v2Frame::inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) c
     return InflateFrameData(m_raw.data() + at, static_cast<uint32_t>(m_raw.size() - at), budget, plain);
 }
 
+bool TagId3v2Frame::inflateKeptStart(std::vector<uint8_t>& start, uint32_t n) const
+{
+    start.clear();
+    if (!m_opaque || m_unreadable || !m_header || !m_header->isCompressed() || m_header->isEncrypted())
+        return false;
+    const size_t at = KeptDataOffset(*m_header.get());
+    z_stream zs = {};
+    if (m_raw.size() < at || n == 0 || inflateInit(&zs) != Z_OK)
+        return false;
+    start.resize(n);
+    zs.next_in = const_cast<Bytef*>(m_raw.data() + at);
+    zs.avail_in = static_cast<uInt>(m_raw.size() - at);
+    zs.next_out = start.data();
+    zs.avail_out = n;
+    int rc = Z_OK;
+    while (rc == Z_OK && zs.avail_out > 0)
+        rc = inflate(&zs, Z_NO_FLUSH);
+    start.resize(n - zs.avail_out);
+    inflateEnd(&zs);
+    g_inflatedBytes += static_cast<long long>(start.size());
+    return rc == Z_OK || rc == Z_STREAM_END;
+}
+
 bool TagId3v2Frame::keepCompressed(const std::vector<uint8_t>& plain, bool same)
 {
     wxCHECK_MSG(m_opaque && !m_unreadable && m_header && m_header->isCompressed() && !m_header->isEncrypted(), false,
@@ -469,15 +500,23 @@ wxString TagId3v2FrameT::getValue() const
     return nul == wxString::npos ? m_value : m_value.substr(0, nul);
 }
 
+bool TagId3v2FrameT::writeInLatin1()
+{
+    return m_latin1 = m_latin1 || FitsLatin1(m_value);
+}
+
 void TagId3v2FrameT::packValue(Id3TagDataOutputStream& tagData) const
 {
-    tagData.writeByte(1);
-    tagData.writeUtf16List(m_value);
+    tagData.writeByte(m_latin1 ? 0 : 1);
+    if (m_latin1)
+        tagData.writeLatin1(m_value);
+    else
+        tagData.writeUtf16List(m_value);
 }
 
 uint32_t TagId3v2FrameT::getPackedDataSize() const
 {
-    const uint64_t n = Out::getUtf16ListSize(m_value) + 1;
+    const uint64_t n = (m_latin1 ? m_value.length() : Out::getUtf16ListSize(m_value)) + 1;
     return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 
@@ -593,16 +632,29 @@ bool TagId3v2FrameCOMM::parseValue(Id3TagDataInputStream& tagData)
     return true;
 }
 
+bool TagId3v2FrameCOMM::writeInLatin1()
+{
+    return m_latin1 = m_latin1 || (FitsLatin1(m_description) && FitsLatin1(m_value));
+}
+
 void TagId3v2FrameCOMM::packValue(Id3TagDataOutputStream& tagData) const
 {
-    tagData.writeByte(1);
+    tagData.writeByte(m_latin1 ? 0 : 1);
     tagData.writeLatin1(ThreeCharLanguage(m_lang));
+    if (m_latin1)
+    {
+        tagData.writeLatin1NT(m_description);
+        tagData.writeLatin1(m_value);
+        return;
+    }
     tagData.writeUtf16NT(m_description);
     tagData.writeUtf16(m_value);
 }
 
 uint32_t TagId3v2FrameCOMM::getPackedDataSize() const
 {
+    if (m_latin1)
+        return static_cast<uint32_t>(5 + m_description.length() + m_value.length());
     return 3 + 2 * (Out::getUtf16Len(m_description) + Out::getUtf16Len(m_value)) + 7;
 }
 
@@ -623,15 +675,28 @@ bool TagId3v2FrameTXXX::parseValue(Id3TagDataInputStream& tagData)
     return true;
 }
 
+bool TagId3v2FrameTXXX::writeInLatin1()
+{
+    return m_latin1 = m_latin1 || (FitsLatin1(m_description) && FitsLatin1(m_value));
+}
+
 void TagId3v2FrameTXXX::packValue(Id3TagDataOutputStream& tagData) const
 {
-    tagData.writeByte(1);
+    tagData.writeByte(m_latin1 ? 0 : 1);
+    if (m_latin1)
+    {
+        tagData.writeLatin1NT(m_description);
+        tagData.writeLatin1(m_value);
+        return;
+    }
     tagData.writeUtf16NT(m_description);
     tagData.writeUtf16List(m_value);
 }
 
 uint32_t TagId3v2FrameTXXX::getPackedDataSize() const
 {
+    if (m_latin1)
+        return static_cast<uint32_t>(2 + m_description.length() + m_value.length());
     const uint64_t n = 2 * uint64_t(Out::getUtf16Len(m_description)) + Out::getUtf16ListSize(m_value) + 5;
     return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
@@ -896,10 +961,22 @@ bool TagId3v2FrameUSLT::parseValue(Id3TagDataInputStream& tagData)
     return true;
 }
 
+bool TagId3v2FrameUSLT::writeInLatin1()
+{
+    return m_latin1 =
+               m_latin1 || (m_lyric.isOk() && FitsLatin1(m_lyric.description()) && FitsLatin1(m_lyric.text()));
+}
+
 void TagId3v2FrameUSLT::packValue(Id3TagDataOutputStream& tagData) const
 {
-    tagData.writeByte(1);
+    tagData.writeByte(m_latin1 ? 0 : 1);
     tagData.writeLatin1(ThreeCharLanguage(m_lyric.language()));
+    if (m_latin1)
+    {
+        tagData.writeLatin1NT(m_lyric.description());
+        tagData.writeLatin1(m_lyric.text());
+        return;
+    }
     tagData.writeUtf16NT(m_lyric.description());
     tagData.writeUtf16(m_lyric.text());
 }
@@ -908,6 +985,8 @@ uint32_t TagId3v2FrameUSLT::getPackedDataSize() const
 {
     if (!m_lyric.isOk())
         return 0;
+    if (m_latin1)
+        return static_cast<uint32_t>(5 + m_lyric.description().length() + m_lyric.text().length());
     return 2 * (Out::getUtf16Len(m_lyric.description()) + Out::getUtf16Len(m_lyric.text())) + 10;
 }
 

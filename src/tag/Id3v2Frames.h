@@ -60,6 +60,14 @@ public:
     void write(std::vector<uint8_t>& out);
     // A frame of values read compressed: write() compresses its body again.
     bool writesCompressed() const { return m_compress && !m_opaque; }
+    // Writes its texts in ISO-8859-1 from now on where they all fit it, in place of
+    // UTF-16 (which doubles them: a frame written compressed may then inflate past
+    // what a load inflates); false, nothing changed, where they do not, or the frame
+    // has no such texts.
+    virtual bool writeInLatin1() { return false; }
+    // The bytes of its data as pack() writes it (without the header): for a frame
+    // written compressed, what a load inflates.
+    uint32_t plainDataSize() const { return m_opaque ? static_cast<uint32_t>(m_raw.size()) : getPackedDataSize(); }
 
     MP3FieldCode code() const { return m_code; }
     Id3v2Version version() const { return m_ver; }
@@ -76,6 +84,9 @@ public:
     // read once inflated): its data inflated within `budget` (see InflateFrameData).
     // False when it does not inflate.
     bool inflateKept(std::vector<uint8_t>& plain, uint32_t& budget) const;
+    // The first `n` bytes of such a frame's data inflated (fewer when it holds fewer);
+    // the rest is not inflated. False when they do not inflate.
+    bool inflateKeptStart(std::vector<uint8_t>& start, uint32_t n) const;
     // Such a frame takes `plain` as its data, still kept compressed: `plain` is
     // compressed anew, or, with `same` (it is what the frame inflated to), the
     // frame keeps its zlib data. Its size before compression is then known. False,
@@ -100,6 +111,7 @@ public:
         m_shown = text;
         m_hasShown = true;
     }
+    bool hasShownValue() const { return m_hasShown; }
     // Turns a frame of another version into its version 2.3 form: a version 2.3
     // header for its field code (its id, for a frame kept as read), with the status
     // flags and the group it had. For frames whose class knows the body (field code
@@ -157,6 +169,8 @@ protected:
     bool m_valueInView = false;
     bool m_hasShown = false;
     wxString m_shown;
+    // Texts written in ISO-8859-1 (writeInLatin1()).
+    bool m_latin1 = false;
 };
 
 // Text frames: encoding byte and one text, or several separated by NUL (held
@@ -164,6 +178,7 @@ protected:
 class TagId3v2FrameT : public TagId3v2Frame
 {
 public:
+    bool writeInLatin1() override;
     TagId3v2FrameT(MP3FieldCode code, Id3v2Version ver) : TagId3v2Frame(code, ver) {}
     uint8_t encoding() const { return m_encoding; }
     wxString getValue() const override;
@@ -247,6 +262,7 @@ protected:
 class TagId3v2FrameCOMM : public TagId3v2Frame
 {
 public:
+    bool writeInLatin1() override;
     TagId3v2FrameCOMM(MP3FieldCode code, Id3v2Version ver);
     uint8_t encoding() const { return m_encoding; }
     const wxString& language() const { return m_lang; }
@@ -268,6 +284,7 @@ protected:
 class TagId3v2FrameTXXX : public TagId3v2Frame
 {
 public:
+    bool writeInLatin1() override;
     TagId3v2FrameTXXX(MP3FieldCode code, Id3v2Version ver);
     uint8_t encoding() const { return m_encoding; }
     const wxString& description() const { return m_description; }
@@ -363,6 +380,7 @@ protected:
 class TagId3v2FrameUSLT : public TagId3v2Frame
 {
 public:
+    bool writeInLatin1() override;
     TagId3v2FrameUSLT(MP3FieldCode code, Id3v2Version ver);
     uint8_t encoding() const { return m_encoding; }
     const Lyric& lyric() const { return m_lyric; }

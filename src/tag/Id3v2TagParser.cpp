@@ -1,4 +1,5 @@
 #include "tag/Id3v2TagParser.h"
+#include "tag/SaveNotes.h"
 #include "tag/TagSum.h"
 
 #include "tag/ByteOrder.h"
@@ -431,6 +432,7 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
         return false;
     const uint32_t size = m_tagSize > 0 ? m_strategy->prepareBody(body, m_tagSize) : 0;
     Id3TagDataInputStream tagData(body, size);
+    const bool roomShort = Id3v2TagRawView::InflatedRoom() < tagData.inflateBudget();
     tagData.inflateBudget() = std::min(tagData.inflateBudget(), Id3v2TagRawView::InflatedRoom());
     const uint32_t headerSize = m_strategy->frameHeaderSize();
     const Id3v2Version ver = m_strategy->version();
@@ -465,7 +467,46 @@ bool Id3v2TagParser::parseTagData(fio::File& file, Id3v2TagRawView& view)
             break;   // a frame always moves the position on; never loop on one
     }
     view.holdInflated(tagData.inflatedKept());
+    if (roomShort)
+    {
+        // Frames a view reads, kept compressed as the tags loaded hold what they may
+        // inflate in all: the load says so.
+        std::vector<std::string> unshown;
+        for (const std::unique_ptr<TagId3v2Frame>& f : view.m_frames)
+            if (f->isOpaque() && f->code() != MP3FieldCode::Marker && f->header()->isCompressed() &&
+                !f->header()->isEncrypted())
+                unshown.push_back(std::string(f->header()->frameId().mb_str(wxConvISO8859_1)));
+        SaveNotes::Note(SaveNote::FramesUnshown, unshown);
+    }
     return true;
+}
+
+bool Id3v2TagParser::fitInflateBound(Id3v2FramesList& frames)
+{
+    // A load inflates compressed frames in the order written while its bound lasts,
+    // and keeps the rest compressed, unshown. The frames written compressed are the
+    // ones the last load showed (or their values): they go first, ahead of frames it
+    // kept compressed, and together they stay within the bound.
+    const auto readAtLoad = [](const std::unique_ptr<TagId3v2Frame>& f) {
+        return f->isOpaque() && f->header() && f->header()->isCompressed() && !f->header()->isEncrypted() &&
+               f->code() != MP3FieldCode::Marker;
+    };
+    if (std::any_of(frames.begin(), frames.end(), readAtLoad))
+        std::stable_partition(frames.begin(), frames.end(), [&](const auto& f) { return !readAtLoad(f); });
+    const auto inflated = [&]() {
+        uint64_t n = 0;
+        for (const std::unique_ptr<TagId3v2Frame>& f : frames)
+            if (f->writesCompressed())
+                n += f->plainDataSize();
+        return n;
+    };
+    if (inflated() <= Id3TagDataInputStream::MaxInflated)
+        return true;
+    // UTF-16 doubles the texts that ISO-8859-1 holds.
+    for (const std::unique_ptr<TagId3v2Frame>& f : frames)
+        if (f->writesCompressed())
+            f->writeInLatin1();
+    return inflated() <= Id3TagDataInputStream::MaxInflated;
 }
 
 bool Id3v2TagParser::packTag(const std::vector<uint8_t>& frames, std::vector<uint8_t>& out)
@@ -525,6 +566,11 @@ bool Id3v2TagParser::plan(fio::File& file, Id3v2TagRawView& view, Id3v2WritePlan
         if (out.oldSize == 0)
             return true;   // nothing to write, nothing to replace
         view.m_frames.push_back(CreateEmptyTagFrame());
+    }
+    if (!fitInflateBound(view.m_frames))
+    {
+        out.refused = wxS("its compressed frames would inflate to more than 8 MiB");
+        return false;
     }
     // The frames as written (compressed frames compressed), within the size limit.
     const wxString tooLarge = wxS("it would be larger than 8 MiB");

@@ -170,6 +170,10 @@ private:
     bool parseHeader(fio::File& file);
     bool parseTagData(fio::File& file, Id3v2TagRawView& view);
     // The whole tag: header, the frames as written and zero padding up to the tag size.
+    // Orders and encodes the frames so that a load shows of the frames written
+    // compressed what this one did (see the .cpp); false when they cannot stay within
+    // what a load inflates.
+    static bool fitInflateBound(Id3v2FramesList& frames);
     bool packTag(const std::vector<uint8_t>& frames, std::vector<uint8_t>& out);
     bool writeReplacing(fio::File& file, const std::vector<uint8_t>& tag, uint32_t oldSize, int64_t length);
 

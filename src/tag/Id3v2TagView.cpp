@@ -8,6 +8,7 @@
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/Id3v2TagRawView.h"
+#include "tag/SaveNotes.h"
 
 namespace
 {
@@ -48,6 +49,28 @@ bool IsTextField(MP3FieldCode code)
 // Frame ids of version 2.4 dates that version 2.3 has as TYER and TORY.
 const wxString RecordingTimeId = wxS("TDRC");
 const wxString OriginalReleaseTimeId = wxS("TDOR");
+
+// A comment kept compressed and unread whose description is empty: the one the
+// Comment field would show, were it read. Its data's start alone is inflated.
+bool IsUnreadFieldComment(const TagId3v2Frame& frame)
+{
+    std::vector<uint8_t> start;
+    if (frame.code() != MP3FieldCode::Comment || !frame.inflateKeptStart(start, 8) || start.size() < 5)
+        return false;
+    const auto at = [&](size_t i) { return i < start.size() ? start[i] : 0xFF; };
+    switch (start[0])
+    {
+    case Id3TagDataInputStream::Latin1:
+    case Id3TagDataInputStream::Utf8:
+        return start[4] == 0;
+    case Id3TagDataInputStream::Utf16Bom:
+        // Without a byte order mark, or with one before the NUL.
+        return (at(4) == 0 && at(5) == 0) ||
+               (((at(4) == 0xFF && at(5) == 0xFE) || (at(4) == 0xFE && at(5) == 0xFF)) && at(6) == 0 && at(7) == 0);
+    default:
+        return at(4) == 0 && at(5) == 0;
+    }
+}
 
 bool IsFrameId(const TagId3v2Frame& frame, const wxString& id)
 {
@@ -152,47 +175,107 @@ std::unique_ptr<TagId3v2Frame> UfidFrame(const wxString& owner, const Ufid& id)
     return frame;
 }
 
-// Remembers the status flags, the group and the compression of a frame read whose
-// item the view holds now; `written` makes the frame a write would give for the
-// item as read.
-// Of user texts and URLs and identifiers, the view keeps one per key, the last.
-template <class Make>
-void KeepItemFlags(Id3v2TagRawView& rawView, const TagId3v2Frame& frame, const wxString& key, Make written)
+// The kinds of items of which the view holds one per key (user texts and URLs,
+// identifiers); pictures and lyrics may share a key.
+bool OnePerKey(MP3FieldCode code)
 {
-    std::vector<Id3v2ItemFlags>& kept = rawView.itemFlags();
-    const MP3FieldCode code = frame.code();
-    if (code != MP3FieldCode::Art && code != MP3FieldCode::Lyrics)
-        kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&](const Id3v2ItemFlags& k) { return k.code == code && k.key == key; }),
-                   kept.end());
-    const Id3v2FrameHeaderParser* header = frame.header();
-    if (!header || !(header->tagAlterPreservation() || header->fileAlterPreservation() || header->readOnly() ||
-                     header->isGrouped() || header->isCompressed()))
-        return;
-    Id3v2ItemFlags flags{code, key, header->clone(), 0};
-    if (header->readOnly())
-        if (std::unique_ptr<TagId3v2Frame> made = written())
-            flags.digest = made->dataDigest();
-    kept.push_back(std::move(flags));
+    return code != MP3FieldCode::Art && code != MP3FieldCode::Lyrics;
 }
 
-// Gives a frame made for an item the flags its frame had when read (each kept
-// entry serves one frame); a read-only frame whose data changed is no longer.
-void GiveItemFlags(const Id3v2TagRawView& rawView, std::vector<bool>& used, TagId3v2Frame& frame,
-                   const wxString& key)
+typedef std::pair<int, wxString> ItemKey;
+
+// Remembers the status flags, the group and the compression of the frames read whose
+// items the view holds now. Of user texts and URLs and identifiers, the view keeps
+// one per key, the last: so do the kept flags.
+class ItemFlagsKeeper
 {
-    const std::vector<Id3v2ItemFlags>& kept = rawView.itemFlags();
-    for (size_t i = 0; i < kept.size(); ++i)
+public:
+    explicit ItemFlagsKeeper(std::vector<Id3v2ItemFlags>& kept)
+        : m_kept(kept)
     {
-        if (used[i] || kept[i].code != frame.code() || kept[i].key != key)
-            continue;
-        used[i] = true;
-        frame.takeFlagsOf(*kept[i].header);
-        if (kept[i].header->readOnly() && frame.dataDigest() != kept[i].digest)
-            frame.clearReadOnly();
-        return;
+        for (size_t i = 0; i < m_kept.size(); ++i)
+            if (OnePerKey(m_kept[i].code))
+                m_at[ItemKey(m_kept[i].code, m_kept[i].key)] = i;
     }
-}
+
+    // `written` makes the frame a write would give for the item as read.
+    template <class Make>
+    void keep(const TagId3v2Frame& frame, const wxString& key, Make written)
+    {
+        const MP3FieldCode code = frame.code();
+        size_t* earlier = nullptr;
+        if (OnePerKey(code))
+        {
+            const auto found = m_at.find(ItemKey(code, key));
+            if (found != m_at.end())
+            {
+                earlier = &found->second;
+                m_kept[*earlier].header.reset();   // replaced, or gone at finish()
+                m_gone = true;
+            }
+        }
+        const Id3v2FrameHeaderParser* header = frame.header();
+        if (!header || !(header->tagAlterPreservation() || header->fileAlterPreservation() || header->readOnly() ||
+                         header->isGrouped() || header->isCompressed()))
+            return;
+        Id3v2ItemFlags flags{code, key, header->clone(), 0};
+        if (header->readOnly())
+            if (std::unique_ptr<TagId3v2Frame> made = written())
+                flags.digest = made->dataDigest();
+        if (earlier)
+        {
+            m_kept[*earlier] = std::move(flags);
+            return;
+        }
+        if (OnePerKey(code))
+            m_at[ItemKey(code, key)] = m_kept.size();
+        m_kept.push_back(std::move(flags));
+    }
+
+    // Drops the entries of items read again without flags.
+    void finish()
+    {
+        if (m_gone)
+            m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(),
+                                        [](const Id3v2ItemFlags& k) { return !k.header; }),
+                         m_kept.end());
+    }
+
+private:
+    std::vector<Id3v2ItemFlags>& m_kept;
+    std::map<ItemKey, size_t> m_at;
+    bool m_gone = false;
+};
+
+// Gives a frame made for an item the flags its frame had when read (each kept entry
+// serves one frame, in the order read); a read-only frame whose data changed is no
+// longer.
+class ItemFlagsGiver
+{
+public:
+    explicit ItemFlagsGiver(const std::vector<Id3v2ItemFlags>& kept)
+        : m_kept(kept)
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            m_unused.emplace(ItemKey(kept[i].code, kept[i].key), i);
+    }
+
+    void give(TagId3v2Frame& frame, const wxString& key)
+    {
+        const auto found = m_unused.find(ItemKey(frame.code(), key));   // the first of equal keys
+        if (found == m_unused.end())
+            return;
+        const Id3v2ItemFlags& k = m_kept[found->second];
+        m_unused.erase(found);
+        frame.takeFlagsOf(*k.header);
+        if (k.header->readOnly() && frame.dataDigest() != k.digest)
+            frame.clearReadOnly();
+    }
+
+private:
+    const std::vector<Id3v2ItemFlags>& m_kept;
+    std::multimap<ItemKey, size_t> m_unused;
+};
 } // namespace
 
 bool Utf16Less::operator()(const wxString& a, const wxString& b) const
@@ -305,8 +388,10 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
     // and frames kept as read, learn what their field shows at the end.
     TagId3v2Frame* shown[Id3v2TagView::FieldCount] = {};
     std::vector<TagId3v2Frame*> hidden;
+    std::vector<TagId3v2Frame*> unreadComments;
     // Room for a field per frame and the Audio length the file adds.
     view.m_fields.reserve(frames.size() + 1);
+    ItemFlagsKeeper flags(rawView.itemFlags());
 
     for (auto it = frames.begin(); it != frames.end();)
     {
@@ -316,6 +401,8 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             // Frames kept as read (compressed or encrypted) hold no values.
             if (IsTextField(frame.code()) && frame.code() != MP3FieldCode::Comment)
                 hidden.push_back(&frame);
+            else if (frame.code() == MP3FieldCode::Comment)
+                unreadComments.push_back(&frame);
             ++it;
             continue;
         }
@@ -343,7 +430,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
                 view.setField(code, One);
                 view.setIsFieldInUnicode(code, apic->isUnicode());
                 view.m_covers.push_back(apic->cover());
-                KeepItemFlags(rawView, frame, CoverKey(apic->cover()), [&] { return CoverFrame(apic->cover()); });
+                flags.keep(frame, CoverKey(apic->cover()), [&] { return CoverFrame(apic->cover()); });
                 drop = true;
             }
             break;
@@ -353,7 +440,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
                 view.setField(code, One);
                 view.setIsFieldInUnicode(code, uslt->isUnicode());
                 view.m_lyrics.push_back(uslt->lyric());
-                KeepItemFlags(rawView, frame, LyricKey(uslt->lyric()), [&] { return LyricFrame(uslt->lyric()); });
+                flags.keep(frame, LyricKey(uslt->lyric()), [&] { return LyricFrame(uslt->lyric()); });
                 drop = true;
             }
             break;
@@ -361,7 +448,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             if (auto* txxx = dynamic_cast<TagId3v2FrameTXXX*>(&frame))
             {
                 view.m_txxx[txxx->description()] = txxx->getValue();
-                KeepItemFlags(rawView, frame, txxx->description(),
+                flags.keep(frame, txxx->description(),
                               [&] { return TextFrame(code, txxx->description(), txxx->getValue()); });
                 drop = true;
             }
@@ -370,7 +457,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             if (auto* wxxx = dynamic_cast<TagId3v2FrameWXXX*>(&frame))
             {
                 view.m_wxxx[wxxx->description()] = wxxx->getValue();
-                KeepItemFlags(rawView, frame, wxxx->description(),
+                flags.keep(frame, wxxx->description(),
                               [&] { return TextFrame(code, wxxx->description(), wxxx->getValue()); });
                 drop = true;
             }
@@ -379,7 +466,7 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             if (auto* ufid = dynamic_cast<TagId3v2FrameUFID*>(&frame))
             {
                 view.m_ufids[ufid->owner()] = ufid->ufid();
-                KeepItemFlags(rawView, frame, ufid->owner(), [&] { return UfidFrame(ufid->owner(), *ufid->ufid()); });
+                flags.keep(frame, ufid->owner(), [&] { return UfidFrame(ufid->owner(), *ufid->ufid()); });
                 drop = true;
             }
             break;
@@ -408,10 +495,16 @@ void FillTagView(Id3v2TagView& view, Id3v2TagRawView& rawView)
             break;
         }
         if (drop)
-            it = frames.erase(it);
-        else
-            ++it;
+            it->reset();   // taken out below, all at once
+        ++it;
     }
+    frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
+    flags.finish();
+    // Without a comment shown, the field stands for the ones kept unread.
+    if (!commentSource)
+        for (TagId3v2Frame* comm : unreadComments)
+            if (IsUnreadFieldComment(*comm))
+                hidden.push_back(comm);
     // The Comment field is written back into the frame it was read from.
     if (commentSource)
     {
@@ -454,6 +547,7 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
                     commentSource = comm;
 
     std::vector<bool> seen(Id3v2TagView::FieldCount, false);
+    std::vector<std::string> replaced;   // frames kept unread whose fields were changed
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
@@ -463,13 +557,17 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
             // A frame kept as read goes once its field was changed: readers that
             // take the first frame would still show the old value. One in no table
             // goes, as any such frame, when it asks to go once the tag is altered.
-            keep = frame.code() == MP3FieldCode::Marker  ? !frame.header()->tagAlterPreservation()
-                   : !IsTextField(frame.code()) || frame.code() == MP3FieldCode::Comment ||
-                         view.getField(frame.code()) == frame.shownValue();
-            if (keep)
-                ++it;
-            else
-                it = frames.erase(it);
+            keep = frame.code() == MP3FieldCode::Marker ? !frame.header()->tagAlterPreservation()
+                   : frame.code() == MP3FieldCode::Comment
+                       ? !frame.hasShownValue() || view.getField(frame.code()) == frame.shownValue()
+                       : !IsTextField(frame.code()) || view.getField(frame.code()) == frame.shownValue();
+            if (!keep)
+            {
+                if (IsTextField(frame.code()))
+                    replaced.push_back(std::string(frame.header()->frameId().mb_str(wxConvISO8859_1)));
+                it->reset();   // taken out below, all at once
+            }
+            ++it;
             continue;
         }
         const MP3FieldCode code = frame.code();
@@ -517,11 +615,13 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
             break;
         }
         }
-        if (keep)
-            ++it;
-        else
-            it = frames.erase(it);
+        if (!keep)
+            it->reset();
+        ++it;
     }
+    frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
+    if (!replaced.empty())
+        SaveNotes::Note(SaveNote::UnreadReplaced, replaced);
 
     view.setField(MP3FieldCode::Art, wxString());
     view.setField(MP3FieldCode::Lyrics, wxString());
@@ -541,11 +641,11 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
 
     // Pictures, lyrics, user texts and URLs and identifiers, each with the flags of
     // the frame it was read from.
-    std::vector<bool> used(rawView.itemFlags().size(), false);
+    ItemFlagsGiver flags(rawView.itemFlags());
     auto add = [&](std::unique_ptr<TagId3v2Frame> frame, const wxString& key) {
         if (!frame)
             return;
-        GiveItemFlags(rawView, used, *frame, key);
+        flags.give(*frame, key);
         frames.push_back(std::move(frame));
     };
     if (!view.m_covers.empty())

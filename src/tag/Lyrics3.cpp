@@ -151,7 +151,7 @@ Lyrics3::Found Lyrics3::findV1Begin(fio::File& file, int64_t endPos, int64_t& be
     return Found::Yes;
 }
 
-Lyrics3::Found Lyrics3::findV2Size(fio::File& file, int64_t endPos, int64_t& begin)
+Lyrics3::Found Lyrics3::findV2Size(fio::File& file, int64_t endPos, int64_t& begin, wxString* why)
 {
     if (endPos < BeginLen + SizeLen)
         return Found::None;
@@ -161,18 +161,28 @@ Lyrics3::Found Lyrics3::findV2Size(fio::File& file, int64_t endPos, int64_t& beg
         return Found::Failed;
     long long size = 0;
     if (!ParseNumber(digits, 0, digits.size(), size) || size < BeginLen || size > MaxBlockSize)
+    {
+        if (why)
+            *why = wxS("the size field of the Lyrics3 block is damaged");
         return Found::Failed;
+    }
     begin = sizePos - size;
     return Found::Yes;
 }
 
-Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes)
+Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes,
+                                     wxString* why)
 {
-    const Found size = findV2Size(file, endPos, begin);
+    const Found size = findV2Size(file, endPos, begin, why);
     if (size != Found::Yes)
         return size;
     if (begin < 0)
-        return Found::Failed;   // where the block to replace begins is unknown
+    {
+        // Where the block to replace begins is unknown.
+        if (why)
+            *why = wxS("the Lyrics3 block claims more bytes than the file holds");
+        return Found::Failed;
+    }
     bytes.assign(static_cast<size_t>(endPos - SizeLen - begin), '\0');
     if (!file.readAt(begin, &bytes[0], bytes.size()))
         return Found::Failed;
@@ -436,6 +446,7 @@ std::string Lyrics3::pack() const
 bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1)
 {
     fromView(view);
+    m_failure.clear();
 
     int64_t length = 0;
     hasId3v1 = false;
@@ -456,7 +467,7 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
         int64_t begin = 0;
         std::string bytes;
         const Found found = version == 1 ? findV1Begin(file, endPos, begin, bytes)
-                                         : findV2Begin(file, endPos, begin, bytes);
+                                         : findV2Begin(file, endPos, begin, bytes, &m_failure);
         if (found == Found::Failed)
             return false;
         if (found == Found::Yes)

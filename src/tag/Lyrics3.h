@@ -62,6 +62,9 @@ public:
     // none). `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
     // the file cannot be read or holds a block whose size field is damaged.
     bool plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1);
+    // Why the last plan() failed for the bytes it found (a damaged size field): empty
+    // for a failed read, which the file's error tells, and a file too short.
+    const wxString& failure() const { return m_failure; }
     // After a write of the planned block.
     void setStored(int size) { m_size = size; }
 
@@ -89,8 +92,9 @@ private:
     static Found findEnd(fio::File& file, bool hasId3v1, int64_t length, int& version, int64_t& endPos);
     static Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body);
     // The size field before the end marker and the begin it claims.
-    static Found findV2Size(fio::File& file, int64_t endPos, int64_t& begin);
-    static Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes);
+    static Found findV2Size(fio::File& file, int64_t endPos, int64_t& begin, wxString* why = nullptr);
+    static Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes,
+                             wxString* why = nullptr);
 
     bool parseFields(const std::string& bytes);
     void takeField(const std::string& id, const wxString& value);
@@ -100,6 +104,7 @@ private:
     bool hasContent() const;
     wxString packImgs() const;
 
+    wxString m_failure;
     bool m_loaded = false;
     bool m_hasId3v1 = false;
     int32_t m_size = 0;

@@ -560,7 +560,7 @@ bool MP3File::writeTags()
     Id3v1WritePlan tail;
     tail.cut = length;
     if (writeId3v1 && !m_id3v1.plan(file, tail))
-        return fail(FileFailure::Lyrics3);
+        return fail(FileFailure::Lyrics3, tail.reason);
     // Neither tag may reach into the other, whichever is written.
     const int64_t tailAt = writeId3v1 ? tail.cut : length - m_id3v1.sizeOnDisk();
     if (tailAt < headEnd)

@@ -52,6 +52,7 @@ bool MP3TagId3v1::plan(fio::File& file, Id3v1WritePlan& out)
     if (length < 0 || !m_lyrics3.plan(m_view, file, out.cut, block, hasId3v1))
     {
         out.failedStep = Id3v1WritePlan::Lyrics3Step;
+        out.reason = m_lyrics3.failure();
         return false;
     }
     out.oldTail.resize(static_cast<size_t>(length - out.cut));

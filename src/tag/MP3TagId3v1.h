@@ -29,6 +29,8 @@ struct Id3v1WritePlan
     int lyrics3Size = 0;
     int id3v1Size = 0;
     Step failedStep = NoStep;
+    // Why the step failed, when no file error tells it.
+    wxString reason;
 };
 
 // The ID3v1 tag of a file together with the Lyrics3 block in front of it: the

@@ -19,6 +19,12 @@ struct SaveNote
         Lyrics3Not8Bit,     // Lyrics3 fields holding characters without an 8-bit form
         Lyrics3TooLong,     // Lyrics3 fields longer than a field may be
         Lyrics3BlockFull,   // Lyrics3 fields that no longer fit into the block
+        UnreadReplaced,     // frames kept compressed and unread (their fields showed
+                            // nothing) that a value typed for their field replaced
+                            // (`ids`: frame ids)
+        FramesUnshown,      // at a load: compressed frames kept compressed and not
+                            // shown, as the tags loaded hold all they may inflate
+                            // (`ids`: frame ids)
         FolderNotSynced,    // written, but its folder could not be synced afterwards (`error`)
         NameLeft,           // a rename failed half way: the file is named `detail` now
         NotRestored,        // a write failed and the old content could not be put back;

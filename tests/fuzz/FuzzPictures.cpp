@@ -1,4 +1,4 @@
-// A picture as the lookup takes a found one: its header, its PNG chunks measured and
+// A picture as the lookup takes a found one, and as a PNG is shown: its header, its PNG chunks measured and
 // taken out (also those of PNG images inside it, as an icon holds them), and the
 // whole-decode checks of libpng and libjpeg. The toolkit's other
 // decoders are not the program's code and are left out.
@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)PngImageDataOverruns(bytes);
     (void)EmbeddedPngImageDataOverruns(bytes);
     (void)DecodesWhole(bytes, ImageFormat::Png);
+    // As shown: the PNG handler's own checks before libpng.
+    (void)DecodePicture(bytes, ImageFormat::Png);
     (void)DecodesWhole(without, ImageFormat::Png);
     (void)DecodesWhole(bytes, ImageFormat::Jpeg);
     return 0;

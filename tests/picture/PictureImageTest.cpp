@@ -499,6 +499,26 @@ TEST(PictureImage, ImageDataPastTheRowsIsNotInflated)
                 }
 }
 
+// A PNG of some 60 bytes whose text chunk claims 2 GB: libpng would allocate that
+// much for the chunk before finding the bytes missing. Refused at once wherever it is
+// decoded, as an icon's image too; the walk counts such a chunk as cut short.
+TEST(PictureImage, AChunkLongerThanTheBytesLeftIsRefused)
+{
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 8, 8, 90);
+    for (const char* type : {"tEXt", "iCCP", "abcd"})
+    {
+        SCOPED_TRACE(type);
+        const std::string claim = png.substr(0, 33) + std::string("\x7f\xff\xff\xf0", 4) + type + "Comment";
+        const double start = ThreadCpuSeconds();
+        EXPECT_FALSE(DecodePicture(claim).IsOk());
+        EXPECT_FALSE(DecodePicture(claim, ImageFormat::Png).IsOk());
+        EXPECT_FALSE(DecodesWhole(claim, ImageFormat::Png));
+        EXPECT_FALSE(DecodePicture(IconOfPngs({claim})).IsOk());
+        // Milliseconds; the allocation took seconds each time.
+        EXPECT_LT(ThreadCpuSeconds() - start, 1.5);
+    }
+}
+
 // The chunks measured without inflating them: compressed texts and profiles, an iTXt
 // only when compressed, a chunk cut short with the bytes there are, nothing after
 // IEND; taken out, the rest stays byte for byte.

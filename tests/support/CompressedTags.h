@@ -31,6 +31,16 @@ inline std::string Deflate(const std::string& plain)
     return out;
 }
 
+// zlib data of `plain` (under 64 KiB) in one stored block: made without a deflater,
+// which takes some 300 KB to set up.
+inline std::string Stored(const std::string& plain)
+{
+    const uint32_t n = uint32_t(plain.size());
+    const uint32_t adler = uint32_t(adler32(1, reinterpret_cast<const Bytef*>(plain.data()), uInt(n)));
+    return std::string{0x78, 0x01, 0x01, char(n), char(n >> 8), char(~n), char(~n >> 8)} + plain +
+           mp3maker::BigEndian32(adler);
+}
+
 // A version 2.4 frame whose data (the bytes its flags announce included) is `data`.
 inline std::string Frame24(const std::string& id, const std::string& data, uint8_t format = 0, uint8_t status = 0)
 {
@@ -130,5 +140,24 @@ inline std::string FramesOf7AndAHalfMiB()
            Compressed24("APIC", nul + "image/jpeg" + nul + "\x03" + "cover" + nul + jpeg) +
            Compressed24("PRIV", "owner" + nul + Text(2u << 20, true)) +
            Compressed24("GEOB", "\x03text/plain" + nul + "f" + nul + "d" + nul + Text(1u << 19, true), false);
+}
+
+// A title and `count` user texts ("note 0" to "note <count - 1>", each "value"), each
+// compressed (`flags` Compression), grouped (Grouping, group 1) or plain (0).
+inline std::string UserTexts(int count, uint8_t flags)
+{
+    const std::string nul(1, '\0');
+    std::string frames = Title24("Old title");
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string data = nul + "note " + std::to_string(i) + nul + "value";
+        if (flags & Compression)
+            frames += Frame24("TXXX", mp3maker::SyncSafe(uint32_t(data.size())) + Stored(data), Compression | DataLength);
+        else if (flags & Grouping)
+            frames += Frame24("TXXX", "\x01" + data, Grouping);
+        else
+            frames += Frame24("TXXX", data);
+    }
+    return frames;
 }
 } // namespace compressedtags

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
+#include "tag/SaveNotes.h"
 
 #include <algorithm>
 #include <time.h>
@@ -64,7 +65,8 @@ TEST(CompressedTags, ThousandFramesPastTheBoundCostOneInflation)
         MP3File f(CommonTag);
         ASSERT_TRUE(f.load(path));
         EXPECT_EQ(wxS("Old title"), f.getField(MP3FieldCode::Title));
-        EXPECT_LE(InflatedBytesTotal() - inflated, over);
+        // And the first bytes of each comment kept unread, for its description.
+        EXPECT_LE(InflatedBytesTotal() - inflated, over + 8 * 1000);
 
         inflated = InflatedBytesTotal();
         f.setField(MP3FieldCode::Title, wxS("New"));
@@ -118,4 +120,158 @@ TEST(CompressedTags, NearlyEightMiBInflatedSavesCompressed)
     EXPECT_EQ(1, tag->coversCount());
     ASSERT_EQ(1, tag->lyricsCount());
     EXPECT_EQ(f.getLyric(0, Id3v2Tag).text(), back.getLyric(0, Id3v2Tag).text());
+}
+
+// 40,000 user texts read compressed or grouped cost as little as plain ones at a load
+// and at a save (the flags each keeps are found by its key, not by a search through
+// all kept so far), and each keeps its flags through the save.
+TEST(CompressedTags, ManyFlaggedUserTextsCostLittle)
+{
+    const int count = 40000;
+    for (uint8_t flags : {uint8_t(Compression), uint8_t(Grouping)})
+    {
+        SCOPED_TRACE(flags == Compression ? "compressed" : "grouped");
+        TempDir dir;
+        const wxString path = dir.file(wxS("many.mp3"));
+        ASSERT_TRUE(WriteAll(path, File24(UserTexts(count, flags))));
+        const double cpu = ThreadCpuSeconds();
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        EXPECT_EQ(size_t(count), f.id3v2().view().txxx().size());
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+        // A second or so under load; before, the load alone took 18 s.
+        EXPECT_LT(ThreadCpuSeconds() - cpu, 3.0 * TestTimeScale());
+
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        EXPECT_EQ(f.id3v2().view().txxx(), back.id3v2().view().txxx());
+        size_t written = 0;
+        for (const auto& [id, size] : Frames23(ReadAll(path)))
+            written += id == "TXXX";
+        EXPECT_EQ(size_t(count), written);
+        EXPECT_EQ(size_t(count), back.id3v2().rawView().itemFlags().size());
+    }
+}
+
+// What a load shows of compressed frames near a tag's bound (8 MiB inflated) a save
+// of another field writes so that the next load shows the same: texts that UTF-16
+// would double are written in ISO-8859-1, and of frames past the bound (kept
+// compressed, hidden) the one shown stays the one shown.
+TEST(CompressedTags, ASaveOfTextsNearTheBoundShowsTheSameAfterReload)
+{
+    const std::string nul(1, '\0');
+    const std::string big = Text((8u << 20) - 64);
+    std::string fiveTexts = Title24("Old title");
+    for (int i = 0; i < 5; ++i)
+        fiveTexts += Compressed24("TXXX", nul + "note " + std::to_string(i) + nul + big);
+    const struct
+    {
+        const char* name;
+        std::string frames;
+    } cases[] = {
+        {"a comment", Title24("Old title") + Compressed24("COMM", nul + "eng" + nul + big)},
+        {"lyrics", Title24("Old title") + Compressed24("USLT", nul + "eng" + nul + big)},
+        {"a user text", Title24("Old title") + Compressed24("TXXX", nul + "note" + nul + big)},
+        {"five user texts", fiveTexts},
+    };
+    const auto lyricText = [](MP3File& f) {
+        return f.chooseTag(Id3v2Tag)->lyricsCount() > 0 ? f.getLyric(0, Id3v2Tag).text() : wxString();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("near.mp3"));
+        ASSERT_TRUE(WriteAll(path, File24(c.frames)));
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        const Id3v2TagView shown = f.id3v2().view();
+        ASSERT_FALSE(shown.getField(MP3FieldCode::Comment).empty() && shown.txxx().empty() &&
+                     lyricText(f).empty());
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        EXPECT_TRUE(shown.getField(MP3FieldCode::Comment) == back.id3v2().view().getField(MP3FieldCode::Comment));
+        EXPECT_TRUE(shown.txxx() == back.id3v2().view().txxx());
+        EXPECT_TRUE(lyricText(f) == lyricText(back));
+    }
+}
+
+// A compressed frame whose size before compression (its data length indicator)
+// claims more than a load inflates is not inflated at the load, so its field shows
+// nothing; nor is it at a save of another field, which would write it so that the
+// next load shows it.
+TEST(CompressedTags, AFrameClaimingTooMuchStaysUnshownAfterASave)
+{
+    const std::string data = std::string(1, '\0') + "Hidden artist";
+    const std::string claim = mp3maker::SyncSafe(100u << 20) + Deflate(data);
+    TempDir dir;
+    const wxString path = dir.file(wxS("claim.mp3"));
+    ASSERT_TRUE(WriteAll(path, File24(Title24("Old title") + Frame24("TPE1", claim, Compression | DataLength))));
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxString(), f.getField(MP3FieldCode::Artist));
+    f.setField(MP3FieldCode::Title, wxS("New"));
+    ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+    MP3File back(CommonTag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+    EXPECT_EQ(wxString(), back.getField(MP3FieldCode::Artist));
+}
+
+// A comment kept compressed and unread (it inflates past the bound) leaves the
+// Comment field empty: a comment typed there replaces it, saying so, instead of
+// going beside it as a second comment of the same language and description.
+TEST(CompressedTags, ACommentTypedOverAnUnreadOneReplacesIt)
+{
+    const std::string nul(1, '\0');
+    TempDir dir;
+    const wxString path = dir.file(wxS("unread.mp3"));
+    ASSERT_TRUE(WriteAll(path, File24(Title24("Old title") +
+                                      Compressed24("COMM", nul + "eng" + nul + Text((8u << 20) + 100)) +
+                                      Compressed24("COMM", nul + "eng" + "other" + nul + Text((8u << 20) + 100)))));
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(path));
+    EXPECT_EQ(wxString(), f.getField(MP3FieldCode::Comment));
+    f.setField(MP3FieldCode::Comment, wxS("typed"));
+    ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+    const std::vector<SaveNote> notes = f.takeSaveNotes();
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(SaveNote::UnreadReplaced, notes[0].kind);
+    EXPECT_EQ(std::vector<std::string>{"COMM"}, notes[0].ids);
+
+    MP3File back(CommonTag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxS("typed"), back.getField(MP3FieldCode::Comment));
+    size_t comments = 0;
+    for (const auto& [id, size] : Frames23(ReadAll(path)))
+        comments += id == "COMM";
+    EXPECT_EQ(2u, comments);   // the typed one, and the one with a description
+}
+
+// Once the files loaded hold 64 MiB inflated, the next file's compressed frames are
+// kept compressed and not shown: its load says so (once for the file, naming them).
+TEST(CompressedTags, FramesLeftUnshownByTheFolderBoundAreNoted)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("comment.mp3"));
+    ASSERT_TRUE(WriteAll(path, File24(CommentOf8MiB())));
+    std::vector<std::unique_ptr<MP3File>> held;
+    std::vector<SaveNote> notes;
+    for (int i = 0; i < 9 && notes.empty(); ++i)
+    {
+        held.push_back(std::make_unique<MP3File>(CommonTag));
+        SaveNotes collect(notes);
+        ASSERT_TRUE(held.back()->load(path));
+    }
+    EXPECT_EQ(wxString(), held.back()->getField(MP3FieldCode::Comment));
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(SaveNote::FramesUnshown, notes[0].kind);
+    EXPECT_EQ(std::vector<std::string>{"COMM"}, notes[0].ids);
+    EXPECT_FALSE(held.front()->getField(MP3FieldCode::Comment).empty());
 }

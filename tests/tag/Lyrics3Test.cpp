@@ -8,6 +8,7 @@
 #include "tag/Id3v1TagParser.h"
 #include "tag/Id3v1TagView.h"
 #include "tag/Lyrics3.h"
+#include "tag/MP3File.h"
 #include "tag/MP3FieldCode.h"
 #include "tag/Text8bit.h"
 
@@ -482,5 +483,34 @@ TEST(Lyrics3Store, FollowedByTheId3v1WriterBothReadBack)
         EXPECT_EQ(wxS("Title that is longer than thirty chars"), readView.getField(MP3FieldCode::Title));
         EXPECT_EQ(wxS("Writer"), readView.getField(MP3FieldCode::Writer));
         EXPECT_EQ(wxS("words"), read.lyric().text());
+    }
+}
+
+// A save into a file whose Lyrics3 block cannot be placed fails naming why, and leaves
+// the file byte for byte as it was.
+TEST(Lyrics3Store, AFailedSaveNamesTheDamage)
+{
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"v2_size_not_number.mp3", "Lyrics3: the size field of the Lyrics3 block is damaged"},
+        {"v2_size_too_small.mp3", "Lyrics3: the size field of the Lyrics3 block is damaged"},
+        {"v2_size_before_start.mp3", "read tag: the Lyrics3 block at the end claims more bytes than the file holds"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("damaged.mp3"));
+        const std::string before = Fixture(c.name);
+        ASSERT_TRUE(WriteAll(path, before));
+        MP3File f(Id3v1Tag);
+        ASSERT_TRUE(f.load(path));
+        f.setField(MP3FieldCode::Title, wxS("A title longer than thirty characters, for Lyrics3"));
+        EXPECT_FALSE(f.save());
+        EXPECT_EQ(c.reason, std::string(f.lastFailure().text().utf8_str()));
+        EXPECT_EQ(before, ReadAll(path));
     }
 }
