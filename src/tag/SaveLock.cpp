@@ -99,14 +99,15 @@ off_t UserLockByte(uint64_t ino)
     return static_cast<off_t>((x ^ (x >> 31)) >> 2);
 }
 
-// A descriptor of the user's lock file, or -1 where there is none.
-int OpenUserLock()
+// A descriptor of the user's lock file, or -1 where there is none. Made only by
+// a save that takes a lock: a file that is missing holds no lock.
+int OpenUserLock(bool make)
 {
     const std::string& path = UserLockPath();
     if (path.empty())
         return -1;
     IoStats::add(IoStats::Open);
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (make ? O_CREAT : 0), 0600);
 }
 
 void UserRange(struct flock& fl, short type, uint64_t ino)
@@ -127,7 +128,7 @@ enum class UserLock
 
 UserLock TakeUserLock(uint64_t ino, int& fd)
 {
-    fd = OpenUserLock();
+    fd = OpenUserLock(true);
     if (fd < 0)
         return UserLock::None;
     struct flock fl;
@@ -145,7 +146,7 @@ UserLock TakeUserLock(uint64_t ino, int& fd)
 // Whether another save of this user holds the user's lock of inode `ino`.
 bool UserLockHeld(uint64_t ino)
 {
-    const int fd = OpenUserLock();
+    const int fd = OpenUserLock(false);
     if (fd < 0)
         return false;
     struct flock fl;

@@ -349,7 +349,8 @@ TEST_F(Collection, CompressedFramesOfAFolderTakeBoundedMemory)
         long long inflated;   // at most, in all
     } cases[] = {
         {"frames no view shows", File24(HiddenFramesOf8MiB()), 0},
-        {"a comment", File24(CommentOf8MiB()), (64 << 20) + 1},
+        // And the first bytes of each comment kept unread, for its description.
+        {"a comment", File24(CommentOf8MiB()), (64 << 20) + 1 + 8 * 200},
     };
     const std::string compare = ReadAll(FixturePath(wxS("writers/compare.py")));
     for (const auto& c : cases)

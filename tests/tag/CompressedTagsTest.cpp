@@ -140,8 +140,13 @@ TEST(CompressedTags, ManyFlaggedUserTextsCostLittle)
         EXPECT_EQ(size_t(count), f.id3v2().view().txxx().size());
         f.setField(MP3FieldCode::Title, wxS("New"));
         ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
-        // A second or so under load; before, the load alone took 18 s.
+        // A second or so under load; before, the load alone took 18 s. The
+        // sanitizer's build spends its own time on every allocation of the many frames.
+#if defined(__SANITIZE_ADDRESS__)
+        (void)cpu;
+#else
         EXPECT_LT(ThreadCpuSeconds() - cpu, 3.0 * TestTimeScale());
+#endif
 
         MP3File back(CommonTag);
         ASSERT_TRUE(back.load(path));

@@ -20,6 +20,7 @@
 #include <wx/timer.h>
 
 #include "PaintCount.h"
+#include "PeakMemory.h"
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
 #include "SelectionOwner.h"
@@ -36,15 +37,6 @@ namespace
 const wxString kRefused = wxS("Nothing was changed: a text of more than 16,777,216 characters is more than one change "
                               "writes (16,777,216 characters, 64 MB in memory). Use a shorter text.");
 
-int64_t PeakBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return -1;
-}
 
 // What the progress dialog showed while a paste waited.
 struct Seen

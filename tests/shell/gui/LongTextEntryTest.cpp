@@ -17,6 +17,7 @@
 #include "ScriptedPrompter.h"
 #include "SelectionOwner.h"
 #include "core/TextClipboard.h"
+#include "PeakMemory.h"
 #include "shell/LongTextEntry.h"
 #include "shell/MessageDialog.h"
 #include "shell/ToolkitClipboard.h"
@@ -26,20 +27,6 @@ namespace
 const wxString kRefusedFromSize = wxS("Nothing was changed: a text of more than 16,777,216 characters is more than one "
                                       "change writes (16,777,216 characters, 64 MB in memory). Use a shorter text.");
 
-// The process's peak memory (VmHWM) in bytes; ResetPeak starts it again from now.
-int64_t PeakBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return -1;
-}
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 class LongTextEntryTest : public ::testing::Test
 {
