@@ -51,7 +51,7 @@ for target in "${targets[@]}"; do
     fuzz_musicbrainz) dir=$(corpus musicbrainz tests/fixtures/musicbrainz -type f); maxlen=16384 ;;
     fuzz_cover_replies) dir=$(corpus covers tests/fuzz/seeds/covers -type f); maxlen=16384 ;;
     fuzz_pictures)
-      dir=$(corpus pictures tests/fuzz/seeds/pictures tests/fixtures -type f \( -name '*.png' -o -name '*.jpg' -o -name '*.ico' \))
+      dir=$(corpus pictures tests/fuzz/seeds/pictures tests/fixtures -type f \( -name '*.png' -o -name '*.jpg' -o -name '*.ico' -o -name '*.tga' \))
       maxlen=16384 ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac

@@ -17,6 +17,7 @@
 
 #include "picture/PictureImage.h"
 #include "picture/PngChunks.h"
+#include "tag/Cover.h"
 #include "tag/PictureCodec.h"
 
 namespace
@@ -55,6 +56,31 @@ public:
     }
 };
 
+// The toolkit's TGA decoder, given only a header whose colour map is what its image
+// type needs: it reads through an absent colour map (a colour-mapped image without
+// one ends the program), so such a header, or a colour map cut short, is refused, as
+// is a size past what a picture is decoded at.
+class BoundedTgaHandler : public wxTGAHandler
+{
+public:
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
+    {
+        std::string bytes;
+        char buf[65536];
+        while (stream.IsOk() && !stream.Eof())
+        {
+            const size_t n = stream.Read(buf, sizeof buf).LastRead();
+            if (n == 0)
+                break;
+            bytes.append(buf, n);
+        }
+        if (!TgaHeaderSound(bytes))
+            return false;
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        return wxTGAHandler::LoadFile(image, in, verbose, index);
+    }
+};
+
 struct Handler
 {
     ImageFormat format;
@@ -73,7 +99,7 @@ const Handler kHandlers[] = {
     {ImageFormat::Ico, wxBITMAP_TYPE_ICO, &Make<wxICOHandler>},
     {ImageFormat::Cur, wxBITMAP_TYPE_CUR, &Make<wxCURHandler>},
     {ImageFormat::Ani, wxBITMAP_TYPE_ANI, &Make<wxANIHandler>},
-    {ImageFormat::Tga, wxBITMAP_TYPE_TGA, &Make<wxTGAHandler>},
+    {ImageFormat::Tga, wxBITMAP_TYPE_TGA, &Make<BoundedTgaHandler>},
     {ImageFormat::Xpm, wxBITMAP_TYPE_XPM, &Make<wxXPMHandler>},
 };
 static_assert(std::size(kHandlers) == kImageFormats.size(), "one handler per format");
@@ -81,15 +107,48 @@ static_assert(std::size(kHandlers) == kImageFormats.size(), "one handler per for
 
 void RegisterImageHandlers()
 {
-    // A plain PNG handler added before (the shell's resources) gives way to the
-    // bounded one.
+    // A plain PNG or TGA handler added before (the shell's resources) gives way to
+    // the bounded one.
     if (wxImageHandler* png = wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         if (!dynamic_cast<BoundedPngHandler*>(png))
             wxImage::RemoveHandler(png->GetName());
+    if (wxImageHandler* tga = wxImage::FindHandler(wxBITMAP_TYPE_TGA))
+        if (!dynamic_cast<BoundedTgaHandler*>(tga))
+            wxImage::RemoveHandler(tga->GetName());
     for (const Handler& h : kHandlers)
         if (!wxImage::FindHandler(h.type))
             wxImage::AddHandler(h.make());
     PictureCodec::Install(&ToolkitPictureCodec());
+}
+
+bool TgaHeaderSound(const std::string& bytes)
+{
+    if (bytes.size() < 18)
+        return false;
+    const auto byte = [&bytes](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+    const unsigned idLength = byte(0);
+    const unsigned mapType = byte(1);
+    const unsigned imageType = byte(2);
+    const unsigned mapLength = byte(5) | byte(6) << 8;
+    const unsigned entryBits = byte(7);
+    const unsigned width = byte(12) | byte(13) << 8;
+    const unsigned height = byte(14) | byte(15) << 8;
+    const unsigned pixelBits = byte(16);
+    const bool mapped = imageType == 1 || imageType == 9;
+    if (mapType > 1 || width == 0 || height == 0 || uint64_t(width) * height > uint64_t(Cover::MaxDecodePixels))
+        return false;
+    if (!mapped && imageType != 2 && imageType != 3 && imageType != 10 && imageType != 11)
+        return false;
+    if (mapped && (mapType != 1 || mapLength == 0 || (pixelBits != 8 && pixelBits != 16)))
+        return false;
+    if (mapType == 1)
+    {
+        if (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32)
+            return false;
+        if (18 + uint64_t(idLength) + uint64_t(mapLength) * ((entryBits + 7) / 8) > bytes.size())
+            return false;
+    }
+    return true;
 }
 
 wxBitmapType ToolkitImageType(ImageFormat format)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <wx/gdicmn.h>
 
 #include "tag/ImageInfo.h"
@@ -13,3 +14,7 @@ void RegisterImageHandlers();
 // for none.
 wxBitmapType ToolkitImageType(ImageFormat format);
 ImageFormat ImageFormatOfToolkitType(wxBitmapType type);
+
+// Whether a TGA file's header is one the toolkit's decoder may be given: a known
+// image type, a size within what a picture is decoded at, and the colour map a colour-mapped image needs, within the bytes.
+bool TgaHeaderSound(const std::string& bytes);

@@ -519,6 +519,30 @@ TEST(PictureImage, AChunkLongerThanTheBytesLeftIsRefused)
     }
 }
 
+// A TGA header whose colour map does not fit its image type is refused before the
+// toolkit's decoder, which reads through the absent map; a sound one still decodes.
+TEST(PictureImage, TgaWithoutTheColourMapItsTypeNeedsIsRefused)
+{
+    const std::string tga = EncodedPicture(wxBITMAP_TYPE_TGA, 8, 8, 90);
+    EXPECT_TRUE(DecodePicture(tga).IsOk());
+    EXPECT_TRUE(TgaHeaderSound(tga));
+    // Colour-mapped, no colour map, an entry size of 20 bits (found by the fuzzer).
+    std::string mapped(18, '\0');
+    mapped[2] = 1;
+    mapped[5] = 0x00, mapped[6] = 0x1e, mapped[7] = 0x14;
+    mapped[12] = 0x20, mapped[14] = 0x69, mapped[15] = 0x04, mapped[16] = 0x10;
+    mapped += std::string(120, 'P');
+    std::string cutMap = mapped;
+    cutMap[1] = 1, cutMap[7] = 24;
+    for (const std::string& bytes : {mapped, cutMap})
+    {
+        EXPECT_FALSE(TgaHeaderSound(bytes));
+        EXPECT_FALSE(DecodePicture(bytes).IsOk());
+        EXPECT_FALSE(DecodePicture(bytes, ImageFormat::Png).IsOk());
+        EXPECT_FALSE(DecodePicture(bytes, ImageFormat::Tga).IsOk());
+    }
+}
+
 // The chunks measured without inflating them: compressed texts and profiles, an iTXt
 // only when compressed, a chunk cut short with the bytes there are, nothing after
 // IEND; taken out, the rest stays byte for byte.
