@@ -12,6 +12,7 @@
 #include "tag/MusicMatchTag.h"
 #include "tag/PathText.h"
 #include "tag/SaveJournal.h"
+#include "tag/SideNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -506,7 +507,14 @@ TEST(Save, KilledSaveLeavesOldOrNew)
                 struct stat st, left;
                 ASSERT_EQ(0, ::stat(fio::PathBytes(path).c_str(), &st));
                 ASSERT_EQ(0, ::stat(fio::PathBytes(dir.file(names[0])).c_str(), &left));
-                if (names[0] == wxString::Format(wxS(".lumivox-%llu.lvsave"), (unsigned long long)left.st_ino))
+                // What the killed save left: a hidden name of its own, with the inode
+                // of the file it was made for.
+                uint64_t madeFor = 0;
+                std::string ending;
+                fio::SideMark mark;
+                ASSERT_TRUE(fio::ParseSideName(names[0].utf8_str().data(), madeFor, ending, mark)) << names[0];
+                ASSERT_EQ(".lvsave", ending);
+                if (madeFor == uint64_t(left.st_ino))
                 {
                     // Killed right after the new file took the name by exchange: the old
                     // content is left under the new file's name, which the next folder
@@ -520,12 +528,17 @@ TEST(Save, KilledSaveLeavesOldOrNew)
                     continue;
                 }
                 // The complete new file, named after the inode of the file it was to replace.
-                const wxString leftover = wxString::Format(wxS(".lumivox-%llu.lvsave"), (unsigned long long)st.st_ino);
-                ASSERT_EQ((std::vector<wxString>{leftover, wxS("k.mp3")}), names);
+                const wxString leftover = names[0];
+                EXPECT_EQ(uint64_t(st.st_ino), madeFor);
+                EXPECT_EQ(wxS("k.mp3"), names[1]);
                 EXPECT_EQ(saved, ReadAll(dir.file(leftover)));
                 std::unique_ptr<MP3File> f = Load(path);
                 f->setField(MP3FieldCode::Title, wxS("again"));
                 EXPECT_TRUE(f->save());
+                // Its writer is gone: the next load of the folder removes it.
+                {
+                    const fio::SaveJournal::LoadScope folderLoad(dir.path());
+                }
                 EXPECT_EQ(std::vector<wxString>{wxS("k.mp3")}, FolderNames(dir.path()));
             }
         }
