@@ -28,6 +28,21 @@ wxImageHandler* Make()
     return new H;
 }
 
+// What is left of `stream`, read to its end.
+std::string StreamBytes(wxInputStream& stream)
+{
+    std::string bytes;
+    char buf[65536];
+    while (stream.IsOk() && !stream.Eof())
+    {
+        const size_t n = stream.Read(buf, sizeof buf).LastRead();
+        if (n == 0)
+            break;
+        bytes.append(buf, n);
+    }
+    return bytes;
+}
+
 // The toolkit's PNG decoder, given only what libpng can decode within bounds: its
 // read struct is out of reach (no chunk allocation limit can be set on it), so the
 // chunks are walked first. A chunk that claims more than the bytes left is refused
@@ -38,15 +53,7 @@ class BoundedPngHandler : public wxPNGHandler
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
     {
-        std::string bytes;
-        char buf[65536];
-        while (stream.IsOk() && !stream.Eof())
-        {
-            const size_t n = stream.Read(buf, sizeof buf).LastRead();
-            if (n == 0)
-                break;
-            bytes.append(buf, n);
-        }
+        std::string bytes = StreamBytes(stream);
         if (PngChunkCutShort(bytes) || PngImageDataOverruns(bytes))
             return false;
         if (PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes)
@@ -65,15 +72,7 @@ class BoundedTgaHandler : public wxTGAHandler
 public:
     bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
     {
-        std::string bytes;
-        char buf[65536];
-        while (stream.IsOk() && !stream.Eof())
-        {
-            const size_t n = stream.Read(buf, sizeof buf).LastRead();
-            if (n == 0)
-                break;
-            bytes.append(buf, n);
-        }
+        const std::string bytes = StreamBytes(stream);
         if (!TgaHeaderSound(bytes))
             return false;
         wxMemoryInputStream in(bytes.data(), bytes.size());
