@@ -32,9 +32,9 @@ bool ParseNumber(const std::string& bytes, size_t pos, size_t n, long long& out)
     return ParseInt64(Latin1ToString(bytes.data() + pos, n), out);
 }
 
-uint64_t SumOf(const std::string& bytes)
+uint64_t SumOf(const void* bytes, size_t n)
 {
-    return TagSum(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return TagSum(static_cast<const uint8_t*>(bytes), n);
 }
 
 std::string Digits(long long value, int width)
@@ -83,7 +83,6 @@ Lyrics3& Lyrics3::operator=(const Lyrics3& other)
     m_covers = other.m_covers;
     // Safe to copy: a block is kept only where the one on disk is the one summed.
     m_onDisk = other.m_onDisk;
-    m_planned = Sums();
     return *this;
 }
 
@@ -101,7 +100,7 @@ void Lyrics3::clear()
     m_author.clear();
     m_info.clear();
     m_covers.clear();
-    m_onDisk = m_planned = Sums();
+    m_onDisk = Sums();
 }
 
 int64_t Lyrics3::memSize() const
@@ -234,7 +233,7 @@ bool Lyrics3::doLoad(fio::File& file, bool hasId3v1)
     if ((version == 1 ? findV1Begin(file, endPos, begin, block) : findV2Begin(file, endPos, begin, block)) !=
         Found::Yes)
         return false;
-    const uint64_t sum = SumOf(block);
+    const uint64_t sum = SumOf(block.data(), block.size());
     if (version == 1)
     {
         if (!m_lyric.isOk())
@@ -414,7 +413,7 @@ uint64_t Lyrics3::valuesSum(const Id3v1TagView& view) const
         add(view.getField(code));
     add(m_lyric.isOk() ? m_lyric.text() : wxString());
     add(packImgs());
-    return TagSum(reinterpret_cast<const uint8_t*>(all.data()), all.size() * sizeof(uint32_t));
+    return SumOf(all.data(), all.size() * sizeof(uint32_t));
 }
 
 std::string Lyrics3::pack() const
@@ -479,7 +478,6 @@ std::string Lyrics3::pack() const
 bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1)
 {
     m_failure.clear();
-    m_planned = Sums();
 
     int64_t length = 0;
     hasId3v1 = false;
@@ -495,7 +493,6 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
     m_version = static_cast<uint8_t>(version);
 
     cut = hasId3v1 ? length - Id3v1Len : length;
-    const uint64_t values = valuesSum(view);
     if (end == Found::Yes)
     {
         int64_t begin = 0;
@@ -509,10 +506,9 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
             cut = begin;
             // Nothing in it changed: another program's block stays as it wrote it
             // (fields of its own, texts that the ID3v1 tag holds too, version 1).
-            if (m_onDisk.known && values == m_onDisk.values && SumOf(old) == m_onDisk.block)
+            if (m_onDisk.known && valuesSum(view) == m_onDisk.values && SumOf(old.data(), old.size()) == m_onDisk.block)
             {
                 block.swap(old);
-                m_planned = m_onDisk;
                 return true;
             }
         }
@@ -521,15 +517,15 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
     fromView(view);
     dropShortFields();
     block = hasContent() ? pack() : std::string();
-    if (!block.empty())
-        m_planned = Sums{true, SumOf(block), values};
     return true;
 }
 
-void Lyrics3::setStored(int size)
+void Lyrics3::setStored(const Id3v1TagView& view, const char* block, size_t n)
 {
-    m_size = size;
-    m_onDisk = m_planned;
+    m_size = static_cast<int32_t>(n);
+    m_onDisk = Sums();
+    if (n > 0)
+        m_onDisk = Sums{true, SumOf(block, n), valuesSum(view)};
 }
 
 bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
@@ -550,6 +546,6 @@ bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
     if (newTail != oldTail &&
         !fio::PatchFile(file, {fio::Patch{cut, newTail}}, cut + static_cast<int64_t>(newTail.size())))
         return false;
-    setStored(static_cast<int>(block.size()));
+    setStored(view, block.data(), block.size());
     return true;
 }

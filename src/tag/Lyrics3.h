@@ -68,8 +68,8 @@ public:
     // Why the last plan() failed for the bytes it found (a damaged size field): empty
     // for a failed read, which the file's error tells, and a file too short.
     const wxString& failure() const { return m_failure; }
-    // After a write of the planned block.
-    void setStored(int size);
+    // After a write of the block planned for the view (`n` bytes; none: no block).
+    void setStored(const Id3v1TagView& view, const char* block, size_t n);
 
     // The version 2 block for the current values (empty text fields left out).
     std::string pack() const;
@@ -124,8 +124,7 @@ private:
     wxString m_info;
     std::vector<Cover> m_covers;
     // The block on disk (the one read or last written) and the values it was read
-    // into or written from, by their sums; the sums of a planned block until it is
-    // stored.
+    // into or written from, by their sums.
     struct Sums
     {
         bool known = false;
@@ -133,7 +132,6 @@ private:
         uint64_t values = 0;
     };
     Sums m_onDisk;
-    Sums m_planned;
 };
 
 // True when the text holds a time stamp such as [01:23].

@@ -589,3 +589,25 @@ print("|".join([str(ape["Title"]), str(ape["Artist"]), str(id3["TIT2"]), str(id3
         }
     }
 }
+
+// A tag copied from another file brings the values its block was read into: a save
+// writes them into the file's own block, which held other values (no lyrics), and
+// does not keep that block as if nothing in it had changed.
+TEST(Lyrics3Save, ATagCopiedFromAnotherFileWritesItsBlock)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("target.mp3"));
+    ASSERT_TRUE(WriteAll(path, Fixture("v2_no_lyrics_ape.mp3")));
+    MP3File from(Id3v1Tag);
+    ASSERT_TRUE(from.load(FixturePath(wxS("lyrics3/v2.mp3"))));
+    MP3File f(Id3v1Tag);
+    ASSERT_TRUE(f.load(path));
+    f.copyTag(from, Id3v1Tag);
+    ASSERT_TRUE(f.save()) << f.lastFailure().text().utf8_string();
+
+    MP3File back(Id3v1Tag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxS("An Album Name Beyond The ID3v1 Field"), back.getField(MP3FieldCode::Album));
+    ASSERT_EQ(1, back.chooseTag(Id3v1Tag)->lyricsCount());
+    EXPECT_EQ(Latin1ToString(FullLyrics), back.getLyric(0, Id3v1Tag).text());
+}
