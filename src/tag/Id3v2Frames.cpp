@@ -954,7 +954,8 @@ uint32_t TagId3v2FrameAPIC::getPackedDataSize() const
         return 0;
     else
         data = m_cover.bytes().size();
-    const uint64_t n = m_cover.mimeType().length() + 3 + uint64_t(DescriptionSize(m_cover.description(), m_latin1)) + data;
+    const uint64_t n =
+        m_cover.mimeType().length() + 3 + uint64_t(DescriptionSize(m_cover.description(), m_latin1)) + data;
     return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 

@@ -60,9 +60,9 @@ public:
     bool store(const Id3v1TagView& view, fio::File& file);
     // Works out what store() would write, without writing: the offset where the
     // old block (or the ID3v1 tag, or the end) begins and the new block (empty:
-    // none). The block read or last written is the new block, as it is, while the
-    // view and the lyric and pictures hold what they held then and it is still on
-    // disk. `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
+    // none). While the view, the lyric and the pictures hold what they held when the
+    // block on disk was read or last written, that block is the new one, byte for
+    // byte. `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
     // the file cannot be read or holds a block whose size field is damaged.
     bool plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1);
     // Why the last plan() failed for the bytes it found (a damaged size field): empty

@@ -546,11 +546,14 @@ TEST(Lyrics3Save, ABlockNothingWasChangedInStaysAsItWas)
     };
     // The bytes between the ID3v2 tag and the ID3v1 tag.
     const auto middle = [](const std::string& b) {
-        const auto* h = reinterpret_cast<const uint8_t*>(b.data());
-        const size_t start =
-            b.compare(0, 3, "ID3") == 0 ? 10 + ((size_t(h[6]) << 21) | (size_t(h[7]) << 14) | (size_t(h[8]) << 7) | h[9])
-                                        : 0;
-        return b.substr(start, b.size() - 128 - start);
+        size_t size = 0;   // the ID3v2 tag's, header included
+        if (b.compare(0, 3, "ID3") == 0)
+        {
+            for (int i = 6; i < 10; ++i)
+                size = size * 128 + uint8_t(b[i]);
+            size += 10;
+        }
+        return b.substr(size, b.size() - 128 - size);
     };
     for (const auto& c : cases)
     {
