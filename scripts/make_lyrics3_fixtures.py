@@ -4,10 +4,16 @@
 Each file is a few hundred bytes of fake audio, an optional Lyrics3 block
 (version 1: LYRICSBEGIN text LYRICSEND; version 2: LYRICSBEGIN, fields of a
 3-byte id, a 5-digit size and the value, a 6-digit size of everything so far,
-LYRICS200) and an optional 128-byte ID3v1.1 tag. Texts are ISO-8859-1.
+LYRICS200) and an optional 128-byte ID3v1.1 tag. Texts are ISO-8859-1. One file
+has an APEv2 tag and ID3v2.3 and ID3v1.1 tags written by Debian's python3-mutagen
+around its block.
 """
 import os
 import sys
+import tempfile
+
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3, TIT2, TPE1
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "lyrics3")
 
@@ -62,6 +68,30 @@ FULL_V2 = v2([
 ])
 
 
+def ape_id3_around(audio_bytes, block):
+    """An APEv2 tag (Title "Ape title", Artist "Ape artist"), then ID3v2.3 and
+    ID3v1.1 tags (TIT2 "Old title", TPE1 "Artist") by mutagen, whose APEv2
+    writer drops an ID3v1 tag behind it; the block goes between the APEv2 and
+    the ID3v1 tag."""
+    fd, path = tempfile.mkstemp(suffix=".mp3")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(audio_bytes)
+        ape = APEv2()
+        ape["Title"] = "Ape title"
+        ape["Artist"] = "Ape artist"
+        ape.save(path)
+        id3 = ID3()
+        id3.add(TIT2(encoding=0, text="Old title"))
+        id3.add(TPE1(encoding=0, text="Artist"))
+        id3.save(path, v2_version=3, v1=2, padding=lambda info: 300)
+        with open(path, "rb") as f:
+            data = f.read()
+    finally:
+        os.remove(path)
+    return data[:-128] + block + data[-128:]
+
+
 def files():
     a = audio()
     yield "v1.mp3", a + v1(LYRICS) + TAG
@@ -86,6 +116,10 @@ def files():
     yield "v2_ind_zero.mp3", a + v2([b"IND00000", field(b"LYR", b"abc")]) + TAG
     yield "v2_img_broken_line.mp3", a + v2([field(b"IMG", b"one.jpg||first||\r\ntwo.jpg|only one\r\n"
                                                     b"three.jpg||third||\r\n")]) + TAG
+    # Another program's block without lyrics, holding the album (which the ID3v1
+    # tag lacks), the artist and the title, beside an APEv2 tag.
+    yield "v2_no_lyrics_ape.mp3", ape_id3_around(a, v2([field(b"IND", b"00"), field(b"EAL", b"Album of the block"),
+                                                        field(b"EAR", b"Artist"), field(b"ETT", b"Old title")]))
     # 148 bytes: an empty version 1 block and an ID3v1 tag, one byte short of a readable block.
     yield "short_148.mp3", v1(b"") + id3v1(b"Short")
 

@@ -181,8 +181,10 @@ wxString SaveNoteText(const SaveNote& note)
         return wxS("saved without ") + NamedIds(note.ids, Lyrics3FieldName) +
                wxS(" in the Lyrics3 block, which has no room left for it");
     case SaveNote::UnreadReplaced:
+    case SaveNote::EncryptedReplaced:
         return wxS("saved with the value typed in place of ") + NamedIds(note.ids, FrameName) +
-               wxS(", which was kept compressed and not shown");
+               (note.kind == SaveNote::EncryptedReplaced ? wxS(", which was encrypted")
+                                                         : wxS(", which was kept compressed and not shown"));
     default:
         break;
     }
@@ -198,6 +200,7 @@ bool IsLeftOutNote(const SaveNote& note)
     case SaveNote::Lyrics3TooLong:
     case SaveNote::Lyrics3BlockFull:
     case SaveNote::UnreadReplaced:
+    case SaveNote::EncryptedReplaced:
         return true;
     default:
         return false;

@@ -99,6 +99,20 @@ bool FitsLatin1(const wxString& text)
     return true;
 }
 
+// A description with its terminator, in ISO-8859-1 or in UTF-16 with a BOM.
+void WriteDescription(Id3TagDataOutputStream& out, const wxString& text, bool latin1)
+{
+    if (latin1)
+        out.writeLatin1NT(text);
+    else
+        out.writeUtf16NT(text);
+}
+
+uint32_t DescriptionSize(const wxString& text, bool latin1)
+{
+    return latin1 ? Out::getAsciiStringNTLen(text) : 2 * Out::getUtf16Len(text) + 4;
+}
+
 // Languages are written as three 8-bit characters: cut or padded with spaces.
 wxString ThreeCharLanguage(const wxString& lang)
 {
@@ -718,16 +732,21 @@ bool TagId3v2FrameWXXX::parseValue(Id3TagDataInputStream& tagData)
     return true;
 }
 
+bool TagId3v2FrameWXXX::writeInLatin1()
+{
+    return m_latin1 = m_latin1 || FitsLatin1(m_description);
+}
+
 void TagId3v2FrameWXXX::packValue(Id3TagDataOutputStream& tagData) const
 {
-    tagData.writeByte(1);
-    tagData.writeUtf16NT(m_description);
+    tagData.writeByte(m_latin1 ? 0 : 1);
+    WriteDescription(tagData, m_description, m_latin1);
     tagData.writeLatin1(m_value);
 }
 
 uint32_t TagId3v2FrameWXXX::getPackedDataSize() const
 {
-    return static_cast<uint32_t>(m_value.length()) + 2 * Out::getUtf16Len(m_description) + 5;
+    return static_cast<uint32_t>(m_value.length()) + 1 + DescriptionSize(m_description, m_latin1);
 }
 
 // Unique file identifier
@@ -897,12 +916,17 @@ bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
     return true;
 }
 
+bool TagId3v2FrameAPIC::writeInLatin1()
+{
+    return m_latin1 = m_latin1 || (m_cover.isOk() && FitsLatin1(m_cover.description()));
+}
+
 void TagId3v2FrameAPIC::packValue(Id3TagDataOutputStream& tagData) const
 {
-    tagData.writeByte(1);
+    tagData.writeByte(m_latin1 ? 0 : 1);
     tagData.writeLatin1NT(m_cover.mimeType());
     tagData.writeByte(static_cast<uint8_t>(m_cover.pictureType()));
-    tagData.writeUtf16NT(m_cover.description());
+    WriteDescription(tagData, m_cover.description(), m_latin1);
     uint32_t n = 0;
     if (m_cover.isLink())
     {
@@ -930,7 +954,8 @@ uint32_t TagId3v2FrameAPIC::getPackedDataSize() const
         return 0;
     else
         data = m_cover.bytes().size();
-    const uint64_t n = m_cover.mimeType().length() + 2 * uint64_t(Out::getUtf16Len(m_cover.description())) + data + 7;
+    const uint64_t n =
+        m_cover.mimeType().length() + 3 + uint64_t(DescriptionSize(m_cover.description(), m_latin1)) + data;
     return n > UINT32_MAX ? 0 : static_cast<uint32_t>(n);
 }
 

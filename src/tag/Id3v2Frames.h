@@ -303,6 +303,7 @@ protected:
 class TagId3v2FrameWXXX : public TagId3v2Frame
 {
 public:
+    bool writeInLatin1() override;
     TagId3v2FrameWXXX(MP3FieldCode code, Id3v2Version ver);
     uint8_t encoding() const { return m_encoding; }
     const wxString& description() const { return m_description; }
@@ -358,6 +359,7 @@ protected:
 class TagId3v2FrameAPIC : public TagId3v2Frame
 {
 public:
+    bool writeInLatin1() override;
     TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver);
     uint8_t encoding() const { return m_encoding; }
     const Cover& cover() const { return m_cover; }

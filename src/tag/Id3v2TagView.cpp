@@ -547,7 +547,8 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
                     commentSource = comm;
 
     std::vector<bool> seen(Id3v2TagView::FieldCount, false);
-    std::vector<std::string> replaced;   // frames kept unread whose fields were changed
+    // Frames kept unread whose fields were changed: compressed, encrypted.
+    std::vector<std::string> replaced[2];
     for (auto it = frames.begin(); it != frames.end();)
     {
         TagId3v2Frame& frame = **it;
@@ -564,7 +565,8 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
             if (!keep)
             {
                 if (IsTextField(frame.code()))
-                    replaced.push_back(std::string(frame.header()->frameId().mb_str(wxConvISO8859_1)));
+                    replaced[frame.header()->isEncrypted()].push_back(
+                        std::string(frame.header()->frameId().mb_str(wxConvISO8859_1)));
                 it->reset();   // taken out below, all at once
             }
             ++it;
@@ -620,8 +622,8 @@ void UpdateRawTagView(Id3v2TagRawView& rawView, Id3v2TagView& view)
         ++it;
     }
     frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
-    if (!replaced.empty())
-        SaveNotes::Note(SaveNote::UnreadReplaced, replaced);
+    SaveNotes::Note(SaveNote::UnreadReplaced, replaced[0]);
+    SaveNotes::Note(SaveNote::EncryptedReplaced, replaced[1]);
 
     view.setField(MP3FieldCode::Art, wxString());
     view.setField(MP3FieldCode::Lyrics, wxString());

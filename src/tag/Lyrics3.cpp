@@ -9,6 +9,7 @@
 #include "tag/Id3v1TagView.h"
 #include "tag/MP3FieldCode.h"
 #include "tag/SaveNotes.h"
+#include "tag/TagSum.h"
 #include "tag/Text8bit.h"
 
 namespace
@@ -29,6 +30,11 @@ bool ParseNumber(const std::string& bytes, size_t pos, size_t n, long long& out)
     if (pos + n > bytes.size())
         return false;
     return ParseInt64(Latin1ToString(bytes.data() + pos, n), out);
+}
+
+uint64_t SumOf(const void* bytes, size_t n)
+{
+    return TagSum(static_cast<const uint8_t*>(bytes), n);
 }
 
 std::string Digits(long long value, int width)
@@ -75,6 +81,8 @@ Lyrics3& Lyrics3::operator=(const Lyrics3& other)
     m_author = other.m_author;
     m_info = other.m_info;
     m_covers = other.m_covers;
+    // Safe to copy: a block is kept only where the one on disk is the one summed.
+    m_onDisk = other.m_onDisk;
     return *this;
 }
 
@@ -92,6 +100,7 @@ void Lyrics3::clear()
     m_author.clear();
     m_info.clear();
     m_covers.clear();
+    m_onDisk = Sums();
 }
 
 int64_t Lyrics3::memSize() const
@@ -135,19 +144,20 @@ Lyrics3::Found Lyrics3::findEnd(fio::File& file, bool hasId3v1, int64_t length, 
     return version ? Found::Yes : Found::None;
 }
 
-Lyrics3::Found Lyrics3::findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body)
+Lyrics3::Found Lyrics3::findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& block)
 {
     if (endPos < BeginLen)
         return Found::None;
     const int64_t start = std::max<int64_t>(0, endPos - (V1MaxBody + BeginLen));
-    std::string window(static_cast<size_t>(endPos - start), '\0');
+    // The window before the end marker, and the marker.
+    std::string window(static_cast<size_t>(endPos + EndLen - start), '\0');
     if (!file.readAt(start, &window[0], window.size()))
         return Found::Failed;
     const size_t at = window.find(BeginMarker, 0, BeginLen);
-    if (at == std::string::npos)
+    if (at == std::string::npos || at + BeginLen > static_cast<size_t>(endPos - start))
         return Found::None;
     begin = start + static_cast<int64_t>(at);
-    body = window.substr(at + BeginLen);
+    block = window.substr(at);
     return Found::Yes;
 }
 
@@ -170,7 +180,7 @@ Lyrics3::Found Lyrics3::findV2Size(fio::File& file, int64_t endPos, int64_t& beg
     return Found::Yes;
 }
 
-Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes,
+Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& block,
                                      wxString* why)
 {
     const Found size = findV2Size(file, endPos, begin, why);
@@ -183,10 +193,10 @@ Lyrics3::Found Lyrics3::findV2Begin(fio::File& file, int64_t endPos, int64_t& be
             *why = wxS("the Lyrics3 block claims more bytes than the file holds");
         return Found::Failed;
     }
-    bytes.assign(static_cast<size_t>(endPos - SizeLen - begin), '\0');
-    if (!file.readAt(begin, &bytes[0], bytes.size()))
+    block.assign(static_cast<size_t>(endPos + EndLen - begin), '\0');
+    if (!file.readAt(begin, &block[0], block.size()))
         return Found::Failed;
-    if (bytes.compare(0, BeginLen, BeginMarker) != 0)
+    if (block.compare(0, BeginLen, BeginMarker) != 0)
         return Found::None;
     return Found::Yes;
 }
@@ -207,6 +217,7 @@ bool Lyrics3::ClaimedBegin(fio::File& file, int64_t& begin)
 bool Lyrics3::doLoad(fio::File& file, bool hasId3v1)
 {
     m_hasId3v1 = hasId3v1;
+    m_onDisk = Sums();
     const int64_t length = file.length();
     if (length < (hasId3v1 ? Id3v1Len : 0) + BeginLen + 1 + EndLen)
         return false;
@@ -218,24 +229,27 @@ bool Lyrics3::doLoad(fio::File& file, bool hasId3v1)
         return false;
 
     int64_t begin = 0;
-    std::string bytes;
+    std::string block;
+    if ((version == 1 ? findV1Begin(file, endPos, begin, block) : findV2Begin(file, endPos, begin, block)) !=
+        Found::Yes)
+        return false;
+    const uint64_t sum = SumOf(block.data(), block.size());
     if (version == 1)
     {
-        if (findV1Begin(file, endPos, begin, bytes) != Found::Yes)
-            return false;
-        m_size = static_cast<int32_t>(endPos - begin + EndLen);
         if (!m_lyric.isOk())
             m_lyric.renew();
         m_lyric.setLanguage(wxS("eng"));
-        m_lyric.setText(Latin1ToString(bytes));
-        return true;
+        m_lyric.setText(Latin1ToString(block.data() + BeginLen, block.size() - BeginLen - EndLen));
     }
-
-    if (findV2Begin(file, endPos, begin, bytes) != Found::Yes)
-        return false;
-    if (!parseFields(bytes))
-        return false;
+    else
+    {
+        block.resize(block.size() - SizeLen - EndLen);   // the fields
+        if (!parseFields(block))
+            return false;
+    }
     m_size = static_cast<int32_t>(endPos - begin + EndLen);
+    m_onDisk.block = sum;
+    m_onDisk.known = true;
     return true;
 }
 
@@ -324,7 +338,7 @@ void Lyrics3::parseImgs(const wxString& value)
     }
 }
 
-void Lyrics3::toView(Id3v1TagView& view) const
+void Lyrics3::toView(Id3v1TagView& view)
 {
     auto extend = [&view](MP3FieldCode code, const wxString& full) {
         if (!full.empty() && full.StartsWith(view.getField(code)))
@@ -338,6 +352,7 @@ void Lyrics3::toView(Id3v1TagView& view) const
     view.setField(MP3FieldCode::Lyrics,
                   m_lyric.isOk() && !m_lyric.text().empty() ? wxString(wxS("1")) : wxString());
     view.setField(MP3FieldCode::Art, m_covers.empty() ? wxString() : wxString(wxS("1")));
+    m_onDisk.values = valuesSum(view);
 }
 
 // --- writing ---
@@ -382,6 +397,23 @@ wxString Lyrics3::packImgs() const
         value << c.url() << wxS("||") << c.description() << wxS("||") << c.timeStamp() << wxS("\r\n");
     }
     return value;
+}
+
+uint64_t Lyrics3::valuesSum(const Id3v1TagView& view) const
+{
+    // Each text with its length before it, so that no two lists give the same bytes.
+    std::vector<uint32_t> all;
+    const auto add = [&all](const wxString& text) {
+        all.push_back(static_cast<uint32_t>(text.length()));
+        for (wxUniChar c : text)
+            all.push_back(c.GetValue());
+    };
+    for (MP3FieldCode code : {MP3FieldCode::Title, MP3FieldCode::Artist, MP3FieldCode::Album, MP3FieldCode::Comment,
+                              MP3FieldCode::Writer})
+        add(view.getField(code));
+    add(m_lyric.isOk() ? m_lyric.text() : wxString());
+    add(packImgs());
+    return SumOf(all.data(), all.size() * sizeof(uint32_t));
 }
 
 std::string Lyrics3::pack() const
@@ -445,7 +477,6 @@ std::string Lyrics3::pack() const
 
 bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1)
 {
-    fromView(view);
     m_failure.clear();
 
     int64_t length = 0;
@@ -465,18 +496,36 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
     if (end == Found::Yes)
     {
         int64_t begin = 0;
-        std::string bytes;
-        const Found found = version == 1 ? findV1Begin(file, endPos, begin, bytes)
-                                         : findV2Begin(file, endPos, begin, bytes, &m_failure);
+        std::string old;
+        const Found found = version == 1 ? findV1Begin(file, endPos, begin, old)
+                                         : findV2Begin(file, endPos, begin, old, &m_failure);
         if (found == Found::Failed)
             return false;
         if (found == Found::Yes)
+        {
             cut = begin;
+            // Nothing in it changed: another program's block stays as it wrote it
+            // (fields of its own, texts that the ID3v1 tag holds too, version 1).
+            if (m_onDisk.known && valuesSum(view) == m_onDisk.values && SumOf(old.data(), old.size()) == m_onDisk.block)
+            {
+                block.swap(old);
+                return true;
+            }
+        }
     }
 
+    fromView(view);
     dropShortFields();
     block = hasContent() ? pack() : std::string();
     return true;
+}
+
+void Lyrics3::setStored(const Id3v1TagView& view, const char* block, size_t n)
+{
+    m_size = static_cast<int32_t>(n);
+    m_onDisk = Sums();
+    if (n > 0)
+        m_onDisk = Sums{true, SumOf(block, n), valuesSum(view)};
 }
 
 bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
@@ -497,6 +546,6 @@ bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)
     if (newTail != oldTail &&
         !fio::PatchFile(file, {fio::Patch{cut, newTail}}, cut + static_cast<int64_t>(newTail.size())))
         return false;
-    m_size = static_cast<int32_t>(block.size());
+    setStored(view, block.data(), block.size());
     return true;
 }

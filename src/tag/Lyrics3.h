@@ -52,21 +52,24 @@ public:
 
     // Looks for a block before the ID3v1 tag (or at the end of the file) and reads it.
     bool doLoad(fio::File& file, bool hasId3v1);
-    // Puts the values of a read block into the ID3v1 fields.
-    void toView(Id3v1TagView& view) const;
+    // Puts the values of a read block into the ID3v1 fields, and remembers them: a
+    // save that changed none of them keeps the block byte for byte.
+    void toView(Id3v1TagView& view);
     // Writes, replaces or removes the block from the view's fields and the block's own
     // lyric and pictures. False on any file error; the file is then as it was.
     bool store(const Id3v1TagView& view, fio::File& file);
     // Works out what store() would write, without writing: the offset where the
     // old block (or the ID3v1 tag, or the end) begins and the new block (empty:
-    // none). `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
+    // none). While the view, the lyric and the pictures hold what they held when the
+    // block on disk was read or last written, that block is the new one, byte for
+    // byte. `hasId3v1` tells whether the file ends with an ID3v1 tag. False when
     // the file cannot be read or holds a block whose size field is damaged.
     bool plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std::string& block, bool& hasId3v1);
     // Why the last plan() failed for the bytes it found (a damaged size field): empty
     // for a failed read, which the file's error tells, and a file too short.
     const wxString& failure() const { return m_failure; }
-    // After a write of the planned block.
-    void setStored(int size) { m_size = size; }
+    // After a write of the block planned for the view (`n` bytes; none: no block).
+    void setStored(const Id3v1TagView& view, const char* block, size_t n);
 
     // The version 2 block for the current values (empty text fields left out).
     std::string pack() const;
@@ -90,10 +93,11 @@ private:
 
     static Found findId3v1(fio::File& file, int64_t& length, bool& has);
     static Found findEnd(fio::File& file, bool hasId3v1, int64_t length, int& version, int64_t& endPos);
-    static Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& body);
+    // Both give the block's bytes, from its begin marker through its end marker.
+    static Found findV1Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& block);
     // The size field before the end marker and the begin it claims.
     static Found findV2Size(fio::File& file, int64_t endPos, int64_t& begin, wxString* why = nullptr);
-    static Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& bytes,
+    static Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& block,
                              wxString* why = nullptr);
 
     bool parseFields(const std::string& bytes);
@@ -103,6 +107,9 @@ private:
     void dropShortFields();
     bool hasContent() const;
     wxString packImgs() const;
+    // A sum of what the block is written from: the view's texts of its fields, the
+    // lyrics and the linked pictures.
+    uint64_t valuesSum(const Id3v1TagView& view) const;
 
     wxString m_failure;
     bool m_loaded = false;
@@ -116,6 +123,15 @@ private:
     wxString m_author;
     wxString m_info;
     std::vector<Cover> m_covers;
+    // The block on disk (the one read or last written) and the values it was read
+    // into or written from, by their sums.
+    struct Sums
+    {
+        bool known = false;
+        uint64_t block = 0;
+        uint64_t values = 0;
+    };
+    Sums m_onDisk;
 };
 
 // True when the text holds a time stamp such as [01:23].

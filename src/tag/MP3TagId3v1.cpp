@@ -73,7 +73,7 @@ bool MP3TagId3v1::plan(fio::File& file, Id3v1WritePlan& out)
 
 void MP3TagId3v1::stored(const Id3v1WritePlan& plan)
 {
-    m_lyrics3.setStored(plan.lyrics3Size);
+    m_lyrics3.setStored(m_view, plan.newTail.data(), size_t(plan.lyrics3Size));
     m_modified = m_changed = false;
     m_sizeOnDisk = plan.lyrics3Size + plan.id3v1Size;
 }

@@ -38,6 +38,7 @@ void SaveNotes::Note(SaveNote::Kind kind, const std::vector<std::string>& ids)
             "Lyrics3 fields longer than a field may be were left out: %s.",
             "Lyrics3 fields that did not fit into the block were left out: %s.",
             "Frames kept compressed and not shown were replaced by the values typed for their fields: %s.",
+            "Encrypted frames were replaced by the values typed for their fields: %s.",
             "Compressed frames were not shown, as the files loaded hold all they may inflate: %s.",
         };
         wxLogWarning(wxString::FromAscii(texts[kind]), IdList(ids));

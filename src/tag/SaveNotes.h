@@ -22,6 +22,7 @@ struct SaveNote
         UnreadReplaced,     // frames kept compressed and unread (their fields showed
                             // nothing) that a value typed for their field replaced
                             // (`ids`: frame ids)
+        EncryptedReplaced,  // the same for frames kept encrypted (`ids`: frame ids)
         FramesUnshown,      // at a load: compressed frames kept compressed and not
                             // shown, as the tags loaded hold all they may inflate
                             // (`ids`: frame ids)

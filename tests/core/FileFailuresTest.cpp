@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CompressedTags.h"
 #include "CoreTestEnv.h"
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
@@ -386,6 +387,32 @@ TEST_F(FileFailures, SaveNamesWhatEachFileWasSavedWithout)
     set(c, MP3FieldCode::Filename, wxS("c.mp3"));
     EXPECT_TRUE(saveAll());
     EXPECT_EQ(wxString(), message());
+}
+
+// A value typed into a field whose frame was kept as read (its field showed nothing)
+// takes that frame's place, and the save's message says what the frame was:
+// encrypted, or kept compressed and not shown (data that does not inflate).
+TEST_F(FileFailures, SaveSaysWhyTheFrameATypedValueReplacedWasNotShown)
+{
+    using namespace compressedtags;
+    const uint8_t encryption = 0x04;
+    write(wxS("a.mp3"), File24(Title24("Old") + Frame24("TPE1", "\x80secret", encryption) +
+                               Frame24("TCOM", mp3maker::SyncSafe(30) + "not zlib data", Compression | DataLength)));
+    ASSERT_TRUE(load());
+    EXPECT_EQ(wxString(), file(0)->getField(MP3FieldCode::Artist));
+    set(0, MP3FieldCode::Artist, wxS("New artist"));
+    set(0, MP3FieldCode::Composer, wxS("New composer"));
+    EXPECT_TRUE(saveAll());
+    const wxString text = message();
+    EXPECT_EQ(wxS("1 file was saved with something left out:\n") + m_dir.file(wxS("a.mp3")) +
+                  wxS(": saved with the value typed in place of the frame (TCOM), which was kept compressed and not "
+                      "shown; saved with the value typed in place of the frame (TPE1), which was encrypted"),
+              text)
+        << text.utf8_string();
+    MP3File back(Id3v2Tag);
+    ASSERT_TRUE(back.load(m_dir.file(wxS("a.mp3"))));
+    EXPECT_EQ(wxS("New artist"), back.getField(MP3FieldCode::Artist));
+    EXPECT_EQ(wxS("New composer"), back.getField(MP3FieldCode::Composer));
 }
 
 // A file whose ID3v2 tag is larger than 8 MiB is listed without that tag, and the

@@ -280,3 +280,57 @@ TEST(CompressedTags, FramesLeftUnshownByTheFolderBoundAreNoted)
     EXPECT_EQ(std::vector<std::string>{"COMM"}, notes[0].ids);
     EXPECT_FALSE(held.front()->getField(MP3FieldCode::Comment).empty());
 }
+
+// A picture or a user URL read compressed whose frame inflates to the whole bound
+// (8 MiB), its description in ISO-8859-1: a save of another field writes that
+// description in ISO-8859-1 again (UTF-16 would grow the frame past the bound and
+// refuse every save of the file), and mutagen reads the frame as it was.
+TEST(CompressedTags, APictureOrAUrlAtTheBoundStaysSaveable)
+{
+    const std::string nul(1, '\0');
+    const uint32_t bound = 8u << 20;
+    const std::string jpegHeader = {char(0xFF), char(0xD8), char(0xFF), char(0xC0), 0, 17, 8, 1, 44, 1, 44,
+                                    3,          1,          0x22,       0,          2, 0x11, 1, 3, 0x11, 1};
+    const std::string apicHead = nul + "image/jpeg" + nul + "\x03" + "Front" + nul;
+    const std::string wxxxHead = nul + "Home page" + nul;
+    const struct
+    {
+        const char* name;
+        std::string frame;
+    } cases[] = {
+        {"a picture",
+         Compressed24("APIC", apicHead + jpegHeader + std::string(bound - apicHead.size() - jpegHeader.size(), 'U'))},
+        {"a user URL", Compressed24("WXXX", wxxxHead + "http://" + Text(bound - wxxxHead.size() - 7))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString original = dir.file(wxS("original.mp3"));
+        const wxString path = dir.file(wxS("saved.mp3"));
+        ASSERT_TRUE(WriteAll(original, File24(Title24("Old title") + c.frame)));
+        ASSERT_TRUE(WriteAll(path, File24(Title24("Old title") + c.frame)));
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(path));
+        const Id3v2TagView::TextMap urls = f.id3v2().view().wxxx();
+        const int covers = f.chooseTag(Id3v2Tag)->coversCount();
+        ASSERT_EQ(1u, urls.size() + covers);
+        f.setField(MP3FieldCode::Title, wxS("New"));
+        ASSERT_TRUE(f.save()) << Utf8(f.lastFailure().text());
+
+        std::string out;
+        EXPECT_EQ(0, RunPython(ReadAll(FixturePath(wxS("writers/compare.py"))), {Utf8(original), Utf8(path), "New"},
+                               out));
+        EXPECT_EQ("OK\n", out);
+        MP3File back(CommonTag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxS("New"), back.getField(MP3FieldCode::Title));
+        EXPECT_TRUE(urls == back.id3v2().view().wxxx());
+        ASSERT_EQ(covers, back.chooseTag(Id3v2Tag)->coversCount());
+        if (covers == 1)
+        {
+            EXPECT_EQ(wxS("Front"), back.getCover(0, Id3v2Tag).description());
+            EXPECT_TRUE(f.getCover(0, Id3v2Tag).bytes() == back.getCover(0, Id3v2Tag).bytes());
+        }
+    }
+}

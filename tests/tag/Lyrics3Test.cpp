@@ -514,3 +514,103 @@ TEST(Lyrics3Store, AFailedSaveNamesTheDamage)
         EXPECT_EQ(before, ReadAll(path));
     }
 }
+
+// A save of a field outside the Lyrics3 block keeps the block byte for byte: one
+// without lyrics that another program wrote beside an APEv2 tag, whose short texts
+// (all an ID3v1 tag holds whole) a block written anew would leave out, so that
+// none would be written; one with fields of unknown ids; one of version 1. A
+// change of a field the block holds writes it anew. The APEv2 tag stays, and
+// mutagen reads it and the saved tags.
+TEST(Lyrics3Save, ABlockNothingWasChangedInStaysAsItWas)
+{
+    const struct
+    {
+        const char* name;
+        const char* fixture;
+        TagMode mode;
+        MP3FieldCode code;
+        const char* value;
+        bool kept;
+        const char* album;   // shown after the save
+    } cases[] = {
+        {"no lyrics, beside APEv2", "lyrics3/v2_no_lyrics_ape.mp3", CommonTag, MP3FieldCode::Year, "2024", true,
+         "Album of the block"},
+        {"no lyrics, beside APEv2, ID3v1 alone", "lyrics3/v2_no_lyrics_ape.mp3", Id3v1Tag, MP3FieldCode::Genre,
+         "Jazz", true, "Album of the block"},
+        {"its album changed", "lyrics3/v2_no_lyrics_ape.mp3", CommonTag, MP3FieldCode::Album,
+         "An album longer than thirty characters", false, "An album longer than thirty characters"},
+        {"unknown fields", "lyrics3/v2.mp3", Id3v1Tag, MP3FieldCode::Year, "2024", true,
+         "An Album Name Beyond The ID3v1 Field"},
+        {"version 1", "lyrics3/v1.mp3", Id3v1Tag, MP3FieldCode::Year, "2024", true,
+         "An Album Name Beyond The ID3v1"},
+    };
+    // The bytes between the ID3v2 tag and the ID3v1 tag.
+    const auto middle = [](const std::string& b) {
+        size_t size = 0;   // the ID3v2 tag's, header included
+        if (b.compare(0, 3, "ID3") == 0)
+        {
+            for (int i = 6; i < 10; ++i)
+                size = size * 128 + uint8_t(b[i]);
+            size += 10;
+        }
+        return b.substr(size, b.size() - 128 - size);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("saved.mp3"));
+        const std::string before = ReadAll(FixturePath(wxString::FromAscii(c.fixture)));
+        ASSERT_TRUE(WriteAll(path, before));
+        MP3File f(c.mode);
+        ASSERT_TRUE(f.load(path));
+        f.setField(c.code, wxString::FromAscii(c.value));
+        ASSERT_TRUE(f.save()) << f.lastFailure().text().utf8_string();
+        EXPECT_TRUE(f.takeSaveNotes().empty());
+        const std::string after = ReadAll(path);
+        EXPECT_EQ(c.kept, middle(before) == middle(after));
+        EXPECT_EQ(0, after.compare(after.size() - 128, 3, "TAG"));
+
+        MP3File back(Id3v1Tag);
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(wxString::FromAscii(c.value), back.getField(c.code));
+        EXPECT_EQ(wxString::FromAscii(c.album), back.getField(MP3FieldCode::Album));
+        if (std::strcmp(c.fixture, "lyrics3/v2_no_lyrics_ape.mp3") == 0)
+        {
+            EXPECT_EQ(wxS("Old title"), back.getField(MP3FieldCode::Title));
+            EXPECT_EQ(wxS("Artist"), back.getField(MP3FieldCode::Artist));
+            EXPECT_EQ("Ape title|Ape artist|Old title|Artist",
+                      PythonLine(R"(
+import sys
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3
+ape = APEv2(sys.argv[1])
+id3 = ID3(sys.argv[1])
+print("|".join([str(ape["Title"]), str(ape["Artist"]), str(id3["TIT2"]), str(id3["TPE1"])]))
+)",
+                                 {std::string(path.utf8_str())}));
+        }
+    }
+}
+
+// A tag copied from another file brings the values its block was read into: a save
+// writes them into the file's own block, which held other values (no lyrics), and
+// does not keep that block as if nothing in it had changed.
+TEST(Lyrics3Save, ATagCopiedFromAnotherFileWritesItsBlock)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("target.mp3"));
+    ASSERT_TRUE(WriteAll(path, Fixture("v2_no_lyrics_ape.mp3")));
+    MP3File from(Id3v1Tag);
+    ASSERT_TRUE(from.load(FixturePath(wxS("lyrics3/v2.mp3"))));
+    MP3File f(Id3v1Tag);
+    ASSERT_TRUE(f.load(path));
+    f.copyTag(from, Id3v1Tag);
+    ASSERT_TRUE(f.save()) << f.lastFailure().text().utf8_string();
+
+    MP3File back(Id3v1Tag);
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(wxS("An Album Name Beyond The ID3v1 Field"), back.getField(MP3FieldCode::Album));
+    ASSERT_EQ(1, back.chooseTag(Id3v1Tag)->lyricsCount());
+    EXPECT_EQ(Latin1ToString(FullLyrics), back.getLyric(0, Id3v1Tag).text());
+}
