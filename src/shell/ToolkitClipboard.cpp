@@ -4,6 +4,7 @@
 #include "core/ProgressUi.h"
 #include "core/TextBudget.h"
 #include "core/WaitDialogUsing.h"
+#include "shell/CommandGuard.h"
 #include "shell/PendingEvents.h"
 
 #include <algorithm>
@@ -107,13 +108,12 @@ public:
             return true;
         m_last = now;
         // Not over another loop's progress: that loop owns the dialog.
-        if (!m_wait && m_read.beyondQuiet() && ProgressUi::Exists() && !LongOperation::IsRunning() &&
-            !ProgressUi::Instance().isProgressShown())
-        {
-            m_wait.emplace(ProgressUi::Instance(), WaitDialogUsing::Waiting, false, 0, 1, false);
-            m_wait->setTitle(wxS("Paste"));
-            m_wait->start();
-        }
+        if (!m_wait && m_read.beyondQuiet() && ProgressUi::Exists() && !ProgressUi::Instance().isProgressShown())
+            CommandGuard::Run([this] {
+                m_wait.emplace(ProgressUi::Instance(), WaitDialogUsing::Waiting, false, 0, 1, false);
+                m_wait->setTitle(wxS("Paste"));
+                m_wait->start();
+            });
         // The dialog's rounds deliver every event, requests for this program's own
         // clipboard among them.
         if (m_wait)
