@@ -72,11 +72,6 @@ void Tell(const wxString& text, const wxString& caption)
 }
 } // namespace
 
-bool IsTrackNumber(const wxString& text)
-{
-    return ReadTrackText(text) == TrackText::Number;
-}
-
 bool AdmitPastedValue(MP3FieldCode code, const wxString& text)
 {
     if (code != MP3FieldCode::Track || text.empty())

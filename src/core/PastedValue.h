@@ -13,12 +13,10 @@
 // number taken (TrackNumber.h); another is refused with the reason, nothing changed.
 // Every other field takes a paste as the budget allows.
 
-// Whether the text, blanks around it aside, is a track number: digits, or digits, "/"
-// and digits, each number within the largest track number.
-bool IsTrackNumber(const wxString& text);
-
 // Whether a paste of `text` may be written into a field of `code`; when not, tells the
-// user why (through the prompter) and returns false.
+// user why (through the prompter) and returns false. A track number is, blanks around
+// it aside, digits, or digits, "/" and digits, each number within the largest track
+// number.
 bool AdmitPastedValue(MP3FieldCode code, const wxString& text);
 
 // The same where the value is a pattern (the batch editor's rows): a pattern that
