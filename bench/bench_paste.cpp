@@ -467,8 +467,12 @@ void BenchClipboardOwners(MorvelFrame* frame, ScriptedPrompter& prompter)
         int dripMs;
         bool stop;
         bool kill;
+        char fill = 'o';
     } owners[] = {
         {"announces 100 bytes, sends 100 MB", OwnerManner::Lies, int64_t(100) << 20, 0, false, false},
+        {"announces 100 bytes, sends 100 MB of UTF-8 continuation bytes", OwnerManner::Lies, int64_t(100) << 20, 0,
+         false, false, '\x80'},
+        {"sends 20 MB of UTF-8 continuation bytes", OwnerManner::Honest, 20000000, 0, false, false, '\xBF'},
         {"sends 4 KB every 8 s, Stop pressed", OwnerManner::Drips, int64_t(8) << 20, 8000, true, false},
         {"was killed after its first part", OwnerManner::Drips, int64_t(8) << 20, 8000, false, true},
         {"never answers", OwnerManner::Silent, 100, 0, false, false},
@@ -478,7 +482,7 @@ void BenchClipboardOwners(MorvelFrame* frame, ScriptedPrompter& prompter)
         grid->SetGridCursor(1, title);
         grid->SelectBlock(1, title, 1, title);
         SettleIdle(frame);
-        OtherProgram other(o.bytes, 'o', o.manner, o.dripMs);
+        OtherProgram other(o.bytes, o.fill, o.manner, o.dripMs);
         if (!other.owning())
             continue;
         const size_t messages = prompter.asked.size();

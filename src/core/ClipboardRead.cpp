@@ -1,7 +1,93 @@
 #include "core/ClipboardRead.h"
 
 #include <algorithm>
+#include <limits>
 #include <wx/strconv.h>
+
+namespace
+{
+// The private-use characters that keep the bytes of invalid sequences, as the
+// toolkit's lenient UTF-8 conversion maps them.
+constexpr char32_t kInvalidByteBase = 0x100000;
+
+// The UTF-8 character that starts at `p`, of the `n` bytes there: the bytes it takes,
+// or 0 when they start a character cut short and `more` bytes may come. A byte that
+// starts no valid character (a stray continuation byte, an overlong form, a surrogate,
+// beyond U+10FFFF, a character cut short at the end) is a character of its own.
+size_t Utf8Step(const unsigned char* p, size_t n, bool more, char32_t& c)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+    {
+        c = lead;
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80; // the bounds of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length != 0)
+    {
+        char32_t value = lead & (0x7F >> length);
+        size_t i = 1;
+        for (; i < length && i < n; ++i)
+        {
+            const unsigned char next = p[i];
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+                break;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (i == length)
+        {
+            c = value;
+            return length;
+        }
+        if (i == n && more)
+            return 0;
+    }
+    c = kInvalidByteBase + lead;
+    return 1;
+}
+
+// Calls `f` with each character of the bytes from `at`, and moves `at` past them; a
+// character cut short at the end stays when `more` bytes may come.
+template <class F>
+void ForEachUtf8(const std::string& bytes, size_t& at, bool more, F f)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    while (at < size)
+    {
+        char32_t c = 0;
+        const size_t step = Utf8Step(data + at, size - at, more, c);
+        if (step == 0)
+            return;
+        f(c);
+        at += step;
+    }
+}
+
+// The characters of the bytes from `at` (ForEachUtf8).
+int64_t CountUtf8(const std::string& bytes, size_t& at, bool more)
+{
+    int64_t count = 0;
+    ForEachUtf8(bytes, at, more, [&count](char32_t) { ++count; });
+    return count;
+}
+} // namespace
 
 ClipboardRead::ClipboardRead(int64_t limit, ProgressClock clock)
     : m_limit(limit), m_clock(clock ? std::move(clock) : ProgressClock(SteadyClockMs)), m_started(m_clock())
@@ -29,19 +115,33 @@ bool ClipboardRead::take(const char* data, size_t size)
 {
     if (ended())
         return false;
-    m_characters += m_utf8 ? Utf8Characters(data, size) : int64_t(size);
-    if (m_characters > m_limit)
+    // No more bytes than the limit's characters can take, before they are held.
+    const int64_t perCharacter = m_utf8 ? 4 : 1;
+    const int64_t mostBytes = m_limit > std::numeric_limits<int64_t>::max() / perCharacter
+                                  ? std::numeric_limits<int64_t>::max()
+                                  : m_limit * perCharacter;
+    if (int64_t(size) > mostBytes - int64_t(m_bytes.size()))
     {
         endAs(End::TooLong);
         return false;
     }
     m_bytes.append(data, size);
+    m_characters += m_utf8 ? CountUtf8(m_bytes, m_counted, true) : int64_t(size);
+    if (m_characters > m_limit)
+    {
+        endAs(End::TooLong);
+        return false;
+    }
     return true;
 }
 
 void ClipboardRead::finish()
 {
-    endAs(End::Text);
+    if (m_end != End::Going)
+        return;
+    if (m_utf8)
+        m_characters += CountUtf8(m_bytes, m_counted, false);
+    endAs(m_characters > m_limit ? End::TooLong : End::Text);
 }
 
 bool ClipboardRead::ended()
@@ -99,20 +199,26 @@ ClipboardText ClipboardRead::result() const
     return got;
 }
 
-int64_t Utf8Characters(const char* data, size_t size)
-{
-    int64_t count = 0;
-    for (size_t i = 0; i < size; ++i)
-        count += (static_cast<unsigned char>(data[i]) & 0xC0) != 0x80;
-    return count;
-}
-
 wxString DecodedClipboardBytes(const std::string& bytes, bool utf8)
 {
     if (!utf8)
         return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.data(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA), bytes.size());
+    size_t at = 0;
+    wxString text;
+    text.reserve(size_t(CountUtf8(bytes, at, false)));
+    // Through a small buffer: the text is built once, at its size.
+    static_assert(sizeof(wchar_t) == 4, "a character is one wchar_t");
+    wchar_t part[4096];
+    size_t used = 0;
+    at = 0;
+    ForEachUtf8(bytes, at, false, [&](char32_t c) {
+        part[used++] = wchar_t(c);
+        if (used == std::size(part))
+        {
+            text.append(part, used);
+            used = 0;
+        }
+    });
+    text.append(part, used);
     return text;
 }

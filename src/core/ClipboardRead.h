@@ -10,9 +10,11 @@
 // (the X selection protocol in the shell): one deadline for the whole read however the
 // owner sends its text, and a budget of characters that the bytes are counted against
 // as they come, so that an owner that announces little and sends much, or sends
-// without end, is refused as soon as the budget is passed. A read ends once: with the
-// text, without one, too long, unanswered, with its owner gone, or stopped by the user;
-// what comes after the end changes nothing.
+// without end, is refused as soon as the budget is passed. The characters are counted
+// as the text will be decoded (an invalid byte is one character), and the bytes held
+// are bounded too: at most 4 a character. A read ends once: with the text, without
+// one, too long, unanswered, with its owner gone, or stopped by the user; what comes
+// after the end changes nothing.
 class ClipboardRead
 {
 public:
@@ -36,7 +38,8 @@ public:
     // The text's next bytes: false once the read has ended, so also when these bytes
     // passed the limit (then the read ends too long, and the bytes are dropped).
     bool take(const char* data, size_t size);
-    // The owner sent all of it.
+    // The owner sent all of it: the text, or too long when a character cut short at
+    // its end passes the limit.
     void finish();
     // The owner has no text, is gone, or the user pressed Stop.
     void noText() { endAs(End::NoText); }
@@ -62,11 +65,13 @@ private:
     int64_t m_started;
     bool m_utf8 = true;
     int64_t m_characters = 0;
+    // The bytes counted so far: a UTF-8 character cut short at the end waits for the
+    // next bytes.
+    size_t m_counted = 0;
     std::string m_bytes;
     End m_end = End::Going;
 };
 
-// The characters of a UTF-8 text (its bytes that start one).
-int64_t Utf8Characters(const char* data, size_t size);
-// Bytes as text: UTF-8 (invalid sequences kept as private-use characters), else Latin-1.
+// Bytes as text: UTF-8, each byte of an invalid sequence kept as a private-use
+// character (U+100000 + the byte), else Latin-1.
 wxString DecodedClipboardBytes(const std::string& bytes, bool utf8);

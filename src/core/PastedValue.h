@@ -9,13 +9,16 @@
 // "/", so "Side B 7" gives 7): that suits typing, where the user sees what he types.
 // A paste is often a whole text copied from elsewhere, of which that run would be a
 // number the user never meant. So a paste into the Track field must be a track
-// number as a whole ("7", "07/12"; blanks around it aside); another is refused with
-// the reason, nothing changed. Every other field takes a paste as the budget allows.
-
-// Whether the text, blanks around it aside, is a track number: digits, or digits, "/"
-// and digits.
-bool IsTrackNumber(const wxString& text);
+// number as a whole ("7", "07/12"; blanks around it aside), within the largest track
+// number taken (TrackNumber.h); another is refused with the reason, nothing changed.
+// Every other field takes a paste as the budget allows.
 
 // Whether a paste of `text` may be written into a field of `code`; when not, tells the
-// user why (through the prompter) and returns false.
+// user why (through the prompter) and returns false. A track number is, blanks around
+// it aside, digits, or digits, "/" and digits, each number within the largest track
+// number.
 bool AdmitPastedValue(MP3FieldCode code, const wxString& text);
+
+// The same where the value is a pattern (the batch editor's rows): a pattern that
+// expands a placeholder is taken too.
+bool AdmitPastedPattern(MP3FieldCode code, const wxString& text);

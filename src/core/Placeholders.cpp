@@ -210,6 +210,16 @@ std::vector<Token> Scan(const wxString& pattern, bool matching)
     return tokens;
 }
 
+// The field of a placeholder token; Marker for another token and an unknown name.
+MP3FieldCode KnownCode(const Token& t)
+{
+    if (t.kind == TokenKind::Short)
+        return LookupShortPlaceholder(t.text[0]);
+    if (t.kind == TokenKind::Long)
+        return LookupLongPlaceholder(t.text);
+    return MP3FieldCode::Marker;
+}
+
 // The shown value of a known field: formatted, a file name without ".mp3".
 wxString FieldText(const PatternSource& file, MP3FieldCode code)
 {
@@ -263,8 +273,7 @@ wxString Expand(const wxString& pattern, const PatternSource& file, int row, con
         case TokenKind::Short:
         case TokenKind::Long:
         {
-            const MP3FieldCode code =
-                t.kind == TokenKind::Short ? LookupShortPlaceholder(t.text[0]) : LookupLongPlaceholder(t.text);
+            const MP3FieldCode code = KnownCode(t);
             if (code == MP3FieldCode::Marker)
             {
                 // Unknown: literal text as the user wrote it.
@@ -286,18 +295,9 @@ void ForEachKnownPlaceholder(const wxString& pattern, F f)
 {
     for (const Token& t : Scan(pattern, false))
     {
-        if (t.kind == TokenKind::Short)
-        {
-            const MP3FieldCode code = LookupShortPlaceholder(t.text[0]);
-            if (code != MP3FieldCode::Marker)
-                f(code, wxS("%") + t.text);
-        }
-        else if (t.kind == TokenKind::Long)
-        {
-            const MP3FieldCode code = LookupLongPlaceholder(t.text);
-            if (code != MP3FieldCode::Marker)
-                f(code, UnknownLong(t.text));
-        }
+        const MP3FieldCode code = KnownCode(t);
+        if (code != MP3FieldCode::Marker)
+            f(code, t.kind == TokenKind::Short ? wxS("%") + t.text : UnknownLong(t.text));
     }
 }
 
@@ -494,6 +494,14 @@ wxString EscapePatternText(const wxString& text)
 
 // ---------------------------------------------------------------------------
 // Listings
+
+bool HasPlaceholder(const wxString& pattern)
+{
+    for (const Token& t : Scan(pattern, false))
+        if (t.kind == TokenKind::Row || KnownCode(t) != MP3FieldCode::Marker)
+            return true;
+    return false;
+}
 
 std::vector<MP3FieldCode> GetPatternFields(const wxString& pattern)
 {

@@ -113,6 +113,9 @@ wxString ExpandLongPlaceholder(const wxString& name, const MP3File& file);
 // through an expanding path.
 wxString EscapePatternText(const wxString& text);
 
+// Whether the pattern expands anything: a known placeholder or "%#".
+bool HasPlaceholder(const wxString& pattern);
+
 // Listings: the known placeholders in order of appearance ("%#", "%%", unknown
 // placeholders and literal text skipped). The unique forms keep each item at
 // its first appearance.

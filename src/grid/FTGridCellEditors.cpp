@@ -8,9 +8,9 @@
 
 #include "CommandIds.h"
 #include "core/FieldCommands.h"
+#include "core/PastedValue.h"
 #include "grid/CellKeyRules.h"
 #include "shell/CommandTable.h"
-#include "shell/LongTextEntry.h"
 #include "shell/RatingCtrl.h"
 #include "tag/Id3Genres.h"
 
@@ -77,10 +77,10 @@ wxArrayString SortedGenres()
 }
 } // namespace
 
-void LongTextCellEditor::createBox(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
+void LongTextCellEditor::createBox(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler, PasteCheck check)
 {
     DoCreate(parent, id, evtHandler, wxTE_RICH);
-    TakeLongTexts(Text(), Text());
+    TakeLongTexts(Text(), Text(), kEntryEditLimit, std::move(check));
     BindTextCommands(Text(), Text());
 }
 
@@ -130,7 +130,10 @@ wxString LongTextCellEditor::GetValue() const
 
 void FTGridCellTextEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler)
 {
-    createBox(parent, id, evtHandler);
+    const MP3FieldCode code = m_code;
+    createBox(parent, id, evtHandler,
+              code == MP3FieldCode::Marker ? PasteCheck()
+                                           : [code](const wxString& text) { return AdmitPastedValue(code, text); });
 }
 
 bool FTGridCellTextEditor::IsAcceptedKey(wxKeyEvent& event)
@@ -218,6 +221,11 @@ wxGridCellEditor* createTextEditor()
     return new FTGridCellTextEditor;
 }
 
+wxGridCellEditor* createTrackEditor()
+{
+    return new FTGridCellTextEditor(MP3FieldCode::Track);
+}
+
 wxGridCellEditor* createFilenameEditor()
 {
     return new FTGridCellFilenameEditor;
@@ -244,6 +252,8 @@ CellEditorFactory EditorFactoryFor(MP3FieldCode code)
         return createGenreEditor;
     case MP3FieldCode::Rating:
         return createRatingEditor;
+    case MP3FieldCode::Track:
+        return createTrackEditor;
     case MP3FieldCode::Marker:
         return nullptr;
     default:

@@ -4,6 +4,7 @@
 #include <wx/grid.h>
 
 #include "grid/FTColHeaderItem.h"
+#include "shell/LongTextEntry.h"
 
 class RatingCtrl;
 
@@ -24,19 +25,26 @@ public:
     wxString GetValue() const override;
 
 protected:
-    void createBox(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler);
+    // `check`: what a paste must pass besides the budget.
+    void createBox(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler, PasteCheck check = nullptr);
 
 private:
     wxString m_start;
 };
 
-// Free text; starts on printable keys (see TextKeyAccepted).
+// Free text; starts on printable keys (see TextKeyAccepted). A paste follows the rule
+// of a paste into the cell of `code` (PastedValue.h): a Track editor takes only a track
+// number pasted, as the cell does.
 class FTGridCellTextEditor : public LongTextCellEditor
 {
 public:
+    explicit FTGridCellTextEditor(MP3FieldCode code = MP3FieldCode::Marker) : m_code(code) {}
     void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override;
     bool IsAcceptedKey(wxKeyEvent& event) override;
-    wxGridCellEditor* Clone() const override { return new FTGridCellTextEditor; }
+    wxGridCellEditor* Clone() const override { return new FTGridCellTextEditor(m_code); }
+
+private:
+    MP3FieldCode m_code;
 };
 
 // A file name. Every character is taken as typed; the characters a name cannot
@@ -80,12 +88,14 @@ private:
 };
 
 wxGridCellEditor* createTextEditor();
+wxGridCellEditor* createTrackEditor();
 wxGridCellEditor* createFilenameEditor();
 wxGridCellEditor* createGenreEditor();
 wxGridCellEditor* createRatingEditor();
 
 // The editor factory of a field code: file name for Filename and OriginalFilename,
-// genre for Genre, rating for Rating, none for Marker, text for every other code.
+// genre for Genre, rating for Rating, track for Track, none for Marker, text for every
+// other code.
 CellEditorFactory EditorFactoryFor(MP3FieldCode code);
 // One factory per record, in record order.
 std::vector<CellEditorFactory> EditorFactories(const FTColHeaderStaticArray& columns);

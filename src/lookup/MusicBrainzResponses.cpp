@@ -1,6 +1,7 @@
 #include "lookup/MusicBrainzResponses.h"
 
 #include "core/StringUtils.h"
+#include "core/TrackNumber.h"
 #include "lookup/ResponseList.h"
 
 #include <musicbrainz5/Artist.h>
@@ -44,15 +45,12 @@ wxString Year(const std::string& date)
     return ResponseYear(Text(date).BeforeFirst('-'));
 }
 
-// The largest track position taken: a reply holds at most 15,000 tracks
-// (MusicBrainzClient's bounds). libmusicbrainz5 reads a position too large for an int
-// as INT_MAX.
-constexpr int MaxTrackPosition = 15000;
-
-// A track's position, 0 (no number) when out of range.
+// A track's position, 0 (no number) when out of range: a reply holds at most 15,000
+// tracks (MusicBrainzClient's bounds), the largest track number taken. libmusicbrainz5
+// reads a position too large for an int as INT_MAX.
 int Position(int position)
 {
-    return position >= 1 && position <= MaxTrackPosition ? position : 0;
+    return position >= 1 && position <= kMaxTrackNumber ? position : 0;
 }
 
 wxString Duration(int milliseconds)

@@ -4,6 +4,7 @@
 #include "core/ProgressUi.h"
 #include "core/TextBudget.h"
 #include "core/WaitDialogUsing.h"
+#include "shell/CommandGuard.h"
 #include "shell/PendingEvents.h"
 
 #include <algorithm>
@@ -107,13 +108,12 @@ public:
             return true;
         m_last = now;
         // Not over another loop's progress: that loop owns the dialog.
-        if (!m_wait && m_read.beyondQuiet() && ProgressUi::Exists() && !LongOperation::IsRunning() &&
-            !ProgressUi::Instance().isProgressShown())
-        {
-            m_wait.emplace(ProgressUi::Instance(), WaitDialogUsing::Waiting, false, 0, 1, false);
-            m_wait->setTitle(wxS("Paste"));
-            m_wait->start();
-        }
+        if (!m_wait && m_read.beyondQuiet() && ProgressUi::Exists() && !ProgressUi::Instance().isProgressShown())
+            CommandGuard::Run([this] {
+                m_wait.emplace(ProgressUi::Instance(), WaitDialogUsing::Waiting, false, 0, 1, false);
+                m_wait->setTitle(wxS("Paste"));
+                m_wait->start();
+            });
         // The dialog's rounds deliver every event, requests for this program's own
         // clipboard among them.
         if (m_wait)
@@ -181,7 +181,10 @@ public:
 
     bool connected() const { return m_display != nullptr; }
 
-    // Asks for the text and reads it; the read's end tells how it went.
+    // Asks for the text and reads it; the read's end tells how it went. Only the type
+    // asked for, in bytes (format 8), is text: an owner that answers with another type
+    // or in 16- or 32-bit items is asked for the next type, and without one the
+    // clipboard holds no text.
     void run()
     {
         m_owner = XGetSelectionOwner(m_display, m_selection);
@@ -191,14 +194,14 @@ public:
         for (const char* target : {"UTF8_STRING", "STRING"})
         {
             m_read.setUtf8(target[0] == 'U');
-            XConvertSelection(m_display, m_selection, XInternAtom(m_display, target, False), m_property, m_window,
-                              CurrentTime);
+            m_target = XInternAtom(m_display, target, False);
+            XConvertSelection(m_display, m_selection, m_target, m_property, m_window, CurrentTime);
             XFlush(m_display);
             XEvent event;
             if (!wait(event, [](const XEvent& e) { return e.type == SelectionNotify; }))
                 return;
-            if (event.xselection.property != None)
-                return fetch();
+            if (event.xselection.property != None && fetch())
+                return;
         }
         m_read.noText();
     }
@@ -216,23 +219,34 @@ private:
         XSetErrorHandler(before);
     }
 
-    void fetch()
+    // Reads the answer; false when it is no text of the type asked for.
+    bool fetch()
     {
         Atom type = None;
+        int format = 0;
         int64_t size = 0;
-        if (!head(type, size))
-            return m_read.ownerGone();
+        if (!head(type, format, size))
+        {
+            m_read.ownerGone();
+            return true;
+        }
         if (type != m_incr)
         {
+            if (!isText(type, format))
+            {
+                XDeleteProperty(m_display, m_window, m_property);
+                XFlush(m_display);
+                return false;
+            }
             if (m_read.announce(size) && take(size))
                 m_read.finish();
-            return;
+            return true;
         }
         // A lower bound of the size, read as one 32-bit number; nothing more is
         // believed of it. The owner sends the next part each time the last one was
         // taken; an empty part ends the transfer.
         if (!m_read.announce(m_incrSize))
-            return;
+            return true;
         XDeleteProperty(m_display, m_window, m_property);
         XFlush(m_display);
         for (;;)
@@ -243,21 +257,25 @@ private:
                     return e.type == PropertyNotify && e.xproperty.atom == property &&
                            e.xproperty.state == PropertyNewValue;
                 }))
-                return;
-            if (!head(type, size))
-                return m_read.ownerGone();
-            if (size == 0)
-                return m_read.finish();
-            if (!m_read.announce(m_read.bytesRead() + size) || !take(size))
-                return;
+                return true;
+            if (!head(type, format, size))
+                m_read.ownerGone();
+            else if (!isText(type, format))
+                m_read.noText();
+            else if (size == 0)
+                m_read.finish();
+            else if (m_read.announce(m_read.bytesRead() + size) && take(size))
+                continue;
+            return true;
         }
     }
 
-    // The property's type and size in bytes, without its bytes (but the size an
-    // INCR announces).
-    bool head(Atom& type, int64_t& size)
+    bool isText(Atom type, int format) const { return type == m_target && format == 8; }
+
+    // The property's type, format and size in bytes, without its bytes (but the size
+    // an INCR announces).
+    bool head(Atom& type, int& format, int64_t& size)
     {
-        int format = 0;
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
@@ -290,11 +308,15 @@ private:
             unsigned char* data = nullptr;
             if (XGetWindowProperty(m_display, m_window, m_property, long(done / 4), kChunkWords, False,
                                    AnyPropertyType, &type, &format, &count, &remaining, &data) != Success ||
-                format == 0)
+                !isText(type, format))
             {
                 if (data)
                     XFree(data);
-                m_read.ownerGone();
+                // Gone, or replaced by something else than text.
+                if (format == 0)
+                    m_read.ownerGone();
+                else
+                    m_read.noText();
                 return false;
             }
             const int64_t bytes = std::min<int64_t>(int64_t(count) * (format / 8), size - done);
@@ -348,6 +370,7 @@ private:
     ClipboardRead& m_read;
     ReadPump& m_pump;
     Atom m_selection = None;
+    Atom m_target = None;
     Window m_window = 0;
     Window m_owner = 0;
     Atom m_property = None;

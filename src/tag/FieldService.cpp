@@ -452,8 +452,9 @@ wxString TransformV1Year(const wxString& value)
 
 wxString TransformV1Track(const wxString& value)
 {
+    // A number the tag's byte cannot hold is no track, as a text is.
     if (!IsUnsignedNumber(value))
         return wxString();
     const unsigned long long v = UnsignedValue(value, 255);
-    return FormatInt(static_cast<long long>(v > 255 ? 255 : v));
+    return v > 255 ? wxString() : FormatInt(static_cast<long long>(v));
 }

@@ -72,21 +72,16 @@ unsigned char Id3v1TagParser::TrackByte(const wxString& track)
         neg = track[i] == '-';
         ++i;
     }
-    // Saturates like the standard conversion; only the low 8 bits are kept.
-    unsigned long long v = 0;
-    bool overflow = false;
+    // A number the byte cannot hold is no track, as a text is; the digits past 255
+    // are not read.
+    unsigned v = 0;
     for (; i < n && track[i] >= '0' && track[i] <= '9'; ++i)
     {
-        const unsigned d = static_cast<unsigned>(track[i].GetValue() - '0');
-        if (overflow || v > (0x7FFFFFFFFFFFFFFFULL - d) / 10)
-            overflow = true;
-        else
-            v = v * 10 + d;
+        v = v * 10 + static_cast<unsigned>(track[i].GetValue() - '0');
+        if (v > 255)
+            return 0;
     }
-    if (overflow)
-        return neg ? 0x00 : 0xFF;
-    const unsigned long long low = neg ? (0 - v) : v;
-    return static_cast<unsigned char>(low & 0xFF);
+    return neg ? 0 : static_cast<unsigned char>(v);
 }
 
 unsigned char Id3v1TagParser::GenreByte(const wxString& genre)

@@ -32,7 +32,8 @@ public:
     // The block that `store` writes for the view (exposed for tests).
     static void BuildBlock(const Id3v1TagView& view, unsigned char block[TagSize]);
     // The track byte for a Track text: leading decimal digits after optional blanks
-    // and sign (0 when there are none), low 8 bits.
+    // and sign; 0 (no track) when there are none, and for a number the byte cannot
+    // hold (below 0, above 255).
     static unsigned char TrackByte(const wxString& track);
     // The genre byte for a Genre text: its genre number, else the text as a whole
     // number in 0-255, else 255.

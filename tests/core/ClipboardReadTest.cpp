@@ -76,6 +76,59 @@ TEST(ClipboardRead, OwnersThatLieDripOrEndAreJudgedByTheBytesAndTheOneDeadline)
     }
 }
 
+// Bytes that are no UTF-8 count as the characters they decode to (a private-use
+// character for each byte), however the owner cuts its parts: a read whose limit is the
+// decoded length gives that text, one a character shorter is refused, and no more bytes
+// are held than 4 a character.
+TEST(ClipboardRead, CharactersAreCountedAsTheyAreDecoded)
+{
+    Clock clock;
+    const auto invalid = [](unsigned byte) { return wxUniChar(0x100000 + byte); };
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> parts;
+        std::vector<wxUniChar> decoded;
+    } cases[] = {
+        {"continuation bytes alone", {"\x80\xBF", "\x80"}, {invalid(0x80), invalid(0xBF), invalid(0x80)}},
+        {"a character cut between parts", {"a\xF0\x9F", "\x98\x80"}, {'a', wxUniChar(0x1F600)}},
+        {"a character cut short at the end", {"a\xF0\x9F\x98"}, {'a', invalid(0xF0), invalid(0x9F), invalid(0x98)}},
+        {"cut short before another", {"\xE2\x82", "a"}, {invalid(0xE2), invalid(0x82), 'a'}},
+        {"overlong", {"\xC0\x80"}, {invalid(0xC0), invalid(0x80)}},
+        {"surrogate", {"\xED\xA0\x80"}, {invalid(0xED), invalid(0xA0), invalid(0x80)}},
+        {"beyond U+10FFFF", {"\xF4\x90\x80\x80"}, {invalid(0xF4), invalid(0x90), invalid(0x80), invalid(0x80)}},
+        {"valid", {"\xC3\xA9\xE2\x82\xAC", "\xF4\x8F\xBF\xBF"}, {wxUniChar(0xE9), wxUniChar(0x20AC),
+                                                                  wxUniChar(0x10FFFF)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString expected;
+        for (wxUniChar ch : c.decoded)
+            expected += ch;
+        for (const int64_t limit : {int64_t(c.decoded.size()), int64_t(c.decoded.size()) - 1})
+        {
+            ClipboardRead read(limit, clock.fn());
+            for (const std::string& p : c.parts)
+                read.take(p.data(), p.size());
+            read.finish();
+            if (limit < int64_t(c.decoded.size()))
+            {
+                EXPECT_EQ(End::TooLong, read.end());
+                continue;
+            }
+            ASSERT_EQ(End::Text, read.end());
+            EXPECT_EQ(expected, read.result().text);
+            EXPECT_EQ(int64_t(c.decoded.size()), read.result().length);
+        }
+    }
+    // A character's worth of bytes more than 4 a character is refused as it comes,
+    // also while it could still be the start of a character.
+    ClipboardRead read(1, clock.fn());
+    EXPECT_FALSE(read.take("\xF0\x9F\x98\x80\xF0", 5));
+    EXPECT_EQ(End::TooLong, read.end());
+}
+
 // The outcome as the paste sees it: a text, a refusal that says "more than" the
 // budget, or the fault that the paste tells.
 TEST(ClipboardRead, ResultsAndTheirMessages)

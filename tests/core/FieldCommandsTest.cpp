@@ -11,6 +11,7 @@
 #include "ScriptedPrompter.h"
 #include "core/Command.h"
 #include "core/FieldCommands.h"
+#include "core/PastedValue.h"
 #include "core/Selection.h"
 #include "core/TextClipboard.h"
 #include "core/UndoHistory.h"
@@ -159,9 +160,10 @@ TEST_F(FieldCommandsOnACell, NothingToReadAgainInTheGeneralViewOrWithoutAConvert
     }
 }
 
-// A paste into the Track field is a track number as a whole, blanks around it aside;
-// any other text (whose run of digits the field's validation would keep) changes
-// nothing and the user is told why, also where the paste covers other fields too.
+// A paste into the Track field is a track number as a whole, blanks around it aside,
+// of at most 15,000 (also its total); any other text (whose run of digits the field's
+// validation would keep) changes nothing and the user is told why, also where the paste
+// covers other fields too.
 TEST_F(FieldCommandsOnACell, PasteIntoTrackTakesOnlyATrackNumber)
 {
     ScriptedPrompter prompter;
@@ -169,26 +171,43 @@ TEST_F(FieldCommandsOnACell, PasteIntoTrackTakesOnlyATrackNumber)
     const MP3FieldCode track(MP3FieldCode::Track);
     const std::vector<SelCell> trackCell = {{0, track}};
     const std::vector<SelCell> titleAndTrack = {{0, kTitle}, {0, track}};
+    const wxString notNumber = wxS("Nothing was changed: the pasted text is not a track number. The Track field "
+                                   "takes a number, or a number and the total such as 3/12.");
+    const wxString tooLarge = wxS("Nothing was changed: the pasted track number is too large. The Track field "
+                                  "takes a number up to 15,000, written in at most 5 digits, or a number and the "
+                                  "total such as 3/12.");
+    const wxString millionDigits = wxS("1") + wxString(wxS('0'), 999999);
     const struct
     {
-        const wchar_t* pasted;
+        wxString pasted;
         const std::vector<SelCell>& cells;
-        bool written;
+        const wxString* refused; // the message, when refused
         const wchar_t* trackAfter;
     } cases[] = {
-        {L"A12B", trackCell, false, L"1"},
-        {L"Side B 7", trackCell, false, L"1"},
-        {L"/", trackCell, false, L"1"},
-        {L"3/", trackCell, false, L"1"},
-        {L"Line 00001 of a text\nLine 00002", trackCell, false, L"1"},
-        {L"Title", titleAndTrack, false, L"1"},
-        {L"7", trackCell, true, L"7"},
-        {L" 03/12\n", trackCell, true, L"03/12"},
-        {L"12", titleAndTrack, true, L"12"},
+        {wxS("A12B"), trackCell, &notNumber, L"1"},
+        {wxS("Side B 7"), trackCell, &notNumber, L"1"},
+        {wxS("Side B 9x"), trackCell, &notNumber, L"1"},
+        {wxS("7a"), trackCell, &notNumber, L"1"},
+        {wxS("-1"), trackCell, &notNumber, L"1"},
+        {wxS("/"), trackCell, &notNumber, L"1"},
+        {wxS("3/"), trackCell, &notNumber, L"1"},
+        {wxS("Line 00001 of a text\nLine 00002"), trackCell, &notNumber, L"1"},
+        {wxS("Title"), titleAndTrack, &notNumber, L"1"},
+        {wxS("99999999999"), trackCell, &tooLarge, L"1"},
+        {millionDigits, trackCell, &tooLarge, L"1"},
+        {wxS("15001"), trackCell, &tooLarge, L"1"},
+        {wxS("3/15001"), trackCell, &tooLarge, L"1"},
+        {wxS("000007"), trackCell, &tooLarge, L"1"},
+        {wxS("99999999999"), titleAndTrack, &tooLarge, L"1"},
+        {wxS("7"), trackCell, nullptr, L"7"},
+        {wxS(" 03/12\n"), trackCell, nullptr, L"03/12"},
+        {wxS("15000/15000"), trackCell, nullptr, L"15000/15000"},
+        {wxS("00007"), trackCell, nullptr, L"00007"},
+        {wxS("12"), titleAndTrack, nullptr, L"12"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(wxString(c.pasted).utf8_string());
+        SCOPED_TRACE(c.pasted.Left(20).utf8_string());
         m_changer->setRaw(0, wxS("1"), track, Id3v2Tag);
         m_changer->setRaw(0, wxS("Old"), kTitle, Id3v2Tag);
         m_clipboard.held = c.pasted;
@@ -196,18 +215,45 @@ TEST_F(FieldCommandsOnACell, PasteIntoTrackTakesOnlyATrackNumber)
         VectorSelFields cells(c.cells);
         FieldCommandArgs args(ID_Menu_Paste, *m_changer, Id3v2Tag);
         args.cells = &cells;
-        EXPECT_EQ(c.written, UndoHistory::Instance().run(FindFieldCommand(ID_Menu_Paste)->make(args)));
+        const bool written = !c.refused;
+        EXPECT_EQ(written, UndoHistory::Instance().run(FindFieldCommand(ID_Menu_Paste)->make(args)));
         EXPECT_EQ(wxString(c.trackAfter), m_changer->getRaw(0, track, Id3v2Tag));
-        EXPECT_EQ(c.written && c.cells.size() == 2 ? wxString(c.pasted) : wxString(wxS("Old")), title());
-        ASSERT_EQ(asked + (c.written ? 0 : 1), prompter.asked.size());
-        if (!c.written)
+        EXPECT_EQ(written && c.cells.size() == 2 ? c.pasted : wxString(wxS("Old")), title());
+        ASSERT_EQ(asked + (written ? 0 : 1), prompter.asked.size());
+        if (c.refused)
         {
-            EXPECT_EQ(wxS("Not a track number"), prompter.asked.back().caption);
-            EXPECT_EQ(wxS("Nothing was changed: the pasted text is not a track number. The Track field takes a "
-                          "number, or a number and the total such as 3/12."),
-                      prompter.asked.back().text);
+            EXPECT_EQ(c.refused == &notNumber ? wxS("Not a track number") : wxS("Track number too large"),
+                      prompter.asked.back().caption);
+            EXPECT_EQ(*c.refused, prompter.asked.back().text);
         }
     }
+}
+
+// The batch editor's rows hold patterns: a Track paste may be a pattern that expands a
+// placeholder too, else it is refused as in a cell.
+TEST(PastedPattern, TrackTakesATrackNumberOrAPattern)
+{
+    ScriptedPrompter prompter;
+    PrompterScope scope(prompter);
+    const MP3FieldCode track(MP3FieldCode::Track);
+    const struct
+    {
+        const wchar_t* pasted;
+        bool taken;
+    } cases[] = {
+        {L"%#", true},         {L"Side B %#", true}, {L"%T", true},      {L"%track%", true},
+        {L"7", true},          {L"3/12", true},      {L"", true},        {L"Side B 9x", false},
+        {L"7a", false},        {L"%Q", false},       {L"%%7", false},    {L"%nosuchname% 7", false},
+        {L"99999999999", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.pasted).utf8_string());
+        const size_t asked = prompter.asked.size();
+        EXPECT_EQ(c.taken, AdmitPastedPattern(track, c.pasted));
+        EXPECT_EQ(asked + (c.taken ? 0 : 1), prompter.asked.size());
+    }
+    EXPECT_TRUE(AdmitPastedPattern(kTitle, wxS("7a")));
 }
 
 // A long text pasted into many cells, as the grid hands them its selection.

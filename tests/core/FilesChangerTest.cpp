@@ -132,7 +132,7 @@ TEST_F(Changer, WriteTruthTable)
         {"setValid Year that validates to nothing", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Year, "abc", kSame, kSame, false},
         {"setValid Track full tables", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Track, "3/12 (CD1)", kSame, "3/12", true},
         {"setValid Track ID3v1 tables", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, MP3FieldCode::Track, "3/12", "3", kSame, true},
-        {"setValid Track ID3v1 tables clamps", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, MP3FieldCode::Track, "300", "255", kSame, true},
+        {"setValid Track ID3v1: a number the byte cannot hold is no track", Op::SetValid, Id3v1Tag, Id3v1Tag, "", Both, MP3FieldCode::Track, "300", "", kSame, true},
         {"setValid Id3v1Tag under the full tables", Op::SetValid, Id3v1Tag, CommonTag, "", Both, MP3FieldCode::Track, "3/12", "3/12", kSame, true},
         {"setValid CurrentTag in ID3v1 mode", Op::SetValid, CurrentTag, Id3v1Tag, "windows-1251", Both, MP3FieldCode::Title, "Привет", privetBytes.c_str(), kSame, true},
         {"setValid Genre transformed", Op::SetValid, Id3v2Tag, Id3v2Tag, "", Both, MP3FieldCode::Genre, "(17)", kSame, "Rock", true},

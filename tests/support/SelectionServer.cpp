@@ -51,7 +51,7 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
         return 2;
     XSetErrorHandler(IgnoreErrors);
     // A dishonest owner makes its parts as it goes: it may send more than it could hold.
-    const bool whole = manner == OwnerManner::Honest;
+    const bool whole = manner != OwnerManner::Lies && manner != OwnerManner::Drips;
     const size_t partSize = manner == OwnerManner::Drips ? kDrip : kPart;
     const std::string text(whole ? size_t(bytes) : std::min(size_t(bytes), partSize), fill);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -59,6 +59,7 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
     const Atom targets = XInternAtom(display, "TARGETS", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom incr = XInternAtom(display, "INCR", False);
+    const Atom png = XInternAtom(display, "image/png", False);
     XSetSelectionOwner(display, selection, window, CurrentTime);
     if (XGetSelectionOwner(display, selection) != window)
         return 3;
@@ -117,9 +118,21 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
             else if (request.target == utf8 || request.target == XA_STRING)
             {
                 ++shared->requests;
-                if (manner == OwnerManner::Honest && text.size() <= kPart)
+                const Atom type = manner == OwnerManner::WrongType ? png : request.target;
+                if (manner == OwnerManner::Format32)
                 {
-                    XChangeProperty(display, request.requestor, reply.property, request.target, 8, PropModeReplace,
+                    // Xlib takes 32-bit items as longs.
+                    std::vector<long> items(text.size() / 4 + 1);
+                    for (size_t i = 0; i < text.size(); ++i)
+                        items[i / 4] |= long(static_cast<unsigned char>(text[i])) << (8 * (i % 4));
+                    XChangeProperty(display, request.requestor, reply.property, type, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
+                    shared->sent += int64_t(text.size());
+                    shared->lastSentMs = NowMs();
+                }
+                else if ((manner == OwnerManner::Honest || manner == OwnerManner::WrongType) && text.size() <= kPart)
+                {
+                    XChangeProperty(display, request.requestor, reply.property, type, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
                     shared->sent += int64_t(text.size());
                     shared->lastSentMs = NowMs();
@@ -131,7 +144,7 @@ int ServeSelection(const char* selectionName, int64_t bytes, char fill, Selectio
                     const long size = manner == OwnerManner::Lies ? 100 : long(bytes);
                     XChangeProperty(display, request.requestor, reply.property, incr, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(&size), 1);
-                    transfers.push_back({request.requestor, reply.property, request.target, 0, false, false});
+                    transfers.push_back({request.requestor, reply.property, type, 0, false, false});
                 }
             }
             else

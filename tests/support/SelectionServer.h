@@ -23,6 +23,11 @@ enum class OwnerManner
     Lies,   // announces a transfer in parts of 100 bytes, then sends all of it in parts of 256 KB
     Drips,  // announces a transfer in parts, then a part of 4 KB every `dripMs`
     Silent, // never answers
+    // Answers a request for text with bytes of the type "image/png" (in parts when
+    // the text is over 256 KB), as an owner that offers a picture does.
+    WrongType,
+    // Answers with the text as 32-bit items of the type asked for.
+    Format32,
 };
 
 // Shared memory for the state, made before the fork.

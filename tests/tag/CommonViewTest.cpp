@@ -76,7 +76,7 @@ TEST(CommonView, WritesIntoTheTagsThatExist)
     const Case cases[] = {
         {"both, long title", true, true, MP3FieldCode::Title, longTitle, longTitle.Left(250), longTitle, true, true},
         {"both, track 7/12", true, true, MP3FieldCode::Track, wxS("7/12"), wxString(), wxS("7/12"), true, true},
-        {"both, track 300", true, true, MP3FieldCode::Track, wxS("300"), wxS("255"), wxS("300"), true, true},
+        {"both, track 300", true, true, MP3FieldCode::Track, wxS("300"), wxString(), wxS("300"), true, true},
         {"both, genre number", true, true, MP3FieldCode::Genre, wxS("17"), wxS("Rock"), wxS("17"), true, true},
         {"only ID3v1, title", true, false, MP3FieldCode::Title, wxS("T"), wxS("T"), wxString(), true, false},
         {"only ID3v1, field above 16", true, false, MP3FieldCode::PlayCounter, wxS("5"), wxString(), wxS("5"), true, true},

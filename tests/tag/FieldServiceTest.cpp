@@ -70,7 +70,9 @@ const Example Examples[] = {
     EX(TransformRating, "+5", ""),
     EX(TransformRating, "", ""),
     EX(TransformV1Track, "007", "7"),
-    EX(TransformV1Track, "300", "255"),
+    EX(TransformV1Track, "300", ""),
+    EX(TransformV1Track, "255", "255"),
+    EX(TransformV1Track, "99999999999", ""),
     EX(TransformV1Track, "0", "0"),
     EX(TransformV1Track, "3/12", ""),
     EX(TransformV1Track, "", ""),
@@ -232,7 +234,7 @@ TEST(FieldFunctionTables, FollowTagModeWhileConnected)
     ConnectFieldFuncTables(); // applies the mode already in force
     EXPECT_EQ(Write(12, wxS("3/12")), wxS("3"));
     EXPECT_EQ(Write(7, wxString(wxS('t'), 300)).length(), 250u);
-    EXPECT_EQ(Write(12, wxS("Track 300")), wxS("255"));
+    EXPECT_EQ(Write(12, wxS("Track 300")), wxString());
 
     tm->set(CommonTag);
     EXPECT_EQ(Write(12, wxS("3/12")), wxS("3/12"));

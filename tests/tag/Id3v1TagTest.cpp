@@ -211,10 +211,11 @@ TEST(Id3v1, EveryNonZeroByteRoundTrips)
 
 TEST(Id3v1, TrackAndGenreBytes)
 {
+    // A number the byte cannot hold is no track, as a text is.
     const std::pair<const wxChar*, int> tracks[] = {
-        {wxS("7/12"), 7}, {wxS("300"), 44},     {wxS(""), 0},    {wxS(" \t12abc"), 12},
-        {wxS("+5"), 5},   {wxS("-1"), 255},     {wxS("abc"), 0}, {wxS("99999999999999999999"), 255},
-        {wxS("255"), 255}, {wxS("256"), 0},
+        {wxS("7/12"), 7}, {wxS("300"), 0},      {wxS(""), 0},    {wxS(" \t12abc"), 12},
+        {wxS("+5"), 5},   {wxS("-1"), 0},       {wxS("abc"), 0}, {wxS("99999999999999999999"), 0},
+        {wxS("255"), 255}, {wxS("256"), 0},     {wxS("99999999999"), 0}, {wxS("0255/300"), 255},
     };
     for (const auto& t : tracks)
         EXPECT_EQ(t.second, Id3v1TagParser::TrackByte(t.first)) << wxString(t.first).utf8_str().data();

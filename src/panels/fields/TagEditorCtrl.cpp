@@ -6,6 +6,7 @@
 #include "core/DisplayText.h"
 #include "core/FieldCommands.h"
 #include "core/FilesChanger.h"
+#include "core/PastedValue.h"
 #include "core/StringUtils.h"
 #include "core/Task.h"
 #include "core/UndoHistory.h"
@@ -46,6 +47,7 @@ EditorPropertyGrid::EditorPropertyGrid(wxWindow* parent)
     AddActionTrigger(wxPG_ACTION_PRESS_BUTTON, WXK_INSERT);
     AddActionTrigger(wxPG_ACTION_PRESS_BUTTON, WXK_NUMPAD_INSERT);
     setInsertPressesButton(true);
+    Bind(wxEVT_PG_CHANGING, &EditorPropertyGrid::onChanging, this);
     Bind(wxEVT_PG_CHANGED, &EditorPropertyGrid::onChanged, this);
     Bind(wxEVT_PG_DOUBLE_CLICK, &EditorPropertyGrid::onDoubleClick, this);
 }
@@ -179,6 +181,26 @@ void EditorPropertyGrid::restoreState(const wxString& key)
         }
     }
     PropertyGridMor::restoreState(key + kLayoutKey);
+}
+
+PasteCheck EditorPropertyGrid::editorPasteCheck(const wxPGProperty* row) const
+{
+    const MP3FieldCode code(getMP3Code(row));
+    return [code](const wxString& text) { return AdmitPastedPattern(code, text); };
+}
+
+void EditorPropertyGrid::onChanging(wxPropertyGridEvent& event)
+{
+    // A key or menu command's text (a paste) is refused quietly here: the check told
+    // the user why.
+    wxPGProperty* row = event.GetProperty();
+    if (!row || !changingValue() || getMP3Code(row) != MP3FieldCode::Track)
+        return;
+    if (!AdmitPastedPattern(MP3FieldCode::Track, event.GetValue().GetString()))
+    {
+        event.SetValidationFailureBehavior(0);
+        event.Veto();
+    }
 }
 
 void EditorPropertyGrid::onChanged(wxPropertyGridEvent& event)

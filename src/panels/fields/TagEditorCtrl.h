@@ -45,8 +45,12 @@ public:
     std::vector<std::pair<wxString, wxString>> marks() const;
     // The row's tick/cross button editor.
     const RowButton* buttonOf(const wxPGProperty* row) const;
+    // A row's value is a pattern: a paste into the Track row must be a pattern or a
+    // track number (AdmitPastedPattern), by the row's keys, its menu and in its editor.
+    PasteCheck editorPasteCheck(const wxPGProperty* row) const override;
 
 private:
+    void onChanging(wxPropertyGridEvent& event);
     void onChanged(wxPropertyGridEvent& event);
     void onDoubleClick(wxPropertyGridEvent& event);
     void setDontChange(wxPGProperty* row);

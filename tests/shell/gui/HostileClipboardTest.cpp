@@ -116,24 +116,80 @@ protected:
 };
 } // namespace
 
-// An owner that announces 100 bytes and sends 100 MB: the read stops once the bytes
-// pass the budget, and the paste is refused with the reason; the rest is never sent
-// and never held.
-TEST_F(HostileClipboard, OwnerThatLiesAboutItsSizeIsRefusedOnceTheBudgetIsPassed)
+// An owner that announces 100 bytes and sends 100 MB, and one that sends bytes that
+// are no UTF-8 (continuation bytes alone, each a character as it is decoded): the read
+// stops once the characters pass the budget, and the paste is refused with the reason;
+// the rest is never sent and never held.
+TEST_F(HostileClipboard, OwnerThatSendsMoreThanTheBudgetIsRefusedOnceTheBudgetIsPassed)
 {
-    SelectionOwner owner("CLIPBOARD", int64_t(100) << 20, 'l', OwnerManner::Lies);
-    ASSERT_TRUE(owner.waitOwning());
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const int64_t peak = PeakBytes();
-    Seen seen;
-    paste(seen);
-    ASSERT_EQ(1u, m_prompter.asked.size());
-    EXPECT_EQ(kRefused, m_prompter.asked[0].text);
-    EXPECT_EQ(wxS("before"), m_box->GetValue());
-    // The budget and the part that passed it; not the rest.
-    EXPECT_LE(owner.bytesSent(), kTextBudget + 2 * 256 * 1024);
-    EXPECT_LT(PeakBytes() - peak, int64_t(80) << 20);
-    EXPECT_FALSE(WaitDialog::Instance().IsShown());
+    const struct
+    {
+        const char* name;
+        OwnerManner manner;
+        int64_t bytes;
+        char fill;
+    } owners[] = {
+        {"lies about its size", OwnerManner::Lies, int64_t(100) << 20, 'l'},
+        {"lies and sends continuation bytes", OwnerManner::Lies, int64_t(100) << 20, '\x80'},
+        {"announces 20 MB of continuation bytes", OwnerManner::Honest, 20000000, '\xBF'},
+    };
+    for (const auto& o : owners)
+    {
+        SCOPED_TRACE(o.name);
+        SelectionOwner owner("CLIPBOARD", o.bytes, o.fill, o.manner);
+        ASSERT_TRUE(owner.waitOwning());
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const int64_t peak = PeakBytes();
+        const size_t asked = m_prompter.asked.size();
+        Seen seen;
+        paste(seen);
+        ASSERT_EQ(asked + 1, m_prompter.asked.size());
+        EXPECT_EQ(kRefused, m_prompter.asked.back().text);
+        EXPECT_EQ(wxS("before"), m_box->GetValue());
+        // The budget and the part that passed it; not the rest.
+        EXPECT_LE(owner.bytesSent(), kTextBudget + 2 * 256 * 1024);
+        EXPECT_LT(PeakBytes() - peak, int64_t(80) << 20);
+        EXPECT_FALSE(WaitDialog::Instance().IsShown());
+    }
+}
+
+// An owner that answers the request for text with a picture's type, or with 32-bit
+// items, gives no text: nothing is pasted, by Ctrl+V nor by a middle click, and
+// nothing is said.
+TEST_F(HostileClipboard, AnswerThatIsNotTextOfTheTypeAskedForPastesNothing)
+{
+    const struct
+    {
+        const char* name;
+        const char* selection;
+        OwnerManner manner;
+        int64_t bytes;
+        int requests; // UTF-8 text, then 8-bit text; a transfer in parts ends at its first part
+    } owners[] = {
+        {"picture type", "CLIPBOARD", OwnerManner::WrongType, 1000, 2},
+        {"picture type in parts", "CLIPBOARD", OwnerManner::WrongType, 300 * 1024, 1},
+        {"32-bit items", "CLIPBOARD", OwnerManner::Format32, 1000, 2},
+        {"picture type, middle click", "PRIMARY", OwnerManner::WrongType, 1000, 2},
+        {"32-bit items, middle click", "PRIMARY", OwnerManner::Format32, 1000, 2},
+    };
+    for (const auto& o : owners)
+    {
+        SCOPED_TRACE(o.name);
+        SelectionOwner owner(o.selection, o.bytes, 'x', o.manner);
+        ASSERT_TRUE(owner.waitOwning());
+        if (o.selection[0] == 'P')
+            ClickAtScreen(m_box->GetScreenRect().GetPosition() + wxPoint(20, m_box->GetSize().y / 2), 0,
+                          wxMOUSE_BTN_MIDDLE);
+        else
+        {
+            Seen seen;
+            paste(seen);
+        }
+        ASSERT_TRUE_SOON(owner.requests() == o.requests);
+        Settle();
+        EXPECT_EQ(wxS("before"), m_box->GetValue());
+        EXPECT_TRUE(m_prompter.asked.empty()) << m_prompter.asked[0].text;
+    }
 }
 
 // An owner that sends a part of 4 KB every half second: past the quiet second the
