@@ -185,6 +185,11 @@ void PictureDecoder::wake()
     }
 }
 
+wxString PictureDecoder::NotDecodedReason()
+{
+    return kNotDecoded;
+}
+
 long PictureDecoder::starts() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -87,6 +87,9 @@ public:
     // picture is abandoned and the result fails as stopped.
     PictureResult run(DecodeRequest request, const std::function<bool()>& whileWaiting = {});
 
+    // Why a picture that does not decode is not shown, in words for the user.
+    static wxString NotDecodedReason();
+
     // Processes started so far, and the running one's id (0 for none): for tests.
     long starts() const;
     pid_t pid() const;

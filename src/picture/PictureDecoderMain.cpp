@@ -139,8 +139,12 @@ void Decode(const DecodeRequest& request, DecodeReply& reply)
     case DecodeKind::Show:
         break;
     }
-    // A probe needs no pixels: a JPEG is decoded at its smallest scale.
-    const wxSize atLeast = request.kind == DecodeKind::Probe ? wxSize(1, 1) : (scaled ? box : wxSize());
+    // A JPEG shown smaller is decoded at the scale nearest above the size shown.
+    wxSize atLeast;
+    const ImageInfo header = ImageInfo::Sniff(request.bytes);
+    if (request.kind == DecodeKind::Show && scaled && header.format == ImageFormat::Jpeg && header.hasSize())
+        atLeast = FitInto(wxSize(header.width, header.height),
+                          wxSize(box.x > 0 ? box.x : header.width, box.y > 0 ? box.y : header.height));
     wxImage image = ToolkitDecode(request.bytes, request.format, atLeast);
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return;

@@ -8,6 +8,7 @@
 
 #include "picture/ImageHandlers.h"
 #include "picture/PictureDecoder.h"
+#include "picture/PngChunks.h"
 #include "tag/PictureCodec.h"
 
 namespace
@@ -85,6 +86,13 @@ wxImage DecodePicture(const std::string& bytes, ImageFormat hint, const wxSize& 
 bool DecodesWhole(const std::string& bytes, ImageFormat format, const std::function<bool()>& whileWaiting,
                   wxString* failure)
 {
+    // The program's own checks first: a PNG that libpng may not be given is not sent.
+    if (format == ImageFormat::Png && !PngWithinDecodingBounds(bytes))
+    {
+        if (failure)
+            *failure = PictureDecoder::NotDecodedReason();
+        return false;
+    }
     DecodeRequest request;
     request.kind = DecodeKind::Whole;
     request.format = format;

@@ -16,10 +16,12 @@ bool HoldsPngImages(ImageFormat format)
     return format == ImageFormat::Ico || format == ImageFormat::Cur || format == ImageFormat::Ani;
 }
 
+// The toolkit scales any picture down to the largest size asked after its decode;
+// only its JPEG decoder scales while it decodes, so only a JPEG is asked for one.
 bool Load(wxImage& image, const std::string& bytes, wxBitmapType type, const wxSize& atLeast)
 {
     image = wxImage();
-    if (atLeast.x > 0 && atLeast.y > 0)
+    if (type == wxBITMAP_TYPE_JPEG && atLeast.x > 0 && atLeast.y > 0)
     {
         image.SetOption(wxIMAGE_OPTION_MAX_WIDTH, atLeast.x);
         image.SetOption(wxIMAGE_OPTION_MAX_HEIGHT, atLeast.y);
@@ -50,7 +52,7 @@ wxImage ToolkitDecode(const std::string& bytes, ImageFormat hint, const wxSize& 
     if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type) && Load(image, bytes, type, atLeast))
         return image;
     // A header taken for one format may belong to another the toolkit knows.
-    if (Load(image, bytes, wxBITMAP_TYPE_ANY, atLeast))
+    if (Load(image, bytes, wxBITMAP_TYPE_ANY, wxSize()))
         return image;
     return wxImage();
 }
@@ -64,10 +66,7 @@ bool ToolkitDecodesWhole(const std::string& bytes, ImageFormat format)
     case ImageFormat::Jpeg:
         return JpegDecodesWhole(bytes);
     case ImageFormat::Png:
-        if (PngChunkCutShort(bytes) || PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes ||
-            PngImageDataOverruns(bytes))
-            return false;
-        return PngDecodesWhole(bytes);
+        return PngWithinDecodingBounds(bytes) && PngDecodesWhole(bytes);
     case ImageFormat::Gif:
         return GifBlocksWhole(bytes) && ToolkitDecode(bytes, format).IsOk();
     default:

@@ -12,7 +12,8 @@
 // Decodes encoded bytes, trying `hint` (else the header's format) first, then every
 // handler. An invalid image when there are none, when they do not decode, or when
 // their header announces more than Cover::MaxDecodePixels. A JPEG is decoded at the
-// smallest of its scales that is at least `atLeast` (when given) on both sides.
+// smallest of its scales that is at least `atLeast` (when given) on both sides, then
+// scaled down to fit it: `atLeast` must be a size the picture scales to.
 wxImage ToolkitDecode(const std::string& bytes, ImageFormat hint, const wxSize& atLeast = wxSize());
 // Whether the bytes, taken as that format, decode whole: for JPEG and PNG every row is
 // decoded and the data must be undamaged and reach the format's end (a JPEG without

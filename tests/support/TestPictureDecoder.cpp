@@ -1,16 +1,20 @@
 // The picture decoder of the tests: the program's decoder with test-only formats whose
-// decoders fail as a broken one would. A picture "LVTEST:<what>" makes it
+// decoders fail as a broken one would. A picture holding "LVTEST:<what>" in its first
+// 64 bytes (after another format's header, say, so that the program takes it for a
+// picture of that format) makes it
 //   crash   end on SIGSEGV
 //   abort   end on SIGABRT (as a double free does)
 //   loop    spin on the CPU for ever
 //   sleep   wait for ever without using the CPU
 //   hog     allocate memory until none is left
 // and any other such picture decode as a 2x2 image.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <string>
 #include <thread>
 #include <vector>
 #include <wx/image.h>
@@ -33,9 +37,10 @@ public:
 
     bool LoadFile(wxImage* image, wxInputStream& stream, bool, int) override
     {
-        char text[32] = {};
-        stream.Read(text, sizeof text - 1);
-        const std::string what(text, stream.LastRead());
+        char text[64];
+        stream.Read(text, sizeof text);
+        const std::string head(text, stream.LastRead());
+        const std::string what = head.substr(std::min(head.find("LVTEST:"), head.size()));
         volatile unsigned long spin = 0;
         if (what == "LVTEST:crash")
             std::raise(SIGSEGV);
@@ -60,8 +65,9 @@ public:
 protected:
     bool DoCanRead(wxInputStream& stream) override
     {
-        char magic[7];
-        return stream.Read(magic, sizeof magic).LastRead() == sizeof magic && std::memcmp(magic, "LVTEST:", 7) == 0;
+        char head[64];
+        stream.Read(head, sizeof head);
+        return std::string(head, stream.LastRead()).find("LVTEST:") != std::string::npos;
     }
 };
 } // namespace

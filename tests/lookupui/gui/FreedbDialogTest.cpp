@@ -1,4 +1,5 @@
 #include "FreedbDialogFixture.h"
+#include "PictureBytes.h"
 
 #include "core/ConfigEx.h"
 #include "lookup/LookupSettings.h"
@@ -151,6 +152,10 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
         {"100 x 80, as it is", RedCover(100, 80), wxSize(100, 80)},
         {"90 x 400, to the height", RedCover(90, 400), wxSize(33, 150)},
         {"bytes that are no picture", Cover::fromBytes("not a picture", wxS("image/png")), wxSize()},
+        // Pictures that ended the program in the toolkit's decoders.
+        {"a TGA whose colour map starts at entry 16", Cover::fromBytes(TgaMapFromEntry16(), wxS("image/tga")),
+         wxSize()},
+        {"a PNM of maxval 0", Cover::fromBytes(PnmOfMaxvalZero(), wxS("image/pnm")), wxSize()},
         {"no cover", Cover::none(), wxSize()},
     };
     const wxColour red(255, 0, 0);
@@ -162,6 +167,8 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
             m_dlg->showCover(c.cover);
         else
             m_dlg->clearCover();
+        // The square is white until the decoder sent the picture.
+        ASSERT_FALSE_SOON(m_dlg->coverComing());
         const int side = FreedbDialog::kCoverSide;
         ASSERT_EQ(wxSize(side, side), m_dlg->coverPreview()->GetBitmap().GetSize());
         if (c.shown.x > 0)
