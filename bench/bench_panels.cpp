@@ -36,6 +36,7 @@
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "panels/covers/ArtThumbnailItem.h"
 #include "panels/covers/CoverListCtrl.h"
 #include "panels/covers/ThumbnailCtrl.h"
 #include "panels/fields/TagEditorCtrl.h"
@@ -45,6 +46,7 @@
 #include "panels/processor/RenameCtrl.h"
 #include "panels/processor/RenameResultExampleCtrl.h"
 #include "panels/tags/TagCtrl.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
 #include "tag/Cover.h"
 #include "tag/MP3File.h"
@@ -57,9 +59,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -559,12 +564,45 @@ std::string OrdinaryCover(int n, std::string& mime)
 // away from its events meanwhile.
 bool ThumbnailsPainted(const std::vector<CoverListCtrl*>& panes, double& longest)
 {
+    bool all = true;
     longest = std::max(longest, Seconds([&] {
                            wxTheApp->Yield(true);
                            for (CoverListCtrl* pane : panes)
+                           {
                                pane->thumbnails()->Update();
+                               for (int i = 0; i < pane->thumbnails()->GetItemCount(); ++i)
+                               {
+                                   auto* item = dynamic_cast<ArtThumbnailItem*>(pane->thumbnails()->GetItem(i));
+                                   if (item && !item->bitmap(pane->thumbnails()->GetThumbnailImageSize()).IsOk() &&
+                                       item->failure().empty())
+                                       all = false;
+                               }
+                           }
                        }));
-    return true;
+    return all;
+}
+
+// The CPU seconds the picture decoder's process has used so far (0 without one).
+double DecoderCpuSeconds()
+{
+    const pid_t pid = PictureDecoder::Instance().pid();
+    if (pid <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+            system = std::stoull(field);
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
 }
 
 // The "Art" view over a folder of `files` files with an ordinary cover each: the cursor
@@ -589,32 +627,41 @@ void BenchArtView(MorvelFrame* frame, int files)
     FTGrid* grid = FilesTableCtrl::Instance().grid();
     const std::vector<CoverListCtrl*> panes = CoverPanes(frame);
     const int rows = grid->GetNumberRows();
-    double total = 1e9, cpuBest = 1e9, stallBest = 1e9;
+    double total = 1e9, cpuBest = 1e9, stallBest = 1e9, decoderBest = 1e9;
     for (int round = 0; round < 2; ++round)
     {
         grid->SetGridCursor(0, 0);
         Settle();
         double longest = 0;
         double wall = 0;
+        const double decoderBefore = DecoderCpuSeconds();
         const double cpu = CpuSeconds([&] {
             wall = Seconds([&] {
+                // Between looks the window waits for its events, as the program's event
+                // loop does, and looks again when a picture came.
+                wxGUIEventLoop loop;
+                wxEventLoopActivator active(&loop);
+                long arrivals = 0;
+                boost::signals2::scoped_connection arrived =
+                    ThumbnailCache::arrived().connect([&arrivals](const Cover&) { ++arrivals; });
                 for (int row = 0; row < rows; ++row)
                 {
                     grid->SetGridCursor(row, 0);
-                    while (!ThumbnailsPainted(panes, longest))
-                    {
-                    }
+                    for (long seen = arrivals; !ThumbnailsPainted(panes, longest); seen = arrivals)
+                        while (arrivals == seen && loop.DispatchTimeout(50) >= 0 && arrivals == seen)
+                            wxTheApp->ProcessPendingEvents();
                 }
             });
         });
         total = std::min(total, wall);
         cpuBest = std::min(cpuBest, cpu);
+        decoderBest = std::min(decoderBest, DecoderCpuSeconds() - decoderBefore);
         stallBest = std::min(stallBest, longest);
     }
     std::printf("art: the \"Art\" view over %d files with ordinary covers (JPEG and PNG, 500 to 1500 a side): "
-                "%.2f s to the last thumbnail (%.2f ms a file; the program's CPU %.2f s); the window away from its "
-                "events at most %.0f ms at a time\n",
-                rows, total, total * 1000 / std::max(1, rows), cpuBest, stallBest * 1000);
+                "%.2f s to the last thumbnail (%.2f ms a file; CPU: the program %.2f s, its picture decoder %.2f s); "
+                "the window away from its events at most %.0f ms at a time\n",
+                rows, total, total * 1000 / std::max(1, rows), cpuBest, decoderBest, stallBest * 1000);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

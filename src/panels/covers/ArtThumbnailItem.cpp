@@ -195,7 +195,7 @@ wxString ArtThumbnailItem::FormatName(const wxString& mime)
     return name;
 }
 
-bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl&, bool)
+bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl& ctrl, bool)
 {
     if (!m_cover.isOk())
         return false;
@@ -210,6 +210,11 @@ bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl&, bool)
     if (!e.read)
         Read(e, m_mp3Path);
     m_upperCaption1 = e.upper;
+    // A picture that will show is asked for now: it decodes while the window lays out
+    // and paints the rest.
+    for (int n = 0; n < ctrl.GetItemCount(); ++n)
+        if (ctrl.GetItem(n) == this && ctrl.IsItemInView(n))
+            bitmap(ctrl.GetThumbnailImageSize());
     return !e.upper.empty();
 }
 
