@@ -430,6 +430,67 @@ std::string BigJpeg(int n)
     return out;
 }
 
+// Lets the panes paint what they show; true once every pane shows each of its
+// thumbnails in view with its picture (or why it cannot be shown). `longest` gets the
+// longest the window's thread was away from its events meanwhile.
+bool ThumbnailsPainted(const std::vector<CoverListCtrl*>& panes, double& longest)
+{
+    bool all = true;
+    longest = std::max(longest, Seconds([&] {
+                           wxTheApp->Yield(true);
+                           for (CoverListCtrl* pane : panes)
+                           {
+                               pane->thumbnails()->Update();
+                               for (int i = 0; i < pane->thumbnails()->GetItemCount(); ++i)
+                               {
+                                   auto* item = dynamic_cast<ArtThumbnailItem*>(pane->thumbnails()->GetItem(i));
+                                   if (item && pane->thumbnails()->IsItemInView(i) && !item->bitmap(pane->thumbnails()->GetThumbnailImageSize()).IsOk() &&
+                                       item->failure().empty())
+                                       all = false;
+                               }
+                           }
+                       }));
+    return all;
+}
+
+// Waits until the panes show the pictures of the thumbnails in view (ThumbnailsPainted),
+// meanwhile waiting for events as the program's event loop does and looking again when
+// a picture came.
+void WaitThumbnails(const std::vector<CoverListCtrl*>& panes, double& longest)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    long arrivals = 0;
+    boost::signals2::scoped_connection arrived =
+        ThumbnailCache::arrived().connect([&arrivals](const Cover&) { ++arrivals; });
+    for (long seen = arrivals; !ThumbnailsPainted(panes, longest); seen = arrivals)
+        while (arrivals == seen && loop.DispatchTimeout(50) >= 0 && arrivals == seen)
+            wxTheApp->ProcessPendingEvents();
+}
+
+// The CPU seconds the picture decoder's process has used so far (0 without one).
+double DecoderCpuSeconds()
+{
+    const pid_t pid = PictureDecoder::Instance().pid();
+    if (pid <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+            system = std::stoull(field);
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
 // The cover panes: a file with 10 embedded 1200x1200 JPEG pictures made current with the
 // four panes on "Art" (time until the thumbnails are painted, pictures decoded, resident
 // memory added); then the remove-pictures batch over `files` files with the four "Art"
@@ -458,20 +519,19 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
         Settle();
         const long long before = PictureDecodeCount();
         const double resident = ResidentMiB();
+        double away = 0;
         const double t = Seconds([&] {
             grid->SetGridCursor(1, 0);
-            wxTheApp->Yield(true);
-            for (CoverListCtrl* pane : panes)
-                pane->thumbnails()->Update();
+            WaitThumbnails(panes, away);
         });
         decodes = std::max(decodes, PictureDecodeCount() - before);
         const double all = Seconds([&] {
             for (int n = 0; n < 10; ++n)
+            {
                 for (CoverListCtrl* pane : panes)
-                {
                     pane->thumbnails()->MakeItemVisible(n);
-                    pane->thumbnails()->Update();
-                }
+                WaitThumbnails(panes, away);
+            }
         });
         best = std::min(best, t);
         bestAll = std::min(bestAll, t + all);
@@ -559,52 +619,6 @@ std::string OrdinaryCover(int n, std::string& mime)
     return out;
 }
 
-// Lets the panes paint what they show; true once every pane shows each of its
-// thumbnails with its picture. `longest` gets the longest the window's thread was
-// away from its events meanwhile.
-bool ThumbnailsPainted(const std::vector<CoverListCtrl*>& panes, double& longest)
-{
-    bool all = true;
-    longest = std::max(longest, Seconds([&] {
-                           wxTheApp->Yield(true);
-                           for (CoverListCtrl* pane : panes)
-                           {
-                               pane->thumbnails()->Update();
-                               for (int i = 0; i < pane->thumbnails()->GetItemCount(); ++i)
-                               {
-                                   auto* item = dynamic_cast<ArtThumbnailItem*>(pane->thumbnails()->GetItem(i));
-                                   if (item && !item->bitmap(pane->thumbnails()->GetThumbnailImageSize()).IsOk() &&
-                                       item->failure().empty())
-                                       all = false;
-                               }
-                           }
-                       }));
-    return all;
-}
-
-// The CPU seconds the picture decoder's process has used so far (0 without one).
-double DecoderCpuSeconds()
-{
-    const pid_t pid = PictureDecoder::Instance().pid();
-    if (pid <= 0)
-        return 0;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14)
-            user = std::stoull(field);
-        else if (i == 15)
-            system = std::stoull(field);
-    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-}
-
 // The "Art" view over a folder of `files` files with an ordinary cover each: the cursor
 // goes down one row at a time, each time as soon as the four panes on "Art" show the
 // current file's thumbnail. Prints the time to the last thumbnail and the longest the
@@ -637,19 +651,10 @@ void BenchArtView(MorvelFrame* frame, int files)
         const double decoderBefore = DecoderCpuSeconds();
         const double cpu = CpuSeconds([&] {
             wall = Seconds([&] {
-                // Between looks the window waits for its events, as the program's event
-                // loop does, and looks again when a picture came.
-                wxGUIEventLoop loop;
-                wxEventLoopActivator active(&loop);
-                long arrivals = 0;
-                boost::signals2::scoped_connection arrived =
-                    ThumbnailCache::arrived().connect([&arrivals](const Cover&) { ++arrivals; });
                 for (int row = 0; row < rows; ++row)
                 {
                     grid->SetGridCursor(row, 0);
-                    for (long seen = arrivals; !ThumbnailsPainted(panes, longest); seen = arrivals)
-                        while (arrivals == seen && loop.DispatchTimeout(50) >= 0 && arrivals == seen)
-                            wxTheApp->ProcessPendingEvents();
+                    WaitThumbnails(panes, longest);
                 }
             });
         });
