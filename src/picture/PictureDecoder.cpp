@@ -74,10 +74,11 @@ void PictureJob::cancel()
     PictureDecoder& decoder = *g_instance;
     {
         std::lock_guard<std::mutex> jobLock(decoder.m_mutex);
+        // A result already on its way to the window is not delivered either.
+        m_state->done = nullptr;
         if (m_state->cancelled || m_state->finished)
             return;
         m_state->cancelled = true;
-        m_state->done = nullptr;
     }
     decoder.wake();
     decoder.m_changed.notify_all();

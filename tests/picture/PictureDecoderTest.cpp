@@ -117,6 +117,27 @@ TEST_F(BrokenDecoders, AnAbandonedPictureIsNotWaitedFor)
     wxTheApp->ProcessPendingEvents();
     EXPECT_FALSE(called);
     EXPECT_FALSE(waiting->done());
+
+    // Dropped once decoded, before the window had the result: it never gets it.
+    auto decoded =
+        decoder.submit(Show(EncodedPicture(wxBITMAP_TYPE_PNG, 12, 10, 90)), [&](const PictureResult&) { called = true; });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!decoded->done() && std::chrono::steady_clock::now() < bound)
+        wxMilliSleep(5);
+    ASSERT_TRUE(decoded->done());
+    decoded.reset();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(called);
+    // Kept, it does.
+    auto kept =
+        decoder.submit(Show(EncodedPicture(wxBITMAP_TYPE_PNG, 12, 10, 90)), [&](const PictureResult&) { called = true; });
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!called && std::chrono::steady_clock::now() < later)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(5);
+    }
+    EXPECT_TRUE(called);
 }
 
 // The pictures the toolkit's decoders crash on, from files made by others: the program
