@@ -281,8 +281,8 @@ void PictureDecoder::work()
             continue;
         job->result = std::move(result);
         job->finished = true;
-        if (job->done && wxTheApp)
-            wxTheApp->CallAfter([job] {
+        if (wxAppConsole* app = wxAppConsole::GetInstance(); job->done && app)
+            app->CallAfter([job] {
                 // Abandoned meanwhile: the asker is gone (cancel runs on this thread too).
                 Done done;
                 {

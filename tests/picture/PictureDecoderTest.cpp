@@ -114,7 +114,7 @@ TEST_F(BrokenDecoders, AnAbandonedPictureIsNotWaitedFor)
     const PictureResult next = decoder.run(Show(EncodedPicture(wxBITMAP_TYPE_PNG, 12, 10, 90)));
     EXPECT_TRUE(next.ok) << next.failure;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_FALSE(called);
     EXPECT_FALSE(waiting->done());
 
@@ -126,7 +126,7 @@ TEST_F(BrokenDecoders, AnAbandonedPictureIsNotWaitedFor)
         wxMilliSleep(5);
     ASSERT_TRUE(decoded->done());
     decoded.reset();
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_FALSE(called);
     // Kept, it does.
     auto kept =
@@ -134,7 +134,7 @@ TEST_F(BrokenDecoders, AnAbandonedPictureIsNotWaitedFor)
     const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!called && std::chrono::steady_clock::now() < later)
     {
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         wxMilliSleep(5);
     }
     EXPECT_TRUE(called);
