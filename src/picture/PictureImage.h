@@ -50,5 +50,5 @@ void SetCoverImage(Cover& cover, const wxImage& image);
 // Pictures handed to the decoder so far (tests and benchmarks).
 long long PictureDecodeCount();
 
-// The engine's codec on the toolkit's handlers (installed by RegisterImageHandlers).
+// The engine's codec on the picture decoder (installed by RegisterImageHandlers).
 const PictureCodec& ToolkitPictureCodec();
