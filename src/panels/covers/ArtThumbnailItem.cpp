@@ -234,6 +234,12 @@ wxBitmap ArtThumbnailItem::bitmap(const wxSize& imageSize)
     return e.bitmap;
 }
 
+wxSize ArtThumbnailItem::bitmapSize(const wxSize& imageSize)
+{
+    const wxBitmap shown = bitmap(imageSize);
+    return shown.IsOk() ? shown.GetSize() : wxSize();
+}
+
 wxString ArtThumbnailItem::failure() const
 {
     const Entry* e = m_cover.isOk() ? FindEntry(m_cover) : nullptr;

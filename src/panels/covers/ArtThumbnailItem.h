@@ -35,6 +35,8 @@ public:
     // The scaled picture; invalid until the decoder sent it, or when it could not be
     // made. Asks the decoder for it on first use.
     wxBitmap bitmap(const wxSize& imageSize);
+    // The size of that picture once it came; none before, or without one.
+    wxSize bitmapSize(const wxSize& imageSize);
     // Why the picture cannot be shown ("its decoder crashed"); empty while it is coming,
     // once shown, and for a picture that is not decoded at all (a link to no picture).
     wxString failure() const;

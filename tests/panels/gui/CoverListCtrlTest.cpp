@@ -90,11 +90,7 @@ protected:
     }
     ArtThumbnailItem* item(int n) { return dynamic_cast<ArtThumbnailItem*>(m_pane->thumbnails()->GetItem(n)); }
     // The size of item n's thumbnail once the decoder sent it; none before.
-    wxSize shownSize(int n)
-    {
-        const wxBitmap bitmap = item(n) ? item(n)->bitmap(wxSize(200, 200)) : wxBitmap();
-        return bitmap.IsOk() ? bitmap.GetSize() : wxSize();
-    }
+    wxSize shownSize(int n) { return item(n) ? item(n)->bitmapSize(wxSize(200, 200)) : wxSize(); }
     bool toolEnabled(int id)
     {
         m_pane->toolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
