@@ -193,6 +193,12 @@ TEST(PictureDecoder, PixelsComeAtTheSizeShown)
     // Never enlarged.
     EXPECT_EQ(wxSize(40, 80), decoder.run(Show(png, 500)).image.GetSize());
     EXPECT_EQ(kNotDecoded, decoder.run(Show("not a picture at all")).failure);
+    // A costly picture just under the bound of pixels (some 300 MB decoded) still shows.
+    const PictureResult costly = decoder.run(Show(CostlyPng(), 200));
+    ASSERT_TRUE(costly.ok) << costly.failure;
+    EXPECT_EQ(wxSize(200, 26), costly.image.GetSize());
+    EXPECT_EQ(16384, costly.info.width);
+    EXPECT_EQ(2197, costly.info.height);
 }
 
 // A reply is held to what was asked: pixels within the box and exactly as many bytes

@@ -381,4 +381,17 @@ TEST_F(CoverPaneWithBrokenDecoders, APictureBeingDecodedNeverHoldsTheWindow)
     m_pane->rebuild();
     ASSERT_TRUE(WaitPainted(m_pane));
     EXPECT_EQ_SOON(wxString(), item(0)->failure());
+
+    // A 4.5 KB PNG that costs seconds and some 300 MB to decode: another file made
+    // current at once leaves it, and shows its own picture.
+    file(0)->id3v2().removeAllCovers();
+    addEmbedded(0, CostlyPng(), wxS("image/png"));
+    makeCurrent(1);
+    makeCurrent(0);
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(ArtThumbnailItem::SizeText(CostlyPng().size()) + wxS("   16384x2197   PNG"), item(0)->m_upperCaption1);
+    makeCurrent(1);
+    EXPECT_EQ_SOON(wxSize(30, 20), shownSize(0));
+    makeCurrent(0);
+    EXPECT_EQ_SOON(wxSize(200, 26), shownSize(0));
 }
