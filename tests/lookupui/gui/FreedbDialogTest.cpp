@@ -1,5 +1,6 @@
 #include "FreedbDialogFixture.h"
 #include "PictureBytes.h"
+#include "picture/PictureDecoder.h"
 
 #include "core/ConfigEx.h"
 #include "lookup/LookupSettings.h"
@@ -186,6 +187,31 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
         }
         EXPECT_EQ(c.shown.x == side && c.shown.y == side ? red : *wxWHITE, coverPixel(side - 1, side - 1));
     }
+}
+
+// A cover still being decoded holds nothing: Stop abandons it (the decoder is ended),
+// and the next cover shows.
+TEST_F(FreedbDialogTest, StopAbandonsACoverStillComing)
+{
+    const DecoderLimits limits = PictureDecoder::Limits();
+    PictureDecoder::Destroy();
+    PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
+    open();
+    m_dlg->showCover(Cover::fromBytes(PngHeader(300, 300) + "LVTEST:sleep", wxS("image/png")));
+    PictureDecoder& decoder = PictureDecoder::Instance();
+    ASSERT_NE_SOON(0, decoder.pid());
+    const pid_t decoding = decoder.pid();
+    EXPECT_TRUE(m_dlg->coverComing());
+    m_dlg->setBusy();
+    ClickCentre(m_dlg->getButton());
+    EXPECT_FALSE(m_dlg->coverComing());
+    EXPECT_EQ(*wxWHITE, coverPixel(5, 5));
+    m_dlg->showCover(RedCover(40, 40));
+    EXPECT_EQ(wxColour(255, 0, 0), coverPixel(5, 5));
+    EXPECT_NE(decoding, decoder.pid());
+    PictureDecoder::Destroy();
+    PictureDecoder::SetProgram(LV_PICTURE_DECODER);
+    PictureDecoder::SetLimits(limits);
 }
 
 // Cancel, the close box and Escape run the controller's close once and end the run
