@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
+#include "picture/PictureDecoder.h"
 
 // Starts the toolkit with its settings in a private folder (not the user's; named
 // in `settings`, for the caller to remove) and shows the program's main frame at
@@ -29,6 +30,7 @@ inline MorvelFrame* StartBenchFrame(char** argv, std::string& settings)
         return nullptr;
     }
     PrepareApplication();
+    PictureDecoder::SetProgram(LV_PICTURE_DECODER);
     MorvelFrame* frame = CreateMainFrame();
     frame->SetSize(1280, 800);
     frame->Move(0, 0);

@@ -19,10 +19,11 @@
 // tag windows shown and hidden in turn over one loaded folder. Goals on one core: under
 // 5 ms per move with the panes shown on a quiet machine, the same within 10% at both
 // sizes; the rename step within 5% of its figure without the panes.
-// Then the cover panes (BenchCoverPanes).
+// Then the cover panes (BenchCoverPanes), and the "Art" view over a folder of at most
+// 1,000 files with ordinary covers (BenchArtView).
 // Run under Xvfb (with "pages", only the pages' part; with "tag", only the tag panes';
-// with "covers", only the cover panes'):
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [pages|tag|covers]
+// with "covers", only the cover panes'; with "art", only the "Art" view's):
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_panels [files] [pages|tag|covers|art]
 #include "BenchFrame.h"
 #include "app/MorvelApp.h"
 #include "app/MorvelFrame.h"
@@ -35,6 +36,7 @@
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
+#include "panels/covers/ArtThumbnailItem.h"
 #include "panels/covers/CoverListCtrl.h"
 #include "panels/covers/ThumbnailCtrl.h"
 #include "panels/fields/TagEditorCtrl.h"
@@ -44,6 +46,7 @@
 #include "panels/processor/RenameCtrl.h"
 #include "panels/processor/RenameResultExampleCtrl.h"
 #include "panels/tags/TagCtrl.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
 #include "tag/Cover.h"
 #include "tag/MP3File.h"
@@ -56,9 +59,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -424,6 +430,67 @@ std::string BigJpeg(int n)
     return out;
 }
 
+// Lets the panes paint what they show; true once every pane shows each of its
+// thumbnails in view with its picture (or why it cannot be shown). `longest` gets the
+// longest the window's thread was away from its events meanwhile.
+bool ThumbnailsPainted(const std::vector<CoverListCtrl*>& panes, double& longest)
+{
+    bool all = true;
+    longest = std::max(longest, Seconds([&] {
+                           wxTheApp->Yield(true);
+                           for (CoverListCtrl* pane : panes)
+                           {
+                               pane->thumbnails()->Update();
+                               for (int i = 0; i < pane->thumbnails()->GetItemCount(); ++i)
+                               {
+                                   auto* item = dynamic_cast<ArtThumbnailItem*>(pane->thumbnails()->GetItem(i));
+                                   if (item && pane->thumbnails()->IsItemInView(i) && !item->bitmap(pane->thumbnails()->GetThumbnailImageSize()).IsOk() &&
+                                       item->failure().empty())
+                                       all = false;
+                               }
+                           }
+                       }));
+    return all;
+}
+
+// Waits until the panes show the pictures of the thumbnails in view (ThumbnailsPainted),
+// meanwhile waiting for events as the program's event loop does and looking again when
+// a picture came.
+void WaitThumbnails(const std::vector<CoverListCtrl*>& panes, double& longest)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    long arrivals = 0;
+    boost::signals2::scoped_connection arrived =
+        ThumbnailCache::arrived().connect([&arrivals](const Cover&) { ++arrivals; });
+    for (long seen = arrivals; !ThumbnailsPainted(panes, longest); seen = arrivals)
+        while (arrivals == seen && loop.DispatchTimeout(50) >= 0 && arrivals == seen)
+            wxTheApp->ProcessPendingEvents();
+}
+
+// The CPU seconds the picture decoder's process has used so far (0 without one).
+double DecoderCpuSeconds()
+{
+    const pid_t pid = PictureDecoder::Instance().pid();
+    if (pid <= 0)
+        return 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+            system = std::stoull(field);
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
 // The cover panes: a file with 10 embedded 1200x1200 JPEG pictures made current with the
 // four panes on "Art" (time until the thumbnails are painted, pictures decoded, resident
 // memory added); then the remove-pictures batch over `files` files with the four "Art"
@@ -452,20 +519,19 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
         Settle();
         const long long before = PictureDecodeCount();
         const double resident = ResidentMiB();
+        double away = 0;
         const double t = Seconds([&] {
             grid->SetGridCursor(1, 0);
-            wxTheApp->Yield(true);
-            for (CoverListCtrl* pane : panes)
-                pane->thumbnails()->Update();
+            WaitThumbnails(panes, away);
         });
         decodes = std::max(decodes, PictureDecodeCount() - before);
         const double all = Seconds([&] {
             for (int n = 0; n < 10; ++n)
+            {
                 for (CoverListCtrl* pane : panes)
-                {
                     pane->thumbnails()->MakeItemVisible(n);
-                    pane->thumbnails()->Update();
-                }
+                WaitThumbnails(panes, away);
+            }
         });
         best = std::min(best, t);
         bestAll = std::min(bestAll, t + all);
@@ -528,6 +594,83 @@ void BenchCoverPanes(MorvelFrame* frame, int files)
     std::filesystem::remove_all(dir, ec);
 }
 
+
+// An ordinary cover for file n: JPEG for even n, PNG for odd, of 500 to 1500 pixels a
+// side, shaded like a photograph, each of its own.
+std::string OrdinaryCover(int n, std::string& mime)
+{
+    const int w = 500 + (n * 37) % 1001;
+    const int h = std::max(500, w - (n % 3) * 60);
+    wxImage image(w, h);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, p += 3)
+        {
+            p[0] = static_cast<unsigned char>((x * 255 / w + n * 7) & 0xFF);
+            p[1] = static_cast<unsigned char>((y * 255 / h + ((x * y) >> 12)) & 0xFF);
+            p[2] = static_cast<unsigned char>(((x + y) * 128 / (w + h) + n) & 0xFF);
+        }
+    const bool jpeg = n % 2 == 0;
+    mime = jpeg ? "image/jpeg" : "image/png";
+    wxMemoryOutputStream os;
+    image.SaveFile(os, jpeg ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG);
+    std::string out(static_cast<size_t>(os.GetLength()), '\0');
+    os.CopyTo(&out[0], out.size());
+    return out;
+}
+
+// The "Art" view over a folder of `files` files with an ordinary cover each: the cursor
+// goes down one row at a time, each time as soon as the four panes on "Art" show the
+// current file's thumbnail. Prints the time to the last thumbnail and the longest the
+// window did not answer.
+void BenchArtView(MorvelFrame* frame, int files)
+{
+    long long pictureBytes = 0;
+    const std::string dir = MakeFilesFolder(files, [&](int i) {
+        std::string mime;
+        const std::string picture = OrdinaryCover(i, mime);
+        pictureBytes += static_cast<long long>(picture.size());
+        const std::string apic = mp3maker::Frame(
+            "APIC", std::string(1, '\0') + mime + std::string(1, '\0') + char(3) + std::string(1, '\0') + picture);
+        return mp3maker::Id3v23({{"TIT2", "Cover " + std::to_string(i)}}, 0, apic) + mp3maker::MpegFrames(3);
+    });
+    std::printf("art: %d covers, %.1f MB of pictures\n", files, double(pictureBytes) / 1e6);
+    if (!Load(frame, dir))
+        return;
+    ShowArtViews(frame, true);
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const std::vector<CoverListCtrl*> panes = CoverPanes(frame);
+    const int rows = grid->GetNumberRows();
+    double total = 1e9, cpuBest = 1e9, stallBest = 1e9, decoderBest = 1e9;
+    for (int round = 0; round < 2; ++round)
+    {
+        grid->SetGridCursor(0, 0);
+        Settle();
+        double longest = 0;
+        double wall = 0;
+        const double decoderBefore = DecoderCpuSeconds();
+        const double cpu = CpuSeconds([&] {
+            wall = Seconds([&] {
+                for (int row = 0; row < rows; ++row)
+                {
+                    grid->SetGridCursor(row, 0);
+                    WaitThumbnails(panes, longest);
+                }
+            });
+        });
+        total = std::min(total, wall);
+        cpuBest = std::min(cpuBest, cpu);
+        decoderBest = std::min(decoderBest, DecoderCpuSeconds() - decoderBefore);
+        stallBest = std::min(stallBest, longest);
+    }
+    std::printf("art: the \"Art\" view over %d files with ordinary covers (JPEG and PNG, 500 to 1500 a side): "
+                "%.2f s to the last thumbnail (%.2f ms a file; CPU: the program %.2f s, its picture decoder %.2f s); "
+                "the window away from its events at most %.0f ms at a time\n",
+                rows, total, total * 1000 / std::max(1, rows), cpuBest, decoderBest, stallBest * 1000);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -556,6 +699,8 @@ int main(int argc, char** argv)
     }
     if (part.empty() || part == "covers")
         BenchCoverPanes(frame, files);
+    if (part.empty() || part == "art")
+        BenchArtView(frame, std::min(files, 1000));
     std::printf("%s\n", MachineLoad().c_str());
 
     frame->Destroy();

@@ -9,8 +9,11 @@
 #                       (seeds: tests/fixtures/musicbrainz)
 #   fuzz_cover_replies  a Discogs or store reply through the XML entry point and both
 #                       parsers (seeds: tests/fuzz/seeds/covers)
-#   fuzz_pictures       a found picture: its header, its PNG chunks and the whole-decode
-#                       checks (seeds: tests/fuzz/seeds/pictures and the fixtures' pictures)
+#   fuzz_pictures       a picture from a file or a server: its header, its PNG chunks and
+#                       the TGA check here, then every registered format through the
+#                       picture decoder's process, shown and checked whole (seeds:
+#                       tests/fuzz/seeds/pictures, one or more of each format, and the
+#                       fixtures' pictures)
 # Usage: scripts/fuzz.sh [seconds per target, default 15] [target...]; all targets when
 # none is named. JOBS sets the build's parallelism.
 set -euo pipefail
@@ -51,7 +54,8 @@ for target in "${targets[@]}"; do
     fuzz_musicbrainz) dir=$(corpus musicbrainz tests/fixtures/musicbrainz -type f); maxlen=16384 ;;
     fuzz_cover_replies) dir=$(corpus covers tests/fuzz/seeds/covers -type f); maxlen=16384 ;;
     fuzz_pictures)
-      dir=$(corpus pictures tests/fuzz/seeds/pictures tests/fixtures -type f \( -name '*.png' -o -name '*.jpg' -o -name '*.ico' -o -name '*.tga' \))
+      dir=$(corpus pictures tests/fuzz/seeds/pictures -type f)
+      corpus pictures tests/fixtures -type f \( -name '*.png' -o -name '*.jpg' -o -name '*.ico' -o -name '*.tga' \) >/dev/null
       maxlen=16384 ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac

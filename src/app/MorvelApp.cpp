@@ -6,6 +6,7 @@
 #include "core/Prompter.h"
 #include "core/SettingsStore.h"
 #include "picture/ImageHandlers.h"
+#include "picture/PictureDecoder.h"
 #include "shell/DialogPrompter.h"
 #include "shell/ToolkitClipboard.h"
 #include "tag/MP3FieldCode.h"
@@ -132,5 +133,6 @@ int MorvelApp::OnExit()
     // The frame is gone: no dialog has a parent any more.
     Prompter::Uninstall(m_prompter.get());
     EndSettings();
+    PictureDecoder::Destroy();
     return wxApp::OnExit();
 }

@@ -954,9 +954,26 @@ bool HttpClient::getImage(const wxString& path, wxString& contentType, std::stri
     const ImageFormat wanted = t.contentType == "image/png" ? ImageFormat::Png : ImageFormat::Jpeg;
     if (info.format != wanted || !info.hasSize() || !info.fitsWithin(m_options.maxImageSide))
         return fail(LookupError::ImageIncorrect);
-    // A picture cut short decodes in the toolkit (the rest grey): it must decode whole.
-    if (!DecodesWhole(t.body, wanted))
-        return fail(LookupError::ImageIncorrect);
+    // A picture cut short decodes in the toolkit (the rest grey): it must decode whole,
+    // in the picture decoder; the window lives meanwhile and abort() ends the wait.
+    wxString why;
+    m_busy = true;
+    m_abort = false;
+    const bool whole = DecodesWhole(
+        t.body, wanted,
+        [this] {
+            if (m_options.waitHook)
+                m_options.waitHook();
+            return !m_abort;
+        },
+        &why);
+    const bool aborted = m_abort;
+    m_busy = false;
+    m_abort = false;
+    if (aborted)
+        return fail(LookupError::NoData, LookupReason::Stopped);
+    if (!whole)
+        return fail(LookupError::ImageIncorrect, why);
     bytes = std::move(t.body);
     if (byteCount)
         *byteCount = static_cast<int>(t.announced);

@@ -87,9 +87,11 @@ public:
     bool getXml(const wxString& path, wxXmlDocument& doc);
     // A PNG or JPEG picture: Content-Length required and at most maxImageBytes,
     // Content-Type exactly "image/jpeg" or "image/png", the body exactly that long,
-    // a header of that format within maxImageSide, and bytes that decode whole
-    // (DecodesWhole: a JPEG cut before its end marker is refused). `bytes` gets
-    // them as sent, `byteCount` the Content-Length.
+    // a header of that format within maxImageSide, and bytes that decode whole in the
+    // picture decoder (DecodesWhole: a JPEG cut before its end marker is refused; a
+    // picture that crashes the decoder or passes its limits is refused with the
+    // reason), the waiting hook running meanwhile. `bytes` gets them as sent,
+    // `byteCount` the Content-Length.
     bool getImage(const wxString& path, wxString& contentType, std::string& bytes, int* byteCount = nullptr);
 
     // Ends the running request (if any) as a failed read.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -26,7 +27,9 @@
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/PresentAlbumGrid.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
+#include "shell/PictureFailure.h"
 #include "shell/Resources.h"
 #include "shell/WindowManager.h"
 #include "tag/Cover.h"
@@ -400,6 +403,9 @@ void FreedbDialog::onGet(wxCommandEvent&)
     {
         setIdle();
         m_controller->stop();
+        // A cover still coming is wanted no more.
+        if (m_coverJob)
+            clearCover();
         return;
     }
     if (m_controller->requestRunning())
@@ -439,46 +445,45 @@ void FreedbDialog::onDiskIdSelected(int row, const wxString& discId, const wxStr
 
 // The cover preview
 
+namespace
+{
+// The white square of the preview, with `draw` drawing on it.
+wxBitmap CoverSquare(int side, const std::function<void(wxDC&)>& draw)
+{
+    wxBitmap square(side, side);
+    wxMemoryDC dc(square);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (draw)
+        draw(dc);
+    return square;
+}
+} // namespace
+
 void FreedbDialog::clearCover()
 {
-    wxBitmap blank(kCoverSide, kCoverSide);
-    {
-        wxMemoryDC dc(blank);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-    }
-    m_cover->SetBitmap(blank);
+    m_coverJob.reset();
+    m_cover->SetBitmap(CoverSquare(kCoverSide, nullptr));
     m_cover->Refresh();
 }
 
 void FreedbDialog::showCover(const Cover& cover)
 {
-    wxImage image = DecodePicture(cover);
-    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
-    {
-        clearCover();
-        return;
-    }
-    const int w = image.GetWidth();
-    const int h = image.GetHeight();
-    const double fx = double(kCoverSide) / w;
-    const double fy = double(kCoverSide) / h;
-    if (fx < 1 || fy < 1)
-    {
-        // Only made smaller, never larger; a side never below one pixel.
-        const double f = std::min(fx, fy);
-        image.Rescale(std::max(1, static_cast<int>(w * f)), std::max(1, static_cast<int>(h * f)),
-                      wxIMAGE_QUALITY_NORMAL);
-    }
-    wxBitmap square(kCoverSide, kCoverSide);
-    {
-        wxMemoryDC dc(square);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        dc.DrawBitmap(wxBitmap(image), 0, 0, false);
-    }
-    m_cover->SetBitmap(square);
-    m_cover->Refresh();
+    clearCover();
+    m_coverJob = ShowPicture(cover, wxSize(kCoverSide, kCoverSide), [this](const PictureResult& result) {
+        m_coverJob.reset();
+        const wxImage image = result.image;
+        m_cover->SetBitmap(CoverSquare(kCoverSide, [&](wxDC& dc) {
+            if (image.IsOk())
+            {
+                dc.DrawBitmap(wxBitmap(image), 0, 0, false);
+                return;
+            }
+            dc.SetFont(m_cover->GetFont());
+            DrawPictureFailure(dc, wxRect(0, 0, kCoverSide, kCoverSide), result.failure, wxColour(110, 110, 110));
+        }));
+        m_cover->Refresh();
+    });
 }
 
 // Layout

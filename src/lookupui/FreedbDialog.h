@@ -11,7 +11,9 @@ class ConfigEx;
 class Cover;
 class DiskIdGrid;
 class FoundAlbumGrid;
+class PictureJob;
 class PresentAlbumGrid;
+struct PictureResult;
 class wxAnimationCtrl;
 class wxButton;
 class wxChoice;
@@ -84,10 +86,14 @@ public:
     // the albums grid's keyboard focus waits on Get or Cancel meanwhile.
     void setRequestRunning(bool running);
 
-    // The cover in the top-left corner of a white square, scaled down to fit;
-    // a cover that does not decode, and clearCover, leave the white square.
+    // The cover in the top-left corner of a white square, scaled down to fit by the
+    // picture decoder: the square stays white until the pixels come, and says why for a
+    // cover that cannot be shown. clearCover, another cover and Stop abandon a cover
+    // still coming.
     void showCover(const Cover& cover);
     void clearCover();
+    // Whether a cover is still coming from the decoder (tests).
+    bool coverComing() const { return m_coverJob != nullptr; }
 
     // What the settings keep of the dialog.
     struct SavedLayout
@@ -168,6 +174,7 @@ private:
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
     wxStaticBitmap* m_cover = nullptr;
+    std::shared_ptr<PictureJob> m_coverJob;
     boost::signals2::scoped_connection m_diskIdConn;
     OpenLayout m_open;
     // The frame last counted around the inside.

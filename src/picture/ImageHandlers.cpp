@@ -64,9 +64,9 @@ public:
 };
 
 // The toolkit's TGA decoder, given only a header whose colour map is what its image
-// type needs: it reads through an absent colour map (a colour-mapped image without
-// one ends the program), so such a header, or a colour map cut short, is refused, as
-// is a size past what a picture is decoded at.
+// type needs: it reads through an absent colour map and mishandles one that does not
+// start at entry 0 (either ended the decoder), so such a header, or a colour map cut
+// short, is refused, as is a size past what a picture is decoded at.
 class BoundedTgaHandler : public wxTGAHandler
 {
 public:
@@ -128,6 +128,7 @@ bool TgaHeaderSound(const std::string& bytes)
     const unsigned idLength = byte(0);
     const unsigned mapType = byte(1);
     const unsigned imageType = byte(2);
+    const unsigned firstEntry = byte(3) | byte(4) << 8;
     const unsigned mapLength = byte(5) | byte(6) << 8;
     const unsigned entryBits = byte(7);
     const unsigned width = byte(12) | byte(13) << 8;
@@ -142,7 +143,9 @@ bool TgaHeaderSound(const std::string& bytes)
         return false;
     if (mapType == 1)
     {
-        if (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32)
+        // The toolkit's decoder takes a map as starting at entry 0: one that starts
+        // further on makes it free memory it did not allocate.
+        if (firstEntry != 0 || (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32))
             return false;
         if (18 + uint64_t(idLength) + uint64_t(mapLength) * ((entryBits + 7) / 8) > bytes.size())
             return false;

@@ -16,5 +16,6 @@ wxBitmapType ToolkitImageType(ImageFormat format);
 ImageFormat ImageFormatOfToolkitType(wxBitmapType type);
 
 // Whether a TGA file's header is one the toolkit's decoder may be given: a known
-// image type, a size within what a picture is decoded at, and the colour map a colour-mapped image needs, within the bytes.
+// image type, a size within what a picture is decoded at, and the colour map a
+// colour-mapped image needs, starting at entry 0, within the bytes.
 bool TgaHeaderSound(const std::string& bytes);

@@ -1,23 +1,19 @@
 #include "picture/PictureImage.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "picture/ImageHandlers.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PngChunks.h"
-#include "picture/WholeDecode.h"
 #include "tag/PictureCodec.h"
 
 namespace
 {
 std::atomic<long long> g_decodes{0};
-
-bool HoldsPngImages(ImageFormat format)
-{
-    return format == ImageFormat::Ico || format == ImageFormat::Cur || format == ImageFormat::Ani;
-}
 
 // The pixels in their own format, in PNG when that one cannot be written.
 bool EncodePixels(const wxImage& image, std::string& out, ImageFormat& format)
@@ -29,86 +25,96 @@ bool EncodePixels(const wxImage& image, std::string& out, ImageFormat& format)
     return EncodePicture(image, format, out);
 }
 
-class ToolkitCodec final : public PictureCodec
+// Whether the header already tells that the picture is not decoded.
+bool TooLarge(const std::string& bytes)
+{
+    const ImageInfo info = ImageInfo::Sniff(bytes);
+    return info.hasSize() && int64_t(info.width) * info.height > Cover::MaxDecodePixels;
+}
+
+DecodeRequest ShowRequestOf(const std::string& bytes, ImageFormat hint, const wxSize& box)
+{
+    DecodeRequest request;
+    request.kind = DecodeKind::Show;
+    request.format = hint;
+    request.boxWidth = static_cast<uint32_t>(std::max(0, box.x));
+    request.boxHeight = static_cast<uint32_t>(std::max(0, box.y));
+    request.bytes = bytes;
+    return request;
+}
+
+PictureResult Run(DecodeRequest request, const std::function<bool()>& whileWaiting = {})
+{
+    if (request.bytes.empty() || TooLarge(request.bytes))
+        return PictureResult();
+    ++g_decodes;
+    return PictureDecoder::Instance().run(std::move(request), whileWaiting);
+}
+
+class DecoderCodec final : public PictureCodec
 {
 public:
     ImageInfo decode(const std::string& bytes, ImageFormat hint) const override
     {
-        const wxImage image = DecodePicture(bytes, hint);
-        ImageInfo info;
-        if (image.IsOk())
-        {
-            info.format = ImageFormatOfToolkitType(image.GetType());
-            info.width = image.GetWidth();
-            info.height = image.GetHeight();
-        }
-        return info;
+        DecodeRequest request;
+        request.kind = DecodeKind::Probe;
+        request.format = hint;
+        request.bytes = bytes;
+        const PictureResult result = Run(std::move(request));
+        return result.ok ? result.info : ImageInfo();
     }
 
     bool convert(const std::string& bytes, ImageFormat from, ImageFormat to, std::string& out) const override
     {
-        return EncodePicture(DecodePicture(bytes, from), to, out);
+        DecodeRequest request;
+        request.kind = DecodeKind::Convert;
+        request.format = from;
+        request.target = to;
+        request.bytes = bytes;
+        PictureResult result = Run(std::move(request));
+        out = std::move(result.encoded);
+        return result.ok && !out.empty();
     }
 };
 } // namespace
 
-wxImage DecodePicture(const std::string& bytes, ImageFormat hint)
+wxImage DecodePicture(const std::string& bytes, ImageFormat hint, const wxSize& box)
 {
-    if (bytes.empty())
-        return wxImage();
-    const ImageInfo info = ImageInfo::Sniff(bytes);
-    if (info.hasSize() && int64_t(info.width) * info.height > Cover::MaxDecodePixels)
-        return wxImage();
-    // An icon's images may be PNGs, which the toolkit decodes as it decodes a PNG file:
-    // one whose texts and profiles pass the bound, or any of whose chunks claims more
-    // than the bytes hold, is refused. A PNG file is checked by the PNG handler.
-    if ((HoldsPngImages(info.format) || HoldsPngImages(hint)) &&
-        (EmbeddedPngChunkCutShort(bytes) || EmbeddedPngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes ||
-         EmbeddedPngImageDataOverruns(bytes)))
-        return wxImage();
-    ++g_decodes;
-    // A picture that does not decode is reported by the caller.
-    wxLogNull quiet;
-    wxImage image;
-    const wxBitmapType type = ToolkitImageType(hint != ImageFormat::Unknown ? hint : info.format);
-    if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type))
-    {
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        if (image.LoadFile(in, type))
-            return image;
-    }
-    // A header taken for one format may belong to another the toolkit knows.
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    if (image.LoadFile(in, wxBITMAP_TYPE_ANY))
-        return image;
-    return wxImage();
+    return Run(ShowRequestOf(bytes, hint, box)).image;
 }
 
-bool DecodesWhole(const std::string& bytes, ImageFormat format)
+bool DecodesWhole(const std::string& bytes, ImageFormat format, const std::function<bool()>& whileWaiting,
+                  wxString* failure)
 {
-    if (bytes.empty())
+    // The program's own checks first: a PNG that libpng may not be given is not sent.
+    if (format == ImageFormat::Png && !PngWithinDecodingBounds(bytes))
+    {
+        if (failure)
+            *failure = PictureDecoder::NotDecodedReason();
         return false;
-    switch (format)
-    {
-    case ImageFormat::Jpeg:
-        ++g_decodes;
-        return JpegDecodesWhole(bytes);
-    case ImageFormat::Png:
-        if (PngChunkCutShort(bytes) || PngInflatedChunkBytes(bytes) > kMaxPngInflatedChunkBytes ||
-            PngImageDataOverruns(bytes))
-            return false;
-        ++g_decodes;
-        return PngDecodesWhole(bytes);
-    case ImageFormat::Gif:
-        return GifBlocksWhole(bytes) && DecodePicture(bytes, format).IsOk();
-    default:
-        return DecodePicture(bytes, format).IsOk();
     }
+    DecodeRequest request;
+    request.kind = DecodeKind::Whole;
+    request.format = format;
+    request.bytes = bytes;
+    const PictureResult result = Run(std::move(request), whileWaiting);
+    if (failure)
+        *failure = result.failure;
+    return result.ok;
 }
 
-wxImage DecodePicture(const Cover& cover)
+wxImage DecodePicture(const Cover& cover, const wxSize& box)
 {
-    return DecodePicture(cover.bytes(), cover.imageFormat());
+    return DecodePicture(cover.bytes(), cover.imageFormat(), box);
+}
+
+std::shared_ptr<PictureJob> ShowPicture(const Cover& cover, const wxSize& box, PictureDecoder::Done done)
+{
+    DecodeRequest request = ShowRequestOf(cover.bytes(), cover.imageFormat(), box);
+    if (request.bytes.empty() || TooLarge(request.bytes))
+        return nullptr;
+    ++g_decodes;
+    return PictureDecoder::Instance().submit(std::move(request), std::move(done));
 }
 
 bool EncodePicture(const wxImage& image, ImageFormat format, std::string& out)
@@ -163,6 +169,6 @@ long long PictureDecodeCount()
 
 const PictureCodec& ToolkitPictureCodec()
 {
-    static const ToolkitCodec codec;
+    static const DecoderCodec codec;
     return codec;
 }

@@ -1,31 +1,38 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <wx/image.h>
 
+#include "picture/PictureDecoder.h"
 #include "tag/Cover.h"
 #include "tag/ImageInfo.h"
 
 class PictureCodec;
 
-// Pixel work on pictures: decoding the bytes a cover keeps, and encoding pixels. The
-// toolkit's handlers must be registered (RegisterImageHandlers).
+// Pixel work on pictures: decoding the bytes a cover keeps, and encoding pixels. A
+// picture's bytes are decoded only by the picture decoder, a process of the program's
+// own (PictureDecoder): a picture that crashes it or passes its limits is one that
+// does not decode. These wait for it; a window asks it with PictureDecoder::submit.
+// The toolkit's handlers must be registered (RegisterImageHandlers).
 
 // Decodes encoded bytes, trying `hint` (else the header's format) first, then every
-// handler. An invalid image when there are none, when they do not decode, or when
-// their header announces more than Cover::MaxDecodePixels. A PNG whose compressed
-// texts and profiles pass kMaxPngInflatedChunkBytes is decoded without them.
-wxImage DecodePicture(const std::string& bytes, ImageFormat hint = ImageFormat::Unknown);
-// Whether the bytes, taken as that format, decode whole: for JPEG and PNG every row is
-// decoded and the data must be undamaged and reach the format's end (a JPEG without
-// its end marker, a PNG without IEND or with a chunk that fails its CRC is not whole;
-// nor is a PNG whose compressed texts and profiles pass kMaxPngInflatedChunkBytes,
-// which is not decoded at all); a GIF's
-// blocks must reach its trailer and the toolkit decode it; other formats as
-// DecodePicture. Bounded as DecodePicture; the pixels are not kept.
-bool DecodesWhole(const std::string& bytes, ImageFormat format);
+// handler; scaled to fit `box` (never enlarged) when one is given. An invalid image
+// when there are none, when they do not decode, or when their header announces more
+// than Cover::MaxDecodePixels (then the decoder is not asked at all). A PNG whose
+// compressed texts and profiles pass kMaxPngInflatedChunkBytes is decoded without them.
+wxImage DecodePicture(const std::string& bytes, ImageFormat hint = ImageFormat::Unknown, const wxSize& box = wxSize());
+// Whether the bytes, taken as that format, decode whole (ToolkitDecodesWhole), by the
+// decoder; `whileWaiting` runs meanwhile as for PictureDecoder::run. `failure` gets
+// why not, in words for the user, when given.
+bool DecodesWhole(const std::string& bytes, ImageFormat format, const std::function<bool()>& whileWaiting = {},
+                  wxString* failure = nullptr);
 // The cover's kept bytes decoded as above (an invalid image for a link).
-wxImage DecodePicture(const Cover& cover);
+wxImage DecodePicture(const Cover& cover, const wxSize& box = wxSize());
+// Asks the decoder for the cover's kept bytes scaled into `box`, without waiting
+// (PictureDecoder::submit). Null, and `done` never runs, when there is nothing to
+// decode: a link, a cover without bytes, a header past Cover::MaxDecodePixels.
+std::shared_ptr<PictureJob> ShowPicture(const Cover& cover, const wxSize& box, PictureDecoder::Done done);
 // The image encoded in a format (JPEG at quality 95 unless the image sets one); false
 // when the image is invalid or the format cannot be written.
 bool EncodePicture(const wxImage& image, ImageFormat format, std::string& out);
@@ -40,8 +47,8 @@ Cover CoverFromImage(const wxImage& image);
 // type following the format; an invalid image removes the picture.
 void SetCoverImage(Cover& cover, const wxImage& image);
 
-// Pictures decoded so far by this process (tests and benchmarks).
+// Pictures handed to the decoder so far (tests and benchmarks).
 long long PictureDecodeCount();
 
-// The engine's codec on the toolkit's handlers (installed by RegisterImageHandlers).
+// The engine's codec on the picture decoder (installed by RegisterImageHandlers).
 const PictureCodec& ToolkitPictureCodec();

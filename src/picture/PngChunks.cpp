@@ -283,3 +283,9 @@ bool EmbeddedPngImageDataOverruns(const std::string& bytes)
             return true;
     return false;
 }
+
+bool PngWithinDecodingBounds(const std::string& png)
+{
+    return !PngChunkCutShort(png) && PngInflatedChunkBytes(png) <= kMaxPngInflatedChunkBytes &&
+           !PngImageDataOverruns(png);
+}

@@ -48,3 +48,7 @@ constexpr uint64_t kMaxEmbeddedPngImageData = uint64_t(64) << 20;
 // Whether the image data of a PNG held inside other bytes overruns its rows, or those
 // images' data together pass that total (or their walks 65,536 chunks).
 bool EmbeddedPngImageDataOverruns(const std::string& bytes);
+
+// Whether a PNG may be handed to libpng at all: no chunk cut short, no image data
+// overrunning its rows, compressed texts and profiles within kMaxPngInflatedChunkBytes.
+bool PngWithinDecodingBounds(const std::string& png);

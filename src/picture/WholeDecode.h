@@ -2,7 +2,8 @@
 
 #include <string>
 
-// The format checks behind DecodesWhole (picture/PictureImage.h).
+// The format checks behind ToolkitDecodesWhole (picture/ToolkitDecode.h), run in the
+// picture decoder's process.
 
 // Decodes every row; false when the data is damaged or ends before its end marker.
 bool JpegDecodesWhole(const std::string& bytes);

@@ -6,7 +6,8 @@
 
 // The pixel work the engine needs but does not do itself: the engine reads only
 // headers (ImageInfo). A library above it installs a codec at start-up (the picture
-// library's RegisterImageHandlers). Without one, pictures are still read, kept and
+// library's RegisterImageHandlers, whose codec decodes in the picture decoder's process:
+// a picture that crashes it or passes its limits does not decode). Without one, pictures are still read, kept and
 // written byte for byte; Cover::Load then takes a picture by its header alone, and a
 // picture is saved only in the format its bytes are in.
 class PictureCodec

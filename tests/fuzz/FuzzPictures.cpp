@@ -1,32 +1,52 @@
-// A picture as the lookup takes a found one, and as a PNG or TGA is shown: its
-// header, its PNG chunks measured and taken out (also those of PNG images inside it,
-// as an icon holds them), the whole-decode checks of libpng and libjpeg, and the
-// checks the program's PNG and TGA handlers make before the toolkit's decoders. The
-// toolkit's other decoders are not the program's code and are left out.
+// A picture from a file or a server, as the program takes it: its header, its PNG
+// chunks measured and taken out (also those of PNG images inside it, as an icon holds
+// them) and the TGA header check, in this process; then through the picture decoder's
+// own entry point, in its own process as the program runs it: shown as a thumbnail
+// with every registered format (BMP, PNG, JPEG, TIFF, GIF, PNM, PCX, ICO, CUR, ANI,
+// TGA, XPM) taken in turn as the one to try first, and checked whole as a found cover.
+// Whatever the decoder does with the bytes (a toolkit decoder may crash, spin or take
+// all its memory), this process must get an answer within the deadline, pixels within
+// what was asked, and live on. The reply's header parser is driven with the bytes too.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 
 #include "FuzzSupport.h"
+#include "picture/DecodeProtocol.h"
 #include "picture/ImageHandlers.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
 #include "picture/PngChunks.h"
 #include "tag/ImageInfo.h"
+
+namespace
+{
+constexpr int kBox = 200;
+const auto kDeadline = std::chrono::seconds(4);
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartToolkit();
     RegisterImageHandlers();
+    PictureDecoder::SetProgram(LV_PICTURE_DECODER);
+    // The decoder's own bounds: the sanitizers' shadow memory leaves no room for an
+    // address-space bound, so they bound its memory themselves.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=1536:allocator_may_return_null=1", 1);
+    DecoderLimits limits = PictureDecoder::Limits();
+    limits.cpuSeconds = 2;
+    limits.deadline = kDeadline;
+    PictureDecoder::SetLimits(limits);
+    std::atexit([] { PictureDecoder::Destroy(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    (void)ImageInfo::Sniff(bytes);
+    const ImageInfo info = ImageInfo::Sniff(bytes);
     const uint64_t inflated = PngInflatedChunkBytes(bytes);
     const std::string without = PngWithoutInflatedChunks(bytes);
     if (PngInflatedChunkBytes(without) != 0 || without.size() + inflated != bytes.size())
@@ -35,18 +55,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t embedded = EmbeddedPngInflatedChunkBytes(bytes);
     if (embedded < inflated || embedded > bytes.size())
         std::abort();
-    (void)PngImageDataOverruns(bytes);
     (void)EmbeddedPngImageDataOverruns(bytes);
-    (void)DecodesWhole(bytes, ImageFormat::Png);
-    // As shown: the PNG and TGA handlers' own checks before the toolkit decodes.
-    for (const wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_TGA})
+    (void)TgaHeaderSound(bytes);
+
+    // The bytes as a reply to each kind of request.
+    if (size >= decode_protocol::kReplyHeaderBytes)
+        for (DecodeKind kind : {DecodeKind::Show, DecodeKind::Probe, DecodeKind::Whole, DecodeKind::Convert})
+        {
+            DecodeRequest asked;
+            asked.kind = kind;
+            asked.boxWidth = asked.boxHeight = kBox;
+            DecodeReply reply;
+            uint64_t length = 0;
+            if (decode_protocol::ParseReplyHeader(bytes.data(), asked, reply, length) && kind == DecodeKind::Show &&
+                (reply.width > kBox || reply.height > kBox || length > uint64_t(kBox) * kBox * 4))
+                std::abort();
+        }
+
+    // Through the decoder: each registered format in turn is the one tried first.
+    const ImageFormat hint = kImageFormats[(size > 0 ? data[size - 1] : 0) % kImageFormats.size()].format;
+    const auto start = std::chrono::steady_clock::now();
+    for (ImageFormat first : {info.format, hint})
     {
-        wxLogNull quiet;
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        wxImage image;
-        (void)image.LoadFile(in, type);
+        const wxImage shown = DecodePicture(bytes, first, wxSize(kBox, kBox));
+        if (shown.IsOk() && (shown.GetWidth() > kBox || shown.GetHeight() > kBox))
+            std::abort();
     }
-    (void)DecodesWhole(without, ImageFormat::Png);
-    (void)DecodesWhole(bytes, ImageFormat::Jpeg);
+    if (info.format == ImageFormat::Png || info.format == ImageFormat::Jpeg)
+        (void)DecodesWhole(bytes, info.format);
+    // Three pictures, each within the deadline and the time to start the decoder anew.
+    if (std::chrono::steady_clock::now() - start > 3 * (kDeadline + std::chrono::seconds(1)))
+        std::abort();
     return 0;
 }

@@ -359,6 +359,11 @@ TEST_F(HttpClientTest, ImageReplies)
         {"compressed texts of 7 MB each",
          {Server::Send(ImageReply("image/png", PngWithChunks(png, ZtxtChunks(70, 7000000))))},
          LookupError::ImageIncorrect, "image/png", ""},
+        // Pictures that ended the program in the toolkit's decoders: not what they claim.
+        {"a TGA whose colour map starts at entry 16", {Server::Send(ImageReply("image/png", TgaMapFromEntry16()))},
+         LookupError::ImageIncorrect, "image/png", ""},
+        {"a PNM of maxval 0", {Server::Send(ImageReply("image/jpeg", PnmOfMaxvalZero()))},
+         LookupError::ImageIncorrect, "image/jpeg", ""},
         {"not found", {Server::Send(Server::Reply("404 Not Found", "Content-Type: image/png\r\n", png))},
          LookupError::NoData, "", ""},
     };

@@ -17,6 +17,7 @@
 #include "Screenshot.h"
 #include "TestSupport.h"
 #include "picture/ImageHandlers.h"
+#include "picture/PictureDecoder.h"
 #include "shell/ToolkitClipboard.h"
 
 namespace
@@ -107,9 +108,11 @@ int main(int argc, char** argv)
         // Log messages go to the test's output: a message box would wait for a click.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         RegisterImageHandlers();
+        PictureDecoder::SetProgram(LV_PICTURE_DECODER);
         ToolkitClipboard::InstallForProgram();
         ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
         rc = RUN_ALL_TESTS();
+        PictureDecoder::Destroy();
         wxTheApp->OnExit();
     }
     wxEntryCleanup();

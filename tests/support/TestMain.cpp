@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "picture/ImageHandlers.h"
+#include "picture/PictureDecoder.h"
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,8 @@ int main(int argc, char** argv)
         return 2;
     FailTestsOnToolkitAsserts();
     RegisterImageHandlers();
-    return RUN_ALL_TESTS();
+    PictureDecoder::SetProgram(LV_PICTURE_DECODER);
+    const int result = RUN_ALL_TESTS();
+    PictureDecoder::Destroy();
+    return result;
 }

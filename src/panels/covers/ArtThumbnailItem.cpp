@@ -4,24 +4,33 @@
 #include <string>
 #include <vector>
 #include <wx/dc.h>
+#include <wx/settings.h>
 
 #include "core/DisplayText.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
+#include "shell/PictureFailure.h"
 #include "tag/FileIO.h"
 #include "tag/ImageInfo.h"
 #include "tag/PictureType.h"
 
 namespace
 {
+const wxString kStopped = wxS("stopped");
+
 struct Entry
 {
     Cover cover;             // the tag's picture (identity)
     bool read = false;       // size and header known
     wxString upper;          // "<size>   <w>x<h>   <format>"; empty when unreadable
-    Cover source;            // the bytes to decode (a link's file); decoded once, then dropped
-    wxSize scaledFor;        // the image size the bitmap was made for
-    bool decoded = false;
+    ImageInfo info;          // the header's
+    Cover source;            // the bytes to decode (a link's file); dropped once decoded
+    wxSize scaledFor;        // the image size asked for
+    bool asked = false;      // the decoder was asked for that size
+    bool decoded = false;    // its answer came (pixels or failure)
+    std::weak_ptr<PictureJob> job;
     wxBitmap bitmap;
+    wxString failure;
 };
 
 std::vector<Entry>& Entries()
@@ -30,12 +39,19 @@ std::vector<Entry>& Entries()
     return entries;
 }
 
+Entry* FindEntry(const Cover& cover)
+{
+    for (Entry& e : Entries())
+        if (e.cover.isSame(cover))
+            return &e;
+    return nullptr;
+}
+
 Entry& EntryOf(const Cover& cover)
 {
+    if (Entry* e = FindEntry(cover))
+        return *e;
     std::vector<Entry>& entries = Entries();
-    for (Entry& e : entries)
-        if (e.cover.isSame(cover))
-            return e;
     entries.emplace_back();
     entries.back().cover = cover;
     return entries.back();
@@ -58,6 +74,7 @@ void Read(Entry& e, const wxString& mp3Path)
         {
             e.upper = UpperCaption(static_cast<long long>(e.cover.bytes().size()), info,
                                    ArtThumbnailItem::FormatName(e.cover.mimeType()));
+            e.info = info;
             e.source = e.cover;
         }
         return;
@@ -71,29 +88,53 @@ void Read(Entry& e, const wxString& mp3Path)
     const long long size = static_cast<long long>(bytes.size());
     e.source = Cover::fromBytes(std::move(bytes), ImageFormatMime(info.format));
     e.upper = UpperCaption(size, info, ArtThumbnailItem::FormatName(ImageFormatMime(info.format)));
+    e.info = info;
 }
 
-void Decode(Entry& e, const wxSize& box)
+// The decoder's answer for the picture at that size, if it is still shown.
+void Arrived(const Cover& cover, const wxSize& box, const PictureResult& result)
 {
-    e.decoded = true;
-    e.scaledFor = box;
-    if (!e.source.isOk())
+    Entry* e = FindEntry(cover);
+    if (!e || e->scaledFor != box || e->decoded)
         return;
-    wxImage image = DecodePicture(e.source);
+    e->decoded = true;
+    if (result.image.IsOk())
+        e->bitmap = wxBitmap(result.image);
+    else
+        e->failure = result.failure;
     // A link's bytes are needed no more; an embedded picture's stay with the tag.
-    e.source = Cover::none();
-    if (!image.IsOk())
-        return;
-    const double sx = double(box.x) / image.GetWidth();
-    const double sy = double(box.y) / image.GetHeight();
-    if (sx < 1 || sy < 1)
-    {
-        const double scale = std::min(sx, sy);
-        image.Rescale(std::max(1, int(image.GetWidth() * scale)), std::max(1, int(image.GetHeight() * scale)),
-                      wxIMAGE_QUALITY_NORMAL);
-    }
-    e.bitmap = wxBitmap(image);
+    if (e->cover.isLink())
+        e->source = Cover::none();
+    ThumbnailCache::arrived()(cover);
 }
+
+// Asks the decoder for the picture scaled into `box`, unless it was asked already; the
+// job that keeps it wanted.
+std::shared_ptr<PictureJob> Ask(Entry& e, const wxSize& box)
+{
+    if (e.asked && e.scaledFor == box)
+        return e.job.lock();
+    e.asked = true;
+    e.decoded = false;
+    e.scaledFor = box;
+    e.bitmap = wxBitmap();
+    e.failure.clear();
+    if (!e.source.isOk() && !e.cover.isLink() && e.cover.hasPicture())
+        e.source = e.cover;   // another size: decode the embedded picture again
+    if (!e.source.isOk())
+    {
+        e.decoded = true;
+        return nullptr;
+    }
+    const Cover cover = e.cover;
+    std::shared_ptr<PictureJob> job =
+        ShowPicture(e.source, box, [cover, box](const PictureResult& result) { Arrived(cover, box, result); });
+    if (!job)
+        e.decoded = true;
+    e.job = job;
+    return job;
+}
+
 } // namespace
 
 void ThumbnailCache::keepOnly(const std::vector<Cover>& covers)
@@ -105,11 +146,34 @@ void ThumbnailCache::keepOnly(const std::vector<Cover>& covers)
                                                          [&e](const Cover& c) { return e.cover.isSame(c); });
                                  }),
                   entries.end());
+    // A picture stopped is asked for again when shown again.
+    for (Entry& e : entries)
+        if (e.failure == kStopped)
+            e.asked = false;
 }
 
 void ThumbnailCache::clear()
 {
     Entries().clear();
+}
+
+void ThumbnailCache::stop()
+{
+    for (Entry& e : Entries())
+        if (e.asked && !e.decoded)
+        {
+            if (std::shared_ptr<PictureJob> job = e.job.lock())
+                job->cancel();
+            e.decoded = true;
+            e.failure = kStopped;
+            arrived()(e.cover);
+        }
+}
+
+boost::signals2::signal<void(const Cover&)>& ThumbnailCache::arrived()
+{
+    static boost::signals2::signal<void(const Cover&)> signal;
+    return signal;
 }
 
 ArtThumbnailItem::ArtThumbnailItem(const Cover& cover, const wxString& mp3Path)
@@ -131,7 +195,7 @@ wxString ArtThumbnailItem::FormatName(const wxString& mime)
     return name;
 }
 
-bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl&, bool)
+bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl& ctrl, bool)
 {
     if (!m_cover.isOk())
         return false;
@@ -146,6 +210,11 @@ bool ArtThumbnailItem::LoadThumbnail(ThumbnailCtrl&, bool)
     if (!e.read)
         Read(e, m_mp3Path);
     m_upperCaption1 = e.upper;
+    // A picture that will show is asked for now: it decodes while the window lays out
+    // and paints the rest.
+    for (int n = 0; n < ctrl.GetItemCount(); ++n)
+        if (ctrl.GetItem(n) == this && ctrl.IsItemInView(n))
+            bitmap(ctrl.GetThumbnailImageSize());
     return !e.upper.empty();
 }
 
@@ -156,20 +225,55 @@ wxBitmap ArtThumbnailItem::bitmap(const wxSize& imageSize)
     Entry& e = EntryOf(m_cover);
     if (!e.read)
         Read(e, m_mp3Path);
-    if (!e.decoded || e.scaledFor != imageSize)
-    {
-        if (e.decoded && !e.source.isOk() && !m_cover.isLink())
-            e.source = m_cover;   // another size: decode the embedded picture again
-        Decode(e, imageSize);
-    }
+    if (!e.asked || e.scaledFor != imageSize)
+        m_job = Ask(e, imageSize);
+    else if (!e.decoded && !m_job)
+        m_job = e.job.lock();
+    if (e.decoded)
+        m_job.reset();
     return e.bitmap;
+}
+
+wxSize ArtThumbnailItem::bitmapSize(const wxSize& imageSize)
+{
+    const wxBitmap shown = bitmap(imageSize);
+    return shown.IsOk() ? shown.GetSize() : wxSize();
+}
+
+wxString ArtThumbnailItem::failure() const
+{
+    const Entry* e = m_cover.isOk() ? FindEntry(m_cover) : nullptr;
+    return e && e->decoded ? e->failure : wxString();
 }
 
 bool ArtThumbnailItem::DrawImage(wxDC& dc, ThumbnailCtrl& ctrl, const wxRect& area, int)
 {
     const wxBitmap bmp = bitmap(ctrl.GetThumbnailImageSize());
     if (bmp.IsOk())
+    {
         dc.DrawBitmap(bmp, area.x + (area.width - bmp.GetWidth()) / 2, area.y + (area.height - bmp.GetHeight()) / 2,
                       false);
+        return true;
+    }
+    const Entry* e = FindEntry(m_cover);
+    if (!e)
+        return true;
+    const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    if (!e->decoded)
+    {
+        // Coming: a frame of the size the picture will have.
+        if (!e->info.hasSize())
+            return true;
+        const double scale = std::min({1.0, double(area.width) / e->info.width, double(area.height) / e->info.height});
+        const wxSize shown(std::max(1, int(e->info.width * scale)), std::max(1, int(e->info.height * scale)));
+        dc.SetPen(wxPen(grey, 1, wxPENSTYLE_SHORT_DASH));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(area.x + (area.width - shown.x) / 2, area.y + (area.height - shown.y) / 2, shown.x,
+                                shown.y));
+        return true;
+    }
+    if (e->failure.empty())
+        return true;
+    DrawPictureFailure(dc, area, e->failure, grey);
     return true;
 }

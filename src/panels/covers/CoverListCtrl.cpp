@@ -77,6 +77,12 @@ CoverListCtrl::CoverListCtrl(wxWindow* parent, const wxString& name)
     m_thumbs->SetSpacing(10);
     m_thumbs->Bind(EVT_THUMBNAIL_LEFT_DCLICK,
                    [this](ThumbnailEvent&) { RunPaneCommand(kCommands, *this, ID_Tool_ArtEdit); });
+    m_thumbs->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            ThumbnailCache::stop();
+        else
+            event.Skip();
+    });
 
     sizer->Add(m_toolBar, 0, wxEXPAND | wxALL, 0);
     sizer->Add(m_thumbs, 1, wxEXPAND | wxALL, 0);
@@ -93,6 +99,7 @@ CoverListCtrl::CoverListCtrl(wxWindow* parent, const wxString& name)
     m_fileRefreshed = current->fileRefreshed.connect([this] { rebuild(); });
     m_fieldChanged = current->fieldChanged.connect([this](MP3FieldCode code) { onFieldChanged(code); });
     m_modeChanged = CurrentTagMode::Instance()->changed.connect([this](TagMode mode) { onTagModeChanged(mode); });
+    m_arrived = ThumbnailCache::arrived().connect([this](const Cover& cover) { onPictureArrived(cover); });
     // A pane made while a file is current shows it at once.
     onFileChanged(current->file());
 }
@@ -103,6 +110,7 @@ CoverListCtrl::~CoverListCtrl()
     m_fileRefreshed.disconnect();
     m_fieldChanged.disconnect();
     m_modeChanged.disconnect();
+    m_arrived.disconnect();
     if (--s_panes == 0)
         ThumbnailCache::clear();
 }
@@ -173,8 +181,26 @@ void CoverListCtrl::catchUp()
 void CoverListCtrl::onIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_behind && IsShownOnScreen())
+    const bool shown = IsShownOnScreen();
+    if (m_behind && shown)
         rebuild();
+    else if (!shown && m_file && m_thumbs->GetItemCount() > 0)
+    {
+        // Gone from the screen: its pictures are wanted no more.
+        m_behind = true;
+        m_thumbs->RemoveAllItems();
+    }
+}
+
+void CoverListCtrl::onPictureArrived(const Cover& cover)
+{
+    for (int i = 0; i < m_thumbs->GetItemCount(); ++i)
+    {
+        const auto* item = dynamic_cast<const ArtThumbnailItem*>(m_thumbs->GetItem(i));
+        wxRect rect;
+        if (item && item->cover().isSame(cover) && m_thumbs->GetItemRectImage(rect, i))
+            m_thumbs->RefreshRect(rect);
+    }
 }
 
 void CoverListCtrl::onFieldChanged(MP3FieldCode code)

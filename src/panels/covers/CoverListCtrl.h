@@ -19,7 +19,10 @@ class wxAuiToolBar;
 // on the signals their changes raise. The double click runs the edit tool's command.
 // The commands reach the thumbnails through CoverThumbs.
 // A pane not on screen only notes that it is behind and empties its list; it rebuilds
-// when it is shown (catchUp, or the next idle time), so hidden panes read no pictures.
+// when it is shown (catchUp, or the next idle time), so hidden panes read no pictures,
+// and a pane that goes off screen lets go of the pictures it was waiting for. The
+// thumbnails are repainted as their pictures come from the decoder; Esc in the
+// thumbnails stops the pictures still coming.
 class CoverListCtrl : public wxPanel, public CoverThumbs
 {
 public:
@@ -59,6 +62,7 @@ private:
     bool hasSelection() const;
     bool canChange(bool embed) const;
     void onIdle(wxIdleEvent& event);
+    void onPictureArrived(const Cover& cover);
 
     wxAuiToolBar* m_toolBar = nullptr;
     ThumbnailCtrl* m_thumbs = nullptr;
@@ -67,5 +71,5 @@ private:
     int m_fnum = -1;
     bool m_behind = false;
     long m_rebuilds = 0;
-    boost::signals2::scoped_connection m_fileChanged, m_fileRefreshed, m_fieldChanged, m_modeChanged;
+    boost::signals2::scoped_connection m_fileChanged, m_fileRefreshed, m_fieldChanged, m_modeChanged, m_arrived;
 };

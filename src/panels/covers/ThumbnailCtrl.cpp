@@ -291,6 +291,12 @@ bool ThumbnailCtrl::MoveFocus(int keyCode, int modifierFlags)
     return true;
 }
 
+bool ThumbnailCtrl::IsItemInView(int n) const
+{
+    wxRect box;
+    return GetItemRect(box, n) && box.Intersects(wxRect(GetClientSize()));
+}
+
 int ThumbnailCtrl::viewTop() const
 {
     int ppuX = 0, ppuY = 0;

@@ -110,6 +110,8 @@ public:
     bool GetItemRect(wxRect& rect, int n, bool transform = true) const;
     bool GetItemRectImage(wxRect& rect, int n, bool transform = true) const;
     bool GetRowCol(int n, const wxSize& clientSize, int& row, int& col) const;
+    // Whether item n's box shows, wholly or in part, in the window as it is scrolled.
+    bool IsItemInView(int n) const;
     // The item under a point in client coordinates; false between boxes.
     bool ItemAtPoint(const wxPoint& pt, int& n) const;
 

@@ -139,14 +139,14 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
     ASSERT_EQ_SOON(1, thumbs()->GetItemCount());
     EXPECT_EQ_SOON(wxS("URL: front.png"), item(0)->m_upperCaption2);
     EXPECT_TRUE(item(0)->m_upperCaption1.EndsWith(wxS("   150x100   PNG")));
-    EXPECT_EQ(wxSize(150, 100), item(0)->bitmap(wxSize(200, 200)).GetSize());
+    EXPECT_EQ_SOON(wxSize(150, 100), item(0)->bitmapSize(wxSize(200, 200)));
 
     cursorTo(1);
     ASSERT_EQ_SOON(wxS("2.50 KB   1000x800   JPEG"), item(0)->m_upperCaption1);
     ASSERT_EQ(1, thumbs()->GetItemCount());
     EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
     EXPECT_EQ(wxString(), item(0)->m_upperCaption2);
-    EXPECT_EQ(wxSize(200, 160), item(0)->bitmap(wxSize(200, 200)).GetSize());
+    EXPECT_EQ_SOON(wxSize(200, 160), item(0)->bitmapSize(wxSize(200, 200)));
     SaveScreenshot(frame, wxS("cover-pane-end-to-end"));
 
     // A Title typed into the grid leaves the thumbnails alone (the last row: Enter

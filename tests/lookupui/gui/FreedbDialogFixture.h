@@ -138,9 +138,11 @@ protected:
         return CoverFromImage(image);
     }
 
-    // The colour of a pixel of the cover preview.
+    // The colour of a pixel of the cover preview, once a cover that is coming came.
     wxColour coverPixel(int x, int y) const
     {
+        if (m_dlg->coverComing())
+            SettleUntil([this] { return !m_dlg->coverComing(); });
         const wxImage image = m_dlg->coverPreview()->GetBitmap().ConvertToImage();
         return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
     }

@@ -1,4 +1,6 @@
 #include "FreedbDialogFixture.h"
+#include "PictureBytes.h"
+#include "picture/PictureDecoder.h"
 
 #include "core/ConfigEx.h"
 #include "lookup/LookupSettings.h"
@@ -151,6 +153,10 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
         {"100 x 80, as it is", RedCover(100, 80), wxSize(100, 80)},
         {"90 x 400, to the height", RedCover(90, 400), wxSize(33, 150)},
         {"bytes that are no picture", Cover::fromBytes("not a picture", wxS("image/png")), wxSize()},
+        // Pictures that ended the program in the toolkit's decoders.
+        {"a TGA whose colour map starts at entry 16", Cover::fromBytes(TgaMapFromEntry16(), wxS("image/tga")),
+         wxSize()},
+        {"a PNM of maxval 0", Cover::fromBytes(PnmOfMaxvalZero(), wxS("image/pnm")), wxSize()},
         {"no cover", Cover::none(), wxSize()},
     };
     const wxColour red(255, 0, 0);
@@ -162,6 +168,8 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
             m_dlg->showCover(c.cover);
         else
             m_dlg->clearCover();
+        // The square is white until the decoder sent the picture.
+        ASSERT_FALSE_SOON(m_dlg->coverComing());
         const int side = FreedbDialog::kCoverSide;
         ASSERT_EQ(wxSize(side, side), m_dlg->coverPreview()->GetBitmap().GetSize());
         if (c.shown.x > 0)
@@ -179,6 +187,31 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
         }
         EXPECT_EQ(c.shown.x == side && c.shown.y == side ? red : *wxWHITE, coverPixel(side - 1, side - 1));
     }
+}
+
+// A cover still being decoded holds nothing: Stop abandons it (the decoder is ended),
+// and the next cover shows.
+TEST_F(FreedbDialogTest, StopAbandonsACoverStillComing)
+{
+    const DecoderLimits limits = PictureDecoder::Limits();
+    PictureDecoder::Destroy();
+    PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
+    open();
+    m_dlg->showCover(Cover::fromBytes(PngHeader(300, 300) + "LVTEST:sleep", wxS("image/png")));
+    PictureDecoder& decoder = PictureDecoder::Instance();
+    ASSERT_NE_SOON(0, decoder.pid());
+    const pid_t decoding = decoder.pid();
+    EXPECT_TRUE(m_dlg->coverComing());
+    m_dlg->setBusy();
+    ClickCentre(m_dlg->getButton());
+    EXPECT_FALSE(m_dlg->coverComing());
+    EXPECT_EQ(*wxWHITE, coverPixel(5, 5));
+    m_dlg->showCover(RedCover(40, 40));
+    EXPECT_EQ(wxColour(255, 0, 0), coverPixel(5, 5));
+    EXPECT_NE(decoding, decoder.pid());
+    PictureDecoder::Destroy();
+    PictureDecoder::SetProgram(LV_PICTURE_DECODER);
+    PictureDecoder::SetLimits(limits);
 }
 
 // Cancel, the close box and Escape run the controller's close once and end the run

@@ -223,7 +223,7 @@ TEST_F(MusicBrainzDialogTest, TheTracksShowWhileTheCoversFollow)
         wxString label;
         bool running = false;
     } seen;
-    Steps steps({{[&] { return foundRows() == 3 && covers() == 1 && bluePending(); },
+    Steps steps({{[&] { return foundRows() == 3 && covers() == 1 && bluePending() && !m_dlg->coverComing(); },
                   [&] { seen = {foundRows(), covers(), coverPixel(5, 5), label(), m_dlg->controller().requestRunning()}; }},
                  // Apply comes on by itself while the cover comes.
                  {[&] { return m_dlg->applyButton()->IsEnabled(); }, [] {}},
@@ -261,7 +261,7 @@ class StopOrApplyWhileACoverComes : public MusicBrainzDialogTest, public ::testi
 TEST_P(StopOrApplyWhileACoverComes, KeepsWhatCame)
 {
     const bool stopFirst = GetParam();
-    Steps steps({{[&] { return foundRows() == 3 && covers() == 1 && bluePending(); },
+    Steps steps({{[&] { return foundRows() == 3 && covers() == 1 && bluePending() && !m_dlg->coverComing(); },
                   [&] { ClickCentre(stopFirst ? m_dlg->getButton() : m_dlg->applyButton()); }}},
                 [&] { m_discogs.release(); });
     ClickCentre(m_dlg->getButton());

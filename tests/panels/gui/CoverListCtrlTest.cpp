@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sys/stat.h>
 #include <wx/aui/auibar.h>
@@ -10,6 +11,7 @@
 #include "ScriptedPrompter.h"
 #include "TempSettings.h"
 #include "Mp3Maker.h"
+#include "PictureBytes.h"
 #include "Screenshot.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
@@ -24,6 +26,7 @@
 #include "panels/covers/ArtThumbnailItem.h"
 #include "panels/covers/CoverListCtrl.h"
 #include "panels/covers/ThumbnailCtrl.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FileIO.h"
@@ -86,6 +89,8 @@ protected:
         file(fnum)->id3v2().addCover(c);
     }
     ArtThumbnailItem* item(int n) { return dynamic_cast<ArtThumbnailItem*>(m_pane->thumbnails()->GetItem(n)); }
+    // The size of item n's thumbnail once the decoder sent it; none before.
+    wxSize shownSize(int n) { return item(n) ? item(n)->bitmapSize(wxSize(200, 200)) : wxSize(); }
     bool toolEnabled(int id)
     {
         m_pane->toolBar()->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
@@ -145,8 +150,9 @@ TEST_F(CoverListCtrlTest, ShowsThePicturesOfTheCurrentFileScaledWithTheirCaption
     EXPECT_EQ(wxS("Cover Back"), item(1)->m_lowerCaption1);
     EXPECT_EQ(wxS("URL: front.png"), item(2)->m_upperCaption2);
     EXPECT_EQ(ArtThumbnailItem::SizeText(small.size()) + wxS("   150x100   PNG"), item(2)->m_upperCaption1);
-    EXPECT_EQ(wxSize(200, 160), item(0)->bitmap(wxSize(200, 200)).GetSize());
-    EXPECT_EQ(wxSize(150, 100), item(1)->bitmap(wxSize(200, 200)).GetSize());
+    EXPECT_EQ_SOON(wxSize(200, 160), shownSize(0));
+    EXPECT_EQ_SOON(wxSize(150, 100), shownSize(1));
+    EXPECT_EQ_SOON(wxSize(150, 100), shownSize(2));
     // Painted once: each picture decoded once, however often it is drawn.
     ASSERT_TRUE(WaitPainted(m_pane));
     EXPECT_EQ(3, PictureDecodeCount() - decodedBefore);
@@ -203,7 +209,7 @@ TEST_F(CoverListCtrlTest, LinksThatAreNoPictureFilesGetNoImageAndNeverBlock)
         EXPECT_FALSE(item(i)->bitmap(wxSize(200, 200)).IsOk()) << i;
         EXPECT_TRUE(item(i)->m_upperCaption2.StartsWith(wxS("URL: "))) << i;
     }
-    EXPECT_EQ(wxSize(30, 20), item(5)->bitmap(wxSize(200, 200)).GetSize());
+    EXPECT_EQ_SOON(wxSize(30, 20), shownSize(5));
     // Drawn without blocking on the pipe.
     EXPECT_TRUE(WaitPainted(m_pane));
 }
@@ -282,4 +288,110 @@ TEST_F(CoverListCtrlTest, HiddenPaneReadsNothingUntilShown)
     m_pane->Show();
     EXPECT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
     EXPECT_EQ(rebuilds + 1, m_pane->rebuilds());
+}
+
+// Covers that ended the program in the toolkit's decoders, from files made elsewhere:
+// the program lives, and each thumbnail names its picture and says why it cannot be
+// shown; the picture beside them shows.
+TEST_F(CoverListCtrlTest, CoversThatEndTheirDecoderAreNamedAndTheProgramLives)
+{
+    addEmbedded(0, TgaMapFromEntry16(), wxS("image/tga"));
+    addEmbedded(0, PnmOfMaxvalZero(), wxS("image/pnm"), 4);
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_PNG, 60, 40, 90), wxS("image/png"), 5);
+    makeCurrent(0);
+    ASSERT_EQ_SOON(3, m_pane->thumbnails()->GetItemCount());
+    ASSERT_TRUE(WaitPainted(m_pane));
+    EXPECT_EQ_SOON(wxS("it is damaged, or in a form the program cannot read"), item(0)->failure());
+    EXPECT_EQ_SOON(wxS("its decoder crashed"), item(1)->failure());
+    EXPECT_EQ_SOON(wxSize(60, 40), shownSize(2));
+    EXPECT_EQ(wxS("Cover Front"), item(0)->m_lowerCaption1);
+    EXPECT_EQ(ArtThumbnailItem::SizeText(PnmOfMaxvalZero().size()) + wxS("   4x4   PNM"), item(1)->m_upperCaption1);
+    EXPECT_EQ(wxString(), item(2)->failure());
+    ASSERT_TRUE(WaitPainted(m_pane));
+    SaveScreenshot(CaptureWindow(m_pane), wxS("cover-pane-cannot-be-shown"));
+}
+
+namespace
+{
+// The cover pane with the tests' decoder, whose test-only pictures make it sleep or
+// spin for ever.
+class CoverPaneWithBrokenDecoders : public CoverListCtrlTest
+{
+protected:
+    void SetUp() override
+    {
+        m_limits = PictureDecoder::Limits();
+        PictureDecoder::Destroy();
+        PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
+        DecoderLimits limits = m_limits;
+        limits.cpuSeconds = 600;
+        limits.deadline = std::chrono::seconds(600);
+        PictureDecoder::SetLimits(limits);
+        CoverListCtrlTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CoverListCtrlTest::TearDown();
+        PictureDecoder::Destroy();
+        PictureDecoder::SetProgram(LV_PICTURE_DECODER);
+        PictureDecoder::SetLimits(m_limits);
+    }
+
+    DecoderLimits m_limits;
+};
+} // namespace
+
+// A cover that never finishes decoding holds nothing: the window answers clicks while it
+// is decoded, another current file abandons it (the decoder is ended, not waited for),
+// and Esc stops it.
+TEST_F(CoverPaneWithBrokenDecoders, APictureBeingDecodedNeverHoldsTheWindow)
+{
+    const std::string sleeping = PngHeader(800, 600) + "LVTEST:sleep";
+    addEmbedded(0, sleeping, wxS("image/png"));
+    addEmbedded(1, EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90), wxS("image/png"));
+    makeCurrent(0);
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    ASSERT_TRUE(WaitPainted(m_pane));
+    PictureDecoder& decoder = PictureDecoder::Instance();
+    ASSERT_NE_SOON(0, decoder.pid());
+    const pid_t decoding = decoder.pid();
+
+    // Clicks are handled while the picture is decoded: the thumbnail is selected.
+    wxRect area;
+    m_pane->thumbnails()->GetItemRectImage(area, 0);
+    ClickAtScreen(m_pane->thumbnails()->ClientToScreen(area.GetPosition() + wxPoint(50, 50)));
+    EXPECT_EQ_SOON(std::vector<int>{0}, m_pane->thumbnails()->GetSelections());
+    EXPECT_EQ(wxSize(), shownSize(0));
+    EXPECT_EQ(wxString(), item(0)->failure());
+    SaveScreenshot(CaptureWindow(m_pane), wxS("cover-pane-coming"));
+
+    // Another current file: the decode is abandoned, the next picture decoded at once.
+    makeCurrent(1);
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ_SOON(wxSize(30, 20), shownSize(0));
+    EXPECT_NE(decoding, decoder.pid());
+
+    // Back to it, then Esc: stopped, said in the thumbnail; shown again, asked again.
+    makeCurrent(0);
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    ASSERT_TRUE(WaitPainted(m_pane));
+    ASSERT_TRUE(FocusByPointer(m_pane->thumbnails()));
+    PressKey(WXK_ESCAPE);
+    EXPECT_EQ_SOON(wxS("stopped"), item(0)->failure());
+    m_pane->rebuild();
+    ASSERT_TRUE(WaitPainted(m_pane));
+    EXPECT_EQ_SOON(wxString(), item(0)->failure());
+
+    // A 4.5 KB PNG that costs seconds and some 300 MB to decode: another file made
+    // current at once leaves it, and shows its own picture.
+    file(0)->id3v2().removeAllCovers();
+    addEmbedded(0, CostlyPng(), wxS("image/png"));
+    makeCurrent(1);
+    makeCurrent(0);
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    EXPECT_EQ(ArtThumbnailItem::SizeText(CostlyPng().size()) + wxS("   16384x2197   PNG"), item(0)->m_upperCaption1);
+    makeCurrent(1);
+    EXPECT_EQ_SOON(wxSize(30, 20), shownSize(0));
+    makeCurrent(0);
+    EXPECT_EQ_SOON(wxSize(200, 26), shownSize(0));
 }

@@ -1,0 +1,237 @@
+#include "picture/PictureDecoderMain.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "picture/ImageHandlers.h"
+#include "picture/PictureImage.h"
+#include "picture/ToolkitDecode.h"
+
+namespace
+{
+bool ReadAll(int fd, char* p, size_t n, bool& ended)
+{
+    ended = false;
+    size_t done = 0;
+    while (done < n)
+    {
+        const ssize_t r = ::read(fd, p + done, n - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+        {
+            ended = r == 0 && done == 0;
+            return false;
+        }
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* p, size_t n)
+{
+    while (n > 0)
+    {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool Argument(int argc, char** argv, const char* name, unsigned long long& value)
+{
+    const size_t n = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, n) == 0 && argv[i][n] == '=')
+        {
+            char* end = nullptr;
+            errno = 0;
+            value = std::strtoull(argv[i] + n + 1, &end, 10);
+            return errno == 0 && end != argv[i] + n + 1 && *end == '\0';
+        }
+    return false;
+}
+
+// The CPU bound of the next picture: what was used so far and its share. The kernel
+// sends SIGXCPU at the soft limit, which ends the process.
+void BoundNextPicture(unsigned long long cpuSeconds)
+{
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    rlimit cpu{};
+    if (::getrlimit(RLIMIT_CPU, &cpu) != 0)
+        return;
+    const rlim_t soft = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1 + cpuSeconds);
+    cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? soft : std::min(soft, cpu.rlim_max);
+    ::setrlimit(RLIMIT_CPU, &cpu);
+}
+
+// The pixels as the reply carries them: RGB rows, then the alpha plane.
+void PutPixels(const wxImage& image, DecodeReply& reply)
+{
+    const size_t n = size_t(image.GetWidth()) * image.GetHeight();
+    reply.width = static_cast<uint32_t>(image.GetWidth());
+    reply.height = static_cast<uint32_t>(image.GetHeight());
+    reply.alpha = image.HasAlpha();
+    reply.data.assign(reinterpret_cast<const char*>(image.GetData()), n * 3);
+    if (reply.alpha)
+        reply.data.append(reinterpret_cast<const char*>(image.GetAlpha()), n);
+}
+
+// The size a picture of `full` is shown at within `box`: made smaller to fit, never larger.
+wxSize FitInto(const wxSize& full, const wxSize& box)
+{
+    const double sx = double(box.x) / full.x;
+    const double sy = double(box.y) / full.y;
+    if (sx >= 1 && sy >= 1)
+        return full;
+    const double scale = std::min(sx, sy);
+    return wxSize(std::max(1, int(full.x * scale)), std::max(1, int(full.y * scale)));
+}
+
+void Decode(const DecodeRequest& request, DecodeReply& reply)
+{
+    const wxSize box(int(std::min<uint32_t>(request.boxWidth, 1u << 16)),
+                     int(std::min<uint32_t>(request.boxHeight, 1u << 16)));
+    const bool scaled = box.x > 0 || box.y > 0;
+    switch (request.kind)
+    {
+    case DecodeKind::Whole:
+        if (ToolkitDecodesWhole(request.bytes, request.format))
+        {
+            const ImageInfo info = ImageInfo::Sniff(request.bytes);
+            reply.status = DecodeStatus::Done;
+            reply.format = request.format;
+            reply.fullWidth = static_cast<uint32_t>(std::max(0, info.width));
+            reply.fullHeight = static_cast<uint32_t>(std::max(0, info.height));
+        }
+        return;
+    case DecodeKind::Convert:
+    {
+        const wxImage image = ToolkitDecode(request.bytes, request.format);
+        if (image.IsOk() && EncodePicture(image, request.target, reply.data))
+        {
+            reply.status = DecodeStatus::Done;
+            reply.format = request.target;
+            reply.fullWidth = static_cast<uint32_t>(image.GetWidth());
+            reply.fullHeight = static_cast<uint32_t>(image.GetHeight());
+        }
+        else
+            reply.data.clear();
+        return;
+    }
+    case DecodeKind::Probe:
+    case DecodeKind::Show:
+        break;
+    }
+    // A JPEG shown smaller is decoded at the scale nearest above the size shown.
+    wxSize atLeast;
+    const ImageInfo header = ImageInfo::Sniff(request.bytes);
+    if (request.kind == DecodeKind::Show && scaled && header.format == ImageFormat::Jpeg && header.hasSize())
+        atLeast = FitInto(wxSize(header.width, header.height),
+                          wxSize(box.x > 0 ? box.x : header.width, box.y > 0 ? box.y : header.height));
+    wxImage image = ToolkitDecode(request.bytes, request.format, atLeast);
+    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+        return;
+    wxSize full(image.GetWidth(), image.GetHeight());
+    if (image.HasOption(wxIMAGE_OPTION_ORIGINAL_WIDTH) && image.HasOption(wxIMAGE_OPTION_ORIGINAL_HEIGHT))
+        full = wxSize(image.GetOptionInt(wxIMAGE_OPTION_ORIGINAL_WIDTH),
+                      image.GetOptionInt(wxIMAGE_OPTION_ORIGINAL_HEIGHT));
+    if (full.x <= 0 || full.y <= 0 || int64_t(full.x) * full.y > Cover::MaxDecodePixels)
+        return;
+    reply.status = DecodeStatus::Done;
+    reply.format = ImageFormatOfToolkitType(image.GetType());
+    reply.fullWidth = static_cast<uint32_t>(full.x);
+    reply.fullHeight = static_cast<uint32_t>(full.y);
+    if (request.kind == DecodeKind::Probe)
+        return;
+    if (scaled)
+    {
+        const wxSize shown = FitInto(full, wxSize(box.x > 0 ? box.x : full.x, box.y > 0 ? box.y : full.y));
+        if (shown != image.GetSize())
+            image.Rescale(shown.x, shown.y, wxIMAGE_QUALITY_NORMAL);
+    }
+    PutPixels(image, reply);
+}
+} // namespace
+
+DecodeReply HandleDecodeRequest(const DecodeRequest& request)
+{
+    DecodeReply reply;
+    reply.id = request.id;
+    try
+    {
+        Decode(request, reply);
+    }
+    catch (const std::bad_alloc&)
+    {
+        reply = DecodeReply();
+        reply.id = request.id;
+        reply.status = DecodeStatus::OutOfMemory;
+    }
+    return reply;
+}
+
+int PictureDecoderMain(int argc, char** argv)
+{
+    unsigned long long cpuSeconds = 0, addressSpace = 0, parent = 0;
+    if (!Argument(argc, argv, "--cpu-seconds", cpuSeconds) || !Argument(argc, argv, "--address-space", addressSpace) ||
+        !Argument(argc, argv, "--parent", parent) || cpuSeconds == 0)
+        return 2;
+    // Ends with the program, also when the program is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (static_cast<unsigned long long>(::getppid()) != parent)
+        return 2;
+    // A crash leaves no core file behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (addressSpace > 0)
+    {
+        const rlimit as{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
+        if (::setrlimit(RLIMIT_AS, &as) != 0)
+            return 2;
+    }
+    // Only the two pipes and the error output are the decoder's.
+    ::close_range(3, ~0u, 0);
+
+    wxInitializer init;
+    if (!init.IsOk())
+        return 2;
+    wxLog::EnableLogging(false);
+    RegisterImageHandlers();
+
+    for (;;)
+    {
+        char header[decode_protocol::kRequestHeaderBytes];
+        bool ended = false;
+        if (!ReadAll(0, header, sizeof header, ended))
+            return ended ? 0 : 2;
+        DecodeRequest request;
+        uint32_t length = 0;
+        if (!decode_protocol::ParseRequestHeader(header, request, length))
+            return 2;
+        request.bytes.resize(length);
+        if (length > 0 && !ReadAll(0, &request.bytes[0], length, ended))
+            return 2;
+        BoundNextPicture(cpuSeconds);
+        const DecodeReply reply = HandleDecodeRequest(request);
+        const std::string head = decode_protocol::EncodeReplyHeader(reply);
+        if (!WriteAll(1, head.data(), head.size()) || !WriteAll(1, reply.data.data(), reply.data.size()))
+            return 2;
+    }
+}
