@@ -81,13 +81,16 @@ int OpenOwnFolder(const std::string& path, MakeFolder make)
     if (!PassableFolder(st))
         return Refuse(dir, EPERM);
     int links = 0;
+    int made = 0;
     while (!names.empty())
     {
         const std::string name = names.front();
         IoStats::add(IoStats::Stat);
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         {
-            if (errno != ENOENT || make == MakeFolder::No)
+            // A folder made that is gone again at once, time after time, is given up.
+            constexpr int kMaxMade = 100;
+            if (errno != ENOENT || make == MakeFolder::No || ++made > kMaxMade)
                 return Refuse(dir, errno);
             if (make == MakeFolder::Synced && Faults::hit(true))
                 return Refuse(dir, LastError());

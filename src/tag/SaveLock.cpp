@@ -140,10 +140,13 @@ int OpenUserLock(const LockPlace& place, bool make, struct stat& named)
     IoStats::add(IoStats::Open);
     const int fd = ::openat(dir, place.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (make ? O_CREAT : 0),
                             0600);
-    int err = errno;
+    const int err = errno;
     Close(dir);
     if (fd < 0)
-        return errno = err, -1;
+    {
+        errno = err;
+        return -1;
+    }
     IoStats::add(IoStats::Stat);
     if (::fstat(fd, &named) == 0 && IsOwnFile(named))
         return fd;
