@@ -1171,12 +1171,12 @@ TEST(SettingsStore, NotesOnlyFromAFolderOfTheUsersOwnAndOnlyTheUsers)
         const wxString folder = dir.file(wxS("Lumivox"));
         const wxString file = folder + wxS("/Lumivox.conf");
         MakeDir(folder);
-        ASSERT_TRUE(WriteAll(file, "[Lookup]\nserver=musicbrainz.org\n"));
+        ASSERT_TRUE(WriteAll(file, "[Lookup/musicbrainz]\nserver=musicbrainz.org\n"));
         ASSERT_EQ(0, ::chmod(fio::PathBytes(runtime.path()).c_str(), c.runtimeMode == 0 ? 0700 : c.runtimeMode));
         EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
         const wxString note = (c.runtimeMode == 0 ? folder : runtime.path()) + wxS("/Lumivox.conf.unwritten");
-        ASSERT_TRUE(WriteAll(note, fio::PathBytes(file) + "\nsaid=Words of another user.\n[Written/Lookup]\n"
-                                                          "server=evil.example\n"));
+        ASSERT_TRUE(WriteAll(note, fio::PathBytes(file) + "\nsaid=Words of another user.\n"
+                                                          "[Written/Lookup/musicbrainz]\nserver=evil.example\n"));
         ASSERT_EQ(0, ::chmod(fio::PathBytes(note).c_str(), 0600));
         if (c.noteOthers)
         {
@@ -1187,7 +1187,7 @@ TEST(SettingsStore, NotesOnlyFromAFolderOfTheUsersOwnAndOnlyTheUsers)
             ASSERT_TRUE(GiveToAnotherUser(runtime.path()));
         }
         EXPECT_TRUE(StartAndWrite(file).empty());
-        EXPECT_EQ(std::optional<wxString>(wxS("musicbrainz.org")), OnDisk(file, wxS("/Lookup/server")));
+        EXPECT_EQ(std::optional<wxString>(wxS("musicbrainz.org")), OnDisk(file, wxS("/Lookup/musicbrainz/server")));
         EXPECT_TRUE(wxFileExists(note));
     }
 }
