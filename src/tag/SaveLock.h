@@ -25,8 +25,8 @@ namespace fio
 //   window or process, and is waited for (SaveWaits); any other lock in the way
 //   is another program's, and the save is refused at once. Other machines see it
 //   where the disk has locks; where it has none (ENOLCK, EINVAL, EOPNOTSUPP,
-//   ENOSYS) the save goes on without it and says so once per folder
-//   (SaveNote::NoLocks).
+//   ENOSYS) the save goes on without it and says so once per folder, at the
+//   first save into it whatever becomes of that save (SaveNote::NoLocks).
 // - The user's: one byte per inode number in a lock file on a local disk, held by
 //   a save of this program and waited for like the disk's. It keeps the user's
 //   windows on this machine apart on any disk, and through views of a file whose
