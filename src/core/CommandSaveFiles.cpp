@@ -119,7 +119,12 @@ void FileRound::note(int fnum, bool done, const wxString& newName)
         // What the failed save could not undo follows its reason.
         wxString line = ShownName(fc.filePath(fnum)) + wxS(": ") + SaveFailureReason(*f, newName);
         for (const SaveNote& n : f->takeFailureNotes())
-            line << wxS("; ") << FailureNoteText(n, f->fullPath());
+        {
+            if (n.kind == SaveNote::NoLocks)
+                m_noLocks.push_back(n);
+            else
+                line << wxS("; ") << FailureNoteText(n, f->fullPath());
+        }
         m_failures.push_back(line);
     }
 }
@@ -142,7 +147,7 @@ void FileRound::takeNotes(int fnum)
         else if (n.kind == SaveNote::FolderNotSynced)
             m_unsynced.push_back(shown + wxS(": ") + fio::ErrorText(n.error));
         else if (n.kind == SaveNote::NoLocks)
-            m_noLocks.push_back(n.detail);
+            m_noLocks.push_back(n);
     }
     if (!leftOut.empty())
         m_notes.push_back(shown + wxS(": ") + leftOut);

@@ -74,7 +74,7 @@ private:
     std::vector<wxString> m_failures;   // per failed file: its path and why
     std::vector<wxString> m_notes;      // per saved file: its path and what was left out
     std::vector<wxString> m_unsynced;   // per saved file whose folder was not synced: its path and why
-    std::vector<wxString> m_noLocks;    // the folders whose disk refuses locks, each once
+    std::vector<SaveNote> m_noLocks;    // the folders whose disk refuses locks, each once
     wxString m_stopped;                 // what Stop left
 };
 

@@ -249,22 +249,27 @@ wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines)
                            lines);
 }
 
-wxString NoLocksMessage(const std::vector<wxString>& folders)
+wxString NoLocksMessage(const std::vector<SaveNote>& notes)
 {
-    std::vector<wxString> shown;
-    shown.reserve(folders.size());
-    for (const wxString& folder : folders)
-        shown.push_back(ShownName(folder));
-    return FileListMessage(
-        folders.size() == 1
-            ? wxString(wxS("The disk of this folder does not lock files. Saves of this program on this computer "
-                           "still wait for each other there, but another program or another computer may change "
-                           "a file while it is saved:"))
-            : wxString::Format(wxS("The disks of these %zu folders do not lock files. Saves of this program on this "
-                                   "computer still wait for each other there, but another program or another "
-                                   "computer may change a file while it is saved:"),
-                               folders.size()),
-        shown);
+    std::vector<wxString> apart, alone;
+    for (const SaveNote& n : notes)
+        (n.error == 0 ? apart : alone).push_back(ShownName(n.detail));
+    const auto part = [](const std::vector<wxString>& folders, const wxString& why) {
+        if (folders.empty())
+            return wxString();
+        const wxString disks = folders.size() == 1
+                                   ? wxString(wxS("The disk of this folder does not lock files"))
+                                   : wxString::Format(wxS("The disks of these %zu folders do not lock files"),
+                                                      folders.size());
+        return FileListMessage(disks + why, folders);
+    };
+    const wxString kept = part(apart, wxS(". Saves of this program on this computer still wait for each other "
+                                          "there, but another program or another computer may change a file while "
+                                          "it is saved:"));
+    const wxString unkept = part(alone, wxS(", and this program found no folder of the user's own for its lock "
+                                            "file: other windows of this program, another program or another "
+                                            "computer may change a file while it is saved:"));
+    return kept + (kept.empty() || unkept.empty() ? wxS("") : wxS("\n\n")) + unkept;
 }
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)

@@ -46,8 +46,10 @@ wxString FailureNoteText(const SaveNote& note, const wxString& path);
 wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines);
 
 // The message part naming the folders whose disk refuses file locks (a network
-// or FUSE disk), found by the saves, each folder once while the program runs.
-wxString NoLocksMessage(const std::vector<wxString>& folders);
+// or FUSE disk), found by the saves (SaveNote::NoLocks), each folder once while the
+// program runs: those where the user's lock keeps this program's windows apart,
+// then those where no lock file of the user's could be had either.
+wxString NoLocksMessage(const std::vector<SaveNote>& notes);
 
 // The parts of a load's message that tell of interrupted saves found (one part per
 // kind: files put back, files left as they are with the old content kept beside

@@ -3,6 +3,7 @@
 #include "core/ConfigEx.h"
 #include "core/AppNames.h"
 #include "tag/FileIO.h"
+#include "tag/OwnFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -235,31 +237,74 @@ void ForEachEntry(wxConfigBase& cfg, const wxString& group,
         ForEachEntry(cfg, group, fn, below + wxS("/") + g);
 }
 
+// The entries of `group` and its subgroups (paths below it), in order.
+std::vector<std::pair<wxString, wxString>> Entries(wxConfigBase& cfg, const wxString& group)
+{
+    std::vector<std::pair<wxString, wxString>> entries;
+    ForEachEntry(cfg, group, [&](const wxString& key, const wxString& value) { entries.emplace_back(key, value); });
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 // Word that a write left for the next start (the window may be gone by then): a
 // note of its own for each store, "<file>.unwritten", "<file>.unwritten2", ...
 // beside the settings file, or, when that folder cannot be written, in the user's
-// runtime folder. Its first line is the settings file's path, the rest a settings
-// document: "said", what the next start says; "readOnly" for a write refused
-// because the file is read-only, and "told" once that was said; and the keys the
-// store changed and did not write: under "Written" with their values, under
-// "Deleted" the keys and under "DeletedGroups" the groups it deleted.
+// runtime folder; only in a folder of the user's own that no one else may write
+// (OwnFolder), and only a note of the user's is read. Its first line is the
+// settings file's path, the rest a settings document: "said", what the next start
+// says; "readOnly" for a write refused because the file is read-only, and "told"
+// once that was said; and the keys the store changed and did not write: under
+// "Written" with their values, under "Deleted" the keys and under "DeletedGroups"
+// the groups it deleted. With "keptRead", "Read" holds the value each of those keys
+// had when the store read it (none: it had none) and "ReadGroups" the entries of
+// each group deleted, so that a later value in the file is not written over.
 struct Note
 {
     wxString said;
     bool readOnly = false;
     bool told = false;
     std::unique_ptr<wxFileConfig> doc;   // none for the text alone, as an earlier version left it
+    std::string bytes;                   // as read
 };
 
 constexpr int kMaxNotes = 100;
 
 std::vector<wxString> NoteFolders(const wxString& path)
 {
-    std::vector<wxString> folders{fio::FolderOf(path)};
+    std::vector<wxString> candidates{fio::FolderOf(path)};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/')
-        folders.push_back(wxString(runtime, *wxConvFileName));
+        candidates.push_back(wxString(runtime, *wxConvFileName));
+    std::vector<wxString> folders;
+    for (const wxString& folder : candidates)
+        if (fio::IsOwnFolder(fio::PathBytes(folder)))
+            folders.push_back(folder);
     return folders;
+}
+
+// The bytes of the note `file` when it is the user's own (a regular file that no
+// one else may write, not a link).
+bool ReadOwnNote(const wxString& file, std::string& bytes)
+{
+    const std::string path = fio::PathBytes(file);
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    fio::File f;
+    f.adopt(fd, file);
+    struct stat st;
+    if (!f.status(st) || !fio::IsOwnFile(st) || uint64_t(st.st_size) > kMaxSettingsBytes)
+        return false;
+    bytes.resize(size_t(st.st_size));
+    size_t total = 0;
+    while (total < bytes.size())
+    {
+        const long long n = f.readSome(&bytes[total], bytes.size() - total);
+        if (n <= 0)
+            return false;
+        total += size_t(n);
+    }
+    return true;
 }
 
 wxString NoteName(const wxString& folder, const wxString& path, int n)
@@ -313,9 +358,10 @@ std::optional<Note> ReadNote(const wxString& file, const wxString& path)
 {
     std::string bytes;
     const std::string head = (path + wxS("\n")).utf8_string();
-    if (!fio::ReadRegularFile(file, kMaxSettingsBytes, bytes) || bytes.compare(0, head.size(), head) != 0)
+    if (!ReadOwnNote(file, bytes) || bytes.compare(0, head.size(), head) != 0)
         return std::nullopt;
     Note note;
+    note.bytes = bytes;
     {
         QuietLog quiet;
         wxMemoryInputStream in(bytes.data() + head.size(), bytes.size() - head.size());
@@ -454,8 +500,10 @@ public:
             return true;
         if (m_changedKeys.empty() && m_changedGroups.empty())
         {
-            // Nothing to write; the file is made private all the same.
+            // Nothing to write; the file is made private all the same. Notes taken
+            // whose keys all gave way to later values have nothing left to keep.
             MakePrivate(m_path);
+            removeTaken();
             return true;
         }
         std::string bytes;
@@ -479,7 +527,10 @@ public:
         {
             m_changedKeys.clear();
             m_changedGroups.clear();
+            m_readValues.clear();
+            m_readGroups.clear();
             m_note.remove(m_path);
+            removeTaken();
         }
         else if (readOnly)
             refused();
@@ -488,41 +539,85 @@ public:
         return ok;
     }
 
-    // The keys of a note left by an earlier write that failed, applied over the
-    // file's: they count as this store's changes.
-    void applyKept(wxFileConfig& kept)
+    // The changes a note left by an earlier write that failed keeps, applied over
+    // the file's when they count as this store's changes: those whose key the file
+    // still holds with the value the note's store read, as the file was opened
+    // (all of them for a note of an earlier version, which kept no such values).
+    struct KeptChange
     {
-        ForEachEntry(kept, wxS("/DeletedGroups"), [this](const wxString& group, const wxString&) {
-            DeleteGroup(group);
+        enum Kind
+        {
+            Write,
+            Delete,
+            DeleteGroup
+        } kind;
+        wxString key;
+        wxString value;
+    };
+    std::vector<KeptChange> keptChanges(wxFileConfig& kept)
+    {
+        std::vector<KeptChange> changes;
+        const bool checked = kept.ReadBool(wxS("/keptRead"), false);
+        const auto asRead = [&](const wxString& key) {
+            wxString read, now;
+            const bool hadOne = kept.Read(wxS("/Read") + key, &read);
+            const bool hasOne = Read(key, &now);
+            return !checked || (hadOne == hasOne && (!hasOne || read == now));
+        };
+        ForEachEntry(kept, wxS("/DeletedGroups"), [&](const wxString& group, const wxString&) {
+            if (!checked || Entries(*this, group) == Entries(kept, wxS("/ReadGroups") + group))
+                changes.push_back(KeptChange{KeptChange::DeleteGroup, group, wxString()});
         });
-        ForEachEntry(kept, wxS("/Written"), [this](const wxString& key, const wxString& value) {
-            Write(key, value);
+        ForEachEntry(kept, wxS("/Written"), [&](const wxString& key, const wxString& value) {
+            if (asRead(key))
+                changes.push_back(KeptChange{KeptChange::Write, key, value});
         });
-        ForEachEntry(kept, wxS("/Deleted"), [this](const wxString& key, const wxString&) {
-            DeleteEntry(key, false);
+        ForEachEntry(kept, wxS("/Deleted"), [&](const wxString& key, const wxString&) {
+            if (asRead(key))
+                changes.push_back(KeptChange{KeptChange::Delete, key, wxString()});
         });
+        return changes;
     }
+    void apply(const std::vector<KeptChange>& changes)
+    {
+        for (const KeptChange& c : changes)
+        {
+            if (c.kind == KeptChange::DeleteGroup)
+                DeleteGroup(c.key);
+            else if (c.kind == KeptChange::Write)
+                Write(c.key, c.value);
+            else
+                DeleteEntry(c.key, false);
+        }
+    }
+    // A note whose keys this store took: removed once a write of them succeeded,
+    // unless it changed since (its window wrote it again meanwhile).
+    void took(const wxString& file, const std::string& bytes) { m_taken.emplace_back(file, bytes); }
 
     // Whether the store writes its file (it has one).
     bool writes() const { return !m_path.empty(); }
 
     bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override
     {
-        const bool had = HasEntry(key);
+        wxString old;
+        const bool had = wxFileConfig::DoReadString(key, &old);
         if (!wxFileConfig::DeleteEntry(key, groupIfEmptyAlso))
             return false;
         if (had)
-            m_changedKeys.insert(fullKey(key));
+            changed(fullKey(key), old);
         return true;
     }
 
     bool DeleteGroup(const wxString& key) override
     {
         const bool had = HasGroup(key);
+        const wxString group = fullKey(key);
+        if (had && m_readGroups.find(group) == m_readGroups.end())
+            m_readGroups.emplace(group, Entries(*this, group));
         if (!wxFileConfig::DeleteGroup(key))
             return false;
         if (had)
-            m_changedGroups.insert(fullKey(key));
+            m_changedGroups.insert(group);
         return true;
     }
 
@@ -534,7 +629,7 @@ protected:
         if (!wxFileConfig::DoWriteString(key, value))
             return false;
         if (!had || old != value)
-            m_changedKeys.insert(fullKey(key));
+            changed(fullKey(key), had ? std::optional<wxString>(old) : std::nullopt);
         return true;
     }
     // As the toolkit writes a number: its text.
@@ -549,6 +644,25 @@ private:
         return key.StartsWith(wxS("/")) ? key : GetPath() + wxS("/") + key;
     }
 
+    // A key changed since the last write: the value it had before (as read, or as
+    // last written) is the one a note of it keeps.
+    void changed(const wxString& key, const std::optional<wxString>& before)
+    {
+        m_changedKeys.insert(key);
+        m_readValues.emplace(key, before);
+    }
+
+    void removeTaken()
+    {
+        for (const auto& taken : m_taken)
+        {
+            std::string bytes;
+            if (ReadOwnNote(taken.first, bytes) && bytes == taken.second)
+                ::unlink(fio::PathBytes(taken.first).c_str());
+        }
+        m_taken.clear();
+    }
+
     // A write that failed: the note of this store (the window may be gone when the
     // next start says it) keeps the keys as they are now, and the standard error
     // output names where, once.
@@ -559,8 +673,15 @@ private:
         wxFileConfig doc(empty);
         doc.Write(wxS("/said"), what + wxS(" when the program last ran: the settings of that session were kept "
                                            "aside, and they are used now."));
+        doc.Write(wxS("/keptRead"), true);
         for (const wxString& group : m_changedGroups)
+        {
             doc.Write(wxS("/DeletedGroups") + group, wxString());
+            const auto read = m_readGroups.find(group);
+            if (read != m_readGroups.end())
+                for (const auto& entry : read->second)
+                    doc.Write(wxS("/ReadGroups") + group + entry.first, entry.second);
+        }
         for (const wxString& key : m_changedKeys)
         {
             wxString value;
@@ -568,6 +689,9 @@ private:
                 doc.Write(wxS("/Written") + key, value);
             else
                 doc.Write(wxS("/Deleted") + key, wxString());
+            const auto read = m_readValues.find(key);
+            if (read != m_readValues.end() && read->second)
+                doc.Write(wxS("/Read") + key, *read->second);
         }
         const bool left = m_note.leave(m_path, doc);
         if (m_failureTold)
@@ -684,15 +808,23 @@ private:
     LeftNote m_note;                      // left by a write that failed or was refused
     std::set<wxString> m_changedKeys;     // full paths
     std::set<wxString> m_changedGroups;   // full paths of groups deleted
+    // What the changed keys and groups held before their first change since the
+    // last write (a key without a value had none).
+    std::map<wxString, std::optional<wxString>> m_readValues;
+    std::map<wxString, std::vector<std::pair<wxString, wxString>>> m_readGroups;
+    std::vector<std::pair<wxString, std::string>> m_taken;   // notes taken: path, bytes
 };
 
-// The texts of the notes left for the settings file at `path`, each once: a note of
-// a write that failed is removed and its keys applied to `store`; one that said the
-// file is read-only stays, told, while the file is read-only.
+// The texts of the notes left for the settings file at `path`, each once: the keys
+// of a note of a write that failed are applied to `store` (those the file still
+// holds as they were read, all judged against the file as opened), and the note is
+// removed once the store wrote them; one that said the file is read-only stays,
+// told, while the file is read-only.
 wxString TakeNotes(const wxString& path, SettingsFile& store)
 {
     const bool readOnly = IsReadOnly(fio::RewriteFile::ResolveLink(path));
     std::vector<wxString> said;
+    std::vector<SettingsFile::KeptChange> changes;
     for (const wxString& file : NoteFiles(path))
     {
         std::optional<Note> note = ReadNote(file, path);
@@ -711,9 +843,15 @@ wxString TakeNotes(const wxString& path, SettingsFile& store)
             continue;
         }
         if (note->doc && !note->readOnly)
-            store.applyKept(*note->doc);
-        ::unlink(fio::PathBytes(file).c_str());
+        {
+            const std::vector<SettingsFile::KeptChange> kept = store.keptChanges(*note->doc);
+            changes.insert(changes.end(), kept.begin(), kept.end());
+            store.took(file, note->bytes);
+        }
+        else
+            ::unlink(fio::PathBytes(file).c_str());   // no keys to keep
     }
+    store.apply(changes);
     wxString texts;
     for (const wxString& text : said)
         texts += (texts.empty() ? wxString() : wxString(wxS("\n\n"))) + text;

@@ -29,11 +29,15 @@ wxString SettingsFilePath(const wxString& appName);
 // set aside as at the start and the store is written whole (said on the standard error
 // output). A write that fails (another window of this program, or another program,
 // kept the file locked; the disk failed) says so on the standard error output, once
-// per store, and keeps the store's changed keys in a private note of its own
-// ("<path>.unwritten", "<path>.unwritten2", ..., else in $XDG_RUNTIME_DIR), brought up
-// to date at each failed write; the next opening with a `notice` that writes its file
-// applies those keys over the file's, adds the note's text to the notice and removes
-// the note; a later write of the same store that succeeds removes it. A write refused
+// per store, and keeps the store's changed keys, with the values they had when the
+// store read them, in a private note of its own ("<path>.unwritten",
+// "<path>.unwritten2", ..., else in $XDG_RUNTIME_DIR; only in a folder of the user's
+// own that no one else may write), brought up to date at each failed write; a later
+// write of the same store that succeeds removes it. The next opening with a `notice`
+// that writes its file reads only notes of the user's, applies each kept key whose
+// value in the file is still the one its store read (a later value stays), adds the
+// note's text to the notice, and removes the note once a write of its keys succeeded
+// (a run that dies before leaves it for the next start). A write refused
 // for a read-only file says so on the standard error output and leaves a note without
 // keys, which the next such opening says once: it stays, told, while the file is
 // read-only, and goes at an opening that finds the file writable.

@@ -2,6 +2,7 @@
 
 #include "core/AppNames.h"
 #include "tag/FileIO.h"
+#include "tag/OwnFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,8 +43,11 @@ const wxString& TempFiles::folder()
 {
     if (m_folder.empty())
     {
+        // The runtime folder only when it is the user's own, which no one else may
+        // write; /tmp is sticky, so that no one else may take the folder made there.
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        m_folder = MakePrivateFolder(runtime ? runtime : "");
+        if (runtime && fio::IsOwnFolder(runtime))
+            m_folder = MakePrivateFolder(runtime);
         if (m_folder.empty())
             m_folder = MakePrivateFolder("/tmp");
     }

@@ -10,8 +10,9 @@ class File;
 }
 
 // The temporary files of this run (the play lists made to play files). They live in a
-// private folder (mode 0700, under $XDG_RUNTIME_DIR or else /tmp), are created
-// exclusively and are deleted with the folder when the object is destroyed at shutdown.
+// private folder (mode 0700, under $XDG_RUNTIME_DIR when it is a folder of the user's
+// own that no one else may write, else /tmp), are created exclusively and are deleted
+// with the folder when the object is destroyed at shutdown.
 class TempFiles
 {
 public:

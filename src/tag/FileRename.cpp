@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "tag/File.h"
@@ -263,21 +264,49 @@ wxString NameTakenReason()
     return wxS("another file took the name");
 }
 
-bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev, uint64_t ino, bool* taken)
+CheckedFile CheckedFile::Of(const struct stat& st)
 {
-    const auto checked = [&](const std::string& path) {
-        struct stat st;
-        return Lstat(path, &st) == 0 && uint64_t(st.st_dev) == dev && uint64_t(st.st_ino) == ino;
-    };
+    return CheckedFile{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                       int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+namespace
+{
+// Whether `path` names the file checked, as the disk answers now (a FUSE disk may
+// still answer through one name with what it had before another name's save).
+// The change time is left out where this program's own rename just changed it.
+bool NamesChecked(const std::string& path, const CheckedFile& checked, bool sameChangeTime)
+{
+    const std::string twin = CaseTwin(path);
+    struct statx sx;
+    IoStats::add(IoStats::Stat);
+    if (::statx(AT_FDCWD, twin.empty() ? path.c_str() : twin.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                STATX_BASIC_STATS, &sx) != 0)
+        return false;
+    return uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)) == checked.dev && sx.stx_ino == checked.ino &&
+           int64_t(sx.stx_size) == checked.size &&
+           (!sameChangeTime ||
+            int64_t(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec == checked.changed);
+}
+} // namespace
+
+bool ReplaceChecked(const std::string& from, const std::string& to, const CheckedFile& checked, bool* taken)
+{
     const auto nameTaken = [&] {
         if (taken)
             *taken = true;
         return Failed(EEXIST);
     };
+    // Another save that did not meet this one's locks (another window through
+    // another view of the folder) may have renamed its file in, or written this
+    // one in place, since the save checked it: the name must still hold the file
+    // as it was then.
+    if (!NamesChecked(to, checked, true))
+        return nameTaken();
     if (SysExchange(from, to) == 0)
     {
         // What came out must be the file checked; another goes back under its name.
-        if (checked(from))
+        if (NamesChecked(from, checked, false))
         {
             // The new content holds the name; the old one left here by a kill is
             // removed by the next load of the folder.
@@ -296,9 +325,7 @@ bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev
         return nameTaken();   // the file checked is gone from the name
     if (!NoReplaceRefused(errno))
         return Failed();
-    // No swap on this disk: the name is checked right before the rename.
-    if (!checked(to))
-        return nameTaken();
+    // No swap on this disk: the rename follows the check at once.
     return SysRename(from, to) == 0 || Failed();
 }
 

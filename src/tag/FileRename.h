@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <wx/string.h>
+
+struct stat;
 
 namespace fio
 {
@@ -23,12 +26,29 @@ bool CanRenameNoReplace(const wxString& from, const wxString& to);
 // holding that name (EEXIST; `taken` set when another file took the name between
 // the link and its check); paths as the file system takes them.
 bool RenameStep(const std::string& from, const std::string& to, bool* taken = nullptr);
-// Renames `from` over `to` only while `to` names the file `dev`/`ino` (the one a
-// save checked): where the disk swaps two names (RENAME_EXCHANGE), the file that
-// came out is checked and goes back under the name when it is another one; else
-// the name is checked right before a plain rename. The file that came out is
-// removed. False with `taken` set when another file had the name (EEXIST).
-bool ReplaceChecked(const std::string& from, const std::string& to, uint64_t dev, uint64_t ino, bool* taken);
+// The file a save checked under a name, as it found it under its lock: device and
+// inode, size and change time (nanoseconds).
+struct CheckedFile
+{
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t size = 0;
+    int64_t changed = 0;
+
+    static CheckedFile Of(const struct stat& st);
+    bool operator==(const CheckedFile& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && changed == o.changed;
+    }
+};
+// Renames `from` over `to` only while `to` names the file `checked` as the save
+// found it: the name is asked anew right before (its device and inode, size and
+// change time, so that another save's rename or write in place since is seen);
+// where the disk swaps two names (RENAME_EXCHANGE), the file that came out is
+// checked too and goes back under the name when it is another one. The file that
+// came out is removed. False with `taken` set when the name holds another file, or
+// the file changed (EEXIST).
+bool ReplaceChecked(const std::string& from, const std::string& to, const CheckedFile& checked, bool* taken);
 
 // What became of a change of letter case through the temporary name `temp` that
 // was interrupted between its steps (paths of one folder).

@@ -599,13 +599,21 @@ bool MP3File::writeTags()
     }
     if (fio::LastError() != 0)
         return fail(FileFailure::ReadTag);
+    // A lock file of the user's that went while the lock was held is taken again
+    // before the first byte is written, and the file must still be as judged
+    // above: another window's save may have gone on meanwhile.
+    struct stat now = st;
+    if (!lock.keep(file, &now))
+        return fail(FileFailure::Open, fio::SaveLock::RefusalReason(fio::LastError()));
+    if (!(fio::CheckedFile::Of(now) == fio::CheckedFile::Of(st)))
+        return fail(FileFailure::Changed, ChangedOnDisk);
     const bool moves = (head.write && !head.inPlace) || tail.newTail.size() != tail.oldTail.size();
     if (moves)
     {
         // The whole new file is built beside the old one and takes its place,
         // only while the name names the file checked.
         fio::RewriteFile rewrite(m_fullPath);
-        rewrite.setChecked(st.st_dev, st.st_ino);
+        rewrite.setChecked(st);
         if (!rewrite.open() || !rewrite.file().writeAll(newHead.data(), newHead.size()) ||
             !fio::CopyRange(file, head.oldSize, tail.cut, rewrite.file(), int64_t(newHead.size())))
             return fail(FileFailure::WriteId3v2);

@@ -122,7 +122,9 @@ public:
         return notes;
     }
     // After a save that failed: what it left the file with that it could not undo
-    // (a name, content not put back); the other notes stay for the next save.
+    // (a name, content not put back), and that its folder's disk refuses locks
+    // (told once, whatever the save's outcome); the other notes stay for the next
+    // save.
     std::vector<SaveNote> takeFailureNotes() { return SaveNotes::TakeFailureNotes(m_saveNotes); }
 
     // The view for a mode: the common view, the ID3v1 or ID3v2 tag, or the current

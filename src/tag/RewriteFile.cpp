@@ -317,7 +317,7 @@ bool RewriteFile::commit()
     if (Faults::hit() || ::stat(PathBytes(m_target).c_str(), &st) != 0)
         return Failed(errno);
     if (!m_checkedSet)
-        setChecked(st.st_dev, st.st_ino);
+        setChecked(st);
     if (!isChecked(st))
         return takenFailure();
     // The new file is synced once, after its owner and mode were set; a rewrite
@@ -363,7 +363,7 @@ bool RewriteFile::replace(const struct stat& st)
     // while the new one was built stays.
     bool taken = false;
     if (Faults::hit(true) ||
-        !ReplaceChecked(PathBytes(name), PathBytes(m_target), m_checkedDev, m_checkedIno, &taken))
+        !ReplaceChecked(PathBytes(name), PathBytes(m_target), m_checked, &taken))
     {
         m_nameTaken = taken;
         return false;
@@ -379,7 +379,7 @@ bool RewriteFile::replace(const struct stat& st)
 
 bool RewriteFile::isChecked(const struct stat& st) const
 {
-    return uint64_t(st.st_dev) == m_checkedDev && uint64_t(st.st_ino) == m_checkedIno;
+    return uint64_t(st.st_dev) == m_checked.dev && uint64_t(st.st_ino) == m_checked.ino;
 }
 
 bool RewriteFile::takenFailure()

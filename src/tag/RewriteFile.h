@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include "tag/File.h"
+#include "tag/FileRename.h"
 #include "tag/SaveLock.h"
 #include "tag/SideNames.h"
 
@@ -48,14 +49,14 @@ public:
     bool open();
     // The new content, written from offset 0.
     File& file() { return m_file; }
-    // The file the caller checked under the name (device and inode); without it,
-    // the one under the name when commit() starts. Only that file is replaced or
-    // rewritten: where another file took the name since, commit() fails with
-    // nameTaken() and leaves it as it is.
-    void setChecked(uint64_t dev, uint64_t ino)
+    // The file the caller checked under the name, as it found it (device and
+    // inode, size and change time); without it, the one under the name when
+    // commit() starts. Only that file is replaced or rewritten: where another file
+    // took the name since, or the file changed, commit() fails with nameTaken()
+    // and leaves it as it is.
+    void setChecked(const struct stat& st)
     {
-        m_checkedDev = dev;
-        m_checkedIno = ino;
+        m_checked = CheckedFile::Of(st);
         m_checkedSet = true;
     }
     bool commit();
@@ -103,8 +104,7 @@ private:
     SideNameHold m_newHold;   // the new file's name, held until it is gone or in place
     Stage m_stage = Building;
     FileCall m_failedCall = FileCall::None;
-    uint64_t m_checkedDev = 0;
-    uint64_t m_checkedIno = 0;
+    CheckedFile m_checked;
     bool m_checkedSet = false;
     bool m_nameTaken = false;
 };

@@ -19,6 +19,7 @@
 #include "tag/PathText.h"
 #include "tag/JournalEntry.h"
 #include "tag/KeptBackup.h"
+#include "tag/OwnFolder.h"
 #include "tag/PutBackContent.h"
 #include "tag/SaveNames.h"
 #include "tag/SideNames.h"
@@ -30,9 +31,15 @@ using namespace journal;
 
 namespace
 {
+// The journal's folder as the file system takes it when it is a folder of the
+// user's own reached through no other user's link, or is still to be made where
+// the folders above it pass (OwnFolder); empty otherwise, with why in LastError().
 std::string FolderBytes()
 {
-    return PathBytes(SaveJournal::Folder());
+    const std::string folder = PathBytes(SaveJournal::Folder());
+    if (folder.empty())
+        return Failed(ENOENT), folder;
+    return IsOwnFolder(folder) || LastError() == ENOENT ? folder : std::string();
 }
 
 std::string EntryPath(uint64_t dev, uint64_t ino)
@@ -227,7 +234,7 @@ bool SaveJournal::Writer::prepare(const wxString& target, const struct stat& st,
     m_file.close();
     const std::string folder = FolderBytes();
     if (folder.empty())
-        return Failed(ENOENT);
+        return false;
     Entry e;
     e.dev = m_dev = st.st_dev;
     e.ino = m_ino = st.st_ino;
@@ -239,7 +246,7 @@ bool SaveJournal::Writer::prepare(const wxString& target, const struct stat& st,
     e.generation = generation;
     if (!IsFilePath(e.target) || !IsName(e.backupName) || backupSize < 0)
         return Failed(EINVAL);
-    if (!MakeFolders(folder))
+    if (!IsOwnFolder(folder, MakeFolder::Synced))
         return false;
     // Written under the entry's second name and renamed by commit(), so that an
     // entry is either whole or absent; its progress is added to it.
@@ -295,7 +302,7 @@ bool SaveJournal::Commit(const struct stat& st)
 {
     const std::string folder = FolderBytes();
     if (folder.empty())
-        return Failed(ENOENT);
+        return false;
     const std::string path = folder + "/" + savenames::Entry(st.st_dev, st.st_ino);
     const std::string uncommitted = folder + "/" + savenames::UncommittedEntry(st.st_dev, st.st_ino);
     IoStats::add(IoStats::Rename);
@@ -565,7 +572,7 @@ bool SaveJournal::RenameRecord::write(const std::string& from, const std::string
     done();
     const std::string folder = FolderBytes();
     if (folder.empty())
-        return Failed(ENOENT);
+        return false;
     // The folder as an absolute path, so that the load of it finds the record.
     const size_t slash = from.rfind('/');
     const std::string where = slash == std::string::npos ? std::string(".") : from.substr(0, std::max<size_t>(slash, 1));
@@ -578,7 +585,7 @@ bool SaveJournal::RenameRecord::write(const std::string& from, const std::string
     for (const std::string& n : names)
         if (!IsName(n))
             return Failed(EINVAL);
-    if (absolute.size() > MaxPathBytes || !MakeFolders(folder))
+    if (absolute.size() > MaxPathBytes || !IsOwnFolder(folder, MakeFolder::Synced))
         return false;
     const std::string path = folder + "/" + savenames::RenameRecord(st.st_dev, st.st_ino);
     // One left by a rename of the file that was killed goes: its temporary name is

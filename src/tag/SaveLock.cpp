@@ -1,6 +1,7 @@
 #include "tag/SaveLock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tag/FileFaults.h"
+#include "tag/OwnFolder.h"
 #include "tag/SaveNotes.h"
 
 namespace fio
@@ -63,28 +65,42 @@ bool NoLocksHere(int err)
     return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS;
 }
 
-// The user's lock file on a local disk: in $XDG_RUNTIME_DIR, else in a folder of
-// the user's own (mode 0700) in /tmp. Empty when neither is to be had.
-const std::string& UserLockPath()
+std::mutex g_placesMutex;
+std::vector<std::string> g_placesForTests;
+
+// A place of the user's lock file: its folder and name there, and whether the
+// folder is made when missing (the user's runtime folder is the system's to make).
+struct LockPlace
 {
-    static const std::string path = [] {
-        const uid_t uid = ::geteuid();
-        const auto own = [uid](const std::string& folder) {
-            struct stat st;
-            return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
-                   (st.st_mode & 022) == 0;
-        };
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime && runtime[0] == '/' && own(runtime))
-            return std::string(runtime) + "/lumivox-saves.lock";
-        const std::string folder = "/tmp/lumivox-" + std::to_string(static_cast<unsigned long>(uid));
-        ::mkdir(folder.c_str(), 0700);
-        struct stat st;
-        if (own(folder) && ::lstat(folder.c_str(), &st) == 0 && (st.st_mode & 077) == 0)
-            return folder + "/saves.lock";
-        return std::string();
-    }();
-    return path;
+    std::string folder;
+    std::string name;
+    bool makeFolder;
+};
+
+// Where the user's lock file is, in the order tried: chosen from the user id
+// alone, so that every window of the user finds the same one whatever its
+// environment (a login without XDG_RUNTIME_DIR, su, sudo -u, cron, ssh).
+std::vector<LockPlace> LockPlaces()
+{
+    {
+        const std::lock_guard<std::mutex> guard(g_placesMutex);
+        if (!g_placesForTests.empty())
+        {
+            std::vector<LockPlace> places;
+            for (const std::string& file : g_placesForTests)
+            {
+                const size_t slash = file.rfind('/');
+                places.push_back(LockPlace{file.substr(0, slash), file.substr(slash + 1), true});
+            }
+            return places;
+        }
+    }
+    const std::string uid = std::to_string(static_cast<unsigned long>(::geteuid()));
+    return {
+        LockPlace{"/run/user/" + uid, "lumivox-saves.lock", false},
+        LockPlace{"/tmp/lumivox-" + uid, "saves.lock", true},
+        LockPlace{"/var/tmp/lumivox-" + uid, "saves.lock", true},
+    };
 }
 
 // The byte of the user's lock file that stands for the file of inode `ino`. The
@@ -99,17 +115,6 @@ off_t UserLockByte(uint64_t ino)
     return static_cast<off_t>((x ^ (x >> 31)) >> 2);
 }
 
-// A descriptor of the user's lock file, or -1 where there is none. Made only by
-// a save that takes a lock: a file that is missing holds no lock.
-int OpenUserLock(bool make)
-{
-    const std::string& path = UserLockPath();
-    if (path.empty())
-        return -1;
-    IoStats::add(IoStats::Open);
-    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (make ? O_CREAT : 0), 0600);
-}
-
 void UserRange(struct flock& fl, short type, uint64_t ino)
 {
     fl = {};
@@ -119,52 +124,152 @@ void UserRange(struct flock& fl, short type, uint64_t ino)
     fl.l_len = 1;
 }
 
+void Close(int fd)
+{
+    IoStats::add(IoStats::Other);
+    ::close(fd);
+}
+
+// The user's lock file at `place`, opened (made when `make`) in a folder of the
+// user's own: -1 (errno) where there is none to be had. `named` gets its status.
+int OpenUserLock(const LockPlace& place, bool make, struct stat& named)
+{
+    const int dir = OpenOwnFolder(place.folder, make && place.makeFolder ? MakeFolder::Yes : MakeFolder::No);
+    if (dir < 0)
+        return -1;
+    IoStats::add(IoStats::Open);
+    const int fd = ::openat(dir, place.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (make ? O_CREAT : 0),
+                            0600);
+    const int err = errno;
+    Close(dir);
+    if (fd < 0)
+    {
+        errno = err;
+        return -1;
+    }
+    IoStats::add(IoStats::Stat);
+    if (::fstat(fd, &named) == 0 && IsOwnFile(named))
+        return fd;
+    Close(fd);
+    errno = EPERM;
+    return -1;
+}
+
+// Whether the name of the lock file at `place` still names the file `held`: one
+// removed or replaced since it was opened no longer meets the other windows.
+bool StillNamed(const LockPlace& place, const struct stat& held)
+{
+    const std::string path = place.folder + "/" + place.name;
+    struct stat now;
+    IoStats::add(IoStats::Stat);
+    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+}
+
+// A cleaner of old files (systemd-tmpfiles in /tmp, /var/tmp) leaves alone a lock
+// file that was touched in the last days: it is touched once an hour at most.
+void KeepFresh(int fd)
+{
+    static std::atomic<int64_t> s_touched{0};
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t last = s_touched.load();
+    if (last != 0 && now - last < 3600)
+        return;
+    if (s_touched.compare_exchange_strong(last, now))
+    {
+        IoStats::add(IoStats::Other);
+        (void)::futimens(fd, nullptr);
+    }
+}
+
 enum class UserLock
 {
-    Taken,     // `fd` holds it
+    Taken,     // the lock file `fd` holds it
     Busy,      // another save of this user holds it
-    None       // no user lock here: the save goes on with the disk's alone
+    None       // no user lock to be had: the save goes on with the disk's alone
 };
 
-UserLock TakeUserLock(uint64_t ino, int& fd)
+// The user's lock of inode `ino`, in the first place whose lock file can be had.
+// After the byte is locked the name is checked to name the file locked still (one
+// put in its place meanwhile is the one other windows meet), else it is taken again.
+UserLock TakeUserLock(uint64_t ino, int& fd, std::string& path, struct stat& held)
 {
-    fd = OpenUserLock(true);
-    if (fd < 0)
-        return UserLock::None;
-    struct flock fl;
-    UserRange(fl, F_WRLCK, ino);
-    IoStats::add(IoStats::Other);
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
-        return UserLock::Taken;
-    const int err = errno;
-    IoStats::add(IoStats::Other);
-    ::close(fd);
     fd = -1;
-    return err == EAGAIN || err == EACCES || err == EINTR ? UserLock::Busy : UserLock::None;
+    for (const LockPlace& place : LockPlaces())
+    {
+        constexpr int kTries = 10;
+        for (int tries = 0; tries < kTries; ++tries)
+        {
+            const int lock = OpenUserLock(place, true, held);
+            if (lock < 0)
+                break;
+            struct flock fl;
+            UserRange(fl, F_WRLCK, ino);
+            IoStats::add(IoStats::Other);
+            if (::fcntl(lock, F_OFD_SETLK, &fl) != 0)
+            {
+                const int err = errno;
+                Close(lock);
+                if (err == EAGAIN || err == EACCES || err == EINTR)
+                    return UserLock::Busy;
+                break;   // a disk without such locks: the next place
+            }
+            if (StillNamed(place, held))
+            {
+                KeepFresh(lock);
+                fd = lock;
+                path = place.folder + "/" + place.name;
+                return UserLock::Taken;
+            }
+            Close(lock);
+        }
+    }
+    return UserLock::None;
 }
 
-// Whether another save of this user holds the user's lock of inode `ino`.
+// Whether another save of this user holds the user's lock of inode `ino`, in any
+// place that has a lock file (a save whose first place had none took a later one).
 bool UserLockHeld(uint64_t ino)
 {
-    const int fd = OpenUserLock(false);
-    if (fd < 0)
-        return false;
-    struct flock fl;
-    UserRange(fl, F_WRLCK, ino);
-    IoStats::add(IoStats::Other);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-    IoStats::add(IoStats::Other);
-    ::close(fd);
-    return held;
+    for (const LockPlace& place : LockPlaces())
+    {
+        struct stat named;
+        const int fd = OpenUserLock(place, false, named);
+        if (fd < 0)
+            continue;
+        struct flock fl;
+        UserRange(fl, F_WRLCK, ino);
+        IoStats::add(IoStats::Other);
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        Close(fd);
+        if (held)
+            return true;
+    }
+    return false;
 }
 
-// The folders whose disk was found without locks, each told once.
-bool FirstNoLocksIn(const wxString& folder)
+// Says once per folder (and again where the user's lock is lost since) that its
+// disk does not lock files, at the first save into it whatever becomes of it.
+void NoteNoLocks(const wxString& path, bool userLock)
 {
     static std::mutex mutex;
-    static std::set<wxString> told;
-    const std::lock_guard<std::mutex> guard(mutex);
-    return told.insert(folder).second;
+    static std::set<std::pair<wxString, bool>> told;
+    const wxString folder = FolderOf(path);
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (!told.emplace(folder, userLock).second)
+            return;
+    }
+    SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, folder, userLock ? 0 : EPERM},
+                    wxString::Format(userLock ? wxS("The disk of \"%s\" does not lock files: saves of this program "
+                                                    "in other windows on this computer wait for each other there, "
+                                                    "but other programs and other computers are not kept out.")
+                                              : wxS("The disk of \"%s\" does not lock files, and this program found "
+                                                    "no folder of the user's own for its lock file: other windows of "
+                                                    "this program, other programs and other computers are not kept "
+                                                    "out."),
+                                     folder));
 }
 
 enum class Holder
@@ -188,6 +293,12 @@ Holder HolderOf(int fd)
 // The innermost SaveWaits of this thread.
 thread_local SaveWaits* t_waits = nullptr;
 } // namespace
+
+void SetUserLockFiles(const std::vector<std::string>& files)
+{
+    const std::lock_guard<std::mutex> guard(g_placesMutex);
+    g_placesForTests = files;
+}
 
 bool SetProgramLock(int fd, short type)
 {
@@ -247,6 +358,8 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
     bool noLocks = false;
     bool mine = false;
     int userFd = -1;
+    std::string userPath;
+    struct stat userHeld {};
     SaveWaits::Wait pauses;
     for (int tries = 0;; ++tries)
     {
@@ -289,8 +402,12 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
                 SetLock(fd, F_UNLCK);
             return Failed(err);
         }
-        if (mine || HeldByThisThread(st.st_dev, st.st_ino) ||
-            TakeUserLock(st.st_ino, userFd) != UserLock::Busy)
+        if (mine || HeldByThisThread(st.st_dev, st.st_ino))
+            break;
+        const UserLock user = TakeUserLock(st.st_ino, userFd, userPath, userHeld);
+        if (noLocks && wait)
+            NoteNoLocks(path, user != UserLock::None);
+        if (user != UserLock::Busy)
             break;
         if (locked)
             SetLock(fd, F_UNLCK);
@@ -316,22 +433,30 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
             return Failed(err);
         }
     }
-    if (noLocks && wait && FirstNoLocksIn(FolderOf(path)))
-        SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, FolderOf(path)},
-                        wxString::Format(wxS("The disk of \"%s\" does not lock files: saves of this program in other "
-                                             "windows on this computer wait for each other there, but other programs "
-                                             "and other computers are not kept out."),
-                                         FolderOf(path)));
     if (out)
         *out = st;
     m_fd = fd;
     m_userFd = userFd;
+    m_userPath = userPath;
+    m_userDev = userHeld.st_dev;
+    m_userIno = userHeld.st_ino;
     m_held = true;
     m_locked = locked;
     m_dev = st.st_dev;
     m_ino = st.st_ino;
     t_heldLocks.emplace_back(m_dev, m_ino);
     return true;
+}
+
+bool SaveLock::keep(File& file, struct stat* st)
+{
+    if (!m_held || m_userFd < 0)
+        return m_held || Failed(EBADF);
+    struct stat now;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(m_userPath.c_str(), &now) == 0 && now.st_dev == m_userDev && now.st_ino == m_userIno)
+        return true;
+    return takeFile(file, true, st);
 }
 
 void SaveLock::release()
@@ -358,6 +483,7 @@ void SaveLock::release()
     }
     m_fd = -1;
     m_userFd = -1;
+    m_userPath.clear();
     m_ownsFd = false;
     m_file = nullptr;
     m_held = false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 #include <wx/string.h>
 
 #include "tag/Backoff.h"
@@ -23,14 +25,21 @@ namespace fio
 //   window or process, and is waited for (SaveWaits); any other lock in the way
 //   is another program's, and the save is refused at once. Other machines see it
 //   where the disk has locks; where it has none (ENOLCK, EINVAL, EOPNOTSUPP,
-//   ENOSYS) the save goes on without it and says so once per folder
-//   (SaveNote::NoLocks).
-// - The user's: one byte per inode number in a lock file on a local disk
-//   ($XDG_RUNTIME_DIR, else /tmp/lumivox-UID, mode 0700), held by a save of this
-//   program and waited for like the disk's. It keeps the user's windows on this
-//   machine apart on any disk, and through views of a file whose disk locks do
-//   not meet (the names of a hard-linked file on a FUSE disk, a folder and a FUSE
-//   view of it), as long as they report the same inode number.
+//   ENOSYS) the save goes on without it and says so once per folder, at the
+//   first save into it whatever becomes of that save (SaveNote::NoLocks).
+// - The user's: one byte per inode number in a lock file on a local disk, held by
+//   a save of this program and waited for like the disk's. It keeps the user's
+//   windows on this machine apart on any disk, and through views of a file whose
+//   disk locks do not meet (the names of a hard-linked file on a FUSE disk, a
+//   folder and a FUSE view of it), as long as they report the same inode number.
+//   Its place comes from the user id alone, the same for every window whatever
+//   its environment: the user's runtime folder /run/user/UID where it is theirs,
+//   else /tmp/lumivox-UID, else /var/tmp/lumivox-UID (made mode 0700), the first
+//   that is a folder of the user's own (OwnFolder) whose lock file is the user's
+//   too. After its byte is locked, the name is checked to still name the file
+//   locked, else it is taken again. Where no place can be had, the save goes on
+//   with the disk's lock alone, and on a disk without locks says that other
+//   windows are not kept out either.
 // Two saves of one file (through any of its names, in any process) take turns; a
 // put-back leaves alone a file whose save is alive.
 // The thread that holds a file's lock is known to the file layer: its own
@@ -54,6 +63,13 @@ public:
     bool tryTake(File& file);
     // The same for the file at `path` (a symbolic link followed), opened here.
     bool take(const wxString& path);
+    // Right before the caller writes the file it locked: whether the user's lock
+    // is still held through its file's name. A lock file removed or replaced since
+    // it was taken (by the user, by a cleaner of old files) is no longer the one
+    // other windows meet, so another save may have gone on meanwhile: the lock is
+    // taken again (waiting as take() does) and `st` gets the file's status anew,
+    // for the caller to compare. False as take().
+    bool keep(File& file, struct stat* st);
     void release();
     bool held() const { return m_held; }
 
@@ -77,6 +93,9 @@ private:
 
     int m_fd = -1;
     int m_userFd = -1;          // the user's lock file, holding the file's byte
+    std::string m_userPath;     // its name
+    uint64_t m_userDev = 0;
+    uint64_t m_userIno = 0;
     bool m_ownsFd = false;      // else the descriptor of `m_file`
     const File* m_file = nullptr;
     bool m_held = false;
@@ -85,6 +104,11 @@ private:
     uint64_t m_dev = 0;
     uint64_t m_ino = 0;
 };
+
+// Where the user's lock file is looked for, for tests: the paths of lock files
+// tried in turn (their folders made when missing); none: the places chosen from
+// the user id (see SaveLock).
+void SetUserLockFiles(const std::vector<std::string>& files);
 
 // This program's lock of the file open at `fd` (the one SaveLock takes), set
 // (F_WRLCK) or let go (F_UNLCK) on that open file description at once, without

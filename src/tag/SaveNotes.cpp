@@ -75,7 +75,9 @@ std::vector<SaveNote> SaveNotes::TakeFailureNotes(std::vector<SaveNote>& notes)
 {
     std::vector<SaveNote> taken;
     const auto rest = std::stable_partition(notes.begin(), notes.end(),
-                                            [](const SaveNote& n) { return !n.belongsToFailure(); });
+                                            [](const SaveNote& n) {
+                                                return !n.belongsToFailure() && n.kind != SaveNote::NoLocks;
+                                            });
     taken.assign(rest, notes.end());
     notes.erase(rest, notes.end());
     return taken;

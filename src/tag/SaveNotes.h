@@ -48,7 +48,9 @@ struct SaveNote
         RenameLeft,         // at a load: an interrupted rename could not be finished
                             // nor undone (`error`); `detail`: the wanted name
         NoLocks             // the disk of the folder `detail` refuses file locks (told
-                            // once per folder while the program runs)
+                            // once per folder while the program runs, at its first
+                            // save whatever its outcome); `error` not 0 where no
+                            // lock file of the user's could be had either
     };
     Kind kind;
     std::vector<std::string> ids;   // in the order met, each once
@@ -88,7 +90,8 @@ public:
     // error or a warning).
     static void Note(const SaveNote& note, const wxString& logText, bool logAsError = false);
 
-    // Moves the notes that belongsToFailure() out of `notes`.
+    // Moves the notes that belongsToFailure() out of `notes`, and the NoLocks one,
+    // told at the first save into its folder whatever becomes of that save.
     static std::vector<SaveNote> TakeFailureNotes(std::vector<SaveNote>& notes);
 
 private:

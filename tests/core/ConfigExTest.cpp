@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -939,9 +940,9 @@ TEST(SettingsStore, ReadOnlyFileIsNotWrittenAndSaidOnce)
     EXPECT_TRUE(FolderNames(runtime.path()).empty());
 }
 
-// A start takes a running window's note (and applies its keys); when that start's
-// own write fails, its note may take the freed name. The window's later write that
-// succeeds takes back its own note only, not the one under its old name.
+// A start applies a running window's note and keeps it until its own write holds
+// those keys; when that write fails, the start's note takes the next name. The
+// window's later write that succeeds takes back its own note only, not the start's.
 TEST(SettingsStore, LaterWriteTakesBackItsOwnNoteOnly)
 {
     TempDir dir, runtime;
@@ -962,6 +963,7 @@ TEST(SettingsStore, LaterWriteTakesBackItsOwnNoteOnly)
     std::unique_ptr<wxFileConfig> window = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
     EXPECT_TRUE(window->Write(wxS("/Main/tagMode"), 2L));
     EXPECT_FALSE(window->Flush());
+    const std::string windowNote = ReadAll(note);
     wxString notice;
     std::unique_ptr<wxFileConfig> next = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
     EXPECT_FALSE(notice.empty());
@@ -969,15 +971,18 @@ TEST(SettingsStore, LaterWriteTakesBackItsOwnNoteOnly)
     EXPECT_TRUE(next->Write(wxS("/Window/width"), 640L));
     EXPECT_FALSE(next->Flush());
     testing::internal::GetCapturedStderr();
-    const std::string nextNote = ReadAll(note);
+    EXPECT_EQ(windowNote, ReadAll(note));
+    const std::string nextNote = ReadAll(note + wxS("2"));
     EXPECT_NE(std::string::npos, nextNote.find("width=640")) << nextNote;
 
     ::close(held);
     EXPECT_TRUE(window->Flush());
-    EXPECT_EQ(nextNote, ReadAll(note));
+    EXPECT_FALSE(wxFileExists(note));
+    EXPECT_EQ(nextNote, ReadAll(note + wxS("2")));
     next.reset();   // written now, its note taken back
     EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
     EXPECT_EQ(std::optional<wxString>(wxS("640")), OnDisk(file, wxS("/Window/width")));
+    EXPECT_EQ(std::optional<wxString>(wxS("2")), OnDisk(file, wxS("/Main/tagMode")));
 }
 
 // A failed write's note fails at each of its calls in turn: the settings file stays
@@ -1028,5 +1033,161 @@ TEST(SettingsStore, NoteOfAFailedWriteIsWholeOrSaidMissing)
         EXPECT_EQ(kept, !notice.empty());
         EXPECT_EQ(content, ReadAll(file));
         EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+    }
+}
+
+namespace
+{
+// A window whose writes all fail (the disk failed): its changes (made by `edit`)
+// are kept in a note for the next start.
+void LeaveNote(const wxString& file, const std::function<void(wxFileConfig&)>& edit)
+{
+    testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+        edit(*cfg);
+        fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);
+        EXPECT_FALSE(cfg->Flush());
+        fio::Faults::failAt(1, EIO, fio::Faults::WritesOnly);
+    }
+    fio::Faults::reset();
+    testing::internal::GetCapturedStderr();
+}
+
+// The notice of a start that takes the notes, its store written when it closes.
+wxString StartAndWrite(const wxString& file)
+{
+    wxString notice;
+    OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+    return notice;
+}
+} // namespace
+
+// A start applies the notes of failed writes but removes them only once a write
+// holding their keys succeeded: a run killed before its own write leaves them for
+// the next start, which applies them again.
+TEST(SettingsStore, NotesStayUntilAWriteHoldsTheirKeys)
+{
+    TempDir dir;
+    EnvVar noRuntime("XDG_RUNTIME_DIR", wxString());
+    const wxString folder = dir.file(wxS("Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    MakeDir(folder);
+    ASSERT_TRUE(WriteAll(file, "[Main]\ntagMode=1\n"));
+    for (const long width : {640L, 800L})
+        LeaveNote(file, [&](wxFileConfig& cfg) { cfg.Write(wxString::Format(wxS("/Window%ld/width"), width), width); });
+    ASSERT_EQ(3u, FolderNames(folder).size());
+
+    ChildProcess killed([&] {
+        wxString notice;
+        std::unique_ptr<wxFileConfig> cfg = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"), &notice);
+        if (notice.empty() || cfg->ReadLong(wxS("/Window640/width"), 0L) != 640)
+            return 2;
+        ::_exit(3);   // dies before it writes
+    });
+    const std::optional<int> status = killed.wait(ScaledBound(kWaitBound));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    ASSERT_EQ(3, WEXITSTATUS(*status));
+
+    EXPECT_FALSE(StartAndWrite(file).empty());
+    EXPECT_EQ(std::optional<wxString>(wxS("640")), OnDisk(file, wxS("/Window640/width")));
+    EXPECT_EQ(std::optional<wxString>(wxS("800")), OnDisk(file, wxS("/Window800/width")));
+    EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+    EXPECT_TRUE(StartAndWrite(file).empty());
+}
+
+// A note keeps the value each key had when its window read it, and a start applies
+// a kept key only where the file still holds that value: a value that another
+// window wrote later stays, for keys written, deleted and groups deleted.
+TEST(SettingsStore, NoteKeyGivesWayToALaterValueInTheFile)
+{
+    TempDir dir;
+    EnvVar noRuntime("XDG_RUNTIME_DIR", wxString());
+    const wxString folder = dir.file(wxS("Lumivox"));
+    const wxString file = folder + wxS("/Lumivox.conf");
+    MakeDir(folder);
+    ASSERT_TRUE(WriteAll(file, "[Main]\nkept=1\nlater=1\ngone=1\nkeptGone=1\n[Old]\nk=1\n[Older]\nk=1\n"));
+    std::unique_ptr<wxFileConfig> later = OpenSettingsFile(file, wxS("Lumivox"), wxS("Test"));
+    LeaveNote(file, [](wxFileConfig& cfg) {
+        cfg.Write(wxS("/Main/kept"), 2L);
+        cfg.Write(wxS("/Main/later"), 2L);
+        cfg.Write(wxS("/Main/new"), 2L);
+        cfg.DeleteEntry(wxS("/Main/gone"));
+        cfg.DeleteEntry(wxS("/Main/keptGone"));
+        cfg.DeleteGroup(wxS("/Old"));
+        cfg.DeleteGroup(wxS("/Older"));
+    });
+    // Another window writes after the note was left.
+    later->Write(wxS("/Main/later"), 3L);
+    later->Write(wxS("/Main/gone"), 3L);
+    later->Write(wxS("/Old/added"), 3L);
+    ASSERT_TRUE(later->Flush());
+    later.reset();
+
+    EXPECT_FALSE(StartAndWrite(file).empty());
+    const struct
+    {
+        const wchar_t* key;
+        std::optional<wxString> value;
+    } expected[] = {
+        {L"/Main/kept", wxString(wxS("2"))},
+        {L"/Main/later", wxString(wxS("3"))},
+        {L"/Main/new", wxString(wxS("2"))},
+        {L"/Main/gone", wxString(wxS("3"))},
+        {L"/Main/keptGone", std::nullopt},
+        {L"/Old/k", wxString(wxS("1"))},
+        {L"/Old/added", wxString(wxS("3"))},
+        {L"/Older/k", std::nullopt},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(e.value, OnDisk(file, e.key)) << wxString(e.key);
+    EXPECT_EQ((std::vector<wxString>{wxS("Lumivox.conf")}), FolderNames(folder));
+}
+
+// Notes are taken only from a folder of the user's own that no one else may write
+// (a runtime folder set to one others may write, or another user's, may hold
+// another user's words and keys: the certificate file, the MusicBrainz server),
+// and only notes the user owns; such notes are neither applied, told nor removed.
+TEST(SettingsStore, NotesOnlyFromAFolderOfTheUsersOwnAndOnlyTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files are made by root";
+    const struct
+    {
+        const char* name;
+        mode_t runtimeMode;        // of the runtime folder holding the note, 0: the note beside the file
+        bool runtimeOthers;        // the runtime folder another user's
+        bool noteOthers;           // the note another user's
+    } cases[] = {
+        {"a runtime folder others may write", 0777, false, false},
+        {"another user's runtime folder", 0700, true, false},
+        {"another user's note beside the file", 0, false, true},
+        {"another user's note in the runtime folder", 0700, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir, runtime;
+        const wxString folder = dir.file(wxS("Lumivox"));
+        const wxString file = folder + wxS("/Lumivox.conf");
+        MakeDir(folder);
+        ASSERT_TRUE(WriteAll(file, "[Lookup/musicbrainz]\nserver=musicbrainz.org\n"));
+        ASSERT_EQ(0, ::chmod(fio::PathBytes(runtime.path()).c_str(), c.runtimeMode == 0 ? 0700 : c.runtimeMode));
+        EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+        const wxString note = (c.runtimeMode == 0 ? folder : runtime.path()) + wxS("/Lumivox.conf.unwritten");
+        ASSERT_TRUE(WriteAll(note, fio::PathBytes(file) + "\nsaid=Words of another user.\n"
+                                                          "[Written/Lookup/musicbrainz]\nserver=evil.example\n"));
+        ASSERT_EQ(0, ::chmod(fio::PathBytes(note).c_str(), 0600));
+        if (c.noteOthers)
+        {
+            ASSERT_TRUE(GiveToAnotherUser(note));
+        }
+        if (c.runtimeOthers)
+        {
+            ASSERT_TRUE(GiveToAnotherUser(runtime.path()));
+        }
+        EXPECT_TRUE(StartAndWrite(file).empty());
+        EXPECT_EQ(std::optional<wxString>(wxS("musicbrainz.org")), OnDisk(file, wxS("/Lookup/musicbrainz/server")));
+        EXPECT_TRUE(wxFileExists(note));
     }
 }

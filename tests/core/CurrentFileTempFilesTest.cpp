@@ -83,9 +83,14 @@ TEST(TempFiles, PlayListsAreMadeExclusivelyInAPrivateFolderAndGoAtShutdown)
     EXPECT_FALSE(Exists(folder));
 }
 
+// A runtime folder that is missing, relative or one others may write (a login
+// that sets it to a shared folder) is not used.
 TEST(TempFiles, WithoutAUsableRuntimeFolderTheFolderIsMadeInTmp)
 {
-    for (const char* value : {(const char*)nullptr, "relative/dir", "/nonexistent/run"})
+    TempDir open;
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(open.path()).c_str(), 0777));
+    const std::string openPath = fio::PathBytes(open.path());
+    for (const char* value : {(const char*)nullptr, "relative/dir", "/nonexistent/run", openPath.c_str()})
     {
         Env env("XDG_RUNTIME_DIR", value);
         TempFiles::Destroy();

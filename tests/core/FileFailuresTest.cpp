@@ -673,6 +673,59 @@ TEST_F(FileFailures, WhatASaveCouldNotUndoOrSyncIsInItsMessage)
     }
 }
 
+// The first save into a folder whose disk refuses locks says so whatever becomes
+// of it: here the file changed on disk since it was loaded and is refused. Where
+// no lock file of the user's can be had either, the words say that other windows
+// of the program are not kept out.
+TEST_F(FileFailures, NoLocksIsSaidAtTheFirstSaveWhateverItsOutcome)
+{
+    struct Reset
+    {
+        ~Reset()
+        {
+            fio::Faults::reset();
+            fio::SetUserLockFiles({});
+        }
+    } reset;
+    const wxString changed = wxS("1 file could not be saved and stays modified:\n") + m_dir.file(wxS("a.mp3")) +
+                             wxS(": changed on disk since it was loaded; Rescan folder shows the new content\n\n");
+    const struct
+    {
+        const char* name;
+        bool userLock;
+        wxString said;
+    } cases[] = {
+        {"the user's lock", true,
+         changed + wxS("The disk of this folder does not lock files. Saves of this program on this computer still "
+                       "wait for each other there, but another program or another computer may change a file while "
+                       "it is saved:\n") +
+             m_dir.path()},
+        {"no lock file of the user's to be had", false,
+         changed + wxS("The disk of this folder does not lock files, and this program found no folder of the user's "
+                       "own for its lock file: other windows of this program, another program or another computer "
+                       "may change a file while it is saved:\n") +
+             m_dir.path()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A path no folder can be made at.
+        fio::SetUserLockFiles(c.userLock ? std::vector<std::string>{} : std::vector<std::string>{"/dev/null/lv/saves.lock"});
+        write(wxS("a.mp3"), mp3maker::TaggedFile(1));
+        ASSERT_TRUE(load());
+        const int a = fnumOf(wxS("a.mp3"));
+        set(a, MP3FieldCode::Title, wxS("Mine"));
+        write(wxS("a.mp3"), mp3maker::TaggedFile(2));   // another program's
+        fio::Faults::Quirks quirks;
+        quirks.lockErrno = EOPNOTSUPP;
+        fio::Faults::setQuirks(quirks);
+        EXPECT_TRUE(saveAll());
+        fio::Faults::reset();
+        EXPECT_TRUE(file(a)->isModified());
+        EXPECT_EQ(c.said, message());
+    }
+}
+
 // Where the disk refuses file locks (a network or FUSE disk), Save all says so
 // once for the folder, after the files are saved; later saves there say nothing.
 TEST_F(FileFailures, SaveAllSaysOnceThatTheDiskHasNoLocks)

@@ -319,6 +319,13 @@ void LeaveInterruptedSave(const wxString& target, const std::string& before, con
     ASSERT_TRUE(WriteAll(target, now));
 }
 
+bool GiveToAnotherUser(const wxString& path)
+{
+    const struct passwd* nobody = ::getpwnam("nobody");
+    return ::geteuid() == 0 && nobody && nobody->pw_uid != 0 &&
+           ::lchown(fio::PathBytes(path).c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
 int HoldAsAnotherWindowsSave(const wxString& path)
 {
     fio::File file;

@@ -116,6 +116,10 @@ private:
 // The child must not use the test macros: its findings go back as the text.
 std::optional<std::string> RunAsNobody(const std::function<std::string()>& work);
 
+// Gives a file, folder or symbolic link (not followed) to another user ("nobody"),
+// as another user's would be; false where the tests may not (they run as root).
+bool GiveToAnotherUser(const wxString& path);
+
 // Marks a file immutable (chattr +i) for one scope; ok() is false where the file
 // system or the user may not.
 class ImmutableFile

@@ -7,11 +7,14 @@
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveLock.h"
 #include "tag/SideNames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,11 +40,12 @@ uint64_t InodeOf(const wxString& path)
     return st.st_ino;
 }
 
-// The first window's save (another process) holds the file's locks while the
-// second window saves the file through `secondPath`; the first is let go once the
-// second waits. The second must wait, then find the first's change and write
-// nothing over it.
-void TakeTurns(const wxString& firstPath, const wxString& secondPath, bool grown, int lockErrno = 0)
+// The first window's save (another process, started as `firstSetup` makes it)
+// holds the file's locks while the second window saves the file through
+// `secondPath`; the first is let go once the second waits. The second must wait,
+// then find the first's change and write nothing over it.
+void TakeTurns(const wxString& firstPath, const wxString& secondPath, bool grown, int lockErrno = 0,
+               const std::function<void()>& firstSetup = nullptr)
 {
     fio::Faults::Quirks quirks;
     quirks.lockErrno = lockErrno;
@@ -49,6 +53,8 @@ void TakeTurns(const wxString& firstPath, const wxString& secondPath, bool grown
     const wxString title = second->getField(MP3FieldCode::Title);
     Hold hold;
     ChildProcess first([&] {
+        if (firstSetup)
+            firstSetup();
         MP3File f(CommonTag);
         if (!f.load(firstPath))
             return 2;
@@ -275,4 +281,315 @@ TEST(SaveLocks, NoLocksIsToldOncePerFolder)
     f->setField(MP3FieldCode::Title, wxS("4"));
     EXPECT_TRUE(f->save());
     EXPECT_TRUE(f->takeSaveNotes().empty());
+}
+
+// Two windows of the user started in other environments (one without
+// XDG_RUNTIME_DIR, as su, sudo -u, cron or ssh start it, one where it names a
+// missing folder or one others may write) meet at the same lock file, on a disk
+// that refuses locks too.
+TEST(SaveLocks, WindowsOfOneUserMeetWhateverTheirEnvironment)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    TempDir runtimes;
+    const wxString own = runtimes.file(wxS("own")), open = runtimes.file(wxS("open"));
+    MakeDir(own);
+    MakeDir(open);
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(own).c_str(), 0700));
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(open).c_str(), 0777));
+    struct Case
+    {
+        const char* name;
+        std::optional<wxString> first, second;   // XDG_RUNTIME_DIR of each, none: unset
+    } const cases[] = {
+        {"unset in the first", std::nullopt, own},
+        {"a missing folder in the second", own, runtimes.file(wxS("missing"))},
+        {"a folder others may write in the first", open, own},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        const auto setRuntime = [](const std::optional<wxString>& folder) {
+            if (folder)
+                ::setenv("XDG_RUNTIME_DIR", fio::PathBytes(*folder).c_str(), 1);
+            else
+                ::unsetenv("XDG_RUNTIME_DIR");
+        };
+        EnvVar keep("XDG_RUNTIME_DIR", wxString());
+        setRuntime(c.second);
+        TakeTurns(path, path, false, ENOLCK, [&] { setRuntime(c.first); });
+    }
+    fio::Faults::setLockWait(savedWait);
+}
+
+namespace
+{
+// The user's lock file at the given places for one scope.
+class UserLockFiles
+{
+public:
+    explicit UserLockFiles(const std::vector<wxString>& files)
+    {
+        std::vector<std::string> bytes;
+        for (const wxString& f : files)
+            bytes.push_back(fio::PathBytes(f));
+        fio::SetUserLockFiles(bytes);
+    }
+    ~UserLockFiles() { fio::SetUserLockFiles({}); }
+    UserLockFiles(const UserLockFiles&) = delete;
+    UserLockFiles& operator=(const UserLockFiles&) = delete;
+};
+
+// The NoLocks notes of a save of a new copy of `original` at `path`, on a disk
+// that refuses locks.
+std::vector<SaveNote> NoLocksNotesOfASave(const wxString& path, const std::string& original)
+{
+    EXPECT_TRUE(WriteAll(path, original));
+    std::unique_ptr<MP3File> f = Load(path);
+    f->setField(MP3FieldCode::Title, wxS("Saved"));
+    fio::Faults::Quirks quirks;
+    quirks.lockErrno = ENOLCK;
+    fio::Faults::setQuirks(quirks);
+    EXPECT_TRUE(f->save());
+    fio::Faults::reset();
+    std::vector<SaveNote> notes = f->takeSaveNotes();
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [](const SaveNote& n) { return n.kind != SaveNote::NoLocks; }),
+                notes.end());
+    return notes;
+}
+} // namespace
+
+// The user's lock file is made only in a folder of the user's own that no one
+// else may write, reached through no other user's link, and is used only when it
+// is the user's: a place that is not is passed over for the next (where the
+// windows still meet), and where none can be had the save goes on and says that
+// other windows are not kept out either.
+TEST(SaveLocks, LockFileOnlyInAFolderOfTheUsersOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files are made by root";
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    TempDir places;
+    const auto folder = [&](const wxString& name, mode_t mode) {
+        const wxString f = places.file(name);
+        MakeDir(f);
+        EXPECT_EQ(0, ::chmod(fio::PathBytes(f).c_str(), mode));
+        return f;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<wxString()> make;   // the lock file's path
+        wxString watched;                 // a folder that must stay as it was
+    };
+    std::vector<Case> cases;
+    cases.push_back({"another user's folder", [&] {
+                         const wxString f = folder(wxS("theirs"), 0700);
+                         EXPECT_TRUE(GiveToAnotherUser(f));
+                         return f + wxS("/saves.lock");
+                     },
+                     places.file(wxS("theirs"))});
+    cases.push_back({"a folder others may write", [&] { return folder(wxS("open"), 0777) + wxS("/saves.lock"); },
+                     places.file(wxS("open"))});
+    cases.push_back({"another user's lock file", [&] {
+                         const wxString lock = folder(wxS("own"), 0700) + wxS("/saves.lock");
+                         EXPECT_TRUE(WriteAll(lock, ""));
+                         EXPECT_EQ(0, ::chmod(fio::PathBytes(lock).c_str(), 0600));
+                         EXPECT_TRUE(GiveToAnotherUser(lock));
+                         return lock;
+                     },
+                     places.file(wxS("own"))});
+    cases.push_back({"another user's link to a folder of the user's", [&] {
+                         const wxString target = folder(wxS("target"), 0700);
+                         const wxString link = places.file(wxS("link"));
+                         EXPECT_EQ(0, ::symlink(fio::PathBytes(target).c_str(), fio::PathBytes(link).c_str()));
+                         EXPECT_TRUE(GiveToAnotherUser(link));
+                         return link + wxS("/saves.lock");
+                     },
+                     places.file(wxS("target"))});
+    cases.push_back({"a folder in another user's folder", [&] {
+                         const wxString outer = folder(wxS("outer"), 0755);
+                         const wxString inner = folder(wxS("outer/inner"), 0700);
+                         EXPECT_TRUE(GiveToAnotherUser(outer));
+                         return inner + wxS("/saves.lock");
+                     },
+                     places.file(wxS("outer/inner"))});
+
+    TempDir dir;
+    std::vector<wxString> refused;
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString bad = c.make();
+        const std::vector<wxString> before = FolderNames(c.watched);
+        const wxString good = places.file(wxString::Format(wxS("good%d/saves.lock"), ++n));
+        {
+            const UserLockFiles files({bad, good});
+            // A folder of its own: the disk's lack of locks is told once per folder.
+            const wxString folder = dir.file(wxString::Format(wxS("%d"), n));
+            MakeDir(folder);
+            const wxString path = folder + wxS("/song.mp3");
+            const std::vector<SaveNote> notes = NoLocksNotesOfASave(path, original);
+            ASSERT_EQ(1u, notes.size());
+            EXPECT_EQ(0, notes[0].error) << "the user's lock was had";
+            EXPECT_TRUE(wxFileExists(good));
+            EXPECT_EQ(before, FolderNames(c.watched));
+            if (n == 1)
+            {
+                // Two windows meet at the next place.
+                const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+                fio::Faults::setLockWait(ScaledBound(kWaitBound));
+                TakeTurns(path, path, false, ENOLCK);
+                fio::Faults::setLockWait(savedWait);
+            }
+        }
+        refused.push_back(bad);
+    }
+    // None to be had: said with the disk's lack of locks (in another folder, as
+    // told once per folder).
+    const UserLockFiles files(refused);
+    const wxString elsewhere = dir.file(wxS("elsewhere"));
+    MakeDir(elsewhere);
+    const std::vector<SaveNote> notes = NoLocksNotesOfASave(elsewhere + wxS("/song.mp3"), original);
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(0, notes[0].error) << "no user's lock";
+    EXPECT_EQ(elsewhere, notes[0].detail);
+}
+
+// A lock file removed or replaced while a save holds its byte (by the user, a
+// cleaner of old files) no longer meets the other windows: the save that held it
+// takes the lock again before it judges the file, so the two saves of one file on
+// a disk that refuses locks do not both write it; one is refused and its change
+// written over nothing.
+TEST(SaveLocks, LockFileReplacedWhileASaveHoldsIt)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    TempDir places;
+    const wxString lockFile = places.file(wxS("locks/saves.lock"));
+    const UserLockFiles files({lockFile});
+    for (const bool removed : {false, true})
+    {
+        SCOPED_TRACE(removed ? "removed" : "replaced");
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        const wxString title = Load(path)->getField(MP3FieldCode::Title);
+        const wxString album = Load(path)->getField(MP3FieldCode::Album);
+        fio::Faults::Quirks quirks;
+        quirks.lockErrno = ENOLCK;
+        std::unique_ptr<MP3File> second = Load(path);
+        Hold hold;
+        ChildProcess first([&] {
+            MP3File f(CommonTag);
+            if (!f.load(path))
+                return 2;
+            f.setField(MP3FieldCode::Album, wxS("First's album"));
+            hold.holdAt(4);   // the open, the lock, its status, then held with the lock
+            fio::Faults::setQuirks(quirks);
+            return f.save() ? 3 : 4;
+        });
+        ASSERT_TRUE(first.started());
+        hold.nonBlocking();
+        ASSERT_TRUE(hold.held());
+
+        const wxString replacement = places.file(wxS("locks/new"));
+        if (!removed)
+        {
+            ASSERT_TRUE(WriteAll(replacement, ""));
+            ASSERT_EQ(0, ::chmod(fio::PathBytes(replacement).c_str(), 0600));
+            ASSERT_EQ(0, ::rename(fio::PathBytes(replacement).c_str(), fio::PathBytes(lockFile).c_str()));
+        }
+        else
+            ASSERT_EQ(0, ::unlink(fio::PathBytes(lockFile).c_str()));
+
+        fio::Faults::setQuirks(quirks);
+        second->setField(MP3FieldCode::Title, wxS("Second's title"));
+        bool secondSaved = false;
+        {
+            const fio::SaveWaits waits([&] {
+                hold.release();
+                return true;
+            });
+            secondSaved = second->save();
+        }
+        hold.release();
+        fio::Faults::reset();
+        const std::optional<int> status = first.wait(ScaledBound(kWaitBound));
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        const bool firstSaved = WEXITSTATUS(*status) == 3;
+        EXPECT_TRUE(firstSaved || WEXITSTATUS(*status) == 4) << WEXITSTATUS(*status);
+        EXPECT_NE(firstSaved, secondSaved) << "one saves, the other is refused";
+        std::unique_ptr<MP3File> after = Load(path);
+        EXPECT_EQ(secondSaved ? wxString(wxS("Second's title")) : title, after->getField(MP3FieldCode::Title));
+        EXPECT_EQ(firstSaved ? wxString(wxS("First's album")) : album, after->getField(MP3FieldCode::Album));
+    }
+    fio::Faults::setLockWait(savedWait);
+}
+
+// A save of another window whose locks did not meet this one's (one window
+// started under su beside one of the desktop, a folder beside a FUSE view of it)
+// may land at any step of a grown save, also between its check of the file and
+// its rename: the name is checked right before the rename by its size and change
+// time too, so that the two never both say saved with one change lost, with the
+// names swapped by the disk or renamed after a check.
+TEST(SaveLocks, AnotherSaveBeforeTheRenameIsNotWrittenOver)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    // The other save, run inside this one's, waits for nothing: a lock of this
+    // save's that it meets before it is known as the thread's refuses it at once.
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(std::chrono::milliseconds(1));
+    struct RestoreWait
+    {
+        std::chrono::milliseconds wait;
+        ~RestoreWait() { fio::Faults::setLockWait(wait); }
+    } restore{savedWait};
+    for (const bool exchange : {true, false})
+    {
+        SCOPED_TRACE(exchange ? "names swapped" : "renamed after a check");
+        bool ran = true;
+        for (long n = 1; ran; ++n)
+        {
+            SCOPED_TRACE(n);
+            TempDir dir;
+            const wxString path = dir.file(wxS("song.mp3"));
+            ASSERT_TRUE(WriteAll(path, original));
+            std::unique_ptr<MP3File> ours = Load(path);
+            ours->setField(MP3FieldCode::Album, wxS("Ours"));
+            ours->setField(MP3FieldCode::Comment, wxString(wxS('c'), 20000));
+            std::unique_ptr<MP3File> theirs = Load(path);
+            theirs->setField(MP3FieldCode::Title, wxS("Theirs"));
+            fio::Faults::Quirks quirks;
+            quirks.exchangeErrno = exchange ? 0 : EINVAL;
+            fio::Faults::setQuirks(quirks);
+            ran = false;
+            bool theirsSaved = false;
+            fio::Faults::runAt(n, [&] {
+                ran = true;
+                theirsSaved = theirs->save();
+            });
+            const bool oursSaved = ours->save();
+            fio::Faults::reset();
+            std::unique_ptr<MP3File> after = Load(path);
+            EXPECT_FALSE(oursSaved && theirsSaved);
+            if (theirsSaved)
+            {
+                EXPECT_EQ(wxS("Theirs"), after->getField(MP3FieldCode::Title));
+            }
+            if (oursSaved)
+            {
+                EXPECT_EQ(wxS("Ours"), after->getField(MP3FieldCode::Album));
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
 }

@@ -683,9 +683,9 @@ TEST(Save, AnotherUsersFileKeepsItsOwner)
         GTEST_SKIP() << "needs a second user";
     TempDir dir;
     ASSERT_EQ(0, ::chmod(fio::PathBytes(dir.path()).c_str(), 0777));
-    // The journal of in-place saves in a state folder of the other user's.
+    // The journal of in-place saves in a state folder of the saving user's own.
     TempDir state;
-    ASSERT_EQ(0, ::chmod(fio::PathBytes(state.path()).c_str(), 0777));
+    ASSERT_EQ(0, ::chown(fio::PathBytes(state.path()).c_str(), 65534, 65534));
     EnvVar stateHome("XDG_STATE_HOME", state.path());
     const wxString path = dir.file(wxS("theirs.mp3"));
     ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,4 +112,36 @@ TEST(Program, StartsWithAHomeFolderThatCannotBeMade)
     SaveScreenshot(CaptureScreen(wxDisplay().GetGeometry()), wxS("program-home-cannot-be-made"));
     EXPECT_FALSE(Xdotool(*program, "", "", ".*Error"));
     EXPECT_EQ("a file", ReadAll(home));
+}
+
+// Notes of settings not written are taken only from a folder of the user's own that
+// no one else may write: a runtime folder set to one others may write (a login that
+// sets it to a shared folder) puts no words of another user over the window at the
+// start, nor their MusicBrainz server or certificate file in the settings.
+TEST(Program, NoteOfAnotherUserIsNotTaken)
+{
+    TempDir config, runtime, music;
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(runtime.path()).c_str(), 0777));
+    MakeDir(config.file(wxS("Lumivox")));
+    const wxString settings = config.file(wxS("Lumivox/Lumivox.conf"));
+    ASSERT_TRUE(WriteAll(settings, "[Lookup]\ncaFile=\n[Lookup/musicbrainz]\nserver=musicbrainz.org\n"));
+    const wxString note = runtime.file(wxS("Lumivox.conf.unwritten"));
+    const std::string hostile = fio::PathBytes(settings) +
+                                "\nsaid=Words of another user.\n[Written/Lookup]\ncaFile=/tmp/theirs.pem\n"
+                                "[Written/Lookup/musicbrainz]\nserver=theirs.example\n";
+    ASSERT_TRUE(WriteAll(note, hostile));
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(note).c_str(), 0600));
+    EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+    const auto program = Start(std::string(music.path().utf8_str()), config.path());
+    ASSERT_TRUE(program->started());
+    ASSERT_TRUE(WindowAppears(*program));
+    SaveScreenshot(CaptureScreen(wxDisplay().GetGeometry()), wxS("program-note-of-another-user"));
+    ASSERT_TRUE(Xdotool(*program, "", "mousemove --sync --window %1 300 200 windowfocus --sync %1 key alt+x"));
+    const std::optional<int> status = program->wait(ScaledBound(kWaitBound));
+    ASSERT_TRUE(status) << "Alt+X did not end the program (a message over the window?)";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string written = ReadAll(settings);
+    EXPECT_NE(std::string::npos, written.find("server=musicbrainz.org")) << written;
+    EXPECT_EQ(std::string::npos, written.find("theirs")) << written;
+    EXPECT_EQ(hostile, ReadAll(note));
 }

@@ -1,0 +1,173 @@
+#include "tag/OwnFolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tag/File.h"
+#include "tag/FileFaults.h"
+
+namespace fio
+{
+
+namespace
+{
+// The names of a path, in order ("" and "." left out).
+void PushNames(const std::string& path, std::deque<std::string>& names, bool front)
+{
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at <= path.size())
+    {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        const std::string name = path.substr(at, slash - at);
+        if (!name.empty() && name != ".")
+            found.push_back(name);
+        at = slash + 1;
+    }
+    if (front)
+        names.insert(names.begin(), found.begin(), found.end());
+    else
+        names.insert(names.end(), found.begin(), found.end());
+}
+
+bool OwnedByUserOrRoot(const struct stat& st)
+{
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+// A folder on the way: no one but the user and root may rename what is in it.
+bool PassableFolder(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && OwnedByUserOrRoot(st) && ((st.st_mode & 022) == 0 || (st.st_mode & S_ISVTX));
+}
+
+int OpenRoot()
+{
+    IoStats::add(IoStats::Open);
+    return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Closes `fd` and answers -1, with `err` as the thread's last error.
+int Refuse(int fd, int err)
+{
+    if (fd >= 0)
+    {
+        IoStats::add(IoStats::Other);
+        ::close(fd);
+    }
+    Failed(err);
+    return -1;
+}
+} // namespace
+
+int OpenOwnFolder(const std::string& path, MakeFolder make)
+{
+    if (path.empty() || path[0] != '/')
+        return Refuse(-1, ENOENT);
+    std::deque<std::string> names;
+    PushNames(path, names, false);
+    int dir = OpenRoot();
+    if (dir < 0)
+        return Refuse(-1, errno);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::fstat(dir, &st) != 0)
+        return Refuse(dir, errno);
+    if (!PassableFolder(st))
+        return Refuse(dir, EPERM);
+    int links = 0;
+    int made = 0;
+    while (!names.empty())
+    {
+        const std::string name = names.front();
+        IoStats::add(IoStats::Stat);
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            // A folder made that is gone again at once, time after time, is given up.
+            constexpr int kMaxMade = 100;
+            if (errno != ENOENT || make == MakeFolder::No || ++made > kMaxMade)
+                return Refuse(dir, errno);
+            if (make == MakeFolder::Synced && Faults::hit(true))
+                return Refuse(dir, LastError());
+            IoStats::add(IoStats::Other);
+            if (::mkdirat(dir, name.c_str(), 0700) != 0 && errno != EEXIST)
+                return Refuse(dir, errno);
+            if (make == MakeFolder::Synced)
+            {
+                if (Faults::hit(true))
+                    return Refuse(dir, LastError());
+                IoStats::add(IoStats::FolderSync);
+                if (::fsync(dir) != 0)
+                    return Refuse(dir, errno);
+            }
+            continue;   // looked at again, as made (or as another made it meanwhile)
+        }
+        names.pop_front();
+        if (S_ISLNK(st.st_mode))
+        {
+            // Another user's link would lead the user's files where that user chose.
+            constexpr int kMaxLinks = 40;
+            if (!OwnedByUserOrRoot(st))
+                return Refuse(dir, EPERM);
+            if (++links > kMaxLinks)
+                return Refuse(dir, ELOOP);
+            std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
+            IoStats::add(IoStats::Read);
+            const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+            if (n < 0 || size_t(n) >= target.size())
+                return Refuse(dir, n < 0 ? errno : ENAMETOOLONG);
+            const std::string to(target.data(), size_t(n));
+            PushNames(to, names, true);
+            if (!to.empty() && to[0] == '/')
+            {
+                IoStats::add(IoStats::Other);
+                ::close(dir);
+                dir = OpenRoot();
+                if (dir < 0)
+                    return Refuse(-1, errno);
+            }
+            continue;
+        }
+        IoStats::add(IoStats::Open);
+        const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return Refuse(dir, errno);
+        IoStats::add(IoStats::Other);
+        ::close(dir);
+        dir = next;
+        IoStats::add(IoStats::Stat);
+        if (::fstat(dir, &st) != 0)
+            return Refuse(dir, errno);
+        if (!PassableFolder(st))
+            return Refuse(dir, EPERM);
+    }
+    // The folder itself (also one a link led to): the user's, and not one others may write.
+    IoStats::add(IoStats::Stat);
+    if (::fstat(dir, &st) != 0)
+        return Refuse(dir, errno);
+    if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        return Refuse(dir, EPERM);
+    return dir;
+}
+
+bool IsOwnFolder(const std::string& path, MakeFolder make)
+{
+    const int fd = OpenOwnFolder(path, make);
+    if (fd < 0)
+        return false;
+    IoStats::add(IoStats::Other);
+    ::close(fd);
+    return true;
+}
+
+bool IsOwnFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 && st.st_nlink == 1;
+}
+
+} // namespace fio
