@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <grp.h>
+#include <map>
+#include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,10 +44,46 @@ bool OwnedByUserOrRoot(const struct stat& st)
     return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
+// Whether group `gid` is the user's private group (named after the user, the user's
+// primary group, no other member listed), as many systems make one for each user:
+// its write permission lets no one else in.
+bool GroupOfTheUserAlone(gid_t gid)
+{
+    static std::mutex mutex;
+    static std::map<gid_t, bool> known;
+    const std::lock_guard<std::mutex> guard(mutex);
+    const auto it = known.find(gid);
+    if (it != known.end())
+        return it->second;
+    bool alone = false;
+    std::vector<char> buf(16384);
+    struct passwd pw;
+    struct passwd* user = nullptr;
+    struct group gr;
+    struct group* group = nullptr;
+    if (gid == ::getegid() && ::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size() / 2, &user) == 0 && user &&
+        user->pw_gid == gid &&
+        ::getgrgid_r(gid, &gr, buf.data() + buf.size() / 2, buf.size() / 2, &group) == 0 && group &&
+        group->gr_name && std::string(group->gr_name) == user->pw_name)
+    {
+        alone = true;
+        for (char** member = group->gr_mem; member && *member; ++member)
+            alone = alone && std::string(*member) == user->pw_name;
+    }
+    known[gid] = alone;
+    return alone;
+}
+
+// Whether no one but the owner may write what the status tells.
+bool NoOtherWriter(const struct stat& st)
+{
+    return (st.st_mode & 002) == 0 && ((st.st_mode & 020) == 0 || GroupOfTheUserAlone(st.st_gid));
+}
+
 // A folder on the way: no one but the user and root may rename what is in it.
 bool PassableFolder(const struct stat& st)
 {
-    return S_ISDIR(st.st_mode) && OwnedByUserOrRoot(st) && ((st.st_mode & 022) == 0 || (st.st_mode & S_ISVTX));
+    return S_ISDIR(st.st_mode) && OwnedByUserOrRoot(st) && (NoOtherWriter(st) || (st.st_mode & S_ISVTX));
 }
 
 int OpenRoot()
@@ -150,7 +190,7 @@ int OpenOwnFolder(const std::string& path, MakeFolder make)
     IoStats::add(IoStats::Stat);
     if (::fstat(dir, &st) != 0)
         return Refuse(dir, errno);
-    if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+    if (st.st_uid != ::geteuid() || !NoOtherWriter(st))
         return Refuse(dir, EPERM);
     return dir;
 }

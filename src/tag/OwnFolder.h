@@ -15,7 +15,9 @@ namespace fio
 // belongs to the user or to root and no one else may write it, unless it is sticky
 // (as /tmp, where no one else may rename or remove what is the user's); a symbolic
 // link on the way is followed only when it is the user's or root's. The folder
-// itself belongs to the user, and neither its group nor others may write it.
+// itself belongs to the user, and neither its group nor others may write it. A
+// group that is the user's alone (the private group many systems give each user,
+// named after the user) does not count as another writer.
 enum class MakeFolder
 {
     No,       // a missing folder is not made

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ wxString Folder(const TempDir& dir, const wxString& name, mode_t mode)
     MakeDir(f);
     EXPECT_EQ(0, ::chmod(fio::PathBytes(f).c_str(), mode));
     return f;
+}
+
+// A group of others ("nogroup").
+gid_t GroupOfOthers()
+{
+    const struct group* g = ::getgrnam("nogroup");
+    return g ? g->gr_gid : gid_t(65534);
 }
 
 void Link(const wxString& target, const wxString& link)
@@ -43,7 +51,21 @@ TEST(OwnFolder, OnlyAFolderOfTheUsersOwnThroughNoOtherUsersLink)
         {"private", [](const TempDir& d) { return Folder(d, wxS("f"), 0700); }, 0},
         {"others may read", [](const TempDir& d) { return Folder(d, wxS("f"), 0755); }, 0},
         {"others may write", [](const TempDir& d) { return Folder(d, wxS("f"), 0777); }, EPERM},
-        {"its group may write", [](const TempDir& d) { return Folder(d, wxS("f"), 0770); }, EPERM},
+        {"another group may write",
+         [](const TempDir& d) {
+             const wxString f = Folder(d, wxS("f"), 0770);
+             EXPECT_EQ(0, ::chown(fio::PathBytes(f).c_str(), uid_t(-1), GroupOfOthers()));
+             return f;
+         },
+         EPERM},
+        // Root's group is root's alone, as a user's private group is the user's.
+        {"the user's own group may write", [](const TempDir& d) { return Folder(d, wxS("f"), 0770); }, 0},
+        {"in a folder the user's own group may write",
+         [](const TempDir& d) {
+             Folder(d, wxS("g"), 0775);
+             return Folder(d, wxS("g/f"), 0700);
+         },
+         0},
         {"another user's",
          [](const TempDir& d) {
              const wxString f = Folder(d, wxS("f"), 0700);
