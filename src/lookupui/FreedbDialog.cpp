@@ -28,6 +28,7 @@
 #include "lookupui/PresentAlbumGrid.h"
 #include "picture/PictureImage.h"
 #include "shell/Resources.h"
+#include "shell/ThemeColours.h"
 #include "shell/WindowManager.h"
 #include "tag/Cover.h"
 
@@ -444,7 +445,7 @@ void FreedbDialog::clearCover()
     wxBitmap blank(kCoverSide, kCoverSide);
     {
         wxMemoryDC dc(blank);
-        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.SetBackground(wxBrush(ListBackgroundColour()));
         dc.Clear();
     }
     m_cover->SetBitmap(blank);
@@ -473,7 +474,7 @@ void FreedbDialog::showCover(const Cover& cover)
     wxBitmap square(kCoverSide, kCoverSide);
     {
         wxMemoryDC dc(square);
-        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.SetBackground(wxBrush(ListBackgroundColour()));
         dc.Clear();
         dc.DrawBitmap(wxBitmap(image), 0, 0, false);
     }
