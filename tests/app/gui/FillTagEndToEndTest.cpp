@@ -197,6 +197,50 @@ TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
               folderTags());
 }
 
+// "Result for current file" follows the pattern as it is typed, key by key, while the
+// box keeps the focus; Apply then uses the pattern shown.
+TEST_F(FillTagEndToEnd, ThePreviewFollowsEachTypedChangeOfThePattern)
+{
+    makeFolder();
+    MorvelFrame* frame = open();
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
+    Choose(frame, ID_Menu_FillTagWindow);
+    m_grid->SetGridCursor(0, 0);
+    ASSERT_EQ_SOON(wxS("Artist:"), preview().title(0));
+
+    wxComboBox* box = page().patternBox();
+    pointInto(box);
+    box->SetFocus();
+    ASSERT_TRUE_SOON(box->HasFocus());
+    key('A', wxMOD_CONTROL);
+    TypeText("%T");
+    ASSERT_EQ_SOON(wxS("%T"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("Title:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee - First Song"), preview().value(0));
+    EXPECT_EQ(wxString(), preview().title(1));
+    TypeText(" - %A");
+    ASSERT_EQ_SOON(wxS("%T - %A"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("Artist:"), preview().title(1));
+    EXPECT_EQ(wxS("Title:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
+    EXPECT_EQ(wxS("First Song"), preview().value(1));
+    key(WXK_BACK);
+    key(WXK_BACK);
+    ASSERT_EQ_SOON(wxS("%T - "), box->GetValue());
+    EXPECT_EQ_SOON(wxString(), preview().title(1));
+    EXPECT_TRUE(box->HasFocus());
+    TypeText("%A");
+
+    // Apply with the focus still in the box.
+    m_grid->ClearSelection();
+    click(page().applyButton());
+    EXPECT_EQ_SOON(Texts({"First Song", "Second", "Third Song"}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"Ann Lee", "Keep", "Cleo"}), column(wxS("Title")));
+    EXPECT_EQ(wxS("%T - %A"), box->GetValue());
+    EXPECT_EQ(wxS("Title:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
+}
+
 // In the general view the preview shows what Apply writes into the ID3v2 half, in
 // Unicode, not what the ID3v1 half can hold.
 TEST_F(FillTagEndToEnd, GeneralViewPreviewsTheId3v2Half)
