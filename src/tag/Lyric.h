@@ -25,6 +25,7 @@ public:
 
     wxString language() const;
     wxString description() const;
+    // Valid until a text is set into this lyric's data (through any of its copies).
     const wxString& text() const;
     void setLanguage(const wxString& language);
     void setDescription(const wxString& description);
