@@ -14,12 +14,17 @@
 // - the lyrics pane of the tag pane: the megabyte pasted over its text (Ctrl+A,
 //   Ctrl+V), "Save changes to tag", the undo of that; then another program's 20 MB
 //   pasted, refused;
+// - the lyrics pane at the budget: a text of exactly 16 Mi characters pasted, stored
+//   with "Save changes to tag" and undone; for each, how long the window did not
+//   answer and when a progress showed; the pointer moved over the window before and
+//   while the tag holds the text;
 // - pastes from clipboard owners that lie about their size, drip, die or never answer
 //   (BenchClipboardOwners);
 // - the process's peak resident memory.
 // Run under Xvfb:
-//   [TMPDIR=folder] xvfb-run -a build/bench/bench_paste [rows] [lines]
-// (defaults: 20,000 rows, 10,000 lines of 100 bytes). The address space is capped at
+//   [TMPDIR=folder] xvfb-run -a build/bench/bench_paste [rows] [lines] [--lyrics-budget]
+// (defaults: 20,000 rows, 10,000 lines of 100 bytes; --lyrics-budget runs the lyrics
+// pane at the budget alone). The address space is capped at
 // 8 GiB, so that a build which copies the text per cell stops with an allocation
 // failure instead of taking the machine's memory.
 #include "BenchFrame.h"
@@ -36,6 +41,10 @@
 #include "core/SettingsStore.h"
 #include "core/WaitDialogUsing.h"
 #include "core/TextClipboard.h"
+#include "core/TextBudget.h"
+#include "tag/MP3File.h"
+#include "tag/MP3Tag.h"
+#include "tag/CurrentTagMode.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
@@ -445,6 +454,129 @@ void BenchLyricsPane(MorvelFrame* frame, HeldClipboard& clipboard, ScriptedPromp
     TextClipboard::Uninstall(&toolkit);
 }
 
+// How a piece of work on the window's thread looked to the user: the seconds until it
+// ended, the longest the window did not answer (between ticks of a 10 ms timer), the
+// CPU seconds, and when the progress first showed (negative: never).
+struct Responsiveness
+{
+    double wall = 0;
+    double longestFrozen = 0;
+    double cpu = 0;
+    double progressAfter = -1;
+};
+
+Responsiveness Watch(wxWindow* frame, const std::function<void()>& work)
+{
+    Responsiveness r;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto last = t0;
+    const auto since = [](std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const auto now = std::chrono::steady_clock::now();
+        r.longestFrozen = std::max(r.longestFrozen, since(last, now));
+        last = now;
+        if (r.progressAfter < 0 && ProgressUi::Exists() && ProgressUi::Instance().isProgressShown())
+            r.progressAfter = since(t0, now);
+    });
+    timer.Start(10);
+    r.cpu = CpuSeconds([&] {
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        r.longestFrozen = std::max(r.longestFrozen, since(last, end));
+        r.wall = since(t0, end);
+        timer.Stop();
+        SettleIdle(frame);
+    });
+    return r;
+}
+
+void PrintWatched(const char* what, const Responsiveness& r)
+{
+    char progress[64] = "never";
+    if (r.progressAfter >= 0)
+        std::snprintf(progress, sizeof progress, "after %.3f s", r.progressAfter);
+    std::printf("%s: %.3f s, CPU %.3f s, the window did not answer for %.3f s at most, progress shown %s (goal: "
+                "under 2 s, or progress within 1 s)\n",
+                what, r.wall, r.cpu, r.longestFrozen, progress);
+}
+
+// The pointer moved across the window in 20 steps, each to idle and painted: the
+// slowest step and the CPU seconds of all, what the window costs while a user works.
+void PointerMoves(wxWindow* frame, const char* when)
+{
+    wxUIActionSimulator sim;
+    const wxRect r = frame->GetScreenRect();
+    double slowest = 0;
+    const double cpu = CpuSeconds([&] {
+        for (int i = 0; i < 20; ++i)
+            slowest = std::max(slowest, Seconds([&] {
+                sim.MouseMove(r.x + r.width * (i + 1) / 22, r.y + r.height / 2);
+                SettleIdle(frame);
+            }));
+    });
+    std::printf("  pointer moved over the window %s: the slowest of 20 steps %.3f s, CPU %.3f s in all\n", when,
+                slowest, cpu);
+}
+
+// The lyrics pane at the budget: a text of exactly 16 Mi characters pasted over the
+// pane's text, stored with "Save changes to tag" and undone; the pointer moved over
+// the window before the paste and while the tag holds the text.
+void BenchLyricsAtBudget(MorvelFrame* frame, HeldClipboard& clipboard)
+{
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    const int row = std::min(30, grid->GetNumberRows() - 1);
+    if (row < 0)
+        return;
+    grid->SetGridCursor(row, 0);
+    Command(frame, ID_Menu_TagWindow);
+    SettleIdle(frame);
+    TagCtrl& tags = *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl();
+    tags.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
+    wxCommandEvent view(wxEVT_MENU, ID_Menu_ViewLyrics);
+    tags.onViewTool(view);
+    SettleIdle(frame);
+    LyricsCtrl* pane = tags.lyricsView();
+    if (!pane)
+        return;
+    const auto store = [&] {
+        wxCommandEvent click(wxEVT_TOOL, ID_Tool_LyricsApply);
+        click.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(click);
+    };
+    // Lyrics of a few lines first, which the undo gives back.
+    SetEntryText(pane->text(), wxS("Old words\nof a song\n"), true);
+    store();
+    wxString text = LongText(int(kTextBudget / 100));
+    text += wxString(wxS('y'), size_t(kTextBudget) - text.length());
+    clipboard.setText(text);
+    text.clear();
+    pane->text()->SetFocus();
+    SettleIdle(frame);
+    PointerMoves(frame, "before the paste");
+
+    const long long before = ResidentBytes();
+    const double pasted = Timed(frame, [&] {
+        pane->text()->SelectAll();
+        wxCommandEvent event(wxEVT_MENU, wxID_PASTE);
+        pane->processEditEvent(event);
+    });
+    std::printf("lyrics pane at the budget: paste of %zu characters %.3f s, %.1f MiB more resident, holds %zu\n",
+                clipboard.text().length(), pasted, MiB(ResidentBytes() - before), EntryText(pane->text()).length());
+    const auto stored = [&] {
+        const MP3Tag* tag = pane->file() ? pane->file()->chooseTag(CurrentTag) : nullptr;
+        return tag && tag->lyricsCount() ? pane->file()->getLyric(0, CurrentTag).text().length() : size_t(0);
+    };
+    const long long stored0 = ResidentBytes();
+    PrintWatched("lyrics pane at the budget: Save changes to tag", Watch(frame, store));
+    std::printf("  %.1f MiB more resident, the tag holds %zu characters\n", MiB(ResidentBytes() - stored0), stored());
+    PointerMoves(frame, "with the text stored");
+    PrintWatched("lyrics pane at the budget: its Undo", Watch(frame, [] { UndoHistory::Instance().undo(); }));
+    std::printf("  the tag holds %zu characters after, the pane %zu\n", stored(), EntryText(pane->text()).length());
+}
+
 // Pastes into a Title cell from clipboard owners that misbehave, through the toolkit's
 // clipboard: one that announces 100 bytes and sends 100 MB, one that sends 4 KB every
 // 8 s (Stop pressed once the progress shows), one killed after its first part and one
@@ -580,6 +712,7 @@ void BenchPaste(MorvelFrame* frame, int lines)
 
     BenchBoxes(frame, text, prompter);
     BenchLyricsPane(frame, clipboard, prompter);
+    BenchLyricsAtBudget(frame, clipboard);
     BenchClipboardOwners(frame, prompter);
     TextClipboard::Uninstall(&clipboard);
 }
@@ -606,7 +739,17 @@ int main(int argc, char** argv)
     SettleIdle(frame);
     std::printf("loaded %d files, %.1f MiB resident\n", Singleton<FilesCollection>::Instance().count(),
                 MiB(ResidentBytes()));
-    BenchPaste(frame, lines);
+    if (argc > 3 && std::string(argv[3]) == "--lyrics-budget")
+    {
+        HeldClipboard clipboard;
+        TextClipboard::Install(&clipboard);
+        ScriptedPrompter prompter;
+        PrompterScope prompterScope(prompter);
+        BenchLyricsAtBudget(frame, clipboard);
+        TextClipboard::Uninstall(&clipboard);
+    }
+    else
+        BenchPaste(frame, lines);
     std::printf("peak resident memory: %.1f MiB\n", MiB(PeakResidentBytes()));
 
     frame->Destroy();

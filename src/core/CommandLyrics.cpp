@@ -215,10 +215,10 @@ void CommandLyricsRemoveAll::redo()
     announce();
 }
 
-CommandLyricsEdit::CommandLyricsEdit(FilesChanger& changer, const wxString& text, MP3File* file)
+CommandLyricsEdit::CommandLyricsEdit(FilesChanger& changer, wxString text, MP3File* file)
     : CommandLyrics(changer, file, CurrentFile::Instance()->fnum())
 {
-    m_lyric.setText(text);
+    m_lyric.setText(std::move(text));
 }
 
 bool CommandLyricsEdit::execute()

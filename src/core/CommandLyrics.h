@@ -88,7 +88,7 @@ public:
 class CommandLyricsEdit : public CommandLyrics
 {
 public:
-    CommandLyricsEdit(FilesChanger& changer, const wxString& text, MP3File* file);
+    CommandLyricsEdit(FilesChanger& changer, wxString text, MP3File* file);
 
     bool execute() override;
     void undo() override;

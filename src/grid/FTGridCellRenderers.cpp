@@ -4,8 +4,7 @@
 
 #include "shell/RatingCtrl.h"
 #include "shell/Resources.h"
-
-const wxColour FTGridCellRenderer::StripeColour(240, 240, 240);
+#include "shell/ThemeColours.h"
 
 namespace
 {
@@ -21,7 +20,7 @@ void DrawStriped(wxGridCellAttr& attr, int row, DrawFn draw)
     }
     const bool had = attr.HasBackgroundColour();
     const wxColour old = had ? attr.GetBackgroundColour() : wxNullColour;
-    attr.SetBackgroundColour(FTGridCellRenderer::StripeColour);
+    attr.SetBackgroundColour(StripeColour());
     draw();
     attr.SetBackgroundColour(old);
 }

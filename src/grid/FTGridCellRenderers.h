@@ -5,8 +5,9 @@
 
 #include "shell/ShownTextRenderer.h"
 
-// Text of every column, with every third row (2, 5, 8, ... from 0) on a light grey
-// background. A cell lays out only what it shows (ShownTextRenderer).
+// Text of every column, with every third row (2, 5, 8, ... from 0) on the stripe
+// colour, a shade of the theme's list background (ThemeColours.h). A cell lays out
+// only what it shows (ShownTextRenderer).
 class FTGridCellRenderer : public ShownTextRenderer
 {
 public:
@@ -14,8 +15,6 @@ public:
               bool isSelected) override;
     wxGridCellRenderer* Clone() const override { return new FTGridCellRenderer; }
 
-    // The background of a striped row.
-    static const wxColour StripeColour;
     static bool IsStriped(int row) { return (row + 1) % 3 == 0; }
 };
 

@@ -69,8 +69,15 @@ AmazonCoverLookup::AmazonCoverLookup(const LookupSettings& settings, HttpOptions
 
 bool AmazonCoverLookup::IsSetUp(const LookupSettings& s)
 {
-    return ServerAddress::Parse(s.storeServer).isSet() && !s.storeAccessKey.empty() && !s.storeSecretKey.empty() &&
-           !s.storeAssociateTag.empty();
+    return !s.storeAccessKey.empty() && !s.storeSecretKey.empty() && !s.storeAssociateTag.empty() &&
+           !KeyTooLong(s) && ServerAddress::Parse(s.storeServer).isSet();
+}
+
+bool AmazonCoverLookup::KeyTooLong(const LookupSettings& s)
+{
+    return s.storeKeyTooLong || s.storeAccessKey.length() > LookupSettings::MaxStoreKeyChars ||
+           s.storeSecretKey.length() > LookupSettings::MaxStoreKeyChars ||
+           s.storeAssociateTag.length() > LookupSettings::MaxStoreKeyChars;
 }
 
 bool AmazonCoverLookup::IsAsin(const wxString& asin)

@@ -16,7 +16,7 @@ class wxXmlNode;
 // of at most 900 x 900 pixels, the item's own last such size first (front cover).
 //
 // The server and the three keys are the user's settings (LookupSettings): with any of
-// them empty nothing is asked. Pictures are fetched from the store's server or from a
+// them empty or too long nothing is asked. Pictures are fetched from the store's server or from a
 // host of the settings' list; an address elsewhere is not fetched. Keys are never
 // logged and never part of an error text.
 class AmazonCoverLookup : public CoverLookup
@@ -27,8 +27,11 @@ public:
 
     AmazonCoverLookup(const LookupSettings& settings, HttpOptions options, Clock clock = Clock());
 
-    // Whether the settings name a server and all three keys.
+    // Whether the settings name a server and all three keys, none of them longer than
+    // LookupSettings::MaxStoreKeyChars.
     static bool IsSetUp(const LookupSettings& settings);
+    // Whether a key of the settings is, or was when they were read, longer than that.
+    static bool KeyTooLong(const LookupSettings& settings);
     // Ten capital letters and digits.
     static bool IsAsin(const wxString& asin);
 

@@ -116,9 +116,14 @@ LookupSettings LookupSettings::Read(const ConfigEx& config)
     config.readString(wxS("/Lookup/musicbrainz/server"), s.musicBrainzServer);
     config.readString(wxS("/Lookup/discogs/server"), s.discogsServer);
     config.readString(wxS("/Lookup/store/server"), s.storeServer);
-    config.readString(wxS("/Lookup/store/accessKey"), s.storeAccessKey);
-    config.readString(wxS("/Lookup/store/secretKey"), s.storeSecretKey);
-    config.readString(wxS("/Lookup/store/associateTag"), s.storeAssociateTag);
+    for (const auto& [key, value] : {std::make_pair(wxS("/Lookup/store/accessKey"), &s.storeAccessKey),
+                                     std::make_pair(wxS("/Lookup/store/secretKey"), &s.storeSecretKey),
+                                     std::make_pair(wxS("/Lookup/store/associateTag"), &s.storeAssociateTag)})
+        if (config.readString(key, *value) && value->length() > MaxStoreKeyChars)
+            s.storeKeyTooLong = true;
+    if (s.storeKeyTooLong)
+        for (wxString* key : {&s.storeAccessKey, &s.storeSecretKey, &s.storeAssociateTag})
+            wxString().swap(*key);
     config.readString(wxS("/Lookup/store/imageHosts"), s.storeImageHosts);
     for (const auto& [key, value] : {std::make_pair(wxS("/Lookup/freedb/helloUser"), &s.helloUser),
                                      std::make_pair(wxS("/Lookup/freedb/helloHost"), &s.helloHost)})

@@ -63,6 +63,11 @@ struct LookupSettings
     wxString storeSecretKey;
     wxString storeAssociateTag;
     wxString storeImageHosts;
+    // A store key is at most this long, as the hello's halves are: no account has a
+    // longer one, and every lookup signs and sends the keys. Read takes none of the
+    // three when one is longer, and notes that here.
+    static constexpr size_t MaxStoreKeyChars = 255;
+    bool storeKeyTooLong = false;
 
     static LookupSettings Read(const ConfigEx& config);
     // The HTTP options these settings give (the waiting hook is the caller's).

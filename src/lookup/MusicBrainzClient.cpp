@@ -88,6 +88,9 @@ MusicBrainzClient::MusicBrainzClient(const LookupSettings& settings, HttpOptions
                                      AmazonCoverLookup::Clock clock)
     : m_settings(settings), m_coverOptions(options), m_clock(std::move(clock)), m_waitHook(options.waitHook)
 {
+    static_assert(LookupSettings::MaxStoreKeyChars == 255, "the notice names the bound");
+    if (!AmazonCoverLookup::IsSetUp(settings))
+        m_storeOff = AmazonCoverLookup::KeyTooLong(settings) ? StoreKeyTooLongNotice : StoreOffNotice;
     // libxml2 is set up once, here, before any thread parses.
     xmlInitParser();
     options.maxTextBytes = MaxReplyBytes;
@@ -420,9 +423,9 @@ void MusicBrainzClient::fetchCovers(const wxString& discogsPage, const wxString&
     }
     if (m_stopped || count > 0 || asin.empty())
         return;
-    if (!AmazonCoverLookup::IsSetUp(m_settings))
+    if (m_storeOff)
     {
-        notice(m_toldStoreOff, StoreOffNotice);
+        notice(m_toldStoreOff, m_storeOff);
         return;
     }
     AmazonCoverLookup store(m_settings, m_coverOptions, m_clock);

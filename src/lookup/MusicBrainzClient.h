@@ -28,9 +28,9 @@ class CMetadata;
 // gives no identifier) and lists the releases that hold it, or the CD stub; the read
 // fetches one release ("/ws/2/release/<uuid>?inc=...") and then its covers, from the
 // Discogs server when the release links to Discogs, else from the online store by its
-// ASIN. A cover service that is not set up is skipped, and the first read in the
-// client's life that could have used it says so once through the prompter (an
-// information). The requests go through HttpClient; libmusicbrainz5 parses the replies,
+// ASIN. A cover service that is not set up (a store key too long counts so, and says
+// why) is skipped, and the first read in the client's life that could have used it
+// says so once through the prompter (an information). The requests go through HttpClient; libmusicbrainz5 parses the replies,
 // on a thread of their own while the request waits as for the reply (the waiting hook
 // runs, stop() ends the wait). A parse that was left ends at its next step and what it
 // made is dropped there; at most one runs: the next parse waits for it the same way
@@ -54,6 +54,9 @@ public:
     static constexpr const wxChar* StoreOffNotice =
         wxS("Cover images from the online store are off until its server and keys are set in the settings (see "
             "the README).");
+    static constexpr const wxChar* StoreKeyTooLongNotice =
+        wxS("Cover images from the online store are off: a key of the store in the settings is longer than 255 "
+            "characters (see the README).");
     static constexpr const wxChar* DiscogsOffNotice =
         wxS("Cover images from Discogs are off until its server is set in the settings (see the README).");
 
@@ -150,4 +153,7 @@ private:
     std::unique_ptr<MusicBrainzReadCDStubResponse> m_pendingStub;
     bool m_toldDiscogsOff = false;
     bool m_toldStoreOff = false;
+    // Why the store is off (its notice), from the settings checked once when the client
+    // is made; null when it is set up.
+    const wxChar* m_storeOff = nullptr;
 };

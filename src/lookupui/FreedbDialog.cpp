@@ -31,6 +31,7 @@
 #include "picture/PictureImage.h"
 #include "shell/PictureFailure.h"
 #include "shell/Resources.h"
+#include "shell/ThemeColours.h"
 #include "shell/WindowManager.h"
 #include "tag/Cover.h"
 
@@ -447,12 +448,12 @@ void FreedbDialog::onDiskIdSelected(int row, const wxString& discId, const wxStr
 
 namespace
 {
-// The white square of the preview, with `draw` drawing on it.
+// The square of the preview in the list's background, with `draw` drawing on it.
 wxBitmap CoverSquare(int side, const std::function<void(wxDC&)>& draw)
 {
     wxBitmap square(side, side);
     wxMemoryDC dc(square);
-    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.SetBackground(wxBrush(ListBackgroundColour()));
     dc.Clear();
     if (draw)
         draw(dc);
@@ -480,7 +481,7 @@ void FreedbDialog::showCover(const Cover& cover)
                 return;
             }
             dc.SetFont(m_cover->GetFont());
-            DrawPictureFailure(dc, wxRect(0, 0, kCoverSide, kCoverSide), result.failure, wxColour(110, 110, 110));
+            DrawPictureFailure(dc, wxRect(0, 0, kCoverSide, kCoverSide), result.failure, HintTextColour());
         }));
         m_cover->Refresh();
     });

@@ -11,14 +11,9 @@
 #include "core/FilesChanger.h"
 #include "lookup/CDTocCreator.h"
 #include "shell/MenuItemInfo.h"
+#include "shell/ThemeColours.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
-
-namespace
-{
-const wxColour kReadOnlyBackground(240, 240, 240);
-const wxColour kReadOnlyText(*wxBLACK);
-} // namespace
 
 PresentAlbumGrid::PresentAlbumGrid(wxWindow* parent, const wxString& name)
     : SimpleGridEx(parent, wxSize(270, 150), name, PresentAlbumColumns(), wxGridSelectCells)
@@ -375,7 +370,7 @@ void PresentAlbumGrid::colourReadOnlyColumns(const wxColour& background, const w
 
 void PresentAlbumGrid::markReadOnlyColumns()
 {
-    colourReadOnlyColumns(kReadOnlyBackground, kReadOnlyText);
+    colourReadOnlyColumns(StripeColour(), ListTextColour());
 }
 
 void PresentAlbumGrid::unmarkReadOnlyColumns()

@@ -113,8 +113,11 @@ WaitDialog::WaitDialog(wxWindow* parent)
     }
     m_detail = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kLineWidth, -1),
                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
-    m_waiting = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kLineWidth, -1),
+    m_waiting = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(kWaitingWidth, -1),
                                  wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    // The line's room is kept, empty, in every layout: the window does not grow (nor
+    // Stop move) when a loop starts to wait.
+    m_waiting->SetMinSize(wxSize(kWaitingWidth, m_waiting->GetCharHeight()));
     m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 16), wxGA_HORIZONTAL);
     m_gauge->SetValue(0);
     wxButton* stop = new wxButton(this, ID_Stop, wxS("&Stop"));
@@ -145,7 +148,6 @@ void WaitDialog::fitLayout(bool showDetail)
 {
     m_detailShown = showDetail;
     m_sizer->Show(m_detail, showDetail);
-    m_sizer->Show(m_waiting, !m_waiting->GetLabel().empty());
     m_row->Layout();
     // The height follows the lines shown and may not be dragged beyond them; the
     // limit is set anew with each layout.
@@ -176,8 +178,7 @@ void WaitDialog::setStage(const wxString& title, uint32_t total, const wxString&
     SetTitle(title);
     m_pulsing = false;
     m_sizer->Show(m_row, true);
-    m_waiting->SetLabel(wxString());
-    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
+    setWaiting(wxString());
     m_current = 0;
     m_total = total;
     m_gauge->SetValue(0);
@@ -204,8 +205,7 @@ void WaitDialog::setSearchingStage()
     SetTitle(wxS("Searching files"));
     m_pulsing = false;
     m_sizer->Show(m_row, true);
-    m_waiting->SetLabel(wxString());
-    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
+    setWaiting(wxString());
     m_current = 0;
     m_total = 0;
     m_gauge->SetValue(0);
@@ -247,8 +247,7 @@ void WaitDialog::setWaitingStage(const wxString& title)
     m_total = 0;
     m_gauge->SetRange(100);
     m_gauge->SetValue(0);
-    m_waiting->SetLabel(wxString());
-    m_waiting->SetMinSize(wxSize(kLineWidth, -1));
+    setWaiting(wxString());
     for (wxStaticText* label : m_labels)
         label->SetLabel(wxString());
     m_sizer->Show(m_row, false);
@@ -260,16 +259,10 @@ void WaitDialog::setWaiting(const wxString& text)
 {
     if (m_waiting->GetLabel() == text)
         return;
-    const bool wasShown = !m_waiting->GetLabel().empty();
+    // In the room kept for it: a text longer than the line is cut in the middle, and
+    // its tooltip holds it whole.
     m_waiting->SetLabel(text);
-    // The line widens the dialog to its text, up to a limit, and does not narrow it
-    // while the text changes (a count in it).
-    const int width = std::clamp(m_waiting->GetTextExtent(text).x + 8, kLineWidth, 2 * kLineWidth);
-    const bool wider = !text.empty() && width > m_waiting->GetMinSize().x;
-    if (wider)
-        m_waiting->SetMinSize(wxSize(width, -1));
-    if (wider || wasShown != !text.empty())
-        fitLayout(m_detailShown);
+    m_waiting->SetToolTip(text);
 }
 
 void WaitDialog::setProgress(uint32_t count)

@@ -13,7 +13,8 @@ class wxStaticText;
 
 // The single modeless progress dialog: a stage title, a row of seven labels
 // ("Read  ", N, " files from  ", M, "  [", P, "%]"), a detail line, a line that says
-// what a wait waits for, a gauge and Stop.
+// what a wait waits for (its room kept, empty, while nothing is waited for, so that
+// the window keeps the size of its stage's layout), a gauge and Stop.
 // While it is shown, the main window's folder tree, files grid, menus and toolbar
 // are disabled, and the tool notebook takes no input: it keeps its look, because
 // switching a shown pane off and on makes the toolkit restyle and redraw each of
@@ -24,8 +25,10 @@ class WaitDialog : public wxDialog, public ProgressUi
 public:
     enum { ID_Stop = 5101 };
     static constexpr int kLabels = 7;
-    // The width of the detail line, and the least of the waiting line.
+    // The width of the detail line, and the room of the waiting line: enough for the
+    // sentence of a save that waits with a short file name.
     static constexpr int kLineWidth = 400;
+    static constexpr int kWaitingWidth = 500;
 
     // Creates the dialog unless it exists, and installs it as the progress target.
     static void Create(wxWindow* parent);
@@ -87,7 +90,7 @@ private:
     wxBoxSizer* m_row = nullptr;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_detail = nullptr;
-    wxStaticText* m_waiting = nullptr;   // what the loop waits for; shown while it says something
+    wxStaticText* m_waiting = nullptr;   // what the loop waits for; empty while it waits for nothing
     bool m_detailShown = false;          // the stage has the detail line
     bool m_refitPending = false;         // a layout asked for after a size event
     bool m_pulsing = false;              // a stage without a count: the gauge moves to and fro

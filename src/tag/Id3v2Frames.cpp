@@ -982,7 +982,7 @@ bool TagId3v2FrameUSLT::parseValue(Id3TagDataInputStream& tagData)
         m_lyric.renew();
     m_lyric.setLanguage(language);
     m_lyric.setDescription(description);
-    m_lyric.takeText(text);
+    m_lyric.setText(std::move(text));
     return true;
 }
 

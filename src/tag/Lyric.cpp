@@ -61,10 +61,11 @@ wxString Lyric::description() const
     return m_data->m_description;
 }
 
-wxString Lyric::text() const
+const wxString& Lyric::text() const
 {
-    wxCHECK_MSG(m_data, wxString(), wxS("Lyric without data"));
-    return m_data->m_text;
+    static const wxString none;
+    wxCHECK_MSG(m_data, none, wxS("Lyric without data"));
+    return m_data->m_text ? *m_data->m_text : none;
 }
 
 void Lyric::setLanguage(const wxString& language)
@@ -81,14 +82,13 @@ void Lyric::setDescription(const wxString& description)
 
 void Lyric::setText(const wxString& text)
 {
-    wxCHECK_RET(m_data, wxS("Lyric without data"));
-    m_data->m_text = text;
+    setText(wxString(text));
 }
 
-void Lyric::takeText(wxString& text)
+void Lyric::setText(wxString&& text)
 {
     wxCHECK_RET(m_data, wxS("Lyric without data"));
-    m_data->m_text.swap(text);
+    m_data->m_text = text.empty() ? nullptr : std::make_shared<const wxString>(std::move(text));
 }
 
 void Lyric::renew()
@@ -109,7 +109,7 @@ int64_t Lyric::memSize() const
     if (!m_data)
         return 12;
     return 120 + 4 * static_cast<int64_t>(m_data->m_language.length() + m_data->m_description.length() +
-                                          m_data->m_text.length());
+                                          text().length());
 }
 
 void Lyric::Load(const wxString& fileName)
@@ -149,7 +149,7 @@ void Lyric::Load(const wxString& fileName)
         text << line << wxS("\r\n");
     if (!m_data)
         renew();
-    m_data->m_text = text;
+    setText(std::move(text));
 }
 
 bool LyricFileBytes(const Lyric& lyric, std::string& bytes)

@@ -6,7 +6,10 @@
 #include "MemorySize.h"
 
 // One lyrics text with the language and description of a lyrics frame. A handle on
-// shared data: copies share it (and count as the same lyric); `clone` copies it.
+// shared data: copies share it (and count as the same lyric); `clone` copies it. The
+// text itself is never changed in place, only replaced, so clones share it too: a
+// lyric of millions of characters is stored in several tags and undo records without
+// a copy.
 class Lyric final : public MemorySize
 {
 public:
@@ -22,12 +25,13 @@ public:
 
     wxString language() const;
     wxString description() const;
-    wxString text() const;
+    // Valid until a text is set into this lyric's data (through any of its copies).
+    const wxString& text() const;
     void setLanguage(const wxString& language);
     void setDescription(const wxString& description);
     void setText(const wxString& text);
-    // Takes the text over without a copy; `text` is left with the old one.
-    void takeText(wxString& text);
+    // Takes the text over without a copy.
+    void setText(wxString&& text);
 
     // New record with the built values.
     void renew();
@@ -50,7 +54,8 @@ private:
     {
         wxString m_language = wxS("eng");
         wxString m_description;
-        wxString m_text;
+        // Null for an empty text.
+        std::shared_ptr<const wxString> m_text;
     };
 
     std::shared_ptr<Data> m_data;

@@ -127,3 +127,29 @@ TEST(LookupSettings, TheMusicBrainzServerAndTheCoverServicesOffByDefault)
     for (const auto& [key, member] : keys)
         EXPECT_EQ(wxString(key) + wxS("=value"), s.*member);
 }
+
+// The store's keys keep the bound: one longer than it leaves all three out, and says so.
+TEST(LookupSettings, StoreKeysLongerThanTheBoundAreNotTaken)
+{
+    TempSettings settings;
+    ConfigEx& c = ConfigEx::Get();
+    const wxString bound(wxS('k'), LookupSettings::MaxStoreKeyChars);
+    c.writeString(wxS("/Lookup/store/accessKey"), bound);
+    c.writeString(wxS("/Lookup/store/secretKey"), wxS("secret"));
+    c.writeString(wxS("/Lookup/store/associateTag"), wxS("tag-20"));
+    settings.reopen();
+    LookupSettings s = LookupSettings::Read(ConfigEx::Get());
+    EXPECT_FALSE(s.storeKeyTooLong);
+    EXPECT_EQ(bound, s.storeAccessKey);
+    EXPECT_EQ(wxS("secret"), s.storeSecretKey);
+
+    for (const size_t length : {LookupSettings::MaxStoreKeyChars + 1, size_t(1) << 20})
+    {
+        ConfigEx::Get().writeString(wxS("/Lookup/store/secretKey"), wxString(wxS('s'), length));
+        settings.reopen();
+        s = LookupSettings::Read(ConfigEx::Get());
+        EXPECT_TRUE(s.storeKeyTooLong) << length;
+        for (const wxString* key : {&s.storeAccessKey, &s.storeSecretKey, &s.storeAssociateTag})
+            EXPECT_TRUE(key->empty()) << length;
+    }
+}

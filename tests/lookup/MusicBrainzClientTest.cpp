@@ -504,6 +504,43 @@ TEST_F(MusicBrainzClientTest, ServicesNotSetUpAreSkippedAndNamedOnce)
     EXPECT_TRUE(m_store.requests().empty());
 }
 
+// A store key longer than the bound (a megabyte pasted into the settings) is neither
+// signed nor sent, by any read: the store is off and the first read says why. A key of
+// the bound's length is used.
+TEST_F(MusicBrainzClientTest, AStoreKeyLongerThanTheBoundIsNeverSent)
+{
+    scriptRelease();
+    scriptDiscogs({}, std::string());
+    const LookupSettings fitting = m_settings;
+    wxString LookupSettings::*const keys[] = {&LookupSettings::storeAccessKey, &LookupSettings::storeSecretKey,
+                                             &LookupSettings::storeAssociateTag};
+    for (wxString LookupSettings::*key : keys)
+        for (const size_t length : {size_t(1) << 20, LookupSettings::MaxStoreKeyChars + 1})
+        {
+            SCOPED_TRACE(testing::Message() << (fitting.*key).Left(4) << " of " << length);
+            m_settings = fitting;
+            m_settings.*key = wxString(wxS('k'), length);
+            m_prompter.asked.clear();
+            auto c = client();
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(c->read(wxString::FromUTF8(ReleaseId), wxString()));
+            EXPECT_TRUE(m_store.requests().empty());
+            ASSERT_EQ(1u, m_prompter.asked.size());
+            EXPECT_EQ(wxString(MusicBrainzClient::StoreKeyTooLongNotice), m_prompter.asked[0].text);
+        }
+
+    m_settings = fitting;
+    m_settings.storeSecretKey = wxString(wxS('s'), LookupSettings::MaxStoreKeyChars);
+    const std::string png = EncodedPicture(wxBITMAP_TYPE_PNG, 20, 20, 0, 255, 0);
+    scriptStore(png);
+    m_prompter.asked.clear();
+    const std::unique_ptr<ReadResponse> r = client()->read(wxString::FromUTF8(ReleaseId), wxString());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(1, r->coverCount());
+    EXPECT_EQ(png, r->cover(0).bytes());
+    EXPECT_TRUE(m_prompter.asked.empty());
+}
+
 TEST_F(MusicBrainzClientTest, StopEndsTheCoverDownloads)
 {
     scriptRelease();

@@ -14,6 +14,7 @@
 #include "shell/CommandTable.h"
 #include "shell/MenuItems.h"
 #include "shell/PaneCommands.h"
+#include "shell/ThemeColours.h"
 #include "tag/CurrentTagMode.h"
 
 #include <wx/button.h>
@@ -48,6 +49,12 @@ EditorPropertyGrid::EditorPropertyGrid(wxWindow* parent)
     AddActionTrigger(wxPG_ACTION_PRESS_BUTTON, WXK_NUMPAD_INSERT);
     setInsertPressesButton(true);
     Bind(wxEVT_PG_CHANGING, &EditorPropertyGrid::onChanging, this);
+    // "<don't change>" in the theme's grey; the toolkit's own turns white on a dark theme.
+    SetCellDisabledTextColour(HintTextColour());
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        SetCellDisabledTextColour(HintTextColour());
+        event.Skip();
+    });
     Bind(wxEVT_PG_CHANGED, &EditorPropertyGrid::onChanged, this);
     Bind(wxEVT_PG_DOUBLE_CLICK, &EditorPropertyGrid::onDoubleClick, this);
 }

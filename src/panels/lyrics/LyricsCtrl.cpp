@@ -180,10 +180,10 @@ void LyricsCtrl::onFileChanged(MP3File* file)
     if (!m_file)
     {
         applyAlignment();
-        m_loaded.clear();
-        showText(m_loaded);
+        m_loaded = Lyric();
+        showText(m_loaded.text());
         m_text->DiscardEdits();
-        m_history.reset(m_loaded);
+        m_history.reset(m_loaded.text());
         return;
     }
     reload();
@@ -195,10 +195,11 @@ void LyricsCtrl::reload()
         return;
     m_text->Freeze();
     applyAlignment();
-    m_loaded = hasLyrics(CurrentTag) ? m_file->getLyric(0, CurrentTag).text() : wxString();
-    showText(m_loaded);
+    // The tag's text is shared, not copied.
+    m_loaded = hasLyrics(CurrentTag) ? m_file->getLyric(0, CurrentTag).clone() : Lyric();
+    showText(m_loaded.text());
     m_text->DiscardEdits();
-    m_history.reset(m_loaded);
+    m_history.reset(m_loaded.text());
     m_text->Thaw();
 }
 
@@ -258,7 +259,7 @@ void LyricsCtrl::step(bool back)
         return;
     showText(back ? m_history.undo() : m_history.redo());
     // Back at the text of the tag there is nothing to store.
-    if (m_history.current() == m_loaded)
+    if (m_history.current() == m_loaded.text())
         m_text->DiscardEdits();
     else
         m_text->MarkDirty();

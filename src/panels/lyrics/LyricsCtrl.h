@@ -6,6 +6,7 @@
 
 #include "panels/lyrics/LyricsHistory.h"
 #include "shell/PaneCommands.h"
+#include "tag/Lyric.h"
 #include "tag/MP3FieldCode.h"
 
 class MP3File;
@@ -81,8 +82,8 @@ private:
     wxTextCtrl* m_text = nullptr;
     MP3File* m_file = nullptr;
     int m_alignment = 2;
-    // The text last set from the tag, and the states since.
-    wxString m_loaded;
+    // The lyric last set from the tag, and the states of the text since.
+    Lyric m_loaded;
     LyricsHistory m_history;
     boost::signals2::scoped_connection m_fileChanged, m_fileRefreshed, m_fieldChanged, m_modeChanged;
 };

@@ -28,6 +28,7 @@ FillTagCtrl::FillTagCtrl(wxWindow* notebook, SelFnumsFactory& files)
     finishPage(m_preview->sizer());
 
     m_underscoresCheck->Bind(wxEVT_CHECKBOX, &FillTagCtrl::onUnderscoresChanged, this);
+    patternBox()->Bind(wxEVT_TEXT, &FillTagCtrl::onPatternText, this);
 
     giveOptions();
     m_preview->update(pattern());
@@ -62,6 +63,18 @@ void FillTagCtrl::onPatternChanged(const wxString& pattern)
         return;
     giveOptions();
     m_preview->update(pattern);
+}
+
+void FillTagCtrl::onPatternText(wxCommandEvent& event)
+{
+    event.Skip();
+    if (m_previewDue)
+        return;
+    m_previewDue = true;
+    CallAfter([this] {
+        m_previewDue = false;
+        onPatternChanged(pattern());
+    });
 }
 
 void FillTagCtrl::onCaseChanged()

@@ -14,7 +14,8 @@ class wxCheckBox;
 // one undoable step: only into blank fields while "O&verwrite only blank fields" is
 // checked, with underscores as spaces while "&Replace underscores with spaces" is,
 // with the chosen case. A pattern without "%" does nothing. The preview shows what
-// the current file's name gives. Settings under "/TBFC/".
+// the current file's name gives, following every change of the box's text as it is
+// typed. Settings under "/TBFC/".
 class FillTagCtrl final : public PatternPanel
 {
 public:
@@ -35,6 +36,9 @@ private:
     void onFieldChanged(MP3FieldCode code) override;
     void onTagModeChanged() override;
     void onUnderscoresChanged(wxCommandEvent& event);
+    // A change of the box's text: the preview follows once the change is complete (a
+    // list set anew passes through an empty text).
+    void onPatternText(wxCommandEvent& event);
     // The options to the preview, which shows the fields again (nothing without a file).
     void showOptions();
     // The options as the controls set them.
@@ -47,4 +51,5 @@ private:
     wxCheckBox* m_onlyBlankCheck = nullptr;
     wxCheckBox* m_underscoresCheck = nullptr;
     std::unique_ptr<FillTagResultExampleCtrl> m_preview;
+    bool m_previewDue = false;
 };

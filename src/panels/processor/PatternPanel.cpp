@@ -221,7 +221,9 @@ void PatternPanel::onPatternFocusLost(wxFocusEvent& event)
 
 void PatternPanel::onPromptInsert(const wxString& text)
 {
-    SetEntryText(m_patternBox, pattern() + text);
+    // A change of the text as typing makes it: a page whose preview follows the typing
+    // follows this too.
+    SetEntryText(m_patternBox, pattern() + text, true);
     m_patternBox->SetInsertionPointEnd();
 }
 

@@ -25,8 +25,9 @@ class wxWindow;
 // What the rename and the fill pages share: a page with a pattern box and its history,
 // the page's own options, the case group, a collapsible preview ("Result for current
 // file") and a collapsible placeholder prompt ("Prompt"), and the Apply button below.
-// A click on a prompt row appends its placeholder to the pattern; the pattern counts
-// as changed when an entry of the list is chosen or the box loses the focus. Every
+// A click on a prompt row appends its placeholder to the pattern, as typing would; the
+// pattern counts as changed when an entry of the list is chosen or the box loses the
+// focus, and a page may follow each change of the box's text too (its text event). Every
 // Apply puts the pattern first in the history (at most six entries). The settings
 // live under the page's key prefix ("/FRC/", "/TBFC/"): "pats/" and "lens/" for the
 // history and the box's text, "collRes/" and "collPrmt/" for the panes, "registerBox"

@@ -15,6 +15,7 @@
 #include "../../lookup/FreedbTestRecords.h"
 #include "WindowManagerSession.h"
 #include "CommandIds.h"
+#include "ScriptedPrompter.h"
 #include "TestHttpServer.h"
 #include "core/FilesChanger.h"
 #include "core/UndoHistory.h"
@@ -22,6 +23,7 @@
 #include "grid/FilesTableCtrl.h"
 #include "lookup/CDToc.h"
 #include "lookup/CDTocCreator.h"
+#include "lookup/MusicBrainzClient.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
 #include "lookupui/FreedbDialog.h"
@@ -535,6 +537,74 @@ TEST_F(MusicBrainzLookupEndToEnd, ReleaseWithCoversAppliedUndoneAndSaved)
         for (int r = 3; r < 6; ++r)
             EXPECT_EQ(wxString(), FilesTableCtrl::Instance().cellText(r, column(wxS("Genre")))) << r;
     }
+}
+
+// Store keys of a megabyte in the settings: the lookup of a release without a Discogs
+// link neither signs nor sends them; it says once why the store is off, and the
+// release's tracks show as ever.
+TEST_F(MusicBrainzLookupEndToEnd, StoreKeysOfAMegabyteAreNeitherSignedNorSent)
+{
+    TestHttpServer store;
+    ASSERT_TRUE(store.ok());
+    ConfigEx& settings = ConfigEx::Get();
+    settings.writeString(wxS("/Lookup/store/server"), wxString::FromUTF8(store.baseUrl().c_str()));
+    settings.writeString(wxS("/Lookup/store/accessKey"), wxString(wxS('a'), size_t(1) << 20));
+    settings.writeString(wxS("/Lookup/store/secretKey"), wxString(wxS('s'), size_t(1) << 20));
+    settings.writeString(wxS("/Lookup/store/associateTag"), wxString(wxS('t'), size_t(1) << 20));
+    ScriptedPrompter prompter;
+    PrompterScope prompts(prompter);
+    MorvelFrame* frame = buildFrame();
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(7, grid->GetNumberRows());
+    ClickAtScreen(GridRowLabelOnScreen(grid, 3));
+    ClickAtScreen(GridRowLabelOnScreen(grid, 4), wxMOD_CONTROL);
+    ClickAtScreen(GridRowLabelOnScreen(grid, 5), wxMOD_CONTROL);
+
+    const std::string ids[] = {"0f3a6c53-8d2e-4b8a-9b61-3c1f0e7d2a41", "7c2d9e10-55b4-4f0e-a3c8-d1e2f3a4b5c6"};
+    bool read = false;
+    LookupDriver lookup([&](FreedbDialog& dlg) {
+        const std::shared_ptr<CDTocCreator> creator = dlg.presentGrid().createToc();
+        const CDToc& toc = *creator->toc();
+        const std::string discId(toc.musicBrainzDiscId().utf8_str());
+        std::string releases;
+        for (const std::string& id : ids)
+        {
+            releases += "<release id=\"" + id + "\"><title>Signals</title></release>";
+            // The release without its Discogs link.
+            std::string release = MusicBrainzRelease(id, discId);
+            const size_t discogs = release.find("<relation type=\"discogs\"");
+            release.erase(discogs, release.find("</relation>", discogs) + 11 - discogs);
+            m_musicBrainz.script("/ws/2/release/" + id + "?inc=artists+recordings+url-rels+discids+artist-credits+labels",
+                                 TestHttpServer::Reply("200 OK", "Content-Type: application/xml\r\n", release));
+        }
+        m_musicBrainz.script("/ws/2/discid/" + discId + "?toc=" + std::string(toc.musicBrainzToc().utf8_str()) +
+                                 "&inc=artists&cdstubs=no",
+                             TestHttpServer::Reply("200 OK", "Content-Type: application/xml\r\n",
+                                                   "<?xml version=\"1.0\"?><metadata xmlns=\"http://musicbrainz.org/"
+                                                   "ns/mmd-2.0#\"><disc id=\"" + discId + "\"><release-list count=\"2\">" +
+                                                   releases + "</release-list></disc></metadata>"));
+        wxChoice* servers = dlg.serverChoice();
+        ASSERT_EQ(3u, servers->GetCount());
+        servers->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_CHOICE, servers->GetId());
+        chosen.SetInt(2);
+        chosen.SetEventObject(servers);
+        servers->ProcessWindowEvent(chosen);
+        ClickCentre(dlg.getButton());
+        ASSERT_TRUE_SOON(dlg.foundGrid().GetNumberRows() == 3 && dlg.getButton()->GetLabel() == wxS("Get"));
+        // The other release too: the store stays off, said once.
+        dlg.albumsGrid().SetGridCursor(1, 0);
+        ASSERT_TRUE_SOON(m_musicBrainz.requests().size() == 3 && dlg.getButton()->GetLabel() == wxS("Get"));
+        EXPECT_EQ(wxS("Quiet Orbit"), dlg.foundGrid().GetCellValue(2, 0));
+        read = true;
+    });
+    pressLookupKey();
+    ASSERT_TRUE_SOON(lookup.ran);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(store.requests().empty());
+    ASSERT_EQ(1u, prompter.asked.size());
+    EXPECT_EQ(wxString(MusicBrainzClient::StoreKeyTooLongNotice), prompter.asked[0].text);
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include <wx/uiaction.h>
 
 #include "CommandIds.h"
+#include "DarkThemeRun.h"
 #include "Mp3Maker.h"
 #include "ScriptedPrompter.h"
 #include "core/CurrentFile.h"
@@ -416,4 +417,61 @@ TEST_F(BatchEditorEndToEnd, BatchEditorScreenshot)
     const wxImage image = CaptureScreenOf(m_frame);
     ASSERT_TRUE(image.IsOk());
     EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("batch-editor"), "LV_BATCH_EDITOR_OUT"));
+}
+
+// The striped rows of the files grid and the batch editor's "<don't change>" rows, in
+// the light theme and in a dark one: the stripe is a shade of the list's background
+// on which its text reads as on the other rows; "<don't change>" is grey, dimmer than
+// the rows' names, and readable.
+TEST_F(BatchEditorEndToEnd, StripeAndDontChangeRowsTakeTheThemesColours)
+{
+    openOverSamples();
+    m_grid = FilesTableCtrl::Instance().grid();
+    choose(ID_Menu_EditorWindow);
+    current(0);
+    ASSERT_GE(m_grid->GetNumberRows(), 3);
+    // The cell's inside, away from the grid's lines.
+    const auto cell = [&](int gridRow) {
+        wxRect r = m_grid->CellToRect(gridRow, 1);
+        r.Deflate(2);
+        r.SetPosition(m_grid->CalcScrolledPosition(r.GetPosition()));
+        return CaptureWindow(m_grid->GetGridWindow()).GetSubImage(r);
+    };
+    // The name and the value of the editor's Artist row.
+    wxRect artist = grid()->GetPropertyRect(row(wxS("Artist")), row(wxS("Artist")));
+    artist.Deflate(0, 2);
+    const int split = grid()->GetSplitterPosition();
+    const wxImage editor = CaptureWindow(grid()->GetPanel());
+    ASSERT_EQ(wxS("<don't change>"), hint(wxS("Artist")));
+    const Pictures light = {
+        {"plain row", cell(1)},
+        {"striped row", cell(2)},
+        {"row name", editor.GetSubImage(wxRect(artist.x + 20, artist.y, split - artist.x - 24, artist.height))},
+        {"don't change",
+         editor.GetSubImage(wxRect(split + 4, artist.y, artist.GetRight() - split - 8, artist.height))},
+    };
+    SaveScreenshot(CaptureScreenOf(m_frame), InDarkThemeRun() ? wxS("theme-dark") : wxS("theme-light"));
+    const Pictures dark = PicturesUnderDarkTheme(light);
+    if (InDarkThemeRun())
+        return;
+    for (const Pictures* theme : {&light, &dark})
+    {
+        const bool isDark = theme == &dark;
+        SCOPED_TRACE(isDark ? "dark" : "light");
+        const Ink plain = InkOf(theme->at("plain row"));
+        const Ink striped = InkOf(theme->at("striped row"));
+        // The theme in force: a light or a dark list.
+        EXPECT_EQ(isDark, plain.background < 0.5) << plain.background;
+        // A shade of the background, the text on it as readable as on the others.
+        EXPECT_NE(plain.backgroundColour, striped.backgroundColour);
+        EXPECT_LT(std::abs(striped.background - plain.background), 0.1) << striped.background;
+        EXPECT_GT(striped.contrast(), 0.7) << striped.ink << " on " << striped.background;
+        EXPECT_GT(std::abs(striped.ink - plain.background), 0.7);
+
+        const Ink name = InkOf(theme->at("row name"));
+        const Ink hintInk = InkOf(theme->at("don't change"));
+        EXPECT_GT(name.contrast(), 0.7) << name.ink << " on " << name.background;
+        EXPECT_GT(hintInk.contrast(), 0.25) << hintInk.ink << " on " << hintInk.background;
+        EXPECT_LT(hintInk.contrast(), name.contrast() - 0.2) << hintInk.ink << " on " << hintInk.background;
+    }
 }

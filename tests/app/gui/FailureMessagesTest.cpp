@@ -677,3 +677,80 @@ TEST_F(FailureMessages, SaveWaitingForAnotherWindowsSaveSaysWhatItWaitsForAndSto
         EXPECT_TRUE(ReadAll(path) == before);
     }
 }
+
+// Save all of two files, the second of which another window is saving: the progress
+// window opens at the size of its first layout and keeps it when its line of what it
+// waits for appears (Stop does not move under the pointer), and after it.
+TEST_F(FailureMessages, SaveAllProgressKeepsItsSizeWhenItStartsWaiting)
+{
+    struct Held
+    {
+        std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+        int fd = -1;
+        ~Held()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fio::Faults::setLockWait(savedWait);
+        }
+    } held;
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    write(wxS("a.mp3"), 1);
+    write(wxS("b.mp3"), 2);
+    buildFrame()->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(2, grid()->GetNumberRows());
+    typeInto(0, wxS("Title"), "first");
+    typeInto(1, wxS("Title"), "second");
+    held.fd = HoldAsAnotherWindowsSave(m_music.file(wxS("b.mp3")));
+    ASSERT_GE(held.fd, 0);
+
+    WaitDialog& dialog = WaitDialog::Instance();
+    wxWindow* stop = dialog.FindWindow(WaitDialog::ID_Stop);
+    // The layout the dialog shows with, and every one it takes while shown.
+    std::vector<std::pair<wxSize, wxRect>> layouts;
+    const auto note = [&] {
+        const std::pair<wxSize, wxRect> now{dialog.GetSize(), stop->GetRect()};
+        if (layouts.empty() || layouts.back() != now)
+            layouts.push_back(now);
+    };
+    const auto onShow = [&](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            note();
+    };
+    const auto onSize = [&](wxSizeEvent& event) {
+        event.Skip();
+        if (dialog.IsShown())
+            note();
+    };
+    dialog.Bind(wxEVT_SHOW, onShow);
+    dialog.Bind(wxEVT_SIZE, onSize);
+    bool waited = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (waited || !dialog.IsShown() || dialog.waitingLine()->GetLabel().empty())
+            return;
+        waited = true;
+        WaitPainted(&dialog);
+        note();
+        EXPECT_TRUE(dialog.waitingLine()->IsShown());
+        EXPECT_GE(dialog.GetClientSize().y, dialog.GetSizer()->GetMinSize().y);
+        SaveScreenshot(&dialog, wxS("save-all-waits"));
+        ClickCentre(stop);
+    });
+    timer.Start(20);
+    choose(ID_Menu_SaveAll);
+    timer.Stop();
+    dialog.Unbind(wxEVT_SHOW, onShow);
+    dialog.Unbind(wxEVT_SIZE, onSize);
+
+    EXPECT_TRUE(waited);
+    ASSERT_FALSE(layouts.empty());
+    for (const auto& layout : layouts)
+    {
+        EXPECT_EQ(layouts.front().first, layout.first);
+        EXPECT_EQ(layouts.front().second, layout.second);
+    }
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_FALSE(dialog.IsShown());
+}

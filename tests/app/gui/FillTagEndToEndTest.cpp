@@ -8,6 +8,8 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/generic/stattextg.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 
 #include "CommandIds.h"
@@ -18,6 +20,8 @@
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/processor/FillTagCtrl.h"
 #include "panels/processor/FillTagResultExampleCtrl.h"
+#include "panels/processor/PromptCtrl.h"
+#include "panels/processor/PromptTables.h"
 #include "panels/processor/RenameCtrl.h"
 #include "shell/CollapsiblePane.h"
 #include "shell/CtrlSingleton.h"
@@ -195,6 +199,73 @@ TEST_F(FillTagEndToEnd, PreviewApplyUndoAndSave)
               "Bob - Second.mp3 | SECOND | BOB\n"
               "Cleo - Third Song.MP3 | THIRD SONG | CLEO\n",
               folderTags());
+}
+
+// "Result for current file" follows the pattern as it is typed, key by key, while the
+// box keeps the focus; Apply then uses the pattern shown.
+TEST_F(FillTagEndToEnd, ThePreviewFollowsEachTypedChangeOfThePattern)
+{
+    makeFolder();
+    MorvelFrame* frame = open();
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
+    Choose(frame, ID_Menu_FillTagWindow);
+    m_grid->SetGridCursor(0, 0);
+    ASSERT_EQ_SOON(wxS("Artist:"), preview().title(0));
+
+    wxComboBox* box = page().patternBox();
+    pointInto(box);
+    box->SetFocus();
+    ASSERT_TRUE_SOON(box->HasFocus());
+    key('A', wxMOD_CONTROL);
+    TypeText("%T");
+    ASSERT_EQ_SOON(wxS("%T"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("Title:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee - First Song"), preview().value(0));
+    EXPECT_EQ(wxString(), preview().title(1));
+    TypeText(" - %A");
+    ASSERT_EQ_SOON(wxS("%T - %A"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("Artist:"), preview().title(1));
+    EXPECT_EQ(wxS("Title:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
+    EXPECT_EQ(wxS("First Song"), preview().value(1));
+    key(WXK_BACK);
+    key(WXK_BACK);
+    ASSERT_EQ_SOON(wxS("%T - "), box->GetValue());
+    EXPECT_EQ_SOON(wxString(), preview().title(1));
+    EXPECT_TRUE(box->HasFocus());
+    TypeText("%A");
+
+    // Apply with the focus still in the box.
+    m_grid->ClearSelection();
+    click(page().applyButton());
+    EXPECT_EQ_SOON(Texts({"First Song", "Second", "Third Song"}), column(wxS("Artist")));
+    EXPECT_EQ(Texts({"Ann Lee", "Keep", "Cleo"}), column(wxS("Title")));
+    EXPECT_EQ(wxS("%T - %A"), box->GetValue());
+    EXPECT_EQ(wxS("Title:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee"), preview().value(0));
+
+    // Emptied, then a placeholder from the prompt.
+    pointInto(box);
+    box->SetFocus();
+    ASSERT_TRUE_SOON(box->HasFocus());
+    key('A', wxMOD_CONTROL);
+    key(WXK_DELETE);
+    ASSERT_EQ_SOON(wxString(), box->GetValue());
+    EXPECT_EQ_SOON(wxString(), preview().title(0));
+    wxWindow* artist = nullptr;
+    for (const auto& row : page().prompt().rows(PromptMain))
+        if (row.second->GetLabel() == wxS("%A  or  %artist%"))
+            artist = row.second;
+    ASSERT_TRUE(artist);
+    // The page scrolled to the row, as the user would.
+    auto* scrolled = wxDynamicCast(page().panel()->GetChildren().front(), wxScrolledWindow);
+    ASSERT_TRUE(scrolled);
+    scrolled->Scroll(0, scrolled->CalcUnscrolledPosition(scrolled->ScreenToClient(artist->GetScreenPosition())).y / 10);
+    ASSERT_TRUE_SOON(scrolled->GetScreenRect().Contains(artist->GetScreenRect().GetTopLeft()));
+    ClickCentre(artist);
+    ASSERT_EQ_SOON(wxS("%A"), box->GetValue());
+    EXPECT_EQ_SOON(wxS("Artist:"), preview().title(0));
+    EXPECT_EQ(wxS("Ann Lee - First Song"), preview().value(0));
 }
 
 // In the general view the preview shows what Apply writes into the ID3v2 half, in

@@ -6,9 +6,12 @@
 
 #include "CommandIds.h"
 #include "Mp3Maker.h"
+#include "PeakMemory.h"
+#include "SelectionOwner.h"
 #include "ScriptedPrompter.h"
 #include "Singleton.h"
 #include "core/CurrentFile.h"
+#include "core/TextBudget.h"
 #include "core/ProgressUi.h"
 #include "core/UndoHistory.h"
 #include "grid/FTColumnHeader.h"
@@ -18,6 +21,8 @@
 #include "panels/processor/FileProcessorCtrl.h"
 #include "panels/tags/TagCtrl.h"
 #include "shell/CtrlSingleton.h"
+#include "shell/LongTextEntry.h"
+#include "shell/ToolkitClipboard.h"
 #include "tag/CurrentTagMode.h"
 
 namespace
@@ -510,4 +515,70 @@ TEST_F(MainFrameFixture, LyricsPaneScreenshot)
     const wxImage image = CaptureScreenOf(frame);
     ASSERT_TRUE(image.IsOk());
     EXPECT_TRUE(SaveReadmeScreenshot(image, wxS("lyrics-pane"), "LV_LYRICS_PANE_OUT"));
+}
+
+// Another program's text of exactly the budget pasted over the lyrics (Ctrl+A, Ctrl+V),
+// stored with "Save changes to tag" and undone. The text is held once by the tag and
+// once by the pane: neither step copies it again and again, and the tools' state,
+// which the window asks for at every idle moment, copies nothing at all.
+TEST_F(LyricsPaneEndToEnd, TextAtTheBudgetIsStoredAndUndoneWithoutCopiesPerIdle)
+{
+    open();
+    cursorTo(0);
+    ASSERT_EQ_SOON(kFirst, shown());
+    const int64_t copy = kTextBudget * int64_t(sizeof(wchar_t));
+    ToolkitClipboard toolkit;
+    TextClipboard::Install(&toolkit);
+    {
+        SelectionOwner owner("CLIPBOARD", kTextBudget, 'q');
+        ASSERT_TRUE(owner.waitOwning());
+        wxTextCtrl* text = lyrics().text();
+        pointInto(text);
+        text->SetFocus();
+        ASSERT_TRUE_SOON(text->HasFocus());
+        PressKey('A', wxMOD_CONTROL);
+        PressKey('V', wxMOD_CONTROL);
+        ASSERT_TRUE_SOON(EntryText(text).length() == size_t(kTextBudget));
+    }
+    TextClipboard::Uninstall(&toolkit);
+    const size_t steps = UndoHistory::Instance().count();
+
+    ResetPeak();
+    int64_t peak = PeakBytes();
+    clickTool(ID_Tool_LyricsApply);
+    ASSERT_EQ_SOON(steps + 1, UndoHistory::Instance().count());
+    ASSERT_FALSE_SOON(toolEnabled(ID_Tool_LyricsApply));
+    MP3File* file = CurrentFile::Instance()->file();
+    ASSERT_EQ(size_t(kTextBudget), file->getLyric(0, Id3v2Tag).text().length());
+    EXPECT_EQ(wxString(wxS('q'), 20), file->getLyric(0, Id3v1Tag).text().Left(20));
+    EXPECT_EQ(size_t(kTextBudget), EntryText(lyrics().text()).length());
+    EXPECT_LT(PeakBytes() - peak, 4 * copy);
+
+    // What the window does while the user moves the pointer.
+    ResetPeak();
+    peak = PeakBytes();
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_TRUE(toolEnabled(ID_Tool_LyricsSave));
+        EXPECT_TRUE(toolEnabled(ID_Tool_LyricsDelete));
+    }
+    EXPECT_LT(PeakBytes() - peak, copy / 4);
+
+    ResetPeak();
+    peak = PeakBytes();
+    Choose(m_frame, ID_Menu_Undo);
+    EXPECT_EQ_SOON(kFirst, shown());
+    EXPECT_LT(PeakBytes() - peak, 2 * copy);
+    Choose(m_frame, ID_Menu_Redo);
+    EXPECT_EQ_SOON(size_t(kTextBudget), EntryText(lyrics().text()).length());
+
+    // The file's tag holds no text that long: the save says so and leaves the file as
+    // it was.
+    const size_t asked = m_prompter.asked.size();
+    Choose(m_frame, ID_Menu_SaveAll);
+    ASSERT_EQ_SOON(asked + 1, m_prompter.asked.size());
+    EXPECT_TRUE(m_prompter.asked.back().text.Contains(wxS("it would be larger than 8 MiB")))
+        << m_prompter.asked.back().text;
+    EXPECT_TRUE(m_frame->GetTitle().EndsWith(wxS(" *")));
+    EXPECT_EQ("First line\\nSecond line\n", mutagenLyrics(wxS("1.mp3")));
 }

@@ -2,6 +2,8 @@
 #include "PictureBytes.h"
 #include "picture/PictureDecoder.h"
 
+#include "DarkThemeRun.h"
+
 #include "core/ConfigEx.h"
 #include "lookup/LookupSettings.h"
 
@@ -212,6 +214,55 @@ TEST_F(FreedbDialogTest, StopAbandonsACoverStillComing)
     PictureDecoder::Destroy();
     PictureDecoder::SetProgram(LV_PICTURE_DECODER);
     PictureDecoder::SetLimits(limits);
+}
+
+// Under the light theme and a dark one: the cover box's empty square is the list's
+// background, and the present tracks' read-only cells (file name, duration) are a
+// shade of it on which their text reads as on the other cells.
+TEST_F(FreedbDialogTest, CoverBoxAndPresentTracksTakeTheThemesColours)
+{
+    open();
+    m_dlg->clearCover();
+    PresentAlbumGrid& present = m_dlg->presentGrid();
+    const auto column = [&](const wxChar* label) {
+        for (int col = 0; col < present.GetNumberCols(); ++col)
+            if (present.GetColLabelValue(col) == label)
+                return col;
+        return -1;
+    };
+    const auto cell = [&](int row, const wxChar* label) {
+        wxRect r = present.CellToRect(row, column(label));
+        r.Deflate(3);
+        r.SetPosition(present.CalcScrolledPosition(r.GetPosition()));
+        return CaptureWindow(present.GetGridWindow()).GetSubImage(r);
+    };
+    ASSERT_GE(column(wxS("Filename")), 0);
+    ASSERT_GE(column(wxS("Title")), 0);
+    ASSERT_TRUE(present.GetCellValue(0, column(wxS("Title"))).length() > 3);
+    const Pictures light = {
+        {"cover", CaptureWindow(m_dlg->coverPreview())},
+        {"file name", cell(0, wxS("Filename"))},
+        {"title", cell(0, wxS("Title"))},
+    };
+    SaveScreenshot(CaptureScreenOf(m_dlg), InDarkThemeRun() ? wxS("lookup-dark") : wxS("lookup-light"));
+    const Pictures dark = PicturesUnderDarkTheme(light);
+    if (InDarkThemeRun())
+        return;
+    for (const Pictures* theme : {&light, &dark})
+    {
+        const bool isDark = theme == &dark;
+        SCOPED_TRACE(isDark ? "dark" : "light");
+        const Ink cover = InkOf(theme->at("cover"));
+        const Ink name = InkOf(theme->at("file name"));
+        const Ink title = InkOf(theme->at("title"));
+        EXPECT_EQ(isDark, title.background < 0.5) << title.background;
+        EXPECT_GT(title.contrast(), 0.7);
+        EXPECT_EQ(title.backgroundColour, cover.backgroundColour);
+        EXPECT_EQ(0, cover.contrast());
+        EXPECT_NE(title.backgroundColour, name.backgroundColour);
+        EXPECT_LT(std::abs(name.background - title.background), 0.1) << name.background;
+        EXPECT_GT(name.contrast(), 0.7) << name.ink << " on " << name.background;
+    }
 }
 
 // Cancel, the close box and Escape run the controller's close once and end the run
