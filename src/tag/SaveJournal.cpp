@@ -211,6 +211,8 @@ SaveJournal::Writer::~Writer()
 bool SaveJournal::Writer::prepare(const wxString& target, const struct stat& st, const wxString& backupName,
                                   uint64_t backupIno, int64_t backupSize, int64_t newSize, int64_t generation)
 {
+    join();
+    m_blocks.clear();
     m_index.close();
     m_record.close();
     m_recordPath.clear();

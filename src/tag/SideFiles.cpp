@@ -78,19 +78,31 @@ int64_t GenerationOf(const std::string& path)
     return f.open(Text(path), File::Read) ? SaveJournal::Generation(f.fd()) : -1;
 }
 
+enum class Match
+{
+    Yes,
+    No,
+    Unsure   // it cannot be asked now (a disk that answers with an error)
+};
 // Whether `name` is the record's file: a regular file of its inode (and of its
 // generation, where both are known), on its device for an earlier version's
 // entry (its lstat in `t`).
-bool IsTheFile(const Record& r, const std::string& name, struct stat& t)
+Match Matches(const Record& r, const std::string& name, struct stat& t)
 {
     IoStats::add(IoStats::Stat);
-    if (name.empty() || ::lstat(name.c_str(), &t) != 0 || !S_ISREG(t.st_mode) || uint64_t(t.st_ino) != r.e.ino ||
-        (r.earlier && uint64_t(t.st_dev) != r.e.dev))
-        return false;
+    if (name.empty() || ::lstat(name.c_str(), &t) != 0)
+        return name.empty() || errno == ENOENT || errno == ENOTDIR ? Match::No : Match::Unsure;
+    if (!S_ISREG(t.st_mode) || uint64_t(t.st_ino) != r.e.ino || (r.earlier && uint64_t(t.st_dev) != r.e.dev))
+        return Match::No;
     if (r.e.generation < 0)
-        return true;
+        return Match::Yes;
     const int64_t generation = GenerationOf(name);
-    return generation < 0 || generation == r.e.generation;
+    return generation < 0 || generation == r.e.generation ? Match::Yes : Match::No;
+}
+
+bool IsTheFile(const Record& r, const std::string& name, struct stat& t)
+{
+    return Matches(r, name, t) == Match::Yes;
 }
 
 // Opens `name`, found as `seen`, and checks that it is still that file: PutBack
@@ -155,31 +167,40 @@ struct Listed
     uint64_t ino;
 };
 
-std::vector<Listed> List(const std::string& folder)
+// The names of a folder; `ok` false when it could not be listed.
+std::vector<Listed> List(const std::string& folder, bool& ok)
 {
     std::vector<Listed> out;
     IoStats::add(IoStats::Open);
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        IoStats::add(IoStats::Read);
-        while (const struct dirent* ent = ::readdir(dir))
-            if (std::strcmp(ent->d_name, ".") != 0 && std::strcmp(ent->d_name, "..") != 0)
-                out.push_back(Listed{ent->d_name, uint64_t(ent->d_ino)});
-        IoStats::add(IoStats::Other);
-        ::closedir(dir);
-    }
+    DIR* dir = ::opendir(folder.c_str());
+    ok = dir != nullptr;
+    if (!dir)
+        return out;
+    IoStats::add(IoStats::Read);
+    errno = 0;
+    while (const struct dirent* ent = ::readdir(dir))
+        if (std::strcmp(ent->d_name, ".") != 0 && std::strcmp(ent->d_name, "..") != 0)
+            out.push_back(Listed{ent->d_name, uint64_t(ent->d_ino)});
+    ok = errno == 0;
+    IoStats::add(IoStats::Other);
+    ::closedir(dir);
     return out;
 }
 
-// The name in the record's folder that holds its file now, or empty.
-std::string FindInFolder(const Record& r, const std::vector<Listed>& listing)
+// The name in the record's folder that holds its file now, or empty; `unsure`
+// set where a name of its inode could not be asked.
+std::string FindInFolder(const Record& r, const std::vector<Listed>& listing, bool& unsure)
 {
     const std::string folder = FolderBytesOf(r.e.target);
     for (const Listed& l : listing)
     {
         struct stat t;
-        if (l.ino == r.e.ino && IsTheFile(r, Join(folder, l.name), t))
+        if (l.ino != r.e.ino)
+            continue;
+        const Match m = Matches(r, Join(folder, l.name), t);
+        if (m == Match::Yes)
             return Join(folder, l.name);
+        unsure = unsure || m == Match::Unsure;
     }
     return std::string();
 }
@@ -226,9 +247,14 @@ void ResolveIn(const Record& r, const std::vector<Listed>* listing, std::vector<
     std::string name = r.e.target;
     if (!found)
     {
-        name = FindInFolder(r, listing ? *listing : List(FolderBytesOf(r.e.target)));
+        // Under another name of its folder; a file that cannot be asked for now
+        // is not taken for gone.
+        struct stat t;
+        bool unsure = Matches(r, r.e.target, t) == Match::Unsure, listed = true;
+        const std::vector<Listed> own = listing ? std::vector<Listed>() : List(FolderBytesOf(r.e.target), listed);
+        name = FindInFolder(r, listing ? *listing : own, unsure);
         if (name.empty())
-            return KeepNameGone(r, notes);
+            return unsure || !listed ? void() : KeepNameGone(r, notes);
         outcome = PutBack(r, name, &backup, &found);
     }
     if (outcome != Outcome::Busy)
@@ -593,7 +619,8 @@ Outcome PutBack(const Record& r, const std::string& loaded, wxString* backupPath
 void Sweep(const std::string& folder, const Journal& journal, std::vector<FileNote>* notes)
 {
     Context c{folder, false, {}, &journal, {}};
-    const std::vector<Listed> listing = List(folder);
+    bool listed = true;
+    const std::vector<Listed> listing = List(folder, listed);
     std::vector<std::string> names;
     for (const Listed& l : listing)
         if (l.name[0] == '.')

@@ -454,6 +454,41 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
     }());
 }
 
+// An album folder renamed away while the program starts, then back (as a disk
+// unplugged and plugged in again): the start names the folder once as one where
+// an interrupted save waits, and a load of the folder above it with its
+// subfolders puts the file back from what lies beside it, and says so.
+TEST_F(Collection, InterruptedSaveOfASubfolderIsPutBackWhenItIsBack)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString root = tmp.file(wxS("Music")), album = root + wxS("/Album"), away = tmp.file(wxS("Album away"));
+    MakeDir(root);
+    MakeDir(album);
+    const wxString path = album + wxS("/a.mp3");
+    const std::string good = mp3maker::TaggedFile(1);
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    File(path, good);
+    LeaveInterruptedSave(path, good, torn);
+    ASSERT_EQ(0, ::rename(fio::PathBytes(album).c_str(), fio::PathBytes(away).c_str()));
+    std::vector<FileNote> start;
+    fio::SaveJournal::TidyAtStart(&start);
+    EXPECT_EQ(wxS("A save that was interrupted waits in a folder that is not there now (a disk not connected, a "
+                  "folder renamed); the file is put back when that folder is loaded again:\n") +
+                  album,
+              LoadNotesMessage(start));
+    ASSERT_EQ(0, ::rename(fio::PathBytes(away).c_str(), fio::PathBytes(album).c_str()));
+
+    ASSERT_TRUE(fc.fill(root, true));
+    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + path,
+              LoadNotesMessage(fc.loadNotes()));
+    EXPECT_EQ(1, fc.count());
+    EXPECT_EQ(good, ReadAll(path));
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(album));
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+}
+
 // A change of letter case on a disk that ignores case goes through a temporary
 // name. A save killed at each step of it in turn (a child process; on a disk
 // without RENAME_NOREPLACE, and on one without hard links too, where the steps

@@ -196,11 +196,15 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
         // Away.
         const wxString renamed = root.file(wxS("album away"));
         if (c.away == Away::Renamed)
+        {
             ASSERT_EQ(0, ::rename(Bytes(album).c_str(), Bytes(renamed).c_str()));
+        }
         else
             disk->unmount();
         if (c.away == Away::Unmounted)
+        {
             ASSERT_EQ(0, ::rmdir(Bytes(point).c_str()));
+        }
         if (c.start)
         {
             AgeJournal(c.daysLater);
@@ -214,7 +218,9 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
         wxString back = album;
         std::optional<FuseMount> other, again;
         if (c.away == Away::Renamed)
+        {
             ASSERT_EQ(0, ::rename(Bytes(renamed).c_str(), Bytes(album).c_str()));
+        }
         else
         {
             const wxString otherBacking = root.file(wxS("other"));
