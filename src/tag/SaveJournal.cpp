@@ -382,9 +382,11 @@ bool SaveJournal::Writer::forget()
     m_recordHold.drop();
     // A record that could not be removed keeps its index entry, by which a load
     // of any name of the file finds it (and removes it, its backup gone).
+    // An index entry whose record is gone would only mislead: tried twice.
     if (m_index.isOpen() && removed)
     {
-        Remove(m_indexPath);
+        if (!Remove(m_indexPath))
+            Remove(m_indexPath);
         SyncFolder(Text(FolderBytesOf(m_indexPath)));
     }
     m_index.close();
@@ -688,20 +690,32 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
     t_scope = this;
     const std::string folder = FolderBytes();
     m_read = folder.empty();
+    m_journal = std::make_unique<sidefiles::Journal>();
     if (folder.empty())
         return;
+    // Listed once; what the steps below remove stays listed, and is not found.
     const auto names = JournalNames(folder, &m_read);
+    std::vector<std::string> committed;
     for (const auto& [name, kind] : names)
     {
         const std::string path = folder + "/" + name;
+        uint64_t dev = 0, ino = 0;
         // Earlier versions' saves that were killed before their rewrite started:
         // nothing to put back.
         if (kind == savenames::EntryKind::Uncommitted)
             RemoveUncommitted(path);
+        if (kind == savenames::EntryKind::Committed && savenames::ParseEntry(name.c_str(), dev, ino) == kind)
+        {
+            m_entries.emplace_back(ino, path);
+            committed.push_back(path);
+        }
     }
-    sidefiles::Journal journal = sidefiles::Journal::Read(true);
+    std::sort(m_entries.begin(), m_entries.end());
+    if (committed.empty() && loadedFolder.empty())
+        return;
+    *m_journal = sidefiles::Journal::Read(committed, true);
     // Saves killed before their record was complete: their backups go.
-    for (const auto& [path, index] : journal.indexes)
+    for (const auto& [path, index] : m_journal->indexes)
         sidefiles::TidyIndex(path, index);
     const std::string loaded = loadedFolder.empty() ? std::string() : PathBytes(loadedFolder);
     if (!loaded.empty())
@@ -709,30 +723,14 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
         for (const auto& [name, kind] : names)
             if (kind == savenames::EntryKind::Rename)
                 FinishRename(folder + "/" + name, loaded, subfolders, notes);
-        sidefiles::Sweep(loaded, journal, notes);
+        sidefiles::Sweep(loaded, *m_journal, notes);
     }
-    readJournal();
-}
-
-void SaveJournal::LoadScope::readJournal()
-{
-    m_entries.clear();
-    const std::string folder = FolderBytes();
-    for (const auto& [name, kind] : JournalNames(folder))
-    {
-        uint64_t dev = 0, ino = 0;
-        if (kind == savenames::EntryKind::Committed && savenames::ParseEntry(name.c_str(), dev, ino) == kind)
-            m_entries.emplace_back(ino, folder + "/" + name);
-    }
-    std::sort(m_entries.begin(), m_entries.end());
 }
 
 void SaveJournal::LoadScope::sweep(const wxString& folder)
 {
-    if (folder.empty())
-        return;
-    sidefiles::Sweep(PathBytes(folder), sidefiles::Journal::Read(true), m_notes);
-    readJournal();
+    if (!folder.empty())
+        sidefiles::Sweep(PathBytes(folder), *m_journal, m_notes);
 }
 
 void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)

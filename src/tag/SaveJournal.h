@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <sys/types.h>
 #include <thread>
 #include <string>
@@ -17,6 +18,11 @@ struct stat;
 
 namespace fio
 {
+
+namespace sidefiles
+{
+struct Journal;
+}
 
 // The records of the saves that rewrite a file in place (a file with several
 // names, or another user's file). Before such a save rewrites the file, it keeps
@@ -244,9 +250,8 @@ public:
         void sweep(const wxString& folder);
 
     private:
-        void readJournal();
-
         std::vector<std::pair<uint64_t, std::string>> m_entries;   // inode, path; sorted
+        std::unique_ptr<sidefiles::Journal> m_journal;
         std::vector<FileNote>* m_notes;
         bool m_read = false;
         LoadScope* m_outer;

@@ -130,9 +130,10 @@ bool Forget(const Record& r)
 {
     if (!Remove(r.path) || (r.earlier && !Remove(r.path + ".new")))
         return false;
+    // An index entry whose record is gone would only mislead: tried twice.
     const std::string journal = r.earlier ? r.path : r.index;
     return journal.empty() ||
-           ((r.index == r.path || Remove(r.index)) && SyncFolder(Text(FolderBytesOf(journal))));
+           ((r.index == r.path || Remove(r.index) || Remove(r.index)) && SyncFolder(Text(FolderBytesOf(journal))));
 }
 
 enum class BackupState
@@ -428,13 +429,10 @@ bool Decide(Context& c, const std::vector<std::string>& names, const std::vector
 
 Journal Journal::Read(bool earlierToo)
 {
-    Journal j;
-    const std::string folder = PathBytes(SaveJournal::Folder());
-    if (folder.empty())
-        return j;
     std::vector<std::string> entries;
+    const std::string folder = PathBytes(SaveJournal::Folder());
     IoStats::add(IoStats::Open);
-    if (DIR* dir = ::opendir(folder.c_str()))
+    if (DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str()))
     {
         IoStats::add(IoStats::Read);
         while (const struct dirent* ent = ::readdir(dir))
@@ -446,7 +444,13 @@ Journal Journal::Read(bool earlierToo)
         IoStats::add(IoStats::Other);
         ::closedir(dir);
     }
-    for (const std::string& path : entries)
+    return Read(entries, earlierToo);
+}
+
+Journal Journal::Read(const std::vector<std::string>& paths, bool earlierToo)
+{
+    Journal j;
+    for (const std::string& path : paths)
     {
         std::string text;
         Index index;

@@ -69,6 +69,8 @@ struct Journal
     // The journal's entries, read from its folder (`earlierToo`: the earlier
     // versions' entries as well, for the backups they name).
     static Journal Read(bool earlierToo);
+    // The same from the entries at `paths`.
+    static Journal Read(const std::vector<std::string>& paths, bool earlierToo);
     // The index entry of the record `name` (empty when none names it).
     std::string indexOf(const std::string& name) const;
 };
