@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sched.h>
 #include <csignal>
@@ -214,23 +215,29 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
             EXPECT_EQ(album, notes[0].note.detail);
         }
 
-        // Back; a disk takes another device number, as another mount took its one.
+        // Back; a disk takes another device number, as another mount took its one
+        // (mounted again until the number is another: its old one may be freed late).
         wxString back = album;
-        std::optional<FuseMount> other, again;
+        std::vector<std::unique_ptr<FuseMount>> others;
+        std::optional<FuseMount> again;
         if (c.away == Away::Renamed)
         {
             ASSERT_EQ(0, ::rename(Bytes(renamed).c_str(), Bytes(album).c_str()));
         }
         else
         {
-            const wxString otherBacking = root.file(wxS("other"));
-            MakeDir(otherBacking);
-            other.emplace(otherBacking, root.file(wxS("other disk")));
             const wxString at = c.away == Away::Elsewhere ? root.file(wxS("usb1")) : point;
-            again.emplace(backing, at);
-            ASSERT_TRUE(again->unavailable().empty()) << again->unavailable();
             back = at + wxS("/album");
-            EXPECT_NE(before, DeviceOf(back));
+            for (int other = 0; other < 8 && (!again || DeviceOf(back) == before); ++other)
+            {
+                again.reset();
+                const wxString otherBacking = root.file(wxS("other ") + wxString::Format(wxS("%d"), other));
+                MakeDir(otherBacking);
+                others.push_back(std::make_unique<FuseMount>(otherBacking, otherBacking + wxS(" disk")));
+                again.emplace(backing, at);
+                ASSERT_TRUE(again->unavailable().empty()) << again->unavailable();
+            }
+            ASSERT_NE(before, DeviceOf(back));
         }
         EXPECT_TRUE(torn == ReadAll(back + wxS("/k.mp3")));
 
