@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "tag/File.h"
@@ -92,6 +93,32 @@ bool Aged(const std::string& path)
     if (::lstat(path.c_str(), &st) != 0)
         return false;
     return std::time(nullptr) - st.st_mtim.tv_sec > kSideFileBound;
+}
+
+// Whether the file at `path` lies on a disk that one machine alone mounts at a
+// time (its locks are all this machine's), as told by its file system's type.
+bool OnLocalDisk(const std::string& path)
+{
+    struct statfs fs;
+    IoStats::add(IoStats::Stat);
+    if (::statfs(path.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type))
+    {
+    case 0xEF53:       // ext2, ext3, ext4
+    case 0x58465342:   // xfs
+    case 0x9123683E:   // btrfs
+    case 0xF2F52010:   // f2fs
+    case 0x4d44:       // vfat, msdos
+    case 0x2011BAB0:   // exfat
+    case 0x5346544e:   // ntfs
+    case 0x7366746e:   // ntfs3
+    case 0x482b:       // hfs+
+    case 0x01021994:   // tmpfs
+        return true;
+    default:
+        return false;   // a network or FUSE disk may be another machine's at the same time
+    }
 }
 
 bool Running(const SideMark& mark)
@@ -234,8 +261,11 @@ bool RecordWriterGone(const std::string& path, const SideMark& mark)
             return !Running(mark);
         return Aged(path);
     }
-    // An earlier boot of this machine: its processes are all gone.
-    return (!mark.machine.empty() && mark.machine == own.machine) || Aged(path);
+    // An earlier boot of this machine: its processes are all gone. Another
+    // machine's save holds its lock where this machine sees it, on a disk that
+    // only one machine mounts at a time.
+    return (!mark.machine.empty() && mark.machine == own.machine) ||
+           (lock == SideLock::Free && OnLocalDisk(path)) || Aged(path);
 }
 
 } // namespace fio

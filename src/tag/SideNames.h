@@ -80,9 +80,11 @@ bool SideWriterGone(const std::string& path, const char* name);
 // The same for the record `path` of a rewrite in place, whose writer `mark`
 // tells its machine and its pid namespace: a lock that is free on this machine
 // says it is over; where the disk refuses locks its process number is asked only
-// in this pid namespace. A record of another machine whose lock is free (a disk
-// whose locks may stay on the machine that takes them) counts as its files do
-// above.
+// in this pid namespace. A record of an earlier boot of this machine is over; one
+// of another machine, where its lock is free on a disk that one machine alone
+// mounts at a time (a USB disk), else once it was last written longer than
+// kSideFileBound ago (a network or FUSE disk may keep a lock on the machine
+// that takes it).
 bool RecordWriterGone(const std::string& path, const SideMark& mark);
 
 } // namespace fio

@@ -280,6 +280,71 @@ TEST(SavesAway, FileMovedAwayAndNotLoadedForAWeek)
     EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
 }
 
+// A save killed during its rewrite in place on another machine (its record says
+// so), the disk then loaded here: a USB disk, which one machine alone mounts at a
+// time, is put back at once; a FUSE or network disk, where that machine may still
+// hold its save's lock unseen, once the record is an hour old.
+TEST(SavesAway, SaveOfAnotherMachine)
+{
+    for (const bool fuse : {false, true})
+    {
+        SCOPED_TRACE(fuse ? "a FUSE disk" : "a local disk");
+        std::optional<FuseMount> disk;
+        TempDir plain;
+        wxString folder = plain.path();
+        if (fuse)
+        {
+            disk.emplace();
+            if (!disk->unavailable().empty())
+            {
+                std::printf("skipped: %s\n", disk->unavailable().c_str());
+                continue;
+            }
+            folder = disk->path();
+        }
+        const wxString first = folder + wxS("/k.mp3"), second = folder + wxS("/l.mp3");
+        KillDuringTheRewrite(first, second);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::string torn = ReadAll(first);
+        wxString record;
+        for (const wxString& name : Hidden(folder))
+            if (name.EndsWith(wxS(".lvrecord")))
+                record = folder + wxS("/") + name;
+        ASSERT_FALSE(record.empty());
+        std::string text = ReadAll(record);
+        const size_t writer = text.find("\nwriter ");
+        ASSERT_NE(std::string::npos, writer);
+        text.replace(writer + 1, text.find('\n', writer + 1) - writer - 1,
+                     "writer 1 1 0badf00d " + std::string(32, 'f') + " 1");
+        ASSERT_TRUE(WriteAll(record, text));
+
+        if (fuse)
+        {
+            // Its save may still run there: the file is not read, and stays as it is.
+            const std::chrono::milliseconds wait = fio::Faults::lockWait();
+            fio::Faults::setLockWait(std::chrono::milliseconds(0));
+            {
+                const fio::SaveJournal::LoadScope journal(folder);
+                MP3File f(CommonTag);
+                EXPECT_FALSE(f.load(first));
+                EXPECT_EQ(wxS("open: another program is saving it"), f.lastFailure().text());
+            }
+            fio::Faults::setLockWait(wait);
+            EXPECT_TRUE(torn == ReadAll(first));
+            for (const wxString& name : Hidden(folder))
+            {
+                const struct timespec t[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+                ASSERT_EQ(0, ::utimensat(AT_FDCWD, Bytes(folder + wxS("/") + name).c_str(), t, 0));
+            }
+        }
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(LoadFolder(folder)));
+        EXPECT_TRUE(Original() == ReadAll(first));
+        EXPECT_TRUE(Original() == ReadAll(second));
+        EXPECT_TRUE(Hidden(folder).empty());
+    }
+}
+
 namespace
 {
 // A grown save through `first`, in a pid namespace of its own and with a state
