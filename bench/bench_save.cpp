@@ -14,9 +14,9 @@
 //
 // With --in-place [MiB] (default 200): one file of that size with two names, its
 // tag grown by each save, so that each save rewrites it in place from a synced
-// backup; the whole save, best of three, against the journal's part of it (the
-// checksum of every page and a line per MiB added to the entry before each MiB is
-// written), best of three, made over the same bytes in memory.
+// backup; the whole save, best of three, against its record's part of it (the
+// checksum of every page read back from the new content, and the record beside
+// the backup written and synced once), best of three.
 #include "FakeFilesGrid.h"
 #include "Mp3Maker.h"
 #include "core/CommandGrid.h"
@@ -183,40 +183,34 @@ void RunInPlace(int mib)
             return;
         }
     }
-    // The journal's part alone: an entry for the file, and its lines for every MiB.
+    // The record's part alone: the checksums of every page of the new content,
+    // read back from it as the save does (there while the backup is made), and
+    // the record written and synced.
     {
-        std::ifstream in(dir + "/a.mp3", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         struct stat st {};
         if (::stat((dir + "/a.mp3").c_str(), &st) != 0)
             return;
-        // Each MiB is taken into the rewrite's buffer first, as its read does, so
-        // that the checksums read it from the cache: that copy alone is subtracted.
-        std::vector<char> buffer(fio::SaveJournal::Block);
-        const auto blocks = [&](const std::function<void(size_t at, size_t n)>& each) {
-            for (size_t at = 0; at < bytes.size(); at += buffer.size())
-            {
-                const size_t n = std::min(buffer.size(), bytes.size() - at);
-                std::memcpy(buffer.data(), bytes.data() + at, n);
-                each(at, n);
-            }
-        };
-        double copies = 1e9;
+        fio::File content;
+        if (!content.open(path, fio::File::Read))
+            return;
         for (int round = 0; round < 3; ++round)
         {
-            fio::SaveJournal::Writer entry;
-            if (!entry.prepare(path, st, wxS("backup"), 1, int64_t(bytes.size())) || !entry.commit())
+            fio::SaveJournal::Writer record;
+            if (!record.prepare(path, st, wxS(".bench.lvbackup"), 1, int64_t(st.st_size)))
                 return;
-            copies = std::min(copies, Seconds([&] { blocks([](size_t, size_t) {}); }));
+            bool ok = false;
             journal = std::min(journal, Seconds([&] {
-                blocks([&](size_t at, size_t n) { entry.willWrite(int64_t(at), buffer.data(), n); });
+                record.sum(content);
+                ok = record.record();
             }));
-            entry.forget();
+            record.forget();
+            if (!ok)
+                return;
         }
-        journal = std::max(0.0, journal - copies);
     }
-    std::printf("%d MiB rewritten in place (two names): save %.3f s, best of three; the journal's checksums and "
-                "lines %.3f s (%.1f%% of the save, %.2f ms per MiB)\n",
+    std::printf("%d MiB rewritten in place (two names): save %.3f s, best of three; its record (the checksums "
+                "of every page read from the new content, written and synced) %.3f s (%.1f%% of the save, %.2f ms per "
+                "MiB)\n",
                 mib, save, journal, 100 * journal / save, 1000 * journal / mib);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -274,7 +274,7 @@ wxString NoLocksMessage(const std::vector<SaveNote>& notes)
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
-    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden, unshown;
+    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden, unshown, away;
     for (const FileNote& n : notes)
     {
         const wxString shown = ShownName(n.path);
@@ -282,6 +282,9 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
         {
         case SaveNote::KeptNameGone:
             nameGone.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) + wxS(")"));
+            break;
+        case SaveNote::WaitsAway:
+            away.push_back(ShownName(n.note.detail));
             break;
         case SaveNote::RenameFinished:
             renamed.push_back(shown + wxS(" (was ") + ShownName(n.note.detail) + wxS(")"));
@@ -329,10 +332,10 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
          wxS("%zu files were changed after a save of them was interrupted and were left as they are; their content "
              "from before that save is kept beside them:"));
     part(nameGone,
-         wxS("1 file was renamed or deleted after a save of it was interrupted; its content from before that save is "
-             "kept beside its old name:"),
-         wxS("%zu files were renamed or deleted after a save of them was interrupted; their content from before that "
-             "save is kept beside their old names:"));
+         wxS("1 file was renamed or deleted after a save of it was interrupted (a copy of it moved to another folder "
+             "may be damaged); its content from before that save is kept beside its old name:"),
+         wxS("%zu files were renamed or deleted after a save of them was interrupted (copies of them moved to other "
+             "folders may be damaged); their content from before that save is kept beside their old names:"));
     part(damaged,
          wxS("1 file may be damaged by a save that was interrupted; its old content could not be put back from the "
              "backup beside it:"),
@@ -343,6 +346,11 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
              "content is kept beside it:"),
          wxS("%zu files are damaged: a save of them was interrupted and their old content could not be put back; "
              "that content is kept beside them:"));
+    part(away,
+         wxS("A save that was interrupted waits in a folder that is not there now (a disk not connected, a folder "
+             "renamed); the file is put back when that folder is loaded again:"),
+         wxS("Saves that were interrupted wait in %zu folders that are not there now (disks not connected, folders "
+             "renamed); the files are put back when those folders are loaded again:"));
     part(renamed, wxS("1 file whose rename was interrupted was given its new name:"),
          wxS("%zu files whose rename was interrupted were given their new names:"));
     part(unrenamed, wxS("1 file whose rename was interrupted has its old name again:"),

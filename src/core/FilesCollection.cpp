@@ -151,7 +151,7 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     // The journal of interrupted saves and renames is read once for all the files,
     // not per file, and before the folder is listed: a rename it finishes lists
     // the file under its name.
-    const fio::SaveJournal::LoadScope journal(folder, &m_loadNotes, recursive);
+    fio::SaveJournal::LoadScope journal(folder, &m_loadNotes, recursive);
     std::vector<wxString> paths;
     Mp3FolderWalk walk(ui, paths, m_lister ? *m_lister : DirLister::FileSystem());
     if (walk.walk(folder, recursive) < 0)
@@ -160,6 +160,9 @@ bool FilesCollection::fill(const wxString& path, bool recursive)
     const wxString base = folder.EndsWith(wxS("/")) ? folder : folder + wxS("/");
     for (const Mp3FolderWalk::LeftOut& l : walk.leftOut())
         m_skipped.push_back({base + l.path, l.reason});
+    // What saves left in the folders below is decided before their files are read.
+    for (const wxString& sub : walk.sideFolders())
+        journal.sweep(sub);
 
     if (recursive)
         ui.processEvents();

@@ -3,6 +3,7 @@
 #include "core/ProgressUi.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/SideFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -140,10 +141,17 @@ void Mp3FolderWalk::walkFolder(const std::string& path, const wxString& rel, std
     const size_t needed = m_target.size() + entries.size();
     if (needed > m_target.capacity())
         m_target.reserve(std::max(needed, 2 * m_target.capacity()));
+    bool sideFiles = false;
     for (const DirLister::Entry& e : entries)
     {
         if (!m_continue)
             return;
+        if (!sideFiles && !rel.empty() && e.kind == DirLister::File && e.name[0] == '.' &&
+            fio::sidefiles::IsSideName(e.name.c_str()))
+        {
+            sideFiles = true;
+            m_sideFolders.push_back(wxString(path.substr(0, path.size() - 1).c_str(), *wxConvFileName));
+        }
         if (e.kind == DirLister::Folder || !IsMp3Name(e.name))
             continue;
         const wxString name(e.name.c_str(), *wxConvFileName);

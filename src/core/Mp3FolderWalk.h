@@ -69,6 +69,9 @@ public:
     unsigned foldersEntered() const { return m_folders; }
     bool stopped() const { return !m_continue; }
     const std::vector<LeftOut>& leftOut() const { return m_leftOut; }
+    // The folders below the one walked that hold what a save leaves beside a file
+    // (fio::sidefiles::IsSideName), as paths.
+    const std::vector<wxString>& sideFolders() const { return m_sideFolders; }
 
     static bool IsMp3Name(const std::string& name);
 
@@ -85,4 +88,5 @@ private:
     bool m_recursive = false;
     std::set<std::pair<uint64_t, uint64_t>> m_visited;
     std::vector<LeftOut> m_leftOut;
+    std::vector<wxString> m_sideFolders;
 };

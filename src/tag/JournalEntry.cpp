@@ -18,8 +18,11 @@ namespace
 const char Heading1[] = "Lumivox in-place save 1";
 const char Heading2[] = "Lumivox in-place save 2";
 const char Heading3[] = "Lumivox in-place save 3";
-const char Heading[] = "Lumivox in-place save 4";
+const char Heading4[] = "Lumivox in-place save 4";
+const char Heading[] = "Lumivox in-place save 5";
+const char IndexHeading[] = "Lumivox in-place save index 1";
 const char RenameHeading[] = "Lumivox rename 1";
+const char EndLine[] = "end";
 const size_t MaxNameBytes = 255;
 const std::string PutBackKey = "put-back ";
 
@@ -105,16 +108,18 @@ uint32_t PageSum(const uint8_t* p, size_t n)
     return static_cast<uint32_t>(TagSum(p, n));
 }
 
-std::string Format(const Entry& e)
+std::string FormatRecord(const Entry& e, const std::string& blocks)
 {
-    char numbers[256];
-    std::snprintf(numbers, sizeof numbers, "device %" PRIu64 "\ninode %" PRIu64 "\n", e.dev, e.ino);
-    char backup[128];
-    std::snprintf(backup, sizeof backup, "backup-inode %" PRIu64 "\nbackup-size %" PRId64 "\n", e.backupIno,
-                  e.backupSize);
-    return std::string(Heading) + "\n" + numbers + "target " + Hex(e.target) + "\nbackup " + Hex(e.backupName) +
-           "\n" + backup + "new-size " + NumberOrNone(e.newSize) + "\ngeneration " + NumberOrNone(e.generation) +
-           "\n";
+    const SideMark& w = e.writer;
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers,
+                  "inode %" PRIu64 "\n"
+                  "backup-inode %" PRIu64 "\nbackup-size %" PRId64 "\nnew-size %" PRId64 "\n"
+                  "writer %lu %llu %s %s %" PRIu64 "\n",
+                  e.ino, e.backupIno, e.backupSize, e.newSize, w.pid, w.start, w.boot.c_str(),
+                  w.machine.empty() ? "-" : w.machine.c_str(), w.pidNamespace);
+    return std::string(Heading) + "\n" + numbers + "name " + Hex(NameBytesOf(e.target)) + "\nbackup " +
+           Hex(e.backupName) + "\ngeneration " + NumberOrNone(e.generation) + "\n" + blocks + EndLine + "\n";
 }
 
 std::string BlockLines(int64_t offset, const void* bytes, size_t size)
@@ -137,41 +142,210 @@ std::string BlockLines(int64_t offset, const void* bytes, size_t size)
     }
     return out;
 }
-bool Parse(const std::string& text, Entry& e)
+namespace
 {
+// Reads a text line by line, each line whole (ended by "\n").
+struct Lines
+{
+    const std::string& text;
     size_t at = 0;
-    auto line = [&](std::string& out) {
+
+    bool line(std::string& out)
+    {
         const size_t end = text.find('\n', at);
         if (end == std::string::npos)
             return false;
         out.assign(text, at, end - at);
         at = end + 1;
         return true;
-    };
-    auto field = [&](const char* key, std::string& value) {
+    }
+    // "KEY VALUE": the value.
+    bool field(const char* key, std::string& value)
+    {
         std::string l;
         const size_t n = std::strlen(key);
         if (!line(l) || l.size() <= n + 1 || l.compare(0, n, key) != 0 || l[n] != ' ')
             return false;
         value.assign(l, n + 1, std::string::npos);
         return true;
-    };
-    // A number or "-" (not known).
-    auto optional = [](const std::string& text, int64_t& out) {
+    }
+    bool number(const char* key, uint64_t& out)
+    {
+        std::string value;
+        return field(key, value) && Number(value, out);
+    }
+    bool hex(const char* key, std::string& out)
+    {
+        std::string value;
+        return field(key, value) && FromHex(value, out);
+    }
+    // A number or "-" (not known: -1).
+    bool optional(const char* key, int64_t& out)
+    {
+        std::string value;
         uint64_t n = 0;
         out = -1;
-        if (text == "-")
+        if (!field(key, value))
+            return false;
+        if (value == "-")
             return true;
-        if (!Number(text, n) || n > uint64_t(INT64_MAX))
+        if (!Number(value, n) || n > uint64_t(INT64_MAX))
             return false;
         out = static_cast<int64_t>(n);
         return true;
-    };
-    std::string heading, dev, ino, target, backupName, backupIno, backupSize, newSize, generation;
-    uint64_t size = 0;
-    if (!line(heading))
+    }
+};
+
+bool Size(uint64_t n, int64_t& out)
+{
+    if (n > uint64_t(INT64_MAX))
         return false;
-    e.version = heading == Heading    ? 4
+    out = static_cast<int64_t>(n);
+    return true;
+}
+
+// Eight hexadecimal digits.
+bool Sum(const std::string& text, size_t at, uint32_t& sum)
+{
+    sum = 0;
+    for (size_t d = at; d < at + 8; ++d)
+    {
+        const int v = HexDigit(text[d]);
+        if (v < 0)
+            return false;
+        sum = sum * 16 + uint32_t(v);
+    }
+    return true;
+}
+
+// The block lines from `in.at` on, in order, up to the first line of another kind;
+// with `cutAllowed` a last line may be cut short (being added when the save
+// stopped). The page sums go to e.pages.
+bool BlockLinesFrom(Lines& in, Entry& e, bool cutAllowed)
+{
+    const std::string& text = in.text;
+    e.pages.clear();
+    for (int64_t index = 0; in.at < text.size(); ++index)
+    {
+        const std::string head = "block " + std::to_string(index) + " ";
+        const size_t pages = PagesOfBlock(index, e.newSize);
+        const size_t end = text.find('\n', in.at);
+        if (end == std::string::npos)
+        {
+            const size_t n = text.size() - in.at;
+            const size_t key = std::min(n, PutBackKey.size());
+            if (!cutAllowed || text.compare(in.at, key, PutBackKey, 0, key) == 0)
+                return true;
+            // The start of the line, nothing else.
+            const size_t digits = n > head.size() ? n - head.size() : 0;
+            if (pages == 0 || n > head.size() + 8 * pages ||
+                text.compare(in.at, n - digits, head, 0, n - digits) != 0 ||
+                !std::all_of(text.begin() + std::ptrdiff_t(text.size() - digits), text.end(),
+                             [](char c) { return HexDigit(c) >= 0; }))
+                return false;
+            in.at = text.size();
+            return true;
+        }
+        if (text.compare(in.at, 6, "block ") != 0)
+            return true;
+        if (pages == 0 || end - in.at != head.size() + 8 * pages || text.compare(in.at, head.size(), head) != 0)
+            return false;
+        for (size_t k = in.at + head.size(); k < end; k += 8)
+        {
+            uint32_t sum = 0;
+            if (!Sum(text, k, sum))
+                return false;
+            e.pages.push_back(sum);
+        }
+        in.at = end + 1;
+    }
+    return true;
+}
+
+// What put-backs recorded, to the end of the text; a last line cut short was
+// being added.
+bool PutBackLinesFrom(Lines& in, Entry& e)
+{
+    const std::string& text = in.text;
+    e.putBack.clear();
+    while (in.at < text.size())
+    {
+        const size_t end = text.find('\n', in.at);
+        const size_t n = (end == std::string::npos ? text.size() : end) - in.at;
+        const size_t key = std::min(n, PutBackKey.size());
+        if (n > PutBackKey.size() + 8 || text.compare(in.at, key, PutBackKey, 0, key) != 0 ||
+            !std::all_of(text.begin() + std::ptrdiff_t(in.at + key), text.begin() + std::ptrdiff_t(in.at + n),
+                         [](char c) { return HexDigit(c) >= 0; }))
+            return false;
+        if (end == std::string::npos)
+            break;
+        uint32_t sum = 0;
+        if (n != PutBackKey.size() + 8 || !Sum(text, in.at + PutBackKey.size(), sum))
+            return false;
+        e.putBack.push_back(sum);
+        in.at = end + 1;
+    }
+    return true;
+}
+
+// Reads the writer line of a record.
+bool WriterFrom(Lines& in, SideMark& w)
+{
+    std::string value;
+    if (!in.field("writer", value))
+        return false;
+    char boot[9] = {}, machine[33] = {};
+    unsigned long pid = 0;
+    unsigned long long start = 0, ns = 0;
+    int end = 0;
+    if (std::sscanf(value.c_str(), "%lu %llu %8[0-9a-f] %32[-0-9a-f] %llu%n", &pid, &start, boot, machine, &ns,
+                    &end) != 5 ||
+        size_t(end) != value.size() || std::strlen(boot) != 8 ||
+        (std::strcmp(machine, "-") != 0 && std::strlen(machine) != 32))
+        return false;
+    w.pid = pid;
+    w.start = start;
+    w.boot = boot;
+    w.machine = std::strcmp(machine, "-") == 0 ? std::string() : std::string(machine);
+    w.pidNamespace = ns;
+    return true;
+}
+} // namespace
+
+RecordText ParseRecord(const std::string& text, const std::string& folder, Entry& e)
+{
+    Lines in{text};
+    std::string heading, name;
+    if (!in.line(heading) || heading != Heading)
+        return text.compare(0, text.size(), Heading, std::min(text.size(), std::strlen(Heading))) == 0
+                   ? RecordText::CutShort
+                   : RecordText::Other;
+    // Written whole before its rewrite began: without its end it was cut short.
+    if (text.find(std::string("\n") + EndLine + "\n") == std::string::npos)
+        return RecordText::CutShort;
+    e = Entry();
+    uint64_t backupSize = 0, newSize = 0;
+    if (!in.number("inode", e.ino) || !in.number("backup-inode", e.backupIno) ||
+        !in.number("backup-size", backupSize) || !in.number("new-size", newSize) || !WriterFrom(in, e.writer) ||
+        !in.hex("name", name) || !in.hex("backup", e.backupName) || !in.optional("generation", e.generation) ||
+        !Size(backupSize, e.backupSize) || !Size(newSize, e.newSize) || !IsName(name) || !IsName(e.backupName) ||
+        !BlockLinesFrom(in, e, false) || e.pages.size() != size_t((e.newSize + Page - 1) / Page))
+        return RecordText::Other;
+    std::string end;
+    if (!in.line(end) || end != EndLine || !PutBackLinesFrom(in, e))
+        return RecordText::Other;
+    e.target = (folder == "/" ? folder : folder + "/") + name;
+    return IsFilePath(e.target) ? RecordText::Complete : RecordText::Other;
+}
+
+bool ParseEarlier(const std::string& text, Entry& e)
+{
+    Lines in{text};
+    std::string heading;
+    if (!in.line(heading))
+        return false;
+    e = Entry();
+    e.version = heading == Heading4   ? 4
                 : heading == Heading3 ? 3
                 : heading == Heading2 ? 2
                 : heading == Heading1 ? 1
@@ -179,87 +353,38 @@ bool Parse(const std::string& text, Entry& e)
     if (e.version == 0)
         return false;
     const bool first = e.version == 1;
-    if (!field("device", dev) || !field("inode", ino) || !field("target", target) ||
-        (!first && !field("backup", backupName)) || !field("backup-inode", backupIno) ||
-        !field("backup-size", backupSize) ||
-        (e.version >= 3 && (!field("new-size", newSize) || !field("generation", generation))))
+    uint64_t size = 0;
+    if (!in.number("device", e.dev) || !in.number("inode", e.ino) || !in.hex("target", e.target) ||
+        (!first && !in.hex("backup", e.backupName)) || !in.number("backup-inode", e.backupIno) ||
+        !in.number("backup-size", size) || !Size(size, e.backupSize) ||
+        (e.version >= 3 && (!in.optional("new-size", e.newSize) || !in.optional("generation", e.generation))) ||
+        (e.version >= 4 && e.newSize < 0))
         return false;
-    if (!Number(dev, e.dev) || !Number(ino, e.ino) || !Number(backupIno, e.backupIno) || !Number(backupSize, size) ||
-        !FromHex(target, e.target) || (!first && !FromHex(backupName, e.backupName)) ||
-        (e.version >= 3 && (!optional(newSize, e.newSize) || !optional(generation, e.generation))) ||
-        size > uint64_t(INT64_MAX) || (e.version >= 4 && e.newSize < 0))
-        return false;
-    e.backupSize = static_cast<int64_t>(size);
-    // The blocks the rewrite recorded, in order; a last line cut short was being
-    // added when the save stopped, before its block was written.
-    e.pages.clear();
-    e.putBack.clear();
-    const auto putBackNext = [&] {
-        const size_t n = std::min(text.size() - at, PutBackKey.size());
-        return n > 0 && text.compare(at, n, PutBackKey, 0, n) == 0;
-    };
-    for (int64_t index = 0; e.version >= 4 && at < text.size() && !putBackNext(); ++index)
-    {
-        const std::string head = "block " + std::to_string(index) + " ";
-        const size_t pages = PagesOfBlock(index, e.newSize);
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-        {
-            // The start of the line, nothing else.
-            const size_t n = text.size() - at;
-            const size_t digits = n > head.size() ? n - head.size() : 0;
-            if (pages == 0 || n > head.size() + 8 * pages || text.compare(at, n - digits, head, 0, n - digits) != 0 ||
-                !std::all_of(text.begin() + std::ptrdiff_t(text.size() - digits), text.end(),
-                             [](char c) { return HexDigit(c) >= 0; }))
-                return false;
-            at = text.size();
-            break;
-        }
-        if (pages == 0 || end - at != head.size() + 8 * pages || text.compare(at, head.size(), head) != 0)
-            return false;
-        for (size_t k = at + head.size(); k < end; k += 8)
-        {
-            uint32_t sum = 0;
-            for (size_t d = k; d < k + 8; ++d)
-            {
-                const int v = HexDigit(text[d]);
-                if (v < 0)
-                    return false;
-                sum = sum * 16 + uint32_t(v);
-            }
-            e.pages.push_back(sum);
-        }
-        at = end + 1;
-    }
-    // What put-backs recorded; a last line cut short was being added.
-    while (e.version >= 4 && at < text.size())
-    {
-        const size_t end = text.find('\n', at);
-        const size_t n = (end == std::string::npos ? text.size() : end) - at;
-        if (n > PutBackKey.size() + 8 || text.compare(at, std::min(n, PutBackKey.size()), PutBackKey, 0,
-                                                      std::min(n, PutBackKey.size())) != 0)
-            return false;
-        uint32_t sum = 0;
-        for (size_t d = at + std::min(n, PutBackKey.size()); d < at + n; ++d)
-        {
-            const int v = HexDigit(text[d]);
-            if (v < 0)
-                return false;
-            sum = sum * 16 + uint32_t(v);
-        }
-        if (end == std::string::npos)
-            break;
-        if (n != PutBackKey.size() + 8)
-            return false;
-        e.putBack.push_back(sum);
-        at = end + 1;
-    }
-    if (e.version < 4 && at != text.size())
+    // The blocks the rewrite recorded, in order, and what put-backs recorded.
+    if (e.version >= 4 ? !BlockLinesFrom(in, e, true) || !PutBackLinesFrom(in, e) : in.at != text.size())
         return false;
     const size_t slash = e.target.rfind('/');
     if (first && slash != std::string::npos)
         e.backupName = "." + e.target.substr(slash + 1) + ".lvbackup";
-    return IsFilePath(e.target) && e.backupSize >= 0 && IsName(e.backupName);
+    return IsFilePath(e.target) && IsName(e.backupName);
+}
+
+std::string FormatIndex(const Index& i)
+{
+    return std::string(IndexHeading) + "\nfolder " + Hex(i.folder) + "\nrecord " + Hex(i.record) + "\nname " +
+           Hex(i.name) + "\ninode " + std::to_string(i.ino) + "\nbackup " + Hex(i.backupName) +
+           "\nbackup-inode " + std::to_string(i.backupIno) + "\n";
+}
+
+bool ParseIndex(const std::string& text, Index& i)
+{
+    Lines in{text};
+    std::string heading;
+    return in.line(heading) && heading == IndexHeading && in.hex("folder", i.folder) &&
+           in.hex("record", i.record) && in.hex("name", i.name) && in.number("inode", i.ino) &&
+           in.hex("backup", i.backupName) && in.number("backup-inode", i.backupIno) && in.at == text.size() &&
+           !i.folder.empty() && i.folder[0] == '/' && i.folder.find('\0') == std::string::npos &&
+           i.folder.size() <= MaxPathBytes && IsName(i.record) && IsName(i.name) && IsName(i.backupName);
 }
 
 std::string PutBackLine(uint32_t sum)

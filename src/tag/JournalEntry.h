@@ -6,11 +6,16 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "tag/SideNames.h"
+
 namespace fio
 {
 
-// The text of the SaveJournal's entries and rename records: how they are written
-// and how they are read back (as untrusted input). Paths are the file system's bytes.
+// The text of what records an interrupted save: the record a rewrite in place
+// keeps beside its backup, the journal's index entry that says where that record
+// lies, an earlier version's journal entry (the only record of its save), and the
+// record of a rename through a temporary name. How they are written and how they
+// are read back (as untrusted input). Paths are the file system's bytes.
 namespace journal
 {
 
@@ -24,18 +29,21 @@ constexpr size_t MaxEntryBytes = 64 << 20;
 constexpr size_t MaxRecordBytes = 16 * 1024;
 constexpr size_t MaxPathBytes = 4096;
 
-// What an entry says.
+// What a record (or an earlier version's entry) says.
 struct Entry
 {
-    uint64_t dev = 0;
+    uint64_t dev = 0;         // an earlier version's entry: the device it recorded; a
+                              // record: the device its folder is on now
     uint64_t ino = 0;
-    std::string target;       // the bytes of the name the save used
+    std::string target;       // the bytes of the name the save used, in the folder
+                              // where its record lies
     std::string backupName;   // the backup's name in the target's folder
     uint64_t backupIno = 0;
     int64_t backupSize = -1;
-    int version = 4;
+    int version = 5;
     int64_t newSize = -1;      // -1: not known
     int64_t generation = -1;   // -1: not known
+    SideMark writer;           // a record's: the process that wrote it
     // The checksums of the pages the rewrite recorded before it wrote them, from
     // the first page on.
     std::vector<uint32_t> pages;
@@ -48,19 +56,51 @@ struct Entry
     std::string backupPath() const { return folder() + backupName; }
 };
 
-// The text of a new entry (the current version), without block lines.
-std::string Format(const Entry& e);
+// The record of a rewrite in place (version 5), written whole and synced beside its
+// backup before the rewrite starts: the target's name and inode (no device, no
+// folder: it is read where it lies), the backup's name, inode and size, the new
+// length, the inode generation, the process that writes it, then the block lines
+// of the whole new content (`blocks`, see BlockLines) and "end". Put-backs add
+// their lines after it.
+std::string FormatRecord(const Entry& e, const std::string& blocks);
 // The lines of the blocks of `size` bytes written at `offset` (a multiple of Block):
 // "block INDEX" and the checksum of each page, 8 hexadecimal digits each.
 std::string BlockLines(int64_t offset, const void* bytes, size_t size);
-// The entry of the text, checked line by line; false for anything else. Entries of
-// earlier versions read too: version 1 has no backup line (its backup is
-// ".NAME.lvbackup" beside the name the save used); neither 1 nor 2 has the new
-// length and the inode generation, and none before 4 has the block lines.
-bool Parse(const std::string& text, Entry& e);
+enum class RecordText
+{
+    Complete,   // the whole record: its save may have begun its rewrite
+    CutShort,   // a record being written when its save stopped: the rewrite had not begun
+    Other       // not a record of this version
+};
+// The record of the text, found in `folder` (e.target is made from it): Complete
+// only when every line checks, CutShort for the start of one.
+RecordText ParseRecord(const std::string& text, const std::string& folder, Entry& e);
+// The journal entry of an earlier version, checked line by line; false for
+// anything else. Version 1 has no backup line (its backup is ".NAME.lvbackup"
+// beside the name the save used); neither 1 nor 2 has the new length and the
+// inode generation, and none before 4 has the block lines (which 4 added as the
+// rewrite went, the last one perhaps cut short).
+bool ParseEarlier(const std::string& text, Entry& e);
 // The line a put-back adds before it writes the page where the backup ends,
 // holding that page's checksum as the put-back leaves it until it shrinks the file.
 std::string PutBackLine(uint32_t sum);
+
+// The journal's index entry of a record: where it lies (an absolute folder and its
+// name there), the target's name and inode and the backup's name and inode, so
+// that a load of another name of the file finds the record, and the program's
+// start tells a folder that is not there now.
+struct Index
+{
+    std::string folder, record, name, backupName;
+    uint64_t ino = 0;
+    uint64_t backupIno = 0;
+
+    std::string recordPath() const { return (folder == "/" ? folder : folder + "/") + record; }
+    std::string targetPath() const { return (folder == "/" ? folder : folder + "/") + name; }
+    std::string backupPath() const { return (folder == "/" ? folder : folder + "/") + backupName; }
+};
+std::string FormatIndex(const Index& i);
+bool ParseIndex(const std::string& text, Index& i);
 // A page's checksum: the low 32 bits of the tags' checksum (XXH64).
 uint32_t PageSum(const uint8_t* p, size_t n);
 

@@ -10,7 +10,8 @@ namespace fio
 namespace journal
 {
 
-// The backup the entry recorded, when it is there beside its target (the lstat in `b`).
+// The backup the record (or earlier entry) names, when it is there beside its
+// target, on the device of `e.dev` (the lstat in `b`).
 bool IsRecordedBackup(const Entry& e, struct stat& b);
 
 // Renames the backup `backupBytes` to the visible name beside the file named

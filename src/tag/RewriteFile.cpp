@@ -20,6 +20,7 @@
 #include "tag/SaveJournal.h"
 #include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
+#include "tag/SideFiles.h"
 #include "tag/SideNames.h"
 
 namespace fio
@@ -120,13 +121,11 @@ bool CopyXattrs(int from, int to)
     return true;
 }
 
-// RewriteFrom for a rewrite in place: before each block is written, the journal
-// entry gets its checksums, made from the bytes about to be written, so that a
-// load after a kill tells the file as this rewrite left it by its bytes. A file
-// of `oldLength` bytes is cut only where it shrinks (some disks refuse a truncate
-// that does not). The call that failed goes to `failed`.
-bool RewriteRecording(File& from, int64_t length, int64_t oldLength, File& to, SaveJournal::Writer& journal,
-                      FileCall& failed, bool& wrote)
+// RewriteFrom for a rewrite in place, whose record holds the checksums of every
+// page it writes. A file of `oldLength` bytes is cut only where it shrinks (some
+// disks refuse a truncate that does not). The call that failed goes to `failed`;
+// `wrote` tells whether a write was begun.
+bool Rewrite(File& from, int64_t length, int64_t oldLength, File& to, FileCall& failed, bool& wrote)
 {
     wrote = false;
     ReadBuffer buf;
@@ -143,8 +142,6 @@ bool RewriteRecording(File& from, int64_t length, int64_t oldLength, File& to, S
         const size_t n = static_cast<size_t>(std::min<int64_t>(SaveJournal::Block, length - pos));
         if (!from.readAt(pos, buf.data(), n))
             return failed = FileCall::Read, false;
-        if (!journal.willWrite(pos, buf.data(), n))
-            return failed = FileCall::Write, false;
         wrote = true;
         if (!to.writeAt(pos, buf.data(), n))
             return failed = FileCall::Write, false;
@@ -153,6 +150,14 @@ bool RewriteRecording(File& from, int64_t length, int64_t oldLength, File& to, S
     if (oldLength > length && !to.truncate(length))
         return failed = FileCall::Truncate, false;
     return to.sync() || (failed = FileCall::Sync, false);
+}
+
+// A new file or a backup is held with this program's lock while the save may
+// use it, so that a load anywhere tells it from what a save left (best effort:
+// a disk without locks saves without it).
+void LockSide(int fd)
+{
+    SetProgramLock(fd, F_WRLCK);
 }
 } // namespace
 
@@ -168,7 +173,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
     if (named)
         *named = st;
     // A rewrite in place through any name of the file that was interrupted (its
-    // entry was committed) is put back first: no save is made on top of it.
+    // record complete) is put back first: no save is made on top of it.
     const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino, target);
     if (journalled == SaveJournal::Outcome::Failed)
         return false;
@@ -178,29 +183,9 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
         return Failed(LastError() == EBUSY ? EBUSY : EWOULDBLOCK);
     if (putBack && journalled == SaveJournal::Outcome::PutBack)
         *putBack = true;
-    // What an earlier version left beside the name is stale: a backup no committed
-    // entry names is never put back, a new file that never took the name is
-    // dropped. (What this version's saves leave has names of their own, which a
-    // load of the folder removes once their writer is gone.)
-    const wxString folder = FolderOf(target);
-    if (!Unlink(EarlierSideName(folder, st.st_ino, ".lvbackup")) ||
-        !Unlink(EarlierSideName(folder, st.st_ino, ".lvsave")))
-        return false;
-    // So is what a save of this process that ended left under its names.
-    for (const char* ending : {".lvbackup", ".lvsave"})
-    {
-        const wxString own = SideName(folder, st.st_ino, ending);
-        const std::string bytes = PathBytes(own);
-        if (SideWriterGone(bytes, bytes.c_str() + bytes.rfind('/') + 1) && !Unlink(own))
-            return false;
-    }
-    for (const char* ending : savenames::EarlierEndings)
-    {
-        const wxString earlier = savenames::Earlier(target, ending);
-        if (!earlier.empty() && !Unlink(earlier))
-            return false;
-    }
-    return true;
+    // What lies beside the name for this file: this process's ended saves' and
+    // earlier versions' (what other saves left goes with a load of the folder).
+    return sidefiles::BeforeSave(PathBytes(target), st);
 }
 
 wxString RewriteFile::BackupPath(const wxString& target)
@@ -287,6 +272,7 @@ bool RewriteFile::open()
     if (fd >= 0)
     {
         m_file.adopt(fd, m_target);
+        LockSide(fd);
         return true;
     }
     if (!unsupported)
@@ -304,6 +290,7 @@ bool RewriteFile::open()
         return Failed();
     m_namedNew = name;
     m_file.adopt(named, m_target);
+    LockSide(named);
     return true;
 }
 
@@ -392,9 +379,10 @@ bool RewriteFile::rewriteInPlace()
 {
     m_stage = Syncing;
     // Every name of the file must see the new content, so the file itself is
-    // rewritten, from a complete backup beside it. The journal names the backup
-    // before it has a name, and is committed once the backup is complete, named
-    // and synced: only a committed entry ever puts the file back.
+    // rewritten, from a complete backup beside it. The journal's index says where
+    // the record will lie before the backup has a name; the record beside it is
+    // complete before the backup has its name: only a backup with its complete
+    // record ever puts the file back.
     File target;
     if (!target.open(m_target, File::ReadWrite))
         return false;
@@ -424,8 +412,8 @@ bool RewriteFile::rewriteInPlace()
     bool named = false;   // the backup has its name
     if (fd < 0 && unsupported)
     {
-        // Named from the start: before the journal names it, it is stale, and the
-        // next save through a name in this folder removes it.
+        // Named from the start: before its record is complete it is stale, and
+        // goes with a load of the folder once this save is over.
         if (Faults::hit(true))
             return false;
         IoStats::add(IoStats::Open);
@@ -436,6 +424,7 @@ bool RewriteFile::rewriteInPlace()
         return Failed();
     File backup;
     backup.adopt(fd, backupName);
+    LockSide(fd);
     struct stat backupSt;
     IoStats::add(IoStats::Stat);
     bool ok = ::fstat(backup.fd(), &backupSt) == 0 || Failed(errno);
@@ -444,34 +433,47 @@ bool RewriteFile::rewriteInPlace()
     if (ok && !journal.prepare(m_target, targetSt, NameOf(backupName), backupSt.st_ino, oldLength, newLength,
                                SaveJournal::Generation(target.fd())))
         ok = false, journalFailed = true;
+    // The checksums of what the rewrite will write are made while the backup is.
+    if (ok)
+        journal.sum(m_file);
     ok = ok && CopyRange(target, 0, oldLength, backup, 0, &m_failedCall) &&
          (backup.sync() || (m_failedCall = FileCall::Sync, false));
+    // The record beside the backup, whole and synced once: from when the backup
+    // has its name too, any load of the folder judges what the rewrite may leave.
+    ok = ok && journal.record(&m_failedCall);
     if (ok && !named)
         named = ok = LinkUnnamed(backup.fd(), backupName);
     ok = ok && SyncFolder(folder);
-    if (ok && !journal.commit())
-        ok = false, journalFailed = true;
+    // A load elsewhere that took them for left over removed them: nothing is written.
+    if (ok && !journal.stillThere())
+    {
+        m_failureReason = wxS("what the save kept beside it was removed meanwhile");
+        ok = Failed(EAGAIN);
+    }
     if (!ok)
     {
         const int err = LastError();
         if (journalFailed)
             m_failureReason = wxString::Format(wxS("the journal of in-place saves in %s could not be written (%s)"),
                                                SaveJournal::Folder(), ErrorText(err));
-        if (named)
+        struct stat still;
+        if (named && ::lstat(PathBytes(backupName).c_str(), &still) == 0 && still.st_ino == backupSt.st_ino)
             ::unlink(PathBytes(backupName).c_str());
-        SaveJournal::Forget(targetSt);
+        journal.forget();
         return Failed(err);
     }
 
     m_stage = Replacing;
     bool wrote = false;
-    if (RewriteRecording(m_file, newLength, oldLength, target, journal, m_failedCall, wrote))
+    if (Rewrite(m_file, newLength, oldLength, target, m_failedCall, wrote))
     {
-        // The backup goes first: an entry left over without it is removed by the
-        // next load. A backup that cannot be removed (tried twice) is stale once
-        // its entry is gone, never put back, and the next save removes it.
+        // The backup goes first: a record left over without it is removed by the
+        // next load of the folder. A backup that cannot be removed (tried twice)
+        // is stale once its record is gone, never put back, and goes with a later
+        // load of the folder.
         const bool removed = Unlink(backupName) || ::unlink(PathBytes(backupName).c_str()) == 0;
-        if (SaveJournal::Forget(targetSt) || removed || journal.forget())
+        const bool forgot = journal.forget();
+        if (removed || forgot)
         {
             if (removed && !SyncFolder(folder))
                 SaveNotes::Note(SaveNote{SaveNote::FolderNotSynced, {}, wxString(), LastError()},
@@ -486,7 +488,8 @@ bool RewriteFile::rewriteInPlace()
     const int err = LastError();
     FileCall undo = FileCall::None;
     // Nothing written: the file is as it was.
-    if (!wrote || SaveJournal::RestoreTwice(backup, backupName, oldLength, target, targetSt, &undo))
+    if (!wrote ||
+        SaveJournal::RestoreTwice(backup, backupName, oldLength, target, targetSt, journal.recordPath(), &undo))
     {
         ::unlink(PathBytes(backupName).c_str());
         journal.forget();

@@ -17,19 +17,21 @@ namespace fio
 // keeping what the old file had: owner and group, extended attributes (ACLs
 // included) and permission bits. A symbolic link is followed. The new file has no
 // name until it is complete (O_TMPFILE, then linkat and rename); where the file
-// system has no unnamed files it is built under a hidden name that the next save
-// of the same file removes. A file with several hard links, or one whose owner or
-// attributes the process may not give a new file, is rewritten in place instead,
-// after a complete backup was synced beside it (removed once the rewrite is
-// synced). While the file is rewritten in place, a committed entry of the
-// SaveJournal names that backup, so that a load or save of any name of the file
-// puts an interrupted rewrite back; a backup without one is never put back.
+// system has no unnamed files it is built under a hidden name that a later load
+// of the folder removes once the save is over. A file with several hard links, or
+// one whose owner or attributes the process may not give a new file, is rewritten
+// in place instead, after a complete backup was synced beside it (removed once the
+// rewrite is synced). Before the rewrite, the record of it (SaveJournal) lies
+// complete beside the backup, so that the next load of the folder, or a load or
+// save of any name of the file, puts an interrupted rewrite back; a backup
+// without its record is never put back. What the save keeps beside the file is
+// held with this program's lock while the save may use it (SideLock).
 // open() takes the file's SaveLock unless this thread holds it already (the
 // caller took it before it read the file), and keeps it until destruction.
 // What a save keeps beside a file has a short name made from the file's inode
 // and the saving process (".lumivox-INODE-MARK.lvsave", ".lumivox-INODE-MARK.lvbackup",
-// see SideNames), so that it fits beside a name of any valid length and no other
-// save makes it. commit() false: the file is as it was.
+// ".lumivox-INODE-MARK.lvrecord", see SideNames), so that it fits beside a name of
+// any valid length and no other save makes it. commit() false: the file is as it was.
 class RewriteFile
 {
 public:
@@ -72,12 +74,13 @@ public:
     FileCall failedCall() const { return m_failedCall; }
 
     // Before a save of the file at `path`: puts back a rewrite in place through any
-    // of its names that was interrupted (its journal entry committed), then
-    // removes what an earlier version's interrupted save left beside this name (a
-    // stale backup, a new file that never took the name); this version's are
-    // removed by a load of the folder once their writer is gone. `putBack` tells whether the file was put back from a
-    // backup (and synced); `named` gets the status of the file the name leads to
-    // (untouched when there is none). False when a put-back or a removal failed.
+    // of its names that was interrupted (its record complete), then lets
+    // sidefiles decide what lies beside this name for the file (what this
+    // process's ended saves and earlier versions left); what other saves left
+    // goes with a load of the folder once their writer is gone. `putBack` tells
+    // whether the file was put back from a backup (and synced); `named` gets the
+    // status of the file the name leads to (untouched when there is none). False
+    // when a put-back or a removal failed.
     static bool RemoveLeftovers(const wxString& path, bool* putBack = nullptr, struct stat* named = nullptr);
     // The name of the backup an in-place rewrite of the file at `target` by this
     // process keeps beside it (empty when the file cannot be reached).

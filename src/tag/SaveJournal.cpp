@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pwd.h>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +17,9 @@
 #include "tag/FileIO.h"
 #include "tag/PathText.h"
 #include "tag/JournalEntry.h"
-#include "tag/KeptBackup.h"
 #include "tag/OwnFolder.h"
-#include "tag/PutBackContent.h"
 #include "tag/SaveNames.h"
+#include "tag/SideFiles.h"
 #include "tag/SideNames.h"
 
 namespace fio
@@ -83,40 +81,26 @@ bool CreateLocked(const std::string& path, File& file)
 }
 
 // CreateLocked, where a file of that name that a program left when it died is
-// removed first by `removeLeft` (false: it stays, with the error).
-bool CreateInPlaceOfLeftover(const std::string& path, File& file, const std::function<bool()>& removeLeft)
+// removed first (one that a running program holds stays, with EWOULDBLOCK).
+bool CreateInPlaceOfLeftover(const std::string& path, File& file)
 {
     if (CreateLocked(path, file))
         return true;
-    return LastError() == EEXIST && removeLeft() && CreateLocked(path, file);
+    return LastError() == EEXIST &&
+           (sidefiles::HeldOpen(path) ? Failed(EWOULDBLOCK) : Remove(path)) && CreateLocked(path, file);
 }
 
-// Whether a running program holds the journal file at `path` (CreateLocked).
-bool HeldOpen(const std::string& path)
-{
-    IoStats::add(IoStats::Open);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    IoStats::add(IoStats::Other);
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
-}
-
-// An entry that was never committed: the backup it names (when it is that very
-// file) goes, then the entry. Nothing is put back: the rewrite had not started.
+// An entry of an earlier version that was never committed: the backup it names
+// (when it is that very file) goes, then the entry. Nothing is put back: the
+// rewrite had not started.
 bool RemoveUncommitted(const std::string& path)
 {
     // A save that is alive holds its entry, and its file's lock: its entry stays.
-    if (HeldOpen(path))
+    if (sidefiles::HeldOpen(path))
         return true;
     std::string text;
     Entry e;
-    if (ReadEntry(path, text) && Parse(text, e))
+    if (ReadEntry(path, text) && ParseEarlier(text, e))
     {
         File target;
         struct stat t;
@@ -133,72 +117,65 @@ bool RemoveUncommitted(const std::string& path)
     return Remove(path);
 }
 
-// Adds a note about the file `path`, or tells it as the thread's notes do.
-void AddNote(std::vector<FileNote>* notes, const wxString& path, const SaveNote& note, const wxString& logText,
-             bool asError = false)
+// Adds a note about `path`, or tells it as the thread's notes do.
+void AddNote(std::vector<FileNote>* notes, const wxString& path, const SaveNote& note, const wxString& logText)
 {
     if (notes)
         notes->push_back(FileNote{path, note});
     else
-        SaveNotes::Note(note, logText, asError);
+        SaveNotes::Note(note, logText);
 }
 
-// Whether `name` is the regular file `dev`/`ino` (its lstat in `t`).
-bool IsTheFile(const std::string& name, uint64_t dev, uint64_t ino, struct stat& t)
+// The names in the journal's folder, with their kinds.
+std::vector<std::pair<std::string, savenames::EntryKind>> JournalNames(const std::string& folder, bool* read = nullptr)
 {
-    IoStats::add(IoStats::Stat);
-    return !name.empty() && ::lstat(name.c_str(), &t) == 0 && S_ISREG(t.st_mode) && uint64_t(t.st_dev) == dev &&
-           uint64_t(t.st_ino) == ino;
-}
-
-// Opens `name`, found as `seen`, and checks that it is still that file: PutBack
-// when it is (its status in `opened`), Nothing when it changed under our feet
-// (everything is left), Failed when it could not be opened.
-SaveJournal::Outcome OpenSame(const std::string& name, const struct stat& seen, File::Mode mode, File& f,
-                              struct stat& opened)
-{
-    if (!f.open(Text(name), mode))
-        return SaveJournal::Outcome::Failed;
-    IoStats::add(IoStats::Stat);
-    if (::fstat(f.fd(), &opened) != 0)
-        return Failed(errno), SaveJournal::Outcome::Failed;
-    return opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev ? SaveJournal::Outcome::PutBack
-                                                                        : SaveJournal::Outcome::Nothing;
-}
-
-// Whether the entry's backup may put the file `t` (open in `to`) back: the
-// complete backup the save recorded, beside the name it used (its lstat in `b`),
-// and the file the very one the save rewrote. An entry whose backup is gone (the
-// rewrite ended and removed it) is forgotten.
-bool BackupUsable(const Entry& e, const struct stat& t, File& to, struct stat& b)
-{
-    IoStats::add(IoStats::Stat);
-    if (::lstat(e.backupPath().c_str(), &b) != 0)
+    std::vector<std::pair<std::string, savenames::EntryKind>> out;
+    IoStats::add(IoStats::Open);
+    DIR* dir = ::opendir(folder.c_str());
+    if (read)
+        *read = dir || errno == ENOENT;   // no journal: no entry
+    if (!dir)
+        return out;
+    IoStats::add(IoStats::Read);
+    while (const struct dirent* ent = ::readdir(dir))
     {
-        if (errno == ENOENT)
-            SaveJournal::Forget(t);
-        return false;
+        uint64_t dev = 0, ino = 0;
+        const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
+        if (kind != savenames::EntryKind::None)
+            out.emplace_back(ent->d_name, kind);
     }
-    if (!IsRecordedBackup(e, b))
+    IoStats::add(IoStats::Other);
+    ::closedir(dir);
+    return out;
+}
+
+// The record an index entry or an earlier version's entry at `path` leads to,
+// when it is a sound one of the file of inode `ino` (an earlier version's entry:
+// also of device `dev`). An index entry without its record is tidied.
+bool RecordOf(const std::string& path, uint64_t dev, uint64_t ino, sidefiles::Record& r)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    std::string text;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadEntry(path, text))
         return false;
-    // Another file that took the inode number: the folder load removes the entry.
-    if (e.generation >= 0)
+    Index index;
+    if (ParseIndex(text, index))
     {
-        const int64_t generation = SaveJournal::Generation(to.fd());
-        if (generation >= 0 && generation != e.generation)
+        sidefiles::Journal journal;
+        journal.indexes.emplace_back(path, index);
+        if (index.ino != ino)
             return false;
+        if (sidefiles::ReadRecord(index.folder, index.record, journal, r) == RecordText::Complete)
+            return r.e.ino == ino;
+        // No complete record: a save that ended, or was killed before its record.
+        sidefiles::TidyIndex(path, index);
+        return false;
     }
-    return true;
+    return sidefiles::ReadEarlier(path, r) && r.e.dev == dev && r.e.ino == ino;
 }
 
 thread_local SaveJournal::LoadScope* t_scope = nullptr;
-// How this thread's last put-back that answered Failed failed.
-struct PutBackFailure
-{
-    FileCall call = FileCall::None;
-    bool kept = false;
-};
-thread_local PutBackFailure t_failure;
 // An entry that no load has resolved for this long is resolved at the program's start.
 const time_t StaleEntrySeconds = 7 * 24 * 3600;
 } // namespace
@@ -226,68 +203,200 @@ wxString SaveJournal::Folder()
     return wxString((base + "/Lumivox/in-place-saves").c_str(), *wxConvFileName);
 }
 
-SaveJournal::Writer::~Writer() = default;
+wxString SaveJournal::RecordName(const wxString& backupPath)
+{
+    const wxString ending = wxS(".lvbackup");
+    return (backupPath.EndsWith(ending) ? backupPath.Left(backupPath.size() - ending.size()) : backupPath) +
+           wxS(".lvrecord");
+}
+
+SaveJournal::Writer::~Writer()
+{
+    join();
+}
 
 bool SaveJournal::Writer::prepare(const wxString& target, const struct stat& st, const wxString& backupName,
                                   uint64_t backupIno, int64_t backupSize, int64_t newSize, int64_t generation)
 {
-    m_file.close();
+    join();
+    m_blocks.clear();
+    m_index.close();
+    m_record.close();
+    m_recordPath.clear();
     const std::string folder = FolderBytes();
     if (folder.empty())
         return false;
-    Entry e;
-    e.dev = m_dev = st.st_dev;
-    e.ino = m_ino = st.st_ino;
+    Entry& e = m_entry;
+    e = Entry();
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
     e.target = PathBytes(target);
     e.backupName = PathBytes(backupName);
     e.backupIno = backupIno;
     e.backupSize = backupSize;
     e.newSize = newSize < 0 ? backupSize : newSize;
     e.generation = generation;
+    e.writer = SideMark::Own();
     if (!IsFilePath(e.target) || !IsName(e.backupName) || backupSize < 0)
         return Failed(EINVAL);
-    if (!IsOwnFolder(folder, MakeFolder::Synced))
-        return false;
-    // Written under the entry's second name and renamed by commit(), so that an
-    // entry is either whole or absent; its progress is added to it.
+    Index index;
+    index.folder = FolderBytesOf(e.target);
+    index.record = PathBytes(RecordName(backupName));
+    index.name = NameBytesOf(e.target);
+    index.ino = e.ino;
+    index.backupName = e.backupName;
+    index.backupIno = backupIno;
+    if (!IsName(index.record) || !IsOwnFolder(folder, MakeFolder::Synced))
+        return !IsName(index.record) ? Failed(EINVAL) : false;
+    // Written under a second name and renamed into place, so that an index entry
+    // is whole or absent; one left by an earlier save of the file that was killed
+    // goes first (its record, if any, was dealt with before this save began).
+    const std::string path = folder + "/" + savenames::Entry(e.dev, e.ino);
     const std::string next = folder + "/" + savenames::UncommittedEntry(e.dev, e.ino);
-    // One left by an earlier save of the file that was killed goes first.
-    if (!CreateInPlaceOfLeftover(next, m_file, [&] { return RemoveUncommitted(next); }))
+    if (!CreateInPlaceOfLeftover(next, m_index))
         return false;
-    const std::string text = Format(e);
-    if (!m_file.writeAll(text.data(), text.size()) || !m_file.sync())
+    const std::string text = FormatIndex(index);
+    IoStats::add(IoStats::Rename);
+    if (!m_index.writeAll(text.data(), text.size()) || !m_index.sync() || Faults::hit(true) ||
+        (::rename(next.c_str(), path.c_str()) != 0 && !Failed(errno)))
     {
         const int err = LastError();
-        m_file.close();
+        m_index.close();
         ::unlink(next.c_str());
+        return Failed(err);
+    }
+    m_indexPath = path;
+    if (!SyncFolder(Text(folder)))
+    {
+        const int err = LastError();
+        forget();
+        return Failed(err);
+    }
+    m_recordPath = index.recordPath();
+    return true;
+}
+
+void SaveJournal::Writer::sum(const File& content)
+{
+    join();
+    m_blocks.clear();
+    m_sumError = 0;
+    const int fd = content.fd();
+    const int64_t length = m_entry.newSize;
+    // Not through the file layer: its counts and faults are the save's own thread's.
+    m_summing = std::thread([this, fd, length] {
+        try
+        {
+            std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(Block, std::max<int64_t>(length, 1))));
+            m_blocks.reserve(size_t(length / Page + 1) * 8 + size_t(length / Block + 1) * 32);
+            for (int64_t pos = 0; pos < length; pos += Block)
+            {
+                const size_t n = static_cast<size_t>(std::min<int64_t>(Block, length - pos));
+                for (size_t got = 0; got < n;)
+                {
+                    const ssize_t r = ::pread(fd, buf.data() + got, n - got, pos + int64_t(got));
+                    if (r <= 0 && !(r < 0 && errno == EINTR))
+                    {
+                        m_sumError = r < 0 ? errno : EIO;
+                        return;
+                    }
+                    got += r > 0 ? size_t(r) : 0;
+                }
+                m_blocks += BlockLines(pos, buf.data(), n);
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_sumError = ENOMEM;
+        }
+    });
+}
+
+void SaveJournal::Writer::join()
+{
+    if (m_summing.joinable())
+        m_summing.join();
+}
+
+bool SaveJournal::Writer::record(FileCall* failed)
+{
+    join();
+    if (m_recordPath.empty())
+        return Failed(EINVAL);
+    if (m_sumError != 0)
+    {
+        if (failed)
+            *failed = FileCall::Read;
+        return Failed(m_sumError);
+    }
+    if (!writeRecord(m_blocks))
+    {
+        if (failed)
+            *failed = FileCall::Write;
+        return false;
+    }
+    return true;
+}
+
+bool SaveJournal::Writer::record(const void* content, size_t size)
+{
+    if (m_recordPath.empty() || int64_t(size) != m_entry.newSize)
+        return Failed(EINVAL);
+    return writeRecord(BlockLines(0, content, size));
+}
+
+bool SaveJournal::Writer::writeRecord(const std::string& blocks)
+{
+    m_recordHold.hold(Text(m_recordPath));
+    if (Faults::hit(true))
+        return false;
+    IoStats::add(IoStats::Open);
+    const int fd = ::open(m_recordPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return Failed(errno);
+    m_record.adopt(fd, Text(m_recordPath));
+    // Held while the save runs: a load of any process, machine or namespace that
+    // sees the lock leaves the record and its backup alone.
+    SetProgramLock(fd, F_WRLCK);
+    const std::string text = FormatRecord(m_entry, blocks);
+    if (!m_record.writeAll(text.data(), text.size()) || !m_record.sync())
+    {
+        const int err = LastError();
+        m_record.close();
+        ::unlink(m_recordPath.c_str());
         return Failed(err);
     }
     return true;
 }
 
-bool SaveJournal::Writer::commit()
+bool SaveJournal::Writer::stillThere() const
 {
-    struct stat st {};
-    st.st_dev = m_dev;
-    st.st_ino = m_ino;
-    return m_file.isOpen() ? Commit(st) : Failed(EBADF);
-}
-
-bool SaveJournal::Writer::willWrite(int64_t offset, const void* bytes, size_t size)
-{
-    if (!m_file.isOpen() || offset % Block != 0)
-        return Failed(EINVAL);
-    const std::string lines = BlockLines(offset, bytes, size);
-    return m_file.writeAll(lines.data(), lines.size());
+    struct stat r, b;
+    IoStats::add(IoStats::Stat);
+    IoStats::add(IoStats::Stat);
+    return m_record.isOpen() && ::fstat(m_record.fd(), &r) == 0 && r.st_nlink > 0 &&
+           ::lstat(m_entry.backupPath().c_str(), &b) == 0 && S_ISREG(b.st_mode) &&
+           uint64_t(b.st_ino) == m_entry.backupIno && b.st_nlink == 1;
 }
 
 bool SaveJournal::Writer::forget()
 {
-    struct stat st {};
-    st.st_dev = m_dev;
-    st.st_ino = m_ino;
-    const bool removed = Forget(st);
-    m_file.close();
+    join();
+    bool removed = true;
+    if (m_record.isOpen())
+        removed = Remove(m_recordPath);
+    m_record.close();
+    m_recordHold.drop();
+    // A record that could not be removed keeps its index entry, by which a load
+    // of any name of the file finds it (and removes it, its backup gone).
+    // An index entry whose record is gone would only mislead: tried twice.
+    if (m_index.isOpen() && removed)
+    {
+        if (!Remove(m_indexPath))
+            Remove(m_indexPath);
+        SyncFolder(Text(FolderBytesOf(m_indexPath)));
+    }
+    m_index.close();
     return removed;
 }
 
@@ -298,32 +407,12 @@ bool SaveJournal::Prepare(const wxString& target, const struct stat& st, const w
     return writer.prepare(target, st, backupName, backupIno, backupSize, newSize, generation);
 }
 
-bool SaveJournal::Commit(const struct stat& st)
+bool SaveJournal::Record(const wxString& target, const struct stat& st, const wxString& backupName,
+                         uint64_t backupIno, int64_t backupSize, const std::string& content, int64_t generation)
 {
-    const std::string folder = FolderBytes();
-    if (folder.empty())
-        return false;
-    const std::string path = folder + "/" + savenames::Entry(st.st_dev, st.st_ino);
-    const std::string uncommitted = folder + "/" + savenames::UncommittedEntry(st.st_dev, st.st_ino);
-    IoStats::add(IoStats::Rename);
-    if (Faults::hit(true) || ::rename(uncommitted.c_str(), path.c_str()) != 0)
-        return Failed(errno);
-    return SyncFolder(Text(folder));
-}
-
-bool SaveJournal::WillWrite(const struct stat& st, int64_t offset, const void* bytes, size_t size)
-{
-    const std::string path = EntryPath(st.st_dev, st.st_ino);
-    if (path.empty() || offset % Block != 0)
-        return Failed(EINVAL);
-    IoStats::add(IoStats::Open);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return Failed(errno);
-    File file;
-    file.adopt(fd, Text(path));
-    const std::string lines = BlockLines(offset, bytes, size);
-    return file.writeAll(lines.data(), lines.size()) && file.close();
+    Writer writer;
+    return writer.prepare(target, st, backupName, backupIno, backupSize, int64_t(content.size()), generation) &&
+           writer.record(content.data(), content.size());
 }
 
 int64_t SaveJournal::Generation(int fd)
@@ -337,116 +426,29 @@ int64_t SaveJournal::Generation(int fd)
     return static_cast<int64_t>(static_cast<uint32_t>(generation));
 }
 
-bool SaveJournal::Forget(const struct stat& st)
-{
-    const std::string folder = FolderBytes();
-    if (folder.empty())
-        return true;
-    return Remove(folder + "/" + savenames::Entry(st.st_dev, st.st_ino)) &&
-           Remove(folder + "/" + savenames::UncommittedEntry(st.st_dev, st.st_ino)) && SyncFolder(Text(folder));
-}
-
 SaveJournal::Outcome SaveJournal::PutBack(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath)
 {
-    t_failure = PutBackFailure{FileCall::Open, false};
-    const std::string entryPath = EntryPath(dev, ino);
-    if (entryPath.empty())
-        return Outcome::Nothing;
-    struct stat st;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Outcome::Nothing;
-    std::string text;
-    Entry e;
-    if (!ReadEntry(entryPath, text) || !Parse(text, e) || e.dev != dev || e.ino != ino)
-        return Outcome::Nothing;
-
-    // The file is reached through the name the save used while that is a name of
-    // this very file, else through the name loaded or saved.
-    struct stat t;
-    std::string name = e.target;
-    const bool throughTarget = IsTheFile(name, dev, ino, t);
-    if (!throughTarget)
+    // The entries of the inode a load scope read (the disk may have come back
+    // under another device number), else the one of this device and inode.
+    std::vector<std::string> entries;
+    if (t_scope && t_scope->read())
+        entries = t_scope->entriesOf(ino);
+    else if (const std::string entry = EntryPath(dev, ino); !entry.empty())
+        entries.push_back(entry);
+    for (const std::string& entry : entries)
     {
-        name = PathBytes(RewriteFile::ResolveLink(path));
-        if (!IsTheFile(name, dev, ino, t))
-            return Outcome::Nothing;
+        sidefiles::Record r;
+        if (!RecordOf(entry, dev, ino, r))
+            continue;
+        bool found = false;
+        const Outcome outcome = sidefiles::PutBack(r, PathBytes(path), backupPath, &found);
+        if (found)
+            return outcome;
     }
-    const std::string backupBytes = e.backupPath();
-    if (backupPath)
-        *backupPath = Text(backupBytes);
-
-    File to;
-    struct stat toSt;
-    if (const Outcome o = OpenSame(name, t, File::ReadWrite, to, toSt); o != Outcome::PutBack)
-        return o;
-    // A save that is alive holds the file's lock: its entry is not for us.
-    SaveLock lock;
-    if (!SaveLock::HeldByThisThread(dev, ino) && !lock.tryTake(to))
-        return LastError() == EWOULDBLOCK || LastError() == EBUSY ? Outcome::Busy : Outcome::Failed;
-    // Under the lock no save of the file runs: the entry read again is the one
-    // the interrupted save left (a save may have ended or begun meanwhile).
-    std::string again;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadEntry(entryPath, again) || again != text)
-        return Outcome::Nothing;
-    struct stat b;
-    if (!BackupUsable(e, t, to, b))
-        return Outcome::Nothing;
-    File from;
-    struct stat fromSt;
-    if (const Outcome o = OpenSame(backupBytes, b, File::Read, from, fromSt); o != Outcome::PutBack)
-        return o;
-
-    const Content content = JudgeContent(e, to, toSt, from, throughTarget, st.st_mtim);
-    if (content == Content::Unread)
-    {
-        t_failure.call = FileCall::Read;
-        return Outcome::Failed;
-    }
-    if (content == Content::Other)
-    {
-        std::string kept;
-        if (!KeepBeside(e, name, backupBytes, kept, toSt.st_mode))
-        {
-            t_failure.call = FileCall::Rename;
-            return Outcome::Failed;
-        }
-        if (backupPath)
-            *backupPath = Text(kept);
-        Forget(t);
-        return Outcome::Kept;
-    }
-    // A file that holds what the backup holds is left as it is.
-    FileCall call = FileCall::None;
-    if (content == Content::Rewrite && !RestoreTwice(from, Text(backupBytes), e.backupSize, to, t, &call))
-    {
-        // It cannot finish: the file is damaged, and its old content is kept beside
-        // it under the visible name, with the file's mode.
-        const int err = LastError();
-        std::string kept;
-        from.close();
-        t_failure.call = call;
-        t_failure.kept = KeepBeside(e, name, backupBytes, kept, toSt.st_mode);
-        if (t_failure.kept)
-        {
-            if (backupPath)
-                *backupPath = Text(kept);
-            Forget(t);
-        }
-        return Failed(err), Outcome::Failed;
-    }
-    lock.release();
-    to.close();
-    from.close();
-    // Put back and synced: the backup and the entry go. A backup that cannot be
-    // removed holds the same bytes, and the entry keeps it found.
-    if (Remove(backupBytes) && SyncFolder(Text(FolderBytesOf(backupBytes))))
-        Forget(t);
-    return content == Content::Rewrite ? Outcome::PutBack : Outcome::Nothing;
+    return Outcome::Nothing;
 }
 
-bool SaveJournal::Restore(File& backup, int64_t length, File& to, const struct stat& file, FileCall* failed)
+bool SaveJournal::Restore(File& backup, int64_t length, File& to, const std::string& record, FileCall* failed)
 {
     const auto fail = [&](FileCall call) {
         if (failed)
@@ -462,20 +464,19 @@ bool SaveJournal::Restore(File& backup, int64_t length, File& to, const struct s
     {
         // The page where the backup ends, as the writes below leave it until the
         // file is shrunk: its checksum lets a load after a kill tell it. Where the
-        // entry cannot take it, such a load keeps the backup beside the file.
+        // record cannot take it, such a load keeps the backup beside the file.
         std::vector<uint8_t> page(static_cast<size_t>(std::min<int64_t>(Page, current - whole)));
         const size_t ours = static_cast<size_t>(length - whole);
         if (!backup.readAt(whole, page.data(), ours) || !to.readAt(length, page.data() + ours, page.size() - ours))
             return fail(FileCall::Read);
         const std::string line = PutBackLine(PageSum(page.data(), page.size()));
-        const std::string entry = EntryPath(file.st_dev, file.st_ino);
         IoStats::add(IoStats::Open);
-        const int fd = entry.empty() ? -1 : ::open(entry.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = record.empty() ? -1 : ::open(record.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
         if (fd >= 0)
         {
-            File record;
-            record.adopt(fd, Text(entry));
-            record.writeAll(line.data(), line.size());
+            File lines;
+            lines.adopt(fd, Text(record));
+            lines.writeAll(line.data(), line.size());
         }
     }
     if (!CopyRange(backup, 0, length, to, 0, failed))
@@ -486,9 +487,9 @@ bool SaveJournal::Restore(File& backup, int64_t length, File& to, const struct s
 }
 
 bool SaveJournal::RestoreTwice(File& backup, const wxString& backupPath, int64_t length, File& to,
-                               const struct stat& file, FileCall* failed)
+                               const struct stat& file, const std::string& record, FileCall* failed)
 {
-    if (Restore(backup, length, to, file, failed))
+    if (Restore(backup, length, to, record, failed))
         return true;
     const int err = LastError();
     File again, backupAgain;
@@ -496,17 +497,17 @@ bool SaveJournal::RestoreTwice(File& backup, const wxString& backupPath, int64_t
     if (!again.open(to.path(), File::ReadWrite) || !again.status(a) || a.st_dev != file.st_dev ||
         a.st_ino != file.st_ino || !backupAgain.open(backupPath, File::Read) || !backupAgain.status(b))
         return Failed(err);
-    return Restore(backupAgain, length, again, file, failed);
+    return Restore(backupAgain, length, again, record, failed);
 }
 
 FileCall SaveJournal::LastFailedCall()
 {
-    return t_failure.call;
+    return sidefiles::LastFailedCall();
 }
 
 bool SaveJournal::LastFailureKept()
 {
-    return t_failure.kept;
+    return sidefiles::LastFailureKept();
 }
 
 SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
@@ -540,8 +541,8 @@ void SaveJournal::Tell(Outcome outcome, const wxString& name, const wxString& ba
         break;
     case Outcome::Failed:
     {
-        const wxString step = FileCallName(t_failure.call);
-        if (t_failure.kept)
+        const wxString step = FileCallName(LastFailedCall());
+        if (LastFailureKept())
             SaveNotes::Note(SaveNote{SaveNote::DamagedKept, {}, backup, error, step},
                             wxString::Format(wxS("\"%s\" is damaged: a save of it was interrupted and its old "
                                                  "content could not be put back (%s: %s); that content is kept in "
@@ -590,7 +591,7 @@ bool SaveJournal::RenameRecord::write(const std::string& from, const std::string
     const std::string path = folder + "/" + savenames::RenameRecord(st.st_dev, st.st_ino);
     // One left by a rename of the file that was killed goes: its temporary name is
     // not this file's now (the file is under `from`).
-    if (!CreateInPlaceOfLeftover(path, m_file, [&] { return HeldOpen(path) ? Failed(EWOULDBLOCK) : Remove(path); }))
+    if (!CreateInPlaceOfLeftover(path, m_file))
         return false;
     m_path = path;
     const std::string text = FormatRename(st.st_dev, st.st_ino, RenameFields{absolute, names[0], names[1], names[2]});
@@ -630,144 +631,20 @@ void SaveJournal::RenameRecord::keep()
 
 namespace
 {
-// Whether two paths name the same folder.
-bool SameFolder(const std::string& a, const std::string& b)
-{
-    struct stat sa, sb;
-    IoStats::add(IoStats::Stat);
-    IoStats::add(IoStats::Stat);
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // Whether `folder` is `loaded` or, with `below`, a folder under it.
 bool InLoadedFolder(const std::string& folder, const std::string& loaded, bool below)
 {
-    if (SameFolder(folder, loaded))
+    if (sidefiles::SameFolder(folder, loaded))
         return true;
     const std::string base = loaded.back() == '/' ? loaded : loaded + "/";
     return below && folder.compare(0, base.size(), base) == 0;
-}
-
-// The file's generation at `path`, -1 when not known.
-int64_t GenerationOf(const std::string& path)
-{
-    File f;
-    return f.open(Text(path), File::Read) ? SaveJournal::Generation(f.fd()) : -1;
-}
-
-// How the name the save used stands to the entry's file.
-enum class Named
-{
-    Yes,     // still a name of it (or not known)
-    Gone,    // no name of it: the file lives on under another name or is deleted
-    Reused   // another file took its inode number (another generation): it is gone
-};
-
-Named StillNamed(const Entry& e)
-{
-    struct stat t;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(e.target.c_str(), &t) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Named::Gone : Named::Yes;   // unsure: it stays
-    if (!S_ISREG(t.st_mode) || uint64_t(t.st_dev) != e.dev || uint64_t(t.st_ino) != e.ino)
-        return Named::Gone;
-    if (e.generation < 0)
-        return Named::Yes;
-    const int64_t generation = GenerationOf(e.target);
-    return generation < 0 || generation == e.generation ? Named::Yes : Named::Reused;
-}
-
-// The name in the folder of the entry's save that holds the entry's file now, or
-// empty (a scan of the folder, made only for an entry whose name went).
-std::string FindInFolder(const Entry& e)
-{
-    const std::string folder = FolderBytesOf(e.target);
-    const std::string base = folder == "/" ? folder : folder + "/";
-    std::vector<std::string> candidates;
-    IoStats::add(IoStats::Open);
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        IoStats::add(IoStats::Read);
-        while (const struct dirent* ent = ::readdir(dir))
-            if (uint64_t(ent->d_ino) == e.ino)
-                candidates.push_back(base + ent->d_name);
-        IoStats::add(IoStats::Other);
-        ::closedir(dir);
-    }
-    for (const std::string& path : candidates)
-    {
-        struct stat t;
-        IoStats::add(IoStats::Stat);
-        if (::lstat(path.c_str(), &t) != 0 || !S_ISREG(t.st_mode) || uint64_t(t.st_dev) != e.dev ||
-            uint64_t(t.st_ino) != e.ino)
-            continue;
-        const int64_t generation = e.generation < 0 ? -1 : GenerationOf(path);
-        if (generation < 0 || generation == e.generation)
-            return path;
-    }
-    return std::string();
-}
-
-// Tells what a put-back did to the file named `name`, into `notes` when given.
-void TellTo(std::vector<FileNote>* notes, SaveJournal::Outcome outcome, const wxString& name, const wxString& backup,
-            int error)
-{
-    if (!notes)
-        return SaveJournal::Tell(outcome, name, backup, error);
-    std::vector<SaveNote> told;
-    {
-        SaveNotes collect(told);
-        SaveJournal::Tell(outcome, name, backup, error);
-    }
-    for (SaveNote& n : told)
-        notes->push_back(FileNote{name, std::move(n)});
-}
-
-// An entry of a save through a name in the loaded folder that no longer names
-// its file: true when it was dealt with (the entry is gone).
-bool ResolveNameGone(const Entry& e, const std::string& entryPath, Named named, std::vector<FileNote>* notes)
-{
-    struct stat b;
-    if (!IsRecordedBackup(e, b))
-        return Remove(entryPath);   // nothing of the save's to keep
-    // A save that is alive holds its entry: it may have been renamed under it.
-    if (HeldOpen(entryPath))
-        return false;
-    struct stat st {};
-    st.st_dev = e.dev;
-    st.st_ino = e.ino;
-    if (named == Named::Reused)
-        return Remove(e.backupPath()) && SaveJournal::Forget(st);
-    // Renamed within the folder: put back there when its bytes allow.
-    const std::string found = FindInFolder(e);
-    if (!found.empty())
-    {
-        wxString backup;
-        const SaveJournal::Outcome outcome = SaveJournal::PutBack(e.dev, e.ino, Text(found), &backup);
-        if (outcome == SaveJournal::Outcome::Busy)
-            return false;
-        TellTo(notes, outcome, Text(found), backup, LastError());
-        IoStats::add(IoStats::Stat);
-        return ::lstat(entryPath.c_str(), &b) != 0;
-    }
-    // Renamed elsewhere, or deleted: the backup stays, visible, beside the name.
-    std::string kept;
-    if (!KeepBeside(e, e.target, e.backupPath(), kept))
-        return false;
-    SaveJournal::Forget(st);
-    AddNote(notes, Text(e.target), SaveNote{SaveNote::KeptNameGone, {}, Text(kept)},
-            wxString::Format(wxS("\"%s\" was renamed or deleted after a save of it was interrupted; its content "
-                                 "from before that save is kept in \"%s\"."),
-                             Text(e.target), Text(kept)));
-    return true;
 }
 
 // A record of a rename through a temporary name that was interrupted, in the
 // loaded folder: finished, or undone, and told.
 void FinishRename(const std::string& recordPath, const std::string& loaded, bool below, std::vector<FileNote>* notes)
 {
-    if (HeldOpen(recordPath))
+    if (sidefiles::HeldOpen(recordPath))
         return;   // its rename runs
     std::string text;
     if (!ReadEntry(recordPath, text, MaxRecordBytes))
@@ -812,143 +689,55 @@ void FinishRename(const std::string& recordPath, const std::string& loaded, bool
     Remove(recordPath);
 }
 
-// A new file's name that holds the very file it is named after: the old content
-// that a grown save swapped out of the file's name, left by a kill before the
-// save removed it. The new content holds the name, so it is stale, unless a save
-// of it still runs (it holds the old file's lock and removes it itself).
-bool IsSwappedOutFile(const std::string& path, uint64_t ino)
-{
-    File f;
-    int64_t length = 0;
-    File::RegularInfo info;
-    if (!f.openRegular(Text(path), &length, &info) || info.isLink || info.inode != ino)
-        return false;
-    struct stat st;
-    return f.status(st) && st.st_nlink == 1 && !SaveLock::HeldByAnother(f.fd(), st.st_dev, st.st_ino);
-}
 } // namespace
 
 SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<FileNote>* notes, bool subfolders)
-    : m_outer(t_scope)
+    : m_notes(notes), m_outer(t_scope)
 {
     t_scope = this;
     const std::string folder = FolderBytes();
     m_read = folder.empty();
+    m_journal = std::make_unique<sidefiles::Journal>();
     if (folder.empty())
         return;
-    IoStats::add(IoStats::Open);
-    DIR* dir = ::opendir(folder.c_str());
-    m_read = dir || errno == ENOENT;   // no journal: no entry
-    std::vector<std::string> uncommitted, committed, renames;
-    if (dir)
+    // Listed once; what the steps below remove stays listed, and is not found.
+    const auto names = JournalNames(folder, &m_read);
+    std::vector<std::string> committed;
+    for (const auto& [name, kind] : names)
     {
-        IoStats::add(IoStats::Read);
-        while (const struct dirent* ent = ::readdir(dir))
+        const std::string path = folder + "/" + name;
+        uint64_t dev = 0, ino = 0;
+        // Earlier versions' saves that were killed before their rewrite started:
+        // nothing to put back.
+        if (kind == savenames::EntryKind::Uncommitted)
+            RemoveUncommitted(path);
+        if (kind == savenames::EntryKind::Committed && savenames::ParseEntry(name.c_str(), dev, ino) == kind)
         {
-            uint64_t dev = 0, ino = 0;
-            const std::string path = folder + "/" + ent->d_name;
-            switch (savenames::ParseEntry(ent->d_name, dev, ino))
-            {
-            case savenames::EntryKind::Committed:
-                m_committed.emplace_back(dev, ino);
-                committed.push_back(path);
-                break;
-            case savenames::EntryKind::Uncommitted:
-                uncommitted.push_back(path);
-                break;
-            case savenames::EntryKind::Rename:
-                renames.push_back(path);
-                break;
-            case savenames::EntryKind::None:
-                break;
-            }
+            m_entries.emplace_back(ino, path);
+            committed.push_back(path);
         }
-        IoStats::add(IoStats::Other);
-        ::closedir(dir);
     }
-    // Saves that were killed before their rewrite started: nothing to put back.
-    for (const std::string& path : uncommitted)
-        RemoveUncommitted(path);
-
+    std::sort(m_entries.begin(), m_entries.end());
+    if (committed.empty() && loadedFolder.empty())
+        return;
+    *m_journal = sidefiles::Journal::Read(committed, true);
+    // Saves killed before their record was complete: their backups go.
+    for (const auto& [path, index] : m_journal->indexes)
+        sidefiles::TidyIndex(path, index);
     const std::string loaded = loadedFolder.empty() ? std::string() : PathBytes(loadedFolder);
     if (!loaded.empty())
     {
-        for (const std::string& path : renames)
-            FinishRename(path, loaded, subfolders, notes);
-        // Entries of saves through a name in the loaded folder whose file is no
-        // longer under that name are dealt with; the backups that the others
-        // name are kept from the sweep below.
-        std::set<std::pair<uint64_t, uint64_t>> named;
-        for (const std::string& path : committed)
-        {
-            std::string text;
-            Entry e;
-            if (!ReadEntry(path, text) || !Parse(text, e))
-                continue;
-            if (SameFolder(FolderBytesOf(e.target), loaded))
-            {
-                const Named how = StillNamed(e);
-                if (how != Named::Yes && ResolveNameGone(e, path, how, notes))
-                {
-                    m_committed.erase(std::remove(m_committed.begin(), m_committed.end(), std::make_pair(e.dev, e.ino)),
-                                      m_committed.end());
-                    continue;
-                }
-            }
-            struct stat b;
-            IoStats::add(IoStats::Stat);
-            if (::lstat(e.backupPath().c_str(), &b) == 0)
-                named.emplace(b.st_dev, b.st_ino);
-        }
-        // Backups of an earlier version that no committed entry names are stale,
-        // and so is the old content a grown save swapped out of a file's name.
-        const std::string base = loaded.back() == '/' ? loaded : loaded + "/";
-        IoStats::add(IoStats::Open);
-        if (DIR* files = ::opendir(loaded.c_str()))
-        {
-            std::vector<std::string> stale, marked;
-            std::vector<std::pair<std::string, uint64_t>> swapped;
-            IoStats::add(IoStats::Read);
-            while (const struct dirent* ent = ::readdir(files))
-            {
-                uint64_t ino = 0;
-                std::string ending;
-                SideMark mark;
-                if (savenames::IsEarlierBackup(ent->d_name))
-                    stale.push_back(ent->d_name);
-                else if (const uint64_t earlier = savenames::HiddenNewInode(ent->d_name))
-                    swapped.emplace_back(ent->d_name, earlier);
-                else if (ParseSideName(ent->d_name, ino, ending, mark) && (ending == ".lvsave" || ending == ".lvbackup"))
-                    marked.push_back(ent->d_name);
-            }
-            IoStats::add(IoStats::Other);
-            ::closedir(files);
-            for (const std::string& name : stale)
-            {
-                struct stat st;
-                IoStats::add(IoStats::Stat);
-                if (::lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    !named.count(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino))))
-                    Remove(base + name);
-            }
-            for (const auto& file : swapped)
-                if (IsSwappedOutFile(base + file.first, file.second))
-                    Remove(base + file.first);
-            // What a save left under a name of its own, once its writer is gone:
-            // a backup no committed entry names, a new file that never took its
-            // name or the old content a grown save swapped out.
-            for (const std::string& name : marked)
-            {
-                struct stat st;
-                IoStats::add(IoStats::Stat);
-                if (::lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    !named.count(std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino))) &&
-                    SideWriterGone(base + name, name.c_str()))
-                    Remove(base + name);
-            }
-        }
+        for (const auto& [name, kind] : names)
+            if (kind == savenames::EntryKind::Rename)
+                FinishRename(folder + "/" + name, loaded, subfolders, notes);
+        sidefiles::Sweep(loaded, *m_journal, notes);
     }
-    std::sort(m_committed.begin(), m_committed.end());
+}
+
+void SaveJournal::LoadScope::sweep(const wxString& folder)
+{
+    if (!folder.empty())
+        sidefiles::Sweep(PathBytes(folder), *m_journal, m_notes);
 }
 
 void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
@@ -956,33 +745,25 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
     const std::string folder = FolderBytes();
     if (folder.empty())
         return;
-    std::vector<std::pair<std::string, savenames::EntryKind>> entries;
-    IoStats::add(IoStats::Open);
-    if (DIR* dir = ::opendir(folder.c_str()))
-    {
-        IoStats::add(IoStats::Read);
-        while (const struct dirent* ent = ::readdir(dir))
-        {
-            uint64_t dev = 0, ino = 0;
-            const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
-            if (kind == savenames::EntryKind::Committed || kind == savenames::EntryKind::Rename)
-                entries.emplace_back(folder + "/" + ent->d_name, kind);
-        }
-        IoStats::add(IoStats::Other);
-        ::closedir(dir);
-    }
     const auto folderGone = [](const std::string& path) {
         struct stat st;
         IoStats::add(IoStats::Stat);
         return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
     };
+    std::vector<std::string> away;   // the folders told, each once
+    const auto waits = [&](const std::string& where) {
+        if (std::find(away.begin(), away.end(), where) == away.end())
+            away.push_back(where);
+    };
     const time_t now = std::time(nullptr);
-    for (const auto& [path, kind] : entries)
+    for (const auto& [name, kind] : JournalNames(folder))
     {
+        const std::string path = folder + "/" + name;
         struct stat es;
         std::string text;
         IoStats::add(IoStats::Stat);
-        if (::lstat(path.c_str(), &es) != 0 || !S_ISREG(es.st_mode) || HeldOpen(path) ||
+        if ((kind != savenames::EntryKind::Committed && kind != savenames::EntryKind::Rename) ||
+            ::lstat(path.c_str(), &es) != 0 || !S_ISREG(es.st_mode) || sidefiles::HeldOpen(path) ||
             !ReadEntry(path, text, kind == savenames::EntryKind::Rename ? MaxRecordBytes : MaxEntryBytes))
             continue;
         if (kind == savenames::EntryKind::Rename)
@@ -992,28 +773,44 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
                 Remove(path);
             continue;
         }
-        Entry e;
-        if (!Parse(text, e))
-            continue;
-        // Its backup lived in that folder.
-        if (folderGone(FolderBytesOf(e.target)))
+        const bool old = now - es.st_mtime >= StaleEntrySeconds;
+        Index index;
+        sidefiles::Record r;
+        if (ParseIndex(text, index))
         {
-            Remove(path);
-            continue;
+            switch (sidefiles::TidyIndex(path, index))
+            {
+            case sidefiles::IndexState::Away:
+                // The record beside the backup is enough for that folder's next load.
+                waits(index.folder);
+                Remove(path);
+                break;
+            case sidefiles::IndexState::Stays:
+            {
+                sidefiles::Journal journal;
+                journal.indexes.emplace_back(path, index);
+                if (old && sidefiles::ReadRecord(index.folder, index.record, journal, r) == RecordText::Complete)
+                    sidefiles::Resolve(r, notes);
+                break;
+            }
+            case sidefiles::IndexState::Removed:
+                break;
+            }
         }
-        if (now - es.st_mtime < StaleEntrySeconds)
-            continue;
-        const Named how = StillNamed(e);
-        if (how != Named::Yes)
+        else if (sidefiles::ReadEarlier(path, r))
         {
-            ResolveNameGone(e, path, how, notes);
-            continue;
+            // The only record of its save: it stays until its folder is back.
+            if (folderGone(FolderBytesOf(r.e.target)))
+                waits(FolderBytesOf(r.e.target));
+            else if (old)
+                sidefiles::Resolve(r, notes);
         }
-        wxString backup;
-        const Outcome outcome = PutBack(e.dev, e.ino, Text(e.target), &backup);
-        if (outcome != Outcome::Busy)
-            TellTo(notes, outcome, Text(e.target), backup, LastError());
     }
+    for (const std::string& where : away)
+        AddNote(notes, Text(where), SaveNote{SaveNote::WaitsAway, {}, Text(where)},
+                wxString::Format(wxS("A save that was interrupted waits in \"%s\", which is not there now; it is "
+                                     "put back when that folder is loaded again."),
+                                 Text(where)));
 }
 
 SaveJournal::LoadScope::~LoadScope()
@@ -1021,9 +818,19 @@ SaveJournal::LoadScope::~LoadScope()
     t_scope = m_outer;
 }
 
-bool SaveJournal::LoadScope::holds(uint64_t dev, uint64_t ino) const
+bool SaveJournal::LoadScope::holds(uint64_t, uint64_t ino) const
 {
-    return std::binary_search(m_committed.begin(), m_committed.end(), std::make_pair(dev, ino));
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), std::make_pair(ino, std::string()));
+    return at != m_entries.end() && at->first == ino;
+}
+
+std::vector<std::string> SaveJournal::LoadScope::entriesOf(uint64_t ino) const
+{
+    std::vector<std::string> out;
+    for (auto at = std::lower_bound(m_entries.begin(), m_entries.end(), std::make_pair(ino, std::string()));
+         at != m_entries.end() && at->first == ino; ++at)
+        out.push_back(at->second);
+    return out;
 }
 
 } // namespace fio

@@ -12,8 +12,9 @@ namespace fio
 namespace savenames
 {
 
-// Journal entries: "<dev>-<ino>" in hexadecimal; ".new" while uncommitted,
-// ".rename" for the record of a rename through a temporary name.
+// Journal entries: "<dev>-<ino>" in hexadecimal (an index entry, or an earlier
+// version's entry); ".new" while being written, ".rename" for the record of a
+// rename through a temporary name.
 std::string Entry(uint64_t dev, uint64_t ino);
 std::string UncommittedEntry(uint64_t dev, uint64_t ino);
 std::string RenameRecord(uint64_t dev, uint64_t ino);
@@ -29,7 +30,8 @@ EntryKind ParseEntry(const char* name, uint64_t& dev, uint64_t& ino);
 
 // Beside a file, made from its inode and the saving process (SideNames): short
 // beside a name of any length, made by no other save. The complete new file of a
-// save before it takes the file's name, and the backup of a rewrite in place.
+// save before it takes the file's name, and the backup of a rewrite in place
+// (whose record, SaveJournal::RecordName, ends in ".lvrecord").
 wxString HiddenNew(const wxString& folder, uint64_t inode);
 wxString HiddenBackup(const wxString& folder, uint64_t inode);
 // The inode in a new file's name of an earlier version (".lumivox-INODE.lvsave",

@@ -47,10 +47,13 @@ struct SaveNote
                             // the wanted name
         RenameLeft,         // at a load: an interrupted rename could not be finished
                             // nor undone (`error`); `detail`: the wanted name
-        NoLocks             // the disk of the folder `detail` refuses file locks (told
+        NoLocks,            // the disk of the folder `detail` refuses file locks (told
                             // once per folder while the program runs, at its first
                             // save whatever its outcome); `error` not 0 where no
                             // lock file of the user's could be had either
+        WaitsAway           // at the start: an interrupted save waits in the folder
+                            // `detail`, which is not there now (a disk away, a
+                            // folder renamed); its next load puts it back
     };
     Kind kind;
     std::vector<std::string> ids;   // in the order met, each once

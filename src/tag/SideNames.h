@@ -18,6 +18,11 @@ struct SideMark
     unsigned long pid = 0;
     unsigned long long start = 0;   // in clock ticks since the boot
     std::string boot;               // 8 hexadecimal digits of the boot's id
+    // Not in a name (a record holds them): the machine's id (/etc/machine-id, empty
+    // when there is none) and the process's pid namespace (0: not known), which
+    // tell whose process numbers `pid` is of.
+    std::string machine;
+    uint64_t pidNamespace = 0;
 
     // This process's (made again after a fork).
     static SideMark Own();
@@ -52,14 +57,34 @@ private:
     std::string m_path;
 };
 
+// A save holds this program's lock (SetProgramLock) on each file it keeps beside
+// a file while it may use it: a lock every process of the machine sees, whatever
+// its process numbers, and other machines where the disk shares its locks.
+enum class SideLock
+{
+    Held,      // a running save holds it
+    Free,      // the disk has locks and none is held
+    Unknown    // the disk refuses locks (or the file cannot be opened)
+};
+SideLock ProbeSideLock(const std::string& path);
+
 // How old a file that a save of another machine or an earlier boot left may be
 // before it counts as left over (its writer cannot be asked).
 constexpr long kSideFileBound = 3600;   // seconds
 // Whether the save that made the file `path`, of the name `name`, is known to
-// be over: its process has ended on this machine (or it is this process, whose
-// saves no longer hold the name), or, made elsewhere, the file
-// was last written longer than kSideFileBound ago. False for a name of
-// another kind.
+// be over: no save holds its lock, and its process has ended on this machine
+// (or it is this process, whose saves no longer hold the name), or, made
+// elsewhere, the file was last written longer than kSideFileBound ago. False
+// for a name of another kind.
 bool SideWriterGone(const std::string& path, const char* name);
+// The same for the record `path` of a rewrite in place, whose writer `mark`
+// tells its machine and its pid namespace: a lock that is free on this machine
+// says it is over; where the disk refuses locks its process number is asked only
+// in this pid namespace. A record of an earlier boot of this machine is over; one
+// of another machine, where its lock is free on a disk that one machine alone
+// mounts at a time (a USB disk), else once it was last written longer than
+// kSideFileBound ago (a network or FUSE disk may keep a lock on the machine
+// that takes it).
+bool RecordWriterGone(const std::string& path, const SideMark& mark);
 
 } // namespace fio

@@ -391,8 +391,9 @@ TEST_F(Collection, CompressedFramesOfAFolderTakeBoundedMemory)
 
 // A folder load reads the journal of interrupted in-place saves once: files with a
 // second name (in another folder) cost no call more than files with one. A file
-// whose rewrite was interrupted through its other name (the entry committed) is
-// put back by the load; an entry never committed goes with its backup.
+// whose rewrite was interrupted through its other name (its record complete) is
+// put back by the load; a save killed before its record was written leaves an
+// index entry that goes with its backup.
 TEST_F(Collection, FolderLoadReadsTheJournalOnce)
 {
     TempDir state;
@@ -419,27 +420,19 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
 
     // f000 was being rewritten through its other name; f001's save was killed
     // before its rewrite started.
-    const auto prepare = [](const wxString& target, const std::string& backupBytes, bool commit) {
+    const std::string good = ReadAll(linked + wxS("/f000.mp3"));
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    LeaveInterruptedSave(others + wxS("/f000.mp3"), good, torn);
+    {
+        const wxString target = others + wxS("/f001.mp3");
         const wxString backup = fio::RewriteFile::BackupPath(target);
-        ASSERT_TRUE(WriteAll(backup, backupBytes));
+        ASSERT_TRUE(WriteAll(backup, ReadAll(target)));
         struct stat file, b;
         ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
         ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
         ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
-        if (commit)
-        {
-            ASSERT_TRUE(fio::SaveJournal::Commit(file));
-        }
-    };
-    const std::string good = ReadAll(linked + wxS("/f000.mp3"));
-    prepare(others + wxS("/f000.mp3"), good, true);
-    prepare(others + wxS("/f001.mp3"), ReadAll(linked + wxS("/f001.mp3")), false);
-    std::string torn = good;
-    torn.replace(0, 64, std::string(64, 'x'));
-    struct stat f000;
-    ASSERT_EQ(0, ::stat(fio::PathBytes(linked + wxS("/f000.mp3")).c_str(), &f000));
-    ASSERT_TRUE(fio::SaveJournal::WillWrite(f000, 0, torn.data(), torn.size()));
-    ASSERT_TRUE(WriteAll(linked + wxS("/f000.mp3"), torn));
+    }
     const std::string changed = torn + "more";
     ASSERT_TRUE(WriteAll(linked + wxS("/f001.mp3"), changed));
     fc.clear();
@@ -459,6 +452,41 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
         }
         return left;
     }());
+}
+
+// An album folder renamed away while the program starts, then back (as a disk
+// unplugged and plugged in again): the start names the folder once as one where
+// an interrupted save waits, and a load of the folder above it with its
+// subfolders puts the file back from what lies beside it, and says so.
+TEST_F(Collection, InterruptedSaveOfASubfolderIsPutBackWhenItIsBack)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString root = tmp.file(wxS("Music")), album = root + wxS("/Album"), away = tmp.file(wxS("Album away"));
+    MakeDir(root);
+    MakeDir(album);
+    const wxString path = album + wxS("/a.mp3");
+    const std::string good = mp3maker::TaggedFile(1);
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    File(path, good);
+    LeaveInterruptedSave(path, good, torn);
+    ASSERT_EQ(0, ::rename(fio::PathBytes(album).c_str(), fio::PathBytes(away).c_str()));
+    std::vector<FileNote> start;
+    fio::SaveJournal::TidyAtStart(&start);
+    EXPECT_EQ(wxS("A save that was interrupted waits in a folder that is not there now (a disk not connected, a "
+                  "folder renamed); the file is put back when that folder is loaded again:\n") +
+                  album,
+              LoadNotesMessage(start));
+    ASSERT_EQ(0, ::rename(fio::PathBytes(away).c_str(), fio::PathBytes(album).c_str()));
+
+    ASSERT_TRUE(fc.fill(root, true));
+    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + path,
+              LoadNotesMessage(fc.loadNotes()));
+    EXPECT_EQ(1, fc.count());
+    EXPECT_EQ(good, ReadAll(path));
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(album));
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
 }
 
 // A change of letter case on a disk that ignores case goes through a temporary
@@ -601,15 +629,7 @@ TEST_F(Collection, FileNotReadWhileSavedIsReadOnceItsOtherNamePutsItBack)
         File(a, good);
         ASSERT_EQ(0, ::link(fio::PathBytes(a).c_str(), fio::PathBytes(b).c_str()));
         // What a save through a.mp3 killed during its rewrite leaves.
-        const wxString backup = fio::RewriteFile::BackupPath(a);
-        File(backup, good);
-        struct stat file, bs;
-        ASSERT_EQ(0, ::stat(fio::PathBytes(a).c_str(), &file));
-        ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &bs));
-        ASSERT_TRUE(fio::SaveJournal::Prepare(a, file, backup.AfterLast(wxS('/')), bs.st_ino, bs.st_size));
-        ASSERT_TRUE(fio::SaveJournal::Commit(file));
-        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, torn.data(), torn.size()));
-        File(a, torn);
+        LeaveInterruptedSave(a, good, torn);
         // The other window's save lock, let go at the n-th call of the load.
         const int holder = HoldAsAnotherWindowsSave(a);
         ASSERT_GE(holder, 0);
@@ -646,7 +666,6 @@ TEST_F(Collection, FileNotReadWhileSavedIsReadOnceItsOtherNamePutsItBack)
         }
         for (const FilesCollection::SkippedFile& skipped : fc.skipped())
             EXPECT_EQ(wxS("open: another program is saving it"), skipped.reason);
-        ::unlink(fio::PathBytes(backup).c_str());
         for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
             ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
     }

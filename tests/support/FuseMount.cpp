@@ -41,6 +41,21 @@ int Run(const char* program, const std::vector<std::string>& args)
 
 FuseMount::FuseMount() : m_backing(m_dir.file(wxS("backing"))), m_mounted(m_dir.file(wxS("mounted")))
 {
+    MakeDir(m_backing);
+    MakeDir(m_mounted);
+    mount();
+}
+
+FuseMount::FuseMount(const wxString& backing, const wxString& mountPoint) : m_backing(backing), m_mounted(mountPoint)
+{
+    struct stat st;
+    if (::stat(fio::PathBytes(m_mounted).c_str(), &st) != 0)
+        MakeDir(m_mounted);
+    mount();
+}
+
+void FuseMount::mount()
+{
     if (::access("/dev/fuse", R_OK | W_OK) != 0)
     {
         m_why = "no /dev/fuse that this user may open";
@@ -51,8 +66,6 @@ FuseMount::FuseMount() : m_backing(m_dir.file(wxS("backing"))), m_mounted(m_dir.
         m_why = "no FUSE passthrough (the bindfs package)";
         return;
     }
-    MakeDir(m_backing);
-    MakeDir(m_mounted);
     const std::string from = fio::PathBytes(m_backing), to = fio::PathBytes(m_mounted);
     m_passthrough = std::make_unique<ChildProcess>([&] {
         const int null = ::open("/dev/null", O_RDWR);
@@ -76,6 +89,11 @@ FuseMount::FuseMount() : m_backing(m_dir.file(wxS("backing"))), m_mounted(m_dir.
 }
 
 FuseMount::~FuseMount()
+{
+    unmount();
+}
+
+void FuseMount::unmount()
 {
     if (!m_passthrough)
         return;

@@ -14,6 +14,9 @@ class FuseMount
 {
 public:
     FuseMount();
+    // A passthrough of the folder `backing` at `mountPoint` (made when missing),
+    // as a disk mounted again elsewhere.
+    FuseMount(const wxString& backing, const wxString& mountPoint);
     ~FuseMount();
     FuseMount(const FuseMount&) = delete;
     FuseMount& operator=(const FuseMount&) = delete;
@@ -26,8 +29,12 @@ public:
     wxString file(const wxString& name) const { return m_mounted + wxS("/") + name; }
     // The folder behind it.
     const wxString& backing() const { return m_backing; }
+    // Unmounts it, as a disk taken away (the mount point stays).
+    void unmount();
 
 private:
+    void mount();
+
     TempDir m_dir;
     wxString m_backing;
     wxString m_mounted;

@@ -23,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "tag/MP3File.h"
 #include "tag/SaveJournal.h"
 
 namespace
@@ -310,12 +311,13 @@ void LeaveInterruptedSave(const wxString& target, const std::string& before, con
     struct stat file, b;
     ASSERT_EQ(0, ::stat(fio::PathBytes(target).c_str(), &file));
     ASSERT_EQ(0, ::stat(fio::PathBytes(backup).c_str(), &b));
-    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size));
-    ASSERT_TRUE(fio::SaveJournal::Commit(file));
-    if (written)
-    {
-        ASSERT_TRUE(fio::SaveJournal::WillWrite(file, 0, now.data(), now.size()));
-    }
+    // The rewrite recorded what it was to write: `now`, or, where another program
+    // wrote `now`, something else.
+    std::string rewrite = now;
+    if (!written)
+        for (char& c : rewrite)
+            c = char(c ^ 0x5a);
+    ASSERT_TRUE(fio::SaveJournal::Record(target, file, backup.AfterLast(wxS('/')), b.st_ino, b.st_size, rewrite));
     ASSERT_TRUE(WriteAll(target, now));
 }
 
@@ -324,6 +326,25 @@ bool GiveToAnotherUser(const wxString& path)
     const struct passwd* nobody = ::getpwnam("nobody");
     return ::geteuid() == 0 && nobody && nobody->pw_uid != 0 &&
            ::lchown(fio::PathBytes(path).c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
+bool KillGrownSaveAt(const wxString& path, long n, bool unnamedFiles)
+{
+    ChildProcess child([&] {
+        fio::Faults::setUnnamedFiles(unnamedFiles);
+        MP3File f(CommonTag);
+        if (!f.load(path))
+            return 2;
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        fio::Faults::exitAt(n);
+        const bool ok = f.save();
+        fio::Faults::reset();
+        return ok ? 3 : 4;
+    });
+    EXPECT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 2 && WEXITSTATUS(*status) != 4);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3;
 }
 
 int HoldAsAnotherWindowsSave(const wxString& path)

@@ -74,11 +74,18 @@ bool EndsWithTag(const std::string& bytes);
 std::string HexOf(const std::string& bytes);
 
 // What a save through `target` killed while it rewrote the file in place leaves:
-// the old content `before` in the backup beside it, a committed journal entry
-// naming that backup, and the file holding `now`: what the rewrite wrote
-// (`written`), else what another program wrote after it.
+// the old content `before` in the backup beside it, the complete record of the
+// rewrite beside that and the journal's index entry of it, and the file holding
+// `now`: what the rewrite wrote (`written`), else what another program wrote
+// after it.
 void LeaveInterruptedSave(const wxString& target, const std::string& before, const std::string& now,
                           bool written = true);
+
+// A save of the file at `path` whose tag grows (a comment of 3000 characters), in
+// a child process that the n-th checked call of the save ends, as a kill would
+// (with `unnamedFiles` false, as on a disk without unnamed files): whether the
+// save finished. A child that did not end so fails the test.
+bool KillGrownSaveAt(const wxString& path, long n, bool unnamedFiles = true);
 
 // A descriptor of the file at `path` that holds the lock a save of this program
 // holds while it writes, as a save in another window does (closing it lets the

@@ -127,14 +127,14 @@ std::unique_ptr<MP3File> LoadInFolder(const wxString& path)
     return Load(path);
 }
 
-// What a save through `target` leaves when it is killed once its journal entry
-// is committed: the complete backup `backup` beside it, and the entry naming it.
-void CommitEntry(const wxString& target, const wxString& backup)
+// What a save through `target` leaves when it is killed once its record is
+// complete: the complete backup `backup` beside it, the record of a rewrite to
+// `content` beside that, and the journal's index entry of it.
+void RecordSave(const wxString& target, const wxString& backup, const std::string& content)
 {
     const struct stat file = StatOf(target);
     const struct stat b = StatOf(backup);
-    ASSERT_TRUE(fio::SaveJournal::Prepare(target, file, NameOf(backup), b.st_ino, b.st_size));
-    ASSERT_TRUE(fio::SaveJournal::Commit(file));
+    ASSERT_TRUE(fio::SaveJournal::Record(target, file, NameOf(backup), b.st_ino, b.st_size, content));
 }
 
 // Empties the journal's folder.
@@ -157,21 +157,7 @@ const wxChar* const PutBackText = wxS("was put back as it was before a save that
 // checked call of the save ends, as a kill would: whether the save finished.
 bool KillSaveAt(const TwoNames& names, long n, bool unnamedFiles = true)
 {
-    ChildProcess child([&] {
-        fio::Faults::setUnnamedFiles(unnamedFiles);
-        MP3File f(CommonTag);
-        if (!f.load(names.first))
-            return 2;
-        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-        fio::Faults::exitAt(n);
-        const bool ok = f.save();
-        fio::Faults::reset();
-        return ok ? 3 : 4;
-    });
-    EXPECT_TRUE(child.started());
-    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 2 && WEXITSTATUS(*status) != 4);
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3;
+    return KillGrownSaveAt(names.first, n, unnamedFiles);
 }
 } // namespace
 
@@ -570,14 +556,16 @@ TEST(SaveJournal, UnwritableJournalStopsTheSave)
     names.expectClean();
 }
 
-// The journal's entries are input from outside: an entry leads to a put-back only
-// when it is one of ours, names a path that is still a name of the very file
-// loaded, and the backup beside that path is the one it recorded. Anything else
-// leaves the file as it is and says nothing; an entry whose backup is gone goes.
-// An entry of the version before (3) tells a file the rewrite left by its length
-// and times; one of an earlier version cannot tell whether the file changed after
-// its rewrite stopped: the file is left as it is and the backup kept beside it.
-TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
+// Records and journal entries are input from outside: a record leads to a
+// put-back only when it is one of ours, complete, its name still names the very
+// file loaded (else the journal led to it through the name loaded), and the
+// backup beside it is the one it recorded. Anything else leaves the file as it is
+// and says nothing; a record whose backup is gone goes. An earlier version's
+// journal entry (the only record of its save) is read by its rules: version 4
+// tells the file by its page sums, 3 by its length and times; earlier ones
+// cannot tell whether the file changed after its rewrite stopped: the file is
+// left as it is and the backup kept beside it.
+TEST(SaveJournal, RecordsAreCheckedBeforeAnythingIsPutBack)
 {
     const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
     std::string torn = good;
@@ -592,88 +580,104 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
     {
         const char* name;
         Result result;
-        bool entryStays;
-        // Changes the entry's text, or the files (`names`, `backup`, `entry` given).
-        std::function<void(const TwoNames& names, const wxString& backup, const wxString& entry)> change;
+        bool recordStays;
+        // Changes the record's text, or the files (`names`, `backup`, `record` given).
+        std::function<void(const TwoNames& names, const wxString& backup, const wxString& record)> change;
     };
-    const auto rewrite = [](const wxString& entry, const std::string& from, const std::string& to) {
-        std::string text = ReadAll(entry);
+    const auto rewrite = [](const wxString& record, const std::string& from, const std::string& to) {
+        std::string text = ReadAll(record);
         const size_t at = text.find(from);
         ASSERT_NE(std::string::npos, at) << from;
         text.replace(at, from.size(), to);
-        ASSERT_TRUE(WriteAll(entry, text));
+        ASSERT_TRUE(WriteAll(record, text));
     };
-    // An earlier version's entry: heading `version`, without what came later
-    // from the line `from` on.
-    const auto earlier = [&](const wxString& entry, const char* version, const std::string& from,
+    // In place of the record and its index, an earlier version's journal entry
+    // (heading `version`, the lines after the backup's size `tail`).
+    const auto earlier = [&](const TwoNames& names, const wxString& backup, const wxString& record, int version,
                              const std::string& tail) {
-        std::string text = ReadAll(entry);
-        const size_t at = text.find(from);
-        ASSERT_NE(std::string::npos, at) << from;
-        text.replace(at, std::string::npos, tail);
-        text.replace(0, text.find('\n'), std::string("Lumivox in-place save ") + version);
-        ASSERT_TRUE(WriteAll(entry, text));
+        const struct stat file = StatOf(names.first), b = StatOf(backup);
+        std::string text = "Lumivox in-place save " + std::to_string(version) + "\ndevice " +
+                           std::to_string(file.st_dev) + "\ninode " + std::to_string(file.st_ino) + "\ntarget " +
+                           HexOf(fio::PathBytes(names.first)) + "\n";
+        if (version > 1)
+            text += "backup " + HexOf(fio::PathBytes(NameOf(backup))) + "\n";
+        text += "backup-inode " + std::to_string(b.st_ino) + "\nbackup-size " + std::to_string(b.st_size) + "\n" + tail;
+        ASSERT_EQ(0, ::unlink(fio::PathBytes(record).c_str()));
+        ClearJournal();
+        ASSERT_TRUE(WriteAll(fio::SaveJournal::Folder() + wxS("/") +
+                                 wxString::FromAscii(fio::savenames::Entry(file.st_dev, file.st_ino).c_str()),
+                             text));
     };
+    const std::string sizes = "new-size " + std::to_string(torn.size()) + "\ngeneration -\n";
     const Case cases[] = {
-        {"a sound entry", PutBack, false, [](const TwoNames&, const wxString&, const wxString&) {}},
-        {"not an entry", Left, true,
-         [](const TwoNames&, const wxString&, const wxString& entry) { ASSERT_TRUE(WriteAll(entry, "garbage\n")); }},
-        {"an entry with garbage after it", Left, true,
-         [](const TwoNames&, const wxString&, const wxString& entry) {
-             ASSERT_TRUE(WriteAll(entry, ReadAll(entry) + std::string(20000, '#')));
+        {"a sound record", PutBack, false, [](const TwoNames&, const wxString&, const wxString&) {}},
+        {"not a record", Left, true,
+         [](const TwoNames&, const wxString&, const wxString& record) { ASSERT_TRUE(WriteAll(record, "garbage\n")); }},
+        {"a record with garbage after it", Left, true,
+         [](const TwoNames&, const wxString&, const wxString& record) {
+             ASSERT_TRUE(WriteAll(record, ReadAll(record) + std::string(20000, '#')));
          }},
         {"a block line of another length", Left, true,
-         [&](const TwoNames&, const wxString&, const wxString& entry) { rewrite(entry, "\nblock 0 ", "\nblock 0 0"); }},
+         [&](const TwoNames&, const wxString&, const wxString& record) { rewrite(record, "\nblock 0 ", "\nblock 0 0"); }},
         {"a block line out of order", Left, true,
-         [&](const TwoNames&, const wxString&, const wxString& entry) { rewrite(entry, "\nblock 0 ", "\nblock 1 "); }},
-        {"a block line cut short (being added)", Kept, false,
-         [&](const TwoNames&, const wxString&, const wxString& entry) {
-             std::string text = ReadAll(entry);
+         [&](const TwoNames&, const wxString&, const wxString& record) { rewrite(record, "\nblock 0 ", "\nblock 1 "); }},
+        {"a record cut short (its rewrite had not begun: it goes with its backup)", Left, false,
+         [&](const TwoNames&, const wxString&, const wxString& record) {
+             std::string text = ReadAll(record);
              text.resize(text.size() - 10);
-             ASSERT_TRUE(WriteAll(entry, text));
+             ASSERT_TRUE(WriteAll(record, text));
          }},
         {"another file's inode inside", Left, true,
-         [&](const TwoNames& names, const wxString&, const wxString& entry) {
+         [&](const TwoNames& names, const wxString&, const wxString& record) {
              const std::string inode = "inode " + std::to_string(StatOf(names.first).st_ino) + "\n";
-             rewrite(entry, inode, "inode 12345\n");
+             rewrite(record, inode, "inode 12345\n");
          }},
-        {"a relative target", Left, true,
-         [&](const TwoNames& names, const wxString&, const wxString& entry) {
-             rewrite(entry, HexOf(fio::PathBytes(names.first)), HexOf("k.mp3"));
+        {"a name with a folder in it", Left, true,
+         [&](const TwoNames& names, const wxString&, const wxString& record) {
+             rewrite(record, "name " + HexOf("k.mp3"), "name " + HexOf("../" + fio::PathBytes(NameOf(names.b.path())) + "/l.mp3"));
          }},
-        {"a target that is another file (the file loaded is the entry's)", PutBack, false,
-         [&](const TwoNames& names, const wxString&, const wxString& entry) {
-             const wxString other = names.a.file(wxS("other.mp3"));
-             ASSERT_TRUE(WriteAll(other, torn));
-             rewrite(entry, HexOf(fio::PathBytes(names.first)), HexOf(fio::PathBytes(other)));
+        {"a name that is another file (the file loaded is the record's)", PutBack, false,
+         [&](const TwoNames& names, const wxString&, const wxString& record) {
+             ASSERT_TRUE(WriteAll(names.a.file(wxS("other.mp3")), torn));
+             rewrite(record, "name " + HexOf("k.mp3"), "name " + HexOf("other.mp3"));
          }},
-        {"a backup outside the target's folder", Left, true,
-         [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
+        {"a backup outside the record's folder", Left, true,
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
              const wxString outside = names.b.file(NameOf(backup));
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(outside).c_str()));
-             rewrite(entry, "backup " + HexOf(fio::PathBytes(NameOf(backup))),
+             rewrite(record, "backup " + HexOf(fio::PathBytes(NameOf(backup))),
                      "backup " + HexOf("../" + fio::PathBytes(NameOf(names.b.path())) + "/" +
                                      fio::PathBytes(NameOf(backup))));
          }},
         {"an entry of the first version", Kept, false,
-         [&](const TwoNames& names, const wxString& backup, const wxString& entry) {
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
              // Its backup has the name beside the target, and the entry no line for it.
-             ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(),
-                                   fio::PathBytes(names.a.file(wxS(".k.mp3.lvbackup"))).c_str()));
-             earlier(entry, "1", "new-size ", "");
-             rewrite(entry, "backup " + HexOf(fio::PathBytes(NameOf(backup))) + "\n", "");
+             const wxString old = names.a.file(wxS(".k.mp3.lvbackup"));
+             ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(old).c_str()));
+             earlier(names, old, record, 1, "");
          }},
         {"an entry of the second version", Kept, false,
-         [&](const TwoNames&, const wxString&, const wxString& entry) { earlier(entry, "2", "new-size ", ""); }},
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
+             earlier(names, backup, record, 2, "");
+         }},
         {"an entry of the third version", PutBack, false,
-         [&](const TwoNames&, const wxString&, const wxString& entry) {
-             earlier(entry, "3", "generation ", "generation -\n");
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
+             earlier(names, backup, record, 3, sizes);
          }},
         {"an entry of the third version, the file changed later", Kept, false,
-         [&](const TwoNames& names, const wxString&, const wxString& entry) {
-             earlier(entry, "3", "generation ", "generation -\n");
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
+             earlier(names, backup, record, 3, sizes);
              const struct timespec later[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
              ASSERT_EQ(0, ::utimensat(AT_FDCWD, fio::PathBytes(names.first).c_str(), later, 0));
+         }},
+        {"an entry of the fourth version", PutBack, false,
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
+             earlier(names, backup, record, 4, sizes + fio::journal::BlockLines(0, torn.data(), torn.size()));
+         }},
+        {"an entry of the fourth version whose last block line was being added", Kept, false,
+         [&](const TwoNames& names, const wxString& backup, const wxString& record) {
+             const std::string lines = fio::journal::BlockLines(0, torn.data(), torn.size());
+             earlier(names, backup, record, 4, sizes + lines.substr(0, lines.size() - 10));
          }},
         {"a backup of another size", Left, true,
          [](const TwoNames&, const wxString& backup, const wxString&) {
@@ -701,29 +705,26 @@ TEST(SaveJournal, EntriesAreCheckedBeforeAnythingIsPutBack)
     {
         SCOPED_TRACE(c.name);
         TwoNames names(good);
-        // What a save leaves when it is killed during the rewrite: the backup
-        // beside the name it used, the entry, and the file torn.
+        // What a save leaves when it is killed during the rewrite: the backup and
+        // the record beside the name it used, the index entry, and the file torn.
         const wxString backup = fio::RewriteFile::BackupPath(names.first);
         ASSERT_TRUE(WriteAll(backup, good));
-        CommitEntry(names.first, backup);
-        ASSERT_EQ(1u, FolderNames(fio::SaveJournal::Folder()).size());
-        const wxString entry = fio::SaveJournal::Folder() + wxS("/") + Entries()[0];
-        {
-            ASSERT_TRUE(fio::SaveJournal::WillWrite(StatOf(names.first), 0, torn.data(), torn.size()));
-            fio::File w;
-            ASSERT_TRUE(w.open(names.first, fio::File::ReadWrite));
-            ASSERT_TRUE(w.writeAt(0, torn.data(), torn.size()));
-        }
-        c.change(names, backup, entry);
+        RecordSave(names.first, backup, torn);
+        ASSERT_EQ(1u, Entries().size());
+        const wxString record = fio::SaveJournal::RecordName(backup);
+        ASSERT_TRUE(Exists(record));
+        ASSERT_TRUE(WriteAll(names.first, torn));
+        c.change(names, backup, record);
         if (::testing::Test::HasFatalFailure())
             return;
+        const bool earlierEntry = !Exists(record);
 
         LogCapture log;
         Load(names.second);
         EXPECT_TRUE((c.result == PutBack ? good : torn) == ReadAll(names.second));
         EXPECT_EQ(c.result == Left ? 0u : 1u, log.messages().size());
-        EXPECT_EQ(c.entryStays, !Entries().empty());
-        // Another file the entry names is never written.
+        EXPECT_EQ(c.recordStays, earlierEntry ? !Entries().empty() : Exists(record));
+        // Another file the record names is never written.
         const wxString other = names.a.file(wxS("other.mp3"));
         if (Exists(other))
         {
@@ -1017,10 +1018,9 @@ void LoadFolder(const wxString& folder)
 // its backup is kept beside it under a visible name and the load says so; a file
 // holding the backup's bytes is left as it is and the backup goes. When the name
 // the save used is gone, the file found under another name of its folder, or
-// loaded through its other name, is decided the same way; a file not found keeps
-// its backup under a visible name beside the name the save used, and the load
-// says so. Only a file that is gone for sure (another file took its inode number)
-// loses its entry and its backup.
+// loaded through its other name, is decided the same way; a file not found (also
+// one whose inode number another file took) keeps its backup under a visible name
+// beside the name the save used, and the load says so.
 TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -1058,9 +1058,6 @@ TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
         Result result;
         bool otherFolderFirst;   // the folder of the other name is loaded first
         std::vector<wxString> inA, inB;   // the folders' names at the end
-        // A new file may take the inode number the file had (and then another
-        // generation tells it apart); when it does not, the file is not found.
-        bool mayReuseInode = false;
     };
     const auto path = [](const wxString& p) { return fio::PathBytes(p); };
     const Case cases[] = {
@@ -1112,7 +1109,7 @@ TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
              ASSERT_TRUE(WriteAll(n.first, other));   // on ext4 it takes the freed inode number
              ASSERT_EQ(0, ::link(path(n.first).c_str(), path(n.second).c_str()));
          },
-         Left, false, k, l, true},
+         NameGone, false, {keptK, k[0]}, l},
         {"the other name deleted, the save's name copied over and linked again",
          [&](const TwoNames& n) {
              ASSERT_EQ(0, ::unlink(path(n.second).c_str()));
@@ -1155,17 +1152,11 @@ TEST(SaveJournal, WhatCameAfterAnInterruptedSaveStays)
         ASSERT_EQ(1u, Entries().size());
         const std::string torn = ReadAll(names.first);
         ASSERT_NE(original, torn);
-        const ino_t inode = StatOf(names.first).st_ino;
         c.change(names);
         if (::testing::Test::HasFatalFailure())
             return;
-        Result result = c.result;
-        std::vector<wxString> inA = c.inA;
-        if (c.mayReuseInode && StatOf(names.first).st_ino != inode)
-        {
-            result = NameGone;
-            inA = {keptK, k[0]};
-        }
+        const Result result = c.result;
+        const std::vector<wxString>& inA = c.inA;
         // What each name holds before the loads.
         std::vector<std::pair<wxString, std::string>> held;
         for (const TempDir* d : {&names.a, &names.b})
@@ -1218,7 +1209,8 @@ namespace
 {
 // What a save killed during its rewrite in place leaves, made by hand: the file
 // `name` in `dir` holding `now` (mode 0644), its complete backup holding `old`
-// under the save's hidden name, and the committed entry naming it.
+// under the save's hidden name, and the record of a rewrite that was to write
+// something else (`now` was written by another program) beside it.
 struct Interrupted
 {
     wxString file, backup;
@@ -1233,7 +1225,7 @@ struct Interrupted
         backup = fio::RewriteFile::BackupPath(file);
         EXPECT_TRUE(WriteAll(backup, old));
         EXPECT_EQ(0, ::chmod(fio::PathBytes(backup).c_str(), 0600));
-        CommitEntry(file, backup);
+        RecordSave(file, backup, std::string(now.size(), '\x01'));
     }
 };
 
@@ -1274,37 +1266,45 @@ TEST(SaveJournal, KeptBackupTakesTheFileModeAndANameBeyondTheNumberedOnes)
     }
 }
 
-// At the program's start, the journal keeps no entry whose folder is gone, and
-// none that no load has found for days: a file still under the save's name is put
-// back (or keeps its backup beside it), a file gone keeps its backup visible
-// beside its old name; each is told. Recent entries of existing folders stay.
-TEST(SaveJournal, StartDropsEntriesOfRemovedFoldersAndBoundsOldOnes)
+// At the program's start, the journal keeps no index entry whose record is not
+// where it says: the folder is named once as one where an interrupted save waits
+// (the record beside the backup is enough for its next load); and none that no
+// load has found for days: a file still under the save's name is put back (or
+// keeps its backup beside it), a file gone keeps its backup visible beside its
+// old name, and a moved copy of it may be damaged; each is told. Recent entries
+// of folders that are there stay.
+TEST(SaveJournal, StartNamesFoldersThatAreAwayAndBoundsOldEntries)
 {
     TempDir dir;
     const std::string old = "old content", rewritten = "new content";
-    auto gone = std::make_unique<TempDir>();
-    Interrupted removed(*gone, wxS("r.mp3"), rewritten, old);
+    auto away = std::make_unique<TempDir>();
+    const wxString awayFolder = away->path();
+    Interrupted removed(*away, wxS("r.mp3"), rewritten, old);
+    Interrupted removedToo(*away, wxS("s.mp3"), rewritten, old);
     Interrupted recent(dir, wxS("recent.mp3"), rewritten, old);
     Interrupted deleted(dir, wxS("deleted.mp3"), rewritten, old);
     Interrupted unloaded(dir, wxS("unloaded.mp3"), old, old);   // the rewrite wrote nothing
     ASSERT_EQ(0, ::unlink(fio::PathBytes(deleted.file).c_str()));
-    gone.reset();   // the folder removed with the file and its backup
-    ASSERT_EQ(4u, Entries().size());
+    away.reset();   // the folder not there, with its files, backups and records
+    ASSERT_EQ(5u, Entries().size());
     for (const Interrupted* i : {&deleted, &unloaded})
-        SetTime(fio::SaveJournal::Folder() + wxS("/") + Entries()[0].BeforeFirst(wxS('-')) + wxS("-") +
-                    wxString::Format(wxS("%llx"), (unsigned long long)i->st.st_ino),
+        SetTime(fio::SaveJournal::Folder() + wxS("/") +
+                    wxString::FromAscii(fio::savenames::Entry(i->st.st_dev, i->st.st_ino).c_str()),
                 -8 * 24 * 3600);
 
     std::vector<FileNote> notes;
     fio::SaveJournal::TidyAtStart(&notes);
     EXPECT_EQ(1u, Entries().size());
-    ASSERT_EQ(1u, notes.size());
+    ASSERT_EQ(2u, notes.size());
     EXPECT_EQ(SaveNote::KeptNameGone, notes[0].note.kind);
     EXPECT_EQ(deleted.file, notes[0].path);
     EXPECT_EQ(dir.file(wxS("deleted.backup-before-interrupted-save.mp3")), notes[0].note.detail);
     EXPECT_EQ(old, ReadAll(notes[0].note.detail));
+    EXPECT_EQ(SaveNote::WaitsAway, notes[1].note.kind);
+    EXPECT_EQ(awayFolder, notes[1].note.detail);
     EXPECT_EQ(old, ReadAll(unloaded.file));
-    EXPECT_EQ(std::vector<wxString>{NameOf(recent.backup)}, Hidden(dir.path()));
+    EXPECT_EQ((std::vector<wxString>{NameOf(recent.backup), NameOf(fio::SaveJournal::RecordName(recent.backup))}),
+              Hidden(dir.path()));
 }
 
 namespace

@@ -605,7 +605,7 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
             // Put back (or copied back without the sync that makes it sure); a
             // backup that could not be removed holds the same bytes.
             EXPECT_EQ(1u, log.messages().size());
-            if (names.size() == 3)
+            if (wxFileExists(backup))
             {
                 EXPECT_EQ(good, ReadAll(backup));
             }
@@ -614,7 +614,9 @@ TEST(Save, LoadPutsBackAFileWhoseRewriteWasInterrupted)
         {
             const std::string now = ReadAll(path);
             EXPECT_TRUE(now == torn || now == good.substr(0, good.size() / 4096 * 4096));
-            EXPECT_EQ((std::vector<wxString>{NameOfPath(backup), wxS("a.mp3"), wxS("b.mp3")}), names);
+            EXPECT_EQ((std::vector<wxString>{NameOfPath(backup), NameOfPath(fio::SaveJournal::RecordName(backup)),
+                                             wxS("a.mp3"), wxS("b.mp3")}),
+                      names);
             EXPECT_TRUE(log.messages().empty() || log.contains(wxS("could not be put back")));
         }
         Load(path);

@@ -754,3 +754,64 @@ TEST_F(FailureMessages, SaveAllProgressKeepsItsSizeWhenItStartsWaiting)
     ASSERT_EQ(1u, waitForMessages(1).size());
     EXPECT_FALSE(dialog.IsShown());
 }
+
+namespace
+{
+// A save of a file of the album folder interrupted during its rewrite in place,
+// and the folder renamed away (as a disk unplugged) before the program starts.
+class StartWithAFolderAway : public FailureMessages
+{
+protected:
+    void SetUp() override
+    {
+        m_state.emplace("XDG_STATE_HOME", m_stateHome.path());
+        MakeDir(album());
+        const std::string original = mp3maker::TaggedFile(1);
+        std::string torn = original;
+        torn.replace(0, 64, std::string(64, 'x'));
+        ASSERT_TRUE(WriteAll(path(), original));
+        LeaveInterruptedSave(path(), original, torn);
+        ASSERT_EQ(0, ::rename(fio::PathBytes(album()).c_str(), fio::PathBytes(away()).c_str()));
+        FailureMessages::SetUp();
+    }
+    void TearDown() override
+    {
+        FailureMessages::TearDown();
+        m_state.reset();
+    }
+    wxString album() const { return m_music.file(wxS("Album")); }
+    wxString away() const { return m_elsewhere.file(wxS("Album")); }
+    wxString path() const { return album() + wxS("/a.mp3"); }
+
+    TempDir m_stateHome, m_elsewhere;
+    std::optional<EnvVar> m_state;
+};
+} // namespace
+
+// The program's start says once, after its window is shown, that an interrupted
+// save waits in a folder that is not there; once the folder is back, its load puts
+// the file back and says so, and the file is the one from before that save.
+TEST_F(StartWithAFolderAway, StartSaysWhereASaveWaitsAndTheFolderLoadPutsItBack)
+{
+    m_frame = CreateMainFrame();
+    ShowMainFrame(m_frame, wxString());
+    ASSERT_EQ(1u, waitForMessages(1).size());
+    EXPECT_EQ(wxS("A save that was interrupted waits in a folder that is not there now (a disk not connected, a "
+                  "folder renamed); the file is put back when that folder is loaded again:\n") +
+                  album(),
+              m_prompter.asked[0].text);
+    EXPECT_EQ(wxS("Interrupted saves"), m_prompter.asked[0].caption);
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+
+    ASSERT_EQ(0, ::rename(fio::PathBytes(away()).c_str(), fio::PathBytes(album()).c_str()));
+    m_frame->dirTree().selectAndAnnounce(album());
+    ASSERT_EQ(2u, waitForMessages(2).size());
+    EXPECT_EQ(wxS("1 file was put back as it was before a save of it was interrupted:\n") + path(),
+              m_prompter.asked[1].text);
+    ASSERT_EQ_SOON(1, grid()->GetNumberRows());
+    EXPECT_EQ(wxS("Title number 1"), grid()->GetCellValue(0, column(wxS("Title"))));
+    SaveScreenshot(m_frame, wxS("interrupted-save-put-back-when-its-folder-is-back"));
+    EXPECT_TRUE(mp3maker::TaggedFile(1) == ReadAll(path()));
+    EXPECT_EQ("Title number 1", MutagenTitle(path()));
+    EXPECT_EQ(std::vector<wxString>{wxS("a.mp3")}, FolderNames(album()));
+}
