@@ -13,6 +13,7 @@
 
 #include "tag/FileIO.h"
 #include "tag/KeptBackup.h"
+#include "tag/OwnFolder.h"
 #include "tag/PutBackContent.h"
 #include "tag/RewriteFile.h"
 #include "tag/SaveLock.h"
@@ -430,9 +431,16 @@ bool Decide(Context& c, const std::vector<std::string>& names, const std::vector
 Journal Journal::Read(bool earlierToo)
 {
     std::vector<std::string> entries;
+    // Read only as a folder of the user's own, through no other user's link.
     const std::string folder = PathBytes(SaveJournal::Folder());
-    IoStats::add(IoStats::Open);
-    if (DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str()))
+    const int fd = folder.empty() ? -1 : OpenOwnFolder(folder);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (fd >= 0 && !dir)
+    {
+        IoStats::add(IoStats::Other);
+        ::close(fd);
+    }
+    if (dir)
     {
         IoStats::add(IoStats::Read);
         while (const struct dirent* ent = ::readdir(dir))
