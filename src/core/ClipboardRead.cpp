@@ -1,5 +1,7 @@
 #include "core/ClipboardRead.h"
 
+#include "core/Utf8Step.h"
+
 #include <algorithm>
 #include <limits>
 #include <wx/strconv.h>
@@ -9,58 +11,6 @@ namespace
 // The private-use characters that keep the bytes of invalid sequences, as the
 // toolkit's lenient UTF-8 conversion maps them.
 constexpr char32_t kInvalidByteBase = 0x100000;
-
-// The UTF-8 character that starts at `p`, of the `n` bytes there: the bytes it takes,
-// or 0 when they start a character cut short and `more` bytes may come. A byte that
-// starts no valid character (a stray continuation byte, an overlong form, a surrogate,
-// beyond U+10FFFF, a character cut short at the end) is a character of its own.
-size_t Utf8Step(const unsigned char* p, size_t n, bool more, char32_t& c)
-{
-    const unsigned char lead = p[0];
-    if (lead < 0x80)
-    {
-        c = lead;
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80; // the bounds of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (length != 0)
-    {
-        char32_t value = lead & (0x7F >> length);
-        size_t i = 1;
-        for (; i < length && i < n; ++i)
-        {
-            const unsigned char next = p[i];
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-                break;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (i == length)
-        {
-            c = value;
-            return length;
-        }
-        if (i == n && more)
-            return 0;
-    }
-    c = kInvalidByteBase + lead;
-    return 1;
-}
 
 // Calls `f` with each character of the bytes from `at`, and moves `at` past them; a
 // character cut short at the end stays when `more` bytes may come.
@@ -75,7 +25,9 @@ void ForEachUtf8(const std::string& bytes, size_t& at, bool more, F f)
         const size_t step = Utf8Step(data + at, size - at, more, c);
         if (step == 0)
             return;
-        f(c);
+        // A byte that starts no valid character is kept as the toolkit's lenient
+        // conversion keeps it, as a private-use character of its own.
+        f(c == kNotUtf8 ? kInvalidByteBase + data[at] : c);
         at += step;
     }
 }

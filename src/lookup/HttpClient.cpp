@@ -1,6 +1,7 @@
 #include "lookup/HttpClient.h"
 
 #include "core/AppNames.h"
+#include "core/Utf8Step.h"
 #include "lookup/LookupErrors.h"
 #include "lookup/XmlReply.h"
 #include "picture/PictureImage.h"
@@ -73,41 +74,16 @@ bool ParseLength(const std::string& text, uint64_t& out)
     return true;
 }
 
-// UTF-8 as RFC 3629 has it: no overlong form, no surrogate, nothing above U+10FFFF.
+// UTF-8 as RFC 3629 has it (Utf8Step).
 bool IsStrictUtf8(const std::string& s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end)
+    for (size_t at = 0; at < s.size();)
     {
-        const unsigned c = *p++;
-        if (c < 0x80)
-            continue;
-        int more;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;   // the range of the byte after the lead byte
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            more = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            more = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
+        char32_t c = 0;
+        at += Utf8Step(p + at, s.size() - at, false, c);
+        if (c == kNotUtf8)
             return false;
-        if (end - p < more || *p < low || *p > high)
-            return false;
-        for (int i = 1; i < more; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        p += more;
     }
     return true;
 }

@@ -1,10 +1,13 @@
 #include "tag/JournalEntry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
+#include "tag/FileIO.h"
 #include "tag/TagSum.h"
 
 namespace fio
@@ -435,6 +438,19 @@ std::string NameBytesOf(const std::string& path)
 wxString Text(const std::string& bytes)
 {
     return wxString(bytes.c_str(), *wxConvFileName);
+}
+
+bool Remove(const std::string& path)
+{
+    if (Faults::hit(true))
+        return false;
+    IoStats::add(IoStats::Other);
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT || Failed(errno);
+}
+
+bool ReadSmall(const std::string& path, std::string& out, size_t maxBytes)
+{
+    return ReadRegularFile(Text(path), maxBytes, out);
 }
 
 } // namespace journal

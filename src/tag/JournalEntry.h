@@ -122,5 +122,11 @@ std::string FolderBytesOf(const std::string& path);
 std::string NameBytesOf(const std::string& path);
 wxString Text(const std::string& bytes);
 
+// Removes the file of `path` (one already gone counts as removed); false with the
+// error in LastError(). A checked call of the fault layer.
+bool Remove(const std::string& path);
+// The whole content of a small regular file of `path`, or false.
+bool ReadSmall(const std::string& path, std::string& out, size_t maxBytes = MaxEntryBytes);
+
 } // namespace journal
 } // namespace fio

@@ -46,19 +46,6 @@ std::string EntryPath(uint64_t dev, uint64_t ino)
     return folder.empty() ? folder : folder + "/" + savenames::Entry(dev, ino);
 }
 
-bool Remove(const std::string& path)
-{
-    if (Faults::hit(true))
-        return false;
-    IoStats::add(IoStats::Other);
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT || Failed(errno);
-}
-
-// The whole content of a small regular file, or false.
-bool ReadEntry(const std::string& path, std::string& out, size_t maxBytes = MaxEntryBytes)
-{
-    return ReadRegularFile(Text(path), maxBytes, out);
-}
 
 // Creates `path` exclusively (mode 0600) and locks it while it is open, so that a
 // load leaves it alone while its program runs. The lock is best effort: a file
@@ -100,7 +87,7 @@ bool RemoveUncommitted(const std::string& path)
         return true;
     std::string text;
     Entry e;
-    if (ReadEntry(path, text) && ParseEarlier(text, e))
+    if (ReadSmall(path, text) && ParseEarlier(text, e))
     {
         File target;
         struct stat t;
@@ -157,7 +144,7 @@ bool RecordOf(const std::string& path, uint64_t dev, uint64_t ino, sidefiles::Re
     struct stat st;
     IoStats::add(IoStats::Stat);
     std::string text;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadEntry(path, text))
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadSmall(path, text))
         return false;
     Index index;
     if (ParseIndex(text, index))
@@ -647,7 +634,7 @@ void FinishRename(const std::string& recordPath, const std::string& loaded, bool
     if (sidefiles::HeldOpen(recordPath))
         return;   // its rename runs
     std::string text;
-    if (!ReadEntry(recordPath, text, MaxRecordBytes))
+    if (!ReadSmall(recordPath, text, MaxRecordBytes))
         return;
     RenameFields r;
     const bool sound = ParseRename(text, r);
@@ -764,7 +751,7 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
         IoStats::add(IoStats::Stat);
         if ((kind != savenames::EntryKind::Committed && kind != savenames::EntryKind::Rename) ||
             ::lstat(path.c_str(), &es) != 0 || !S_ISREG(es.st_mode) || sidefiles::HeldOpen(path) ||
-            !ReadEntry(path, text, kind == savenames::EntryKind::Rename ? MaxRecordBytes : MaxEntryBytes))
+            !ReadSmall(path, text, kind == savenames::EntryKind::Rename ? MaxRecordBytes : MaxEntryBytes))
             continue;
         if (kind == savenames::EntryKind::Rename)
         {

@@ -30,19 +30,6 @@ using Outcome = SaveJournal::Outcome;
 
 namespace
 {
-bool Remove(const std::string& path)
-{
-    if (Faults::hit(true))
-        return false;
-    IoStats::add(IoStats::Other);
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT || Failed(errno);
-}
-
-bool ReadSmall(const std::string& path, std::string& out, size_t maxBytes = MaxEntryBytes)
-{
-    return ReadRegularFile(Text(path), maxBytes, out);
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return (folder == "/" ? folder : folder + "/") + name;
