@@ -753,13 +753,10 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
             ::lstat(path.c_str(), &es) != 0 || !S_ISREG(es.st_mode) || sidefiles::HeldOpen(path) ||
             !ReadSmall(path, text, kind == savenames::EntryKind::Rename ? MaxRecordBytes : MaxEntryBytes))
             continue;
+        // A rename record stays while its folder is away: the load of that folder
+        // finishes the rename once it is back.
         if (kind == savenames::EntryKind::Rename)
-        {
-            RenameFields r;
-            if (ParseRename(text, r) && folderGone(r.folder))
-                Remove(path);
             continue;
-        }
         const bool old = now - es.st_mtime >= StaleEntrySeconds;
         Index index;
         sidefiles::Record r;

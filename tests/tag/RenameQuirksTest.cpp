@@ -266,3 +266,40 @@ TEST(RenameQuirks, CaseChangeKilledBetweenItsLinkAndItsUnlinkIsToldAsListed)
     EXPECT_EQ("song", ReadAll(dir.file(names[0])));
     EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
 }
+
+// A case change killed between its two steps, its folder away (a disk unplugged, a
+// folder renamed) when the program starts: the record waits, and the load of the
+// folder once it is back finishes the rename, so the file is not left under its
+// temporary name.
+TEST(RenameQuirks, CaseChangeKilledWhileItsFolderIsAwayIsFinishedWhenItIsBack)
+{
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    TempDir dir, elsewhere;
+    const wxString album = dir.file(wxS("Album")), away = elsewhere.file(wxS("Album"));
+    MakeDir(album);
+    const wxString from = album + wxS("/Song.mp3"), to = album + wxS("/song.mp3");
+    ASSERT_TRUE(WriteAll(from, "song"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(fio::PathBytes(from).c_str(), &st));
+    const wxString temp = album + wxString::Format(wxS("/.lumivox-%llu.lvrename.mp3"), (unsigned long long)st.st_ino);
+    {
+        fio::SaveJournal::RenameRecord record;
+        ASSERT_TRUE(record.write(fio::PathBytes(from), fio::PathBytes(to), fio::PathBytes(temp), st));
+        ASSERT_EQ(0, ::rename(fio::PathBytes(from).c_str(), fio::PathBytes(temp).c_str()));
+        record.keep();
+    }
+    ASSERT_EQ(0, ::rename(fio::PathBytes(album).c_str(), fio::PathBytes(away).c_str()));
+    std::vector<FileNote> notes;
+    fio::SaveJournal::TidyAtStart(&notes);
+    ASSERT_EQ(0, ::rename(fio::PathBytes(away).c_str(), fio::PathBytes(album).c_str()));
+    notes.clear();
+    {
+        const fio::SaveJournal::LoadScope load(album, &notes);
+    }
+    EXPECT_EQ(std::vector<wxString>{wxS("song.mp3")}, FolderNames(album));
+    EXPECT_EQ("song", ReadAll(to));
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(SaveNote::RenameFinished, notes[0].note.kind);
+    EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+}
