@@ -128,9 +128,11 @@ protected:
         ASSERT_TRUE(window);
         const wxRect client = clientOnScreen();
         wxRect rect;
-        // A window manager moves it once it is mapped: the place it comes to rest at.
+        // A window manager moves it once it is mapped: the place it comes to rest at,
+        // as the display has it (the toolkit's own record of a top-level window's
+        // place may lag behind a window manager's move on a loaded machine).
         SettleUntil([&] {
-            const wxRect now = window->GetScreenRect();
+            const wxRect now(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
             const bool still = now == rect;
             rect = now;
             return still && client.Contains(rect);
