@@ -13,6 +13,7 @@
 #include "Mp3Maker.h"
 #include "PictureBytes.h"
 #include "Screenshot.h"
+#include "TestDecoderScope.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "CommandIds.h"
@@ -318,26 +319,10 @@ namespace
 class CoverPaneWithBrokenDecoders : public CoverListCtrlTest
 {
 protected:
-    void SetUp() override
-    {
-        m_limits = PictureDecoder::Limits();
-        PictureDecoder::Destroy();
-        PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
-        DecoderLimits limits = m_limits;
+    TestDecoderScope m_decoders{[](DecoderLimits& limits) {
         limits.cpuSeconds = 600;
         limits.deadline = std::chrono::seconds(600);
-        PictureDecoder::SetLimits(limits);
-        CoverListCtrlTest::SetUp();
-    }
-    void TearDown() override
-    {
-        CoverListCtrlTest::TearDown();
-        PictureDecoder::Destroy();
-        PictureDecoder::SetProgram(LV_PICTURE_DECODER);
-        PictureDecoder::SetLimits(m_limits);
-    }
-
-    DecoderLimits m_limits;
+    }};
 };
 } // namespace
 
