@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureBytes.h"
+#include "TestDecoderScope.h"
 #include "TestPictures.h"
 #include "picture/DecodeProtocol.h"
 #include "picture/ImageHandlers.h"
@@ -31,26 +32,12 @@ DecodeRequest Show(const std::string& bytes, int box = 0)
 class BrokenDecoders : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_limits = PictureDecoder::Limits();
-        PictureDecoder::Destroy();
-        PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
-        DecoderLimits limits = m_limits;
+    TestDecoderScope m_decoders{[](DecoderLimits& limits) {
         limits.cpuSeconds = 1;
         limits.deadline = std::chrono::seconds(5);
         if (limits.addressSpace > 0)
             limits.addressSpace = uint64_t(512) << 20;
-        PictureDecoder::SetLimits(limits);
-    }
-    void TearDown() override
-    {
-        PictureDecoder::Destroy();
-        PictureDecoder::SetProgram(LV_PICTURE_DECODER);
-        PictureDecoder::SetLimits(m_limits);
-    }
-
-    DecoderLimits m_limits;
+    }};
 };
 } // namespace
 

@@ -108,12 +108,9 @@ void Arrived(const Cover& cover, const wxSize& box, const PictureResult& result)
     ThumbnailCache::arrived()(cover);
 }
 
-// Asks the decoder for the picture scaled into `box`, unless it was asked already; the
-// job that keeps it wanted.
+// Asks the decoder for the picture scaled into `box`; the job that keeps it wanted.
 std::shared_ptr<PictureJob> Ask(Entry& e, const wxSize& box)
 {
-    if (e.asked && e.scaledFor == box)
-        return e.job.lock();
     e.asked = true;
     e.decoded = false;
     e.scaledFor = box;
@@ -225,7 +222,8 @@ wxBitmap ArtThumbnailItem::bitmap(const wxSize& imageSize)
     Entry& e = EntryOf(m_cover);
     if (!e.read)
         Read(e, m_mp3Path);
-    if (!e.asked || e.scaledFor != imageSize)
+    // Asked again when every item that wanted it let go of it before it came.
+    if (!e.asked || e.scaledFor != imageSize || (!e.decoded && e.job.expired()))
         m_job = Ask(e, imageSize);
     else if (!e.decoded && !m_job)
         m_job = e.job.lock();

@@ -1,5 +1,6 @@
 #include "FreedbDialogFixture.h"
 #include "PictureBytes.h"
+#include "TestDecoderScope.h"
 #include "picture/PictureDecoder.h"
 
 #include "DarkThemeRun.h"
@@ -195,9 +196,7 @@ TEST_F(FreedbDialogTest, CoverPreviewSitsInTheTopLeftCornerOfAWhiteSquare)
 // and the next cover shows.
 TEST_F(FreedbDialogTest, StopAbandonsACoverStillComing)
 {
-    const DecoderLimits limits = PictureDecoder::Limits();
-    PictureDecoder::Destroy();
-    PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
+    TestDecoderScope decoders;
     open();
     m_dlg->showCover(Cover::fromBytes(PngHeader(300, 300) + "LVTEST:sleep", wxS("image/png")));
     PictureDecoder& decoder = PictureDecoder::Instance();
@@ -211,9 +210,6 @@ TEST_F(FreedbDialogTest, StopAbandonsACoverStillComing)
     m_dlg->showCover(RedCover(40, 40));
     EXPECT_EQ(wxColour(255, 0, 0), coverPixel(5, 5));
     EXPECT_NE(decoding, decoder.pid());
-    PictureDecoder::Destroy();
-    PictureDecoder::SetProgram(LV_PICTURE_DECODER);
-    PictureDecoder::SetLimits(limits);
 }
 
 // Under the light theme and a dark one: the cover box's empty square is the list's

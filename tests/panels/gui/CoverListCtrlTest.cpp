@@ -13,6 +13,7 @@
 #include "Mp3Maker.h"
 #include "PictureBytes.h"
 #include "Screenshot.h"
+#include "TestDecoderScope.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "CommandIds.h"
@@ -318,26 +319,10 @@ namespace
 class CoverPaneWithBrokenDecoders : public CoverListCtrlTest
 {
 protected:
-    void SetUp() override
-    {
-        m_limits = PictureDecoder::Limits();
-        PictureDecoder::Destroy();
-        PictureDecoder::SetProgram(LV_TEST_PICTURE_DECODER);
-        DecoderLimits limits = m_limits;
+    TestDecoderScope m_decoders{[](DecoderLimits& limits) {
         limits.cpuSeconds = 600;
         limits.deadline = std::chrono::seconds(600);
-        PictureDecoder::SetLimits(limits);
-        CoverListCtrlTest::SetUp();
-    }
-    void TearDown() override
-    {
-        CoverListCtrlTest::TearDown();
-        PictureDecoder::Destroy();
-        PictureDecoder::SetProgram(LV_PICTURE_DECODER);
-        PictureDecoder::SetLimits(m_limits);
-    }
-
-    DecoderLimits m_limits;
+    }};
 };
 } // namespace
 
@@ -394,4 +379,30 @@ TEST_F(CoverPaneWithBrokenDecoders, APictureBeingDecodedNeverHoldsTheWindow)
     EXPECT_EQ_SOON(wxSize(30, 20), shownSize(0));
     makeCurrent(0);
     EXPECT_EQ_SOON(wxSize(200, 26), shownSize(0));
+}
+
+// A picture whose pane let go of it while it was still coming (the pane hidden behind
+// another page, or rebuilt) is asked for again when the pane shows it again.
+TEST_F(CoverPaneWithBrokenDecoders, APictureLeftWhileComingComesWhenShownAgain)
+{
+    addEmbedded(0, EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90), wxS("image/png"));
+    // The decoder busy with another picture: the pane's waits behind it.
+    DecodeRequest sleeping;
+    sleeping.bytes = PngHeader(300, 300) + "LVTEST:sleep";
+    PictureDecoder& decoder = PictureDecoder::Instance();
+    std::shared_ptr<PictureJob> busy = decoder.submit(sleeping, [](const PictureResult&) {});
+    ASSERT_NE_SOON(0, decoder.pid());
+    makeCurrent(0);
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    ASSERT_TRUE(WaitPainted(m_pane));
+
+    m_pane->Hide();
+    ASSERT_EQ_SOON(0, m_pane->thumbnails()->GetItemCount());
+    m_pane->Show();
+    ASSERT_EQ_SOON(1, m_pane->thumbnails()->GetItemCount());
+    ASSERT_TRUE(WaitPainted(m_pane));
+    m_pane->rebuild();
+    ASSERT_TRUE(WaitPainted(m_pane));
+    busy.reset();
+    EXPECT_EQ_SOON(wxSize(30, 20), shownSize(0));
 }
