@@ -3,6 +3,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -56,12 +57,24 @@ class DecoderCodec final : public PictureCodec
 public:
     ImageInfo decode(const std::string& bytes, ImageFormat hint) const override
     {
+        // A picture file added to many files at once is asked for once per file: the
+        // verdict on the last bytes is kept.
+        {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            if (m_lastHint == hint && m_lastBytes == bytes)
+                return m_lastInfo;
+        }
         DecodeRequest request;
         request.kind = DecodeKind::Probe;
         request.format = hint;
         request.bytes = bytes;
         const PictureResult result = Run(std::move(request));
-        return result.ok ? result.info : ImageInfo();
+        const ImageInfo info = result.ok ? result.info : ImageInfo();
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_lastBytes = bytes;
+        m_lastHint = hint;
+        m_lastInfo = info;
+        return info;
     }
 
     bool convert(const std::string& bytes, ImageFormat from, ImageFormat to, std::string& out) const override
@@ -75,6 +88,12 @@ public:
         out = std::move(result.encoded);
         return result.ok && !out.empty();
     }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::string m_lastBytes;
+    mutable ImageFormat m_lastHint = ImageFormat::Unknown;
+    mutable ImageInfo m_lastInfo;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "PictureBytes.h"
 #include "TestPictures.h"
+#include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
 #include "picture/ImageHandlers.h"
@@ -578,4 +579,37 @@ TEST(PngChunks, CompressedTextsAndProfilesAreMeasuredAndTakenOut)
         EXPECT_EQ(c.measured, PngInflatedChunkBytes(c.bytes));
         EXPECT_TRUE(PngWithoutInflatedChunks(c.bytes) == c.without);
     }
+}
+
+// A picture file added to many files at once (a batch) is decoded for the first of
+// them alone; another picture is decoded anew, and so is a damaged one, which fails
+// for every file with its message.
+TEST(PictureImage, APictureFileAddedToManyFilesIsDecodedOnce)
+{
+    TempDir dir;
+    const wxString front = dir.file(wxS("front.png")), back = dir.file(wxS("back.png"));
+    const wxString damaged = dir.file(wxS("damaged.png"));
+    ASSERT_TRUE(WriteAll(front, EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90)));
+    ASSERT_TRUE(WriteAll(back, EncodedPicture(wxBITMAP_TYPE_PNG, 20, 30, 90)));
+    std::string bad = EncodedPicture(wxBITMAP_TYPE_PNG, 30, 20, 90);
+    bad.resize(bad.size() / 2);
+    ASSERT_TRUE(WriteAll(damaged, bad));
+    const auto load = [&](const wxString& path) {
+        Cover cover;
+        return cover.Load(path, wxS("d"), 3, dir.path(), false) && cover.hasPicture();
+    };
+    const long long before = PictureDecodeCount();
+    for (int file = 0; file < 3; ++file)
+        EXPECT_TRUE(load(front));
+    EXPECT_EQ(before + 1, PictureDecodeCount());
+    EXPECT_TRUE(load(back));
+    EXPECT_TRUE(load(front));
+    EXPECT_EQ(before + 3, PictureDecodeCount());
+    for (int file = 0; file < 2; ++file)
+    {
+        LogCapture log;
+        EXPECT_FALSE(load(damaged));
+        EXPECT_TRUE(log.contains(wxS("Impossible to load file.")));
+    }
+    EXPECT_EQ(before + 4, PictureDecodeCount());
 }
