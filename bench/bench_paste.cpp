@@ -389,15 +389,14 @@ void BenchBoxes(MorvelFrame* frame, const wxString& text, ScriptedPrompter& prom
     TextClipboard::Uninstall(&toolkit);
 }
 
-// The lyrics pane of the tag pane over the file at the grid's row 20: the megabyte
-// on the clipboard pasted over its text, stored with "Save changes to tag" and
-// undone; then another program's 20 MB pasted, which the budget refuses.
-void BenchLyricsPane(MorvelFrame* frame, HeldClipboard& clipboard, ScriptedPrompter& prompter)
+// The lyrics pane of the tag pane over the file at the grid's `row` (its last row in
+// a shorter grid); null when there is none.
+LyricsCtrl* OpenLyricsPane(MorvelFrame* frame, int row)
 {
     FTGrid* grid = FilesTableCtrl::Instance().grid();
-    const int row = std::min(20, grid->GetNumberRows() - 1);
+    row = std::min(row, grid->GetNumberRows() - 1);
     if (row < 0)
-        return;
+        return nullptr;
     grid->SetGridCursor(row, 0);
     Command(frame, ID_Menu_TagWindow);
     SettleIdle(frame);
@@ -406,29 +405,45 @@ void BenchLyricsPane(MorvelFrame* frame, HeldClipboard& clipboard, ScriptedPromp
     wxCommandEvent view(wxEVT_MENU, ID_Menu_ViewLyrics);
     tags.onViewTool(view);
     SettleIdle(frame);
-    LyricsCtrl* pane = tags.lyricsView();
+    return tags.lyricsView();
+}
+
+// The clipboard's text pasted over the pane's text (Ctrl+A, Ctrl+V).
+void PasteOver(LyricsCtrl* pane)
+{
+    pane->text()->SelectAll();
+    wxCommandEvent event(wxEVT_MENU, wxID_PASTE);
+    pane->processEditEvent(event);
+}
+
+// "Save changes to tag".
+void StoreLyrics(LyricsCtrl* pane)
+{
+    wxCommandEvent click(wxEVT_TOOL, ID_Tool_LyricsApply);
+    click.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(click);
+}
+
+// The lyrics pane of the tag pane over the file at the grid's row 20: the megabyte
+// on the clipboard pasted over its text, stored with "Save changes to tag" and
+// undone; then another program's 20 MB pasted, which the budget refuses.
+void BenchLyricsPane(MorvelFrame* frame, HeldClipboard& clipboard, ScriptedPrompter& prompter)
+{
+    LyricsCtrl* pane = OpenLyricsPane(frame, 20);
     if (!pane)
         return;
     wxTextCtrl* text = pane->text();
     text->SetFocus();
     SettleIdle(frame);
 
-    const auto paste = [&] {
-        text->SelectAll();
-        wxCommandEvent event(wxEVT_MENU, wxID_PASTE);
-        pane->processEditEvent(event);
-    };
+    const auto paste = [pane] { PasteOver(pane); };
     const long long before = ResidentBytes();
     const double pasted = Timed(frame, paste);
     std::printf("lyrics pane: paste of %zu characters %.3f s (goal under 1 s), %.1f MiB more resident; holds %zu "
                 "characters, shows %zu\n",
                 clipboard.text().length(), pasted, MiB(ResidentBytes() - before), EntryText(text).length(),
                 text->GetValue().length());
-    const double stored = Timed(frame, [&] {
-        wxCommandEvent click(wxEVT_TOOL, ID_Tool_LyricsApply);
-        click.SetEventObject(pane);
-        pane->GetEventHandler()->ProcessEvent(click);
-    });
+    const double stored = Timed(frame, [pane] { StoreLyrics(pane); });
     const double undone = Timed(frame, [] { UndoHistory::Instance().undo(); });
     std::printf("lyrics pane: Save changes to tag %.3f s, its Undo %.3f s (holds %zu characters after)\n", stored,
                 undone, EntryText(text).length());
@@ -526,26 +541,10 @@ void PointerMoves(wxWindow* frame, const char* when)
 // the window before the paste and while the tag holds the text.
 void BenchLyricsAtBudget(MorvelFrame* frame, HeldClipboard& clipboard)
 {
-    FTGrid* grid = FilesTableCtrl::Instance().grid();
-    const int row = std::min(30, grid->GetNumberRows() - 1);
-    if (row < 0)
-        return;
-    grid->SetGridCursor(row, 0);
-    Command(frame, ID_Menu_TagWindow);
-    SettleIdle(frame);
-    TagCtrl& tags = *CtrlSingleton<FileProcessorCtrl>::Instance()->tagCtrl();
-    tags.toolBar()->ToggleTool(ID_Menu_ViewLyrics, true);
-    wxCommandEvent view(wxEVT_MENU, ID_Menu_ViewLyrics);
-    tags.onViewTool(view);
-    SettleIdle(frame);
-    LyricsCtrl* pane = tags.lyricsView();
+    LyricsCtrl* pane = OpenLyricsPane(frame, 30);
     if (!pane)
         return;
-    const auto store = [&] {
-        wxCommandEvent click(wxEVT_TOOL, ID_Tool_LyricsApply);
-        click.SetEventObject(pane);
-        pane->GetEventHandler()->ProcessEvent(click);
-    };
+    const auto store = [pane] { StoreLyrics(pane); };
     // Lyrics of a few lines first, which the undo gives back.
     SetEntryText(pane->text(), wxS("Old words\nof a song\n"), true);
     store();
@@ -558,11 +557,7 @@ void BenchLyricsAtBudget(MorvelFrame* frame, HeldClipboard& clipboard)
     PointerMoves(frame, "before the paste");
 
     const long long before = ResidentBytes();
-    const double pasted = Timed(frame, [&] {
-        pane->text()->SelectAll();
-        wxCommandEvent event(wxEVT_MENU, wxID_PASTE);
-        pane->processEditEvent(event);
-    });
+    const double pasted = Timed(frame, [pane] { PasteOver(pane); });
     std::printf("lyrics pane at the budget: paste of %zu characters %.3f s, %.1f MiB more resident, holds %zu\n",
                 clipboard.text().length(), pasted, MiB(ResidentBytes() - before), EntryText(pane->text()).length());
     const auto stored = [&] {

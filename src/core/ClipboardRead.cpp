@@ -39,6 +39,32 @@ int64_t CountUtf8(const std::string& bytes, size_t& at, bool more)
     ForEachUtf8(bytes, at, more, [&count](char32_t) { ++count; });
     return count;
 }
+
+// Bytes as text: UTF-8, each byte of an invalid sequence kept as a private-use
+// character (U+100000 + the byte), else Latin-1; `characters`: how many they decode
+// to, as the read counted them.
+wxString Decoded(const std::string& bytes, bool utf8, int64_t characters)
+{
+    if (!utf8)
+        return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    wxString text;
+    text.reserve(size_t(characters));
+    // Through a small buffer: the text is built once, at its size.
+    static_assert(sizeof(wchar_t) == 4, "a character is one wchar_t");
+    wchar_t part[4096];
+    size_t used = 0;
+    size_t at = 0;
+    ForEachUtf8(bytes, at, false, [&](char32_t c) {
+        part[used++] = wchar_t(c);
+        if (used == std::size(part))
+        {
+            text.append(part, used);
+            used = 0;
+        }
+    });
+    text.append(part, used);
+    return text;
+}
 } // namespace
 
 ClipboardRead::ClipboardRead(int64_t limit, ProgressClock clock)
@@ -126,7 +152,7 @@ ClipboardText ClipboardRead::result() const
     switch (m_end)
     {
     case End::Text:
-        got.text = DecodedClipboardBytes(m_bytes, m_utf8);
+        got.text = Decoded(m_bytes, m_utf8, m_characters);
         got.length = int64_t(got.text.length());
         break;
     case End::TooLong:
@@ -149,28 +175,4 @@ ClipboardText ClipboardRead::result() const
         break;
     }
     return got;
-}
-
-wxString DecodedClipboardBytes(const std::string& bytes, bool utf8)
-{
-    if (!utf8)
-        return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-    size_t at = 0;
-    wxString text;
-    text.reserve(size_t(CountUtf8(bytes, at, false)));
-    // Through a small buffer: the text is built once, at its size.
-    static_assert(sizeof(wchar_t) == 4, "a character is one wchar_t");
-    wchar_t part[4096];
-    size_t used = 0;
-    at = 0;
-    ForEachUtf8(bytes, at, false, [&](char32_t c) {
-        part[used++] = wchar_t(c);
-        if (used == std::size(part))
-        {
-            text.append(part, used);
-            used = 0;
-        }
-    });
-    text.append(part, used);
-    return text;
 }

@@ -71,7 +71,3 @@ private:
     std::string m_bytes;
     End m_end = End::Going;
 };
-
-// Bytes as text: UTF-8, each byte of an invalid sequence kept as a private-use
-// character (U+100000 + the byte), else Latin-1.
-wxString DecodedClipboardBytes(const std::string& bytes, bool utf8);

@@ -86,10 +86,10 @@ public:
     // the albums grid's keyboard focus waits on Get or Cancel meanwhile.
     void setRequestRunning(bool running);
 
-    // The cover in the top-left corner of a white square, scaled down to fit by the
-    // picture decoder: the square stays white until the pixels come, and says why for a
-    // cover that cannot be shown. clearCover, another cover and Stop abandon a cover
-    // still coming.
+    // The cover in the top-left corner of a square in the list background (white on
+    // a light theme), scaled down to fit by the picture decoder: the square stays empty
+    // until the pixels come, and says why for a cover that cannot be shown. clearCover,
+    // another cover and Stop abandon a cover still coming.
     void showCover(const Cover& cover);
     void clearCover();
     // Whether a cover is still coming from the decoder (tests).

@@ -100,6 +100,34 @@ protected:
     ScriptedPrompter m_prompter;
     std::unique_ptr<PrompterScope> m_prompts;
 };
+// Another window's saves of files: each file's lock held as that save holds it, and a
+// save's wait for such a lock long enough that only Stop ends it. The locks and the
+// wait go however the test ends.
+class OtherWindowsSaves
+{
+public:
+    OtherWindowsSaves() { fio::Faults::setLockWait(ScaledBound(kWaitBound)); }
+    ~OtherWindowsSaves()
+    {
+        for (const int fd : m_fds)
+            if (fd >= 0)
+                ::close(fd);
+        fio::Faults::setLockWait(m_savedWait);
+    }
+    OtherWindowsSaves(const OtherWindowsSaves&) = delete;
+    OtherWindowsSaves& operator=(const OtherWindowsSaves&) = delete;
+
+    // Whether the file's lock could be taken.
+    bool hold(const wxString& path)
+    {
+        m_fds.push_back(HoldAsAnotherWindowsSave(path));
+        return m_fds.back() >= 0;
+    }
+
+private:
+    std::chrono::milliseconds m_savedWait = fio::Faults::lockWait();
+    std::vector<int> m_fds;
+};
 } // namespace
 
 // A load that cannot read a file names it at the end and lists the others; a Save
@@ -550,19 +578,7 @@ TEST_F(FailureMessages, RescanWaitingForAnotherWindowsSaveShowsTheProgressAndSto
 {
     TempDir state;
     EnvVar stateHome("XDG_STATE_HOME", state.path());
-    // Only Stop ends the wait; the wait and the other window's locks go however the test ends.
-    struct Held
-    {
-        std::chrono::milliseconds savedWait = fio::Faults::lockWait();
-        std::vector<int> fds;
-        ~Held()
-        {
-            for (const int fd : fds)
-                ::close(fd);
-            fio::Faults::setLockWait(savedWait);
-        }
-    } held;
-    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    OtherWindowsSaves saves;
     write(wxS("a.mp3"), 1);
     write(wxS("b.mp3"), 2);
     buildFrame()->dirTree().selectAndAnnounce(m_music.path());
@@ -574,8 +590,7 @@ TEST_F(FailureMessages, RescanWaitingForAnotherWindowsSaveShowsTheProgressAndSto
         torn[i] = mp3maker::TaggedFile(i + 1);
         torn[i].replace(0, 64, std::string(64, 'x'));
         LeaveInterruptedSave(path, mp3maker::TaggedFile(i + 1), torn[i]);
-        held.fds.push_back(HoldAsAnotherWindowsSave(path));
-        ASSERT_GE(held.fds.back(), 0);
+        ASSERT_TRUE(saves.hold(path));
     }
     grid()->SelectAll();
     Settle();
@@ -619,25 +634,13 @@ TEST_F(FailureMessages, SaveWaitingForAnotherWindowsSaveSaysWhatItWaitsForAndSto
     std::optional<WindowManagerSession> wm;
     if (WindowManagerSession::Installed())
         wm.emplace();
-    struct Held
-    {
-        std::chrono::milliseconds savedWait = fio::Faults::lockWait();
-        int fd = -1;
-        ~Held()
-        {
-            if (fd >= 0)
-                ::close(fd);
-            fio::Faults::setLockWait(savedWait);
-        }
-    } held;
-    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    OtherWindowsSaves saves;
     write(wxS("a.mp3"), 1);
     buildFrame()->dirTree().selectAndAnnounce(m_music.path());
     ASSERT_EQ_SOON(1, grid()->GetNumberRows());
     const wxString path = m_music.file(wxS("a.mp3"));
     const std::string before = ReadAll(path);
-    held.fd = HoldAsAnotherWindowsSave(path);
-    ASSERT_GE(held.fd, 0);
+    ASSERT_TRUE(saves.hold(path));
     for (const auto& [command, name] : {std::pair{int(ID_Menu_Save), "save"}, {int(ID_Menu_SaveAll), "save-all"}})
     {
         SCOPED_TRACE(name);
@@ -683,26 +686,14 @@ TEST_F(FailureMessages, SaveWaitingForAnotherWindowsSaveSaysWhatItWaitsForAndSto
 // waits for appears (Stop does not move under the pointer), and after it.
 TEST_F(FailureMessages, SaveAllProgressKeepsItsSizeWhenItStartsWaiting)
 {
-    struct Held
-    {
-        std::chrono::milliseconds savedWait = fio::Faults::lockWait();
-        int fd = -1;
-        ~Held()
-        {
-            if (fd >= 0)
-                ::close(fd);
-            fio::Faults::setLockWait(savedWait);
-        }
-    } held;
-    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    OtherWindowsSaves saves;
     write(wxS("a.mp3"), 1);
     write(wxS("b.mp3"), 2);
     buildFrame()->dirTree().selectAndAnnounce(m_music.path());
     ASSERT_EQ_SOON(2, grid()->GetNumberRows());
     typeInto(0, wxS("Title"), "first");
     typeInto(1, wxS("Title"), "second");
-    held.fd = HoldAsAnotherWindowsSave(m_music.file(wxS("b.mp3")));
-    ASSERT_GE(held.fd, 0);
+    ASSERT_TRUE(saves.hold(m_music.file(wxS("b.mp3"))));
 
     WaitDialog& dialog = WaitDialog::Instance();
     wxWindow* stop = dialog.FindWindow(WaitDialog::ID_Stop);
