@@ -283,6 +283,53 @@ TEST(SaveLocks, NoLocksIsToldOncePerFolder)
     EXPECT_TRUE(f->takeSaveNotes().empty());
 }
 
+// The first save into a folder whose disk refuses locks says so also when it is
+// refused at the lock: another window's save holds the file and Stop ends the wait.
+TEST(SaveLocks, NoLocksIsToldAtAFirstSaveStoppedWhileItWaits)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("song.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    fio::Faults::Quirks quirks;
+    quirks.lockErrno = ENOLCK;
+    std::unique_ptr<MP3File> second = Load(path);
+    Hold hold;
+    ChildProcess first([&] {
+        MP3File f(CommonTag);
+        if (!f.load(path))
+            return 2;
+        f.setField(MP3FieldCode::Album, wxS("First's album"));
+        hold.holdAt(3);   // the open, the lock, then held with the lock
+        fio::Faults::setQuirks(quirks);
+        return f.save() ? 3 : 4;
+    });
+    ASSERT_TRUE(first.started());
+    hold.nonBlocking();
+    ASSERT_TRUE(hold.held());
+
+    fio::Faults::setQuirks(quirks);
+    second->setField(MP3FieldCode::Title, wxS("Second's title"));
+    bool saved = true;
+    {
+        const fio::SaveWaits stopped([] { return false; });
+        saved = second->save();
+    }
+    fio::Faults::reset();
+    hold.release();
+    const std::optional<int> status = first.wait(ScaledBound(kWaitBound));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(3, WEXITSTATUS(*status));
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fio::SaveLock::BusyReason(), second->lastFailure().reason);
+    std::vector<SaveNote> notes = second->takeFailureNotes();
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [](const SaveNote& n) { return n.kind != SaveNote::NoLocks; }),
+                notes.end());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(dir.path(), notes[0].detail);
+}
+
 // Two windows of the user started in other environments (one without
 // XDG_RUNTIME_DIR, as su, sudo -u, cron or ssh start it, one where it names a
 // missing folder or one others may write) meet at the same lock file, on a disk
