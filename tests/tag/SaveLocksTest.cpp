@@ -581,12 +581,12 @@ TEST(SaveLocks, LockFileReplacedWhileASaveHoldsIt)
     fio::Faults::setLockWait(savedWait);
 }
 
-// A save of another window whose locks did not meet this one's (one window
-// started under su beside one of the desktop, a folder beside a FUSE view of it)
-// may land at any step of a grown save, also between its check of the file and
-// its rename: the name is checked right before the rename by its size and change
-// time too, so that the two never both say saved with one change lost, with the
-// names swapped by the disk or renamed after a check.
+// A save whose locks did not meet this one's (another machine's on a disk without
+// locks, another window's through a FUSE view that numbers its own nodes) may land
+// at any step of a grown save, also between its check of the file and its rename:
+// the name is checked right before the rename by its size and change time too, so
+// that the two never both say saved with one change lost, with the names swapped
+// by the disk or renamed after a check.
 TEST(SaveLocks, AnotherSaveBeforeTheRenameIsNotWrittenOver)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
