@@ -296,15 +296,7 @@ bool ReadOwnNote(const wxString& file, std::string& bytes)
     if (!f.status(st) || !fio::IsOwnFile(st) || uint64_t(st.st_size) > kMaxSettingsBytes)
         return false;
     bytes.resize(size_t(st.st_size));
-    size_t total = 0;
-    while (total < bytes.size())
-    {
-        const long long n = f.readSome(&bytes[total], bytes.size() - total);
-        if (n <= 0)
-            return false;
-        total += size_t(n);
-    }
-    return true;
+    return f.readExact(&bytes[0], bytes.size());
 }
 
 wxString NoteName(const wxString& folder, const wxString& path, int n)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <fcntl.h>
 #include <grp.h>
@@ -156,12 +157,14 @@ int OpenOwnFolder(const std::string& path, MakeFolder make)
                 return Refuse(dir, EPERM);
             if (++links > kMaxLinks)
                 return Refuse(dir, ELOOP);
-            std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
+            // The link's size is the disk's word: the target goes into a buffer
+            // of the longest path the system takes.
+            char target[PATH_MAX];
             IoStats::add(IoStats::Read);
-            const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
-            if (n < 0 || size_t(n) >= target.size())
+            const ssize_t n = ::readlinkat(dir, name.c_str(), target, sizeof target);
+            if (n < 0 || size_t(n) >= sizeof target)
                 return Refuse(dir, n < 0 ? errno : ENAMETOOLONG);
-            const std::string to(target.data(), size_t(n));
+            const std::string to(target, size_t(n));
             PushNames(to, names, true);
             if (!to.empty() && to[0] == '/')
             {

@@ -155,14 +155,13 @@ int OpenUserLock(const LockPlace& place, bool make, struct stat& named)
     return -1;
 }
 
-// Whether the name of the lock file at `place` still names the file `held`: one
+// Whether the lock file's name `path` still names the file `dev`/`ino`: one
 // removed or replaced since it was opened no longer meets the other windows.
-bool StillNamed(const LockPlace& place, const struct stat& held)
+bool StillNamed(const std::string& path, uint64_t dev, uint64_t ino)
 {
-    const std::string path = place.folder + "/" + place.name;
     struct stat now;
     IoStats::add(IoStats::Stat);
-    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+    return ::lstat(path.c_str(), &now) == 0 && uint64_t(now.st_dev) == dev && uint64_t(now.st_ino) == ino;
 }
 
 // A cleaner of old files (systemd-tmpfiles in /tmp, /var/tmp) leaves alone a lock
@@ -198,6 +197,7 @@ UserLock TakeUserLock(uint64_t ino, int& fd, std::string& path, struct stat& hel
     fd = -1;
     for (const LockPlace& place : LockPlaces())
     {
+        const std::string named = place.folder + "/" + place.name;
         constexpr int kTries = 10;
         for (int tries = 0; tries < kTries; ++tries)
         {
@@ -215,11 +215,11 @@ UserLock TakeUserLock(uint64_t ino, int& fd, std::string& path, struct stat& hel
                     return UserLock::Busy;
                 break;   // a disk without such locks: the next place
             }
-            if (StillNamed(place, held))
+            if (StillNamed(named, held.st_dev, held.st_ino))
             {
                 KeepFresh(lock);
                 fd = lock;
-                path = place.folder + "/" + place.name;
+                path = named;
                 return UserLock::Taken;
             }
             Close(lock);
@@ -452,11 +452,7 @@ bool SaveLock::keep(File& file, struct stat* st)
 {
     if (!m_held || m_userFd < 0)
         return m_held || Failed(EBADF);
-    struct stat now;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(m_userPath.c_str(), &now) == 0 && now.st_dev == m_userDev && now.st_ino == m_userIno)
-        return true;
-    return takeFile(file, true, st);
+    return StillNamed(m_userPath, m_userDev, m_userIno) || takeFile(file, true, st);
 }
 
 void SaveLock::release()

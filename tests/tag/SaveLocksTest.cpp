@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +41,35 @@ uint64_t InodeOf(const wxString& path)
     return st.st_ino;
 }
 
+// The first window's save (another process) of the file at `path`, after `setup`:
+// it sets the album (and a long comment when `grown`) and is held at its call
+// `holdAt`, once it has the file's locks, until `hold` lets it go; it ends with 3
+// when saved, 4 when not. None when it did not start or was not held.
+std::unique_ptr<ChildProcess> HeldSave(Hold& hold, const wxString& path, long holdAt,
+                                       const fio::Faults::Quirks& quirks, bool grown = false,
+                                       const std::function<void()>& setup = nullptr)
+{
+    auto first = std::make_unique<ChildProcess>([&] {
+        if (setup)
+            setup();
+        MP3File f(CommonTag);
+        if (!f.load(path))
+            return 2;
+        f.setField(MP3FieldCode::Album, wxS("First's album"));
+        if (grown)
+            f.setField(MP3FieldCode::Comment, wxString(wxS('c'), 20000));
+        hold.holdAt(holdAt);
+        fio::Faults::setQuirks(quirks);
+        return f.save() ? 3 : 4;
+    });
+    if (!first->started())
+        return nullptr;
+    hold.nonBlocking();
+    if (!hold.held())
+        return nullptr;
+    return first;
+}
+
 // The first window's save (another process, started as `firstSetup` makes it)
 // holds the file's locks while the second window saves the file through
 // `secondPath`; the first is let go once the second waits. The second must wait,
@@ -52,21 +82,9 @@ void TakeTurns(const wxString& firstPath, const wxString& secondPath, bool grown
     std::unique_ptr<MP3File> second = Load(secondPath);
     const wxString title = second->getField(MP3FieldCode::Title);
     Hold hold;
-    ChildProcess first([&] {
-        if (firstSetup)
-            firstSetup();
-        MP3File f(CommonTag);
-        if (!f.load(firstPath))
-            return 2;
-        f.setField(MP3FieldCode::Album, wxS("First's album"));
-        f.setField(MP3FieldCode::Comment, wxString(wxS('c'), 20000));
-        hold.holdAt(3);   // the open, the lock, then held with the lock
-        fio::Faults::setQuirks(quirks);
-        return f.save() ? 3 : 4;
-    });
-    ASSERT_TRUE(first.started());
-    hold.nonBlocking();
-    ASSERT_TRUE(hold.held());
+    // The open, the lock, then held with the lock.
+    const std::unique_ptr<ChildProcess> first = HeldSave(hold, firstPath, 3, quirks, true, firstSetup);
+    ASSERT_TRUE(first);
 
     fio::Faults::setQuirks(quirks);
     second->setField(MP3FieldCode::Title, wxS("Second's title"));
@@ -82,7 +100,7 @@ void TakeTurns(const wxString& firstPath, const wxString& secondPath, bool grown
     }
     hold.release();
     fio::Faults::reset();
-    const std::optional<int> status = first.wait(ScaledBound(kWaitBound));
+    const std::optional<int> status = first->wait(ScaledBound(kWaitBound));
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(3, WEXITSTATUS(*status)) << "the first window's save";
 
@@ -281,6 +299,43 @@ TEST(SaveLocks, NoLocksIsToldOncePerFolder)
     f->setField(MP3FieldCode::Title, wxS("4"));
     EXPECT_TRUE(f->save());
     EXPECT_TRUE(f->takeSaveNotes().empty());
+}
+
+// The first save into a folder whose disk refuses locks says so also when it is
+// refused at the lock: another window's save holds the file and Stop ends the wait.
+TEST(SaveLocks, NoLocksIsToldAtAFirstSaveStoppedWhileItWaits)
+{
+    TempDir dir;
+    const wxString path = dir.file(wxS("song.mp3"));
+    ASSERT_TRUE(WriteAll(path, ReadAll(FixturePath(wxS("v1v2.mp3")))));
+    fio::Faults::Quirks quirks;
+    quirks.lockErrno = ENOLCK;
+    std::unique_ptr<MP3File> second = Load(path);
+    Hold hold;
+    const std::unique_ptr<ChildProcess> first = HeldSave(hold, path, 3, quirks);
+    ASSERT_TRUE(first);
+
+    fio::Faults::setQuirks(quirks);
+    second->setField(MP3FieldCode::Title, wxS("Second's title"));
+    bool saved = true;
+    {
+        const fio::SaveWaits stopped([] { return false; });
+        saved = second->save();
+    }
+    fio::Faults::reset();
+    hold.release();
+    const std::optional<int> status = first->wait(ScaledBound(kWaitBound));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(3, WEXITSTATUS(*status));
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fio::SaveLock::BusyReason(), second->lastFailure().reason);
+    std::vector<SaveNote> notes = second->takeFailureNotes();
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [](const SaveNote& n) { return n.kind != SaveNote::NoLocks; }),
+                notes.end());
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(dir.path(), notes[0].detail);
 }
 
 // Two windows of the user started in other environments (one without
@@ -487,18 +542,9 @@ TEST(SaveLocks, LockFileReplacedWhileASaveHoldsIt)
         quirks.lockErrno = ENOLCK;
         std::unique_ptr<MP3File> second = Load(path);
         Hold hold;
-        ChildProcess first([&] {
-            MP3File f(CommonTag);
-            if (!f.load(path))
-                return 2;
-            f.setField(MP3FieldCode::Album, wxS("First's album"));
-            hold.holdAt(4);   // the open, the lock, its status, then held with the lock
-            fio::Faults::setQuirks(quirks);
-            return f.save() ? 3 : 4;
-        });
-        ASSERT_TRUE(first.started());
-        hold.nonBlocking();
-        ASSERT_TRUE(hold.held());
+        // The open, the lock, its status, then held with the lock.
+        const std::unique_ptr<ChildProcess> first = HeldSave(hold, path, 4, quirks);
+        ASSERT_TRUE(first);
 
         const wxString replacement = places.file(wxS("locks/new"));
         if (!removed)
@@ -522,7 +568,7 @@ TEST(SaveLocks, LockFileReplacedWhileASaveHoldsIt)
         }
         hold.release();
         fio::Faults::reset();
-        const std::optional<int> status = first.wait(ScaledBound(kWaitBound));
+        const std::optional<int> status = first->wait(ScaledBound(kWaitBound));
         ASSERT_TRUE(status && WIFEXITED(*status));
         const bool firstSaved = WEXITSTATUS(*status) == 3;
         EXPECT_TRUE(firstSaved || WEXITSTATUS(*status) == 4) << WEXITSTATUS(*status);
@@ -534,12 +580,12 @@ TEST(SaveLocks, LockFileReplacedWhileASaveHoldsIt)
     fio::Faults::setLockWait(savedWait);
 }
 
-// A save of another window whose locks did not meet this one's (one window
-// started under su beside one of the desktop, a folder beside a FUSE view of it)
-// may land at any step of a grown save, also between its check of the file and
-// its rename: the name is checked right before the rename by its size and change
-// time too, so that the two never both say saved with one change lost, with the
-// names swapped by the disk or renamed after a check.
+// A save whose locks did not meet this one's (another machine's on a disk without
+// locks, another window's through a FUSE view that numbers its own nodes) may land
+// at any step of a grown save, also between its check of the file and its rename:
+// the name is checked right before the rename by its size and change time too, so
+// that the two never both say saved with one change lost, with the names swapped
+// by the disk or renamed after a check.
 TEST(SaveLocks, AnotherSaveBeforeTheRenameIsNotWrittenOver)
 {
     const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
