@@ -7,8 +7,10 @@
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/RewriteFile.h"
 #include "tag/SaveJournal.h"
 #include "tag/SaveNotes.h"
+#include "tag/SideNames.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <sched.h>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <string>
 #include <sys/stat.h>
@@ -509,4 +512,62 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         EXPECT_TRUE(Original() == ReadAll(second));
         EXPECT_TRUE(Hidden(dir.path()).empty());
     }
+}
+
+// A file of another disk that has the inode number of a file whose rewrite in
+// place was interrupted (two new tmpfs disks number their first files alike) is
+// not that file: its load waits for nothing and says nothing, while that save runs
+// and once it was killed. The file of the save is put back by a load of its own
+// folder, and said of it.
+TEST(SavesAway, FileOfAnotherDiskWithItsInodeNumberIsNotTheSavesFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace of its own here";
+    TempDir a, b;
+    const wxString first = a.file(wxS("k.mp3")), other = b.file(wxS("y.mp3"));
+    ChildProcess child([&] {
+        // Two tmpfs disks that this process alone sees.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 5;
+        for (const TempDir* d : {&a, &b})
+            if (::mount("lumivox-test", Bytes(d->path()).c_str(), "tmpfs", 0, "mode=0700") != 0)
+                return 5;
+        std::string torn = Original();
+        torn.replace(0, 64, std::string(64, 'x'));
+        EXPECT_TRUE(WriteAll(first, Original()));
+        EXPECT_EQ(0, ::link(Bytes(first).c_str(), Bytes(a.file(wxS("l.mp3"))).c_str()));
+        EXPECT_TRUE(WriteAll(other, Original()));
+        struct stat k {}, y {};
+        if (::stat(Bytes(first).c_str(), &k) != 0 || ::stat(Bytes(other).c_str(), &y) != 0 || k.st_ino != y.st_ino ||
+            k.st_dev == y.st_dev)
+            return 5;
+        LeaveInterruptedSave(first, Original(), torn);
+        fio::Faults::setLockWait(std::chrono::milliseconds(0));
+        {
+            SCOPED_TRACE("its save runs");
+            const fio::SideNameHold running(fio::SaveJournal::RecordName(fio::RewriteFile::BackupPath(first)));
+            EXPECT_EQ(std::vector<SaveNote::Kind>{}, Kinds(LoadFolder(b.path())));
+        }
+        {
+            SCOPED_TRACE("its save was killed");
+            EXPECT_EQ(std::vector<SaveNote::Kind>{}, Kinds(LoadFolder(b.path())));
+        }
+        EXPECT_TRUE(torn == ReadAll(first));
+        EXPECT_TRUE(Original() == ReadAll(other));
+        const std::vector<FileNote> notes = LoadFolder(a.path());
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
+        if (!notes.empty())
+        {
+            EXPECT_EQ(first, notes[0].path);
+        }
+        EXPECT_TRUE(Original() == ReadAll(first));
+        EXPECT_TRUE(Hidden(a.path()).empty());
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(kWaitBound));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    if (WEXITSTATUS(*status) == 5)
+        GTEST_SKIP() << "no tmpfs disks of its own here";
+    EXPECT_EQ(0, WEXITSTATUS(*status)) << "see the failures above";
 }
