@@ -416,30 +416,42 @@ bool Decide(Context& c, const std::vector<std::string>& names, const std::vector
 }
 } // namespace
 
-Journal Journal::Read(bool earlierToo)
+std::vector<std::pair<std::string, savenames::EntryKind>> JournalNames(const std::string& folder, bool* read)
 {
-    std::vector<std::string> entries;
-    // Read only as a folder of the user's own, through no other user's link.
-    const std::string folder = PathBytes(SaveJournal::Folder());
-    const int fd = folder.empty() ? -1 : OpenOwnFolder(folder);
+    std::vector<std::pair<std::string, savenames::EntryKind>> out;
+    // Listed only as a folder of the user's own, through no other user's link.
+    const int fd = OpenOwnFolder(folder);
+    const int err = fd < 0 ? LastError() : 0;
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (fd >= 0 && !dir)
     {
         IoStats::add(IoStats::Other);
         ::close(fd);
     }
-    if (dir)
+    if (read)
+        *read = dir || err == ENOENT;   // no journal: no entry
+    if (!dir)
+        return out;
+    IoStats::add(IoStats::Read);
+    while (const struct dirent* ent = ::readdir(dir))
     {
-        IoStats::add(IoStats::Read);
-        while (const struct dirent* ent = ::readdir(dir))
-        {
-            uint64_t dev = 0, ino = 0;
-            if (savenames::ParseEntry(ent->d_name, dev, ino) == savenames::EntryKind::Committed)
-                entries.push_back(folder + "/" + ent->d_name);
-        }
-        IoStats::add(IoStats::Other);
-        ::closedir(dir);
+        uint64_t dev = 0, ino = 0;
+        const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
+        if (kind != savenames::EntryKind::None)
+            out.emplace_back(ent->d_name, kind);
     }
+    IoStats::add(IoStats::Other);
+    ::closedir(dir);
+    return out;
+}
+
+Journal Journal::Read(bool earlierToo)
+{
+    std::vector<std::string> entries;
+    const std::string folder = PathBytes(SaveJournal::Folder());
+    for (const auto& [name, kind] : JournalNames(folder))
+        if (kind == savenames::EntryKind::Committed)
+            entries.push_back(folder + "/" + name);
     return Read(entries, earlierToo);
 }
 
