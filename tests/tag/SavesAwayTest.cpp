@@ -45,22 +45,6 @@ std::string Bytes(const wxString& path)
     return fio::PathBytes(path);
 }
 
-// The names a save hides in `folder`.
-std::vector<wxString> Hidden(const wxString& folder)
-{
-    std::vector<wxString> out;
-    for (const wxString& name : FolderNames(folder))
-        if (name.StartsWith(wxS(".")))
-            out.push_back(name);
-    return out;
-}
-
-void ClearJournal()
-{
-    for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
-        ::unlink(Bytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
-}
-
 // Every entry of the journal last changed `days` ago.
 void AgeJournal(int days)
 {
@@ -88,7 +72,7 @@ void TwoNamesAnew(const wxString& first, const wxString& second)
 bool StoppedDuringTheRewrite(const wxString& first)
 {
     bool backup = false;
-    for (const wxString& name : Hidden(fio::FolderOf(first)))
+    for (const wxString& name : HiddenNames(fio::FolderOf(first)))
         backup = backup || name.EndsWith(wxS(".lvbackup"));
     return backup && ReadAll(first).size() > Original().size();
 }
@@ -252,7 +236,7 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
         }
         EXPECT_TRUE(Original() == ReadAll(back + wxS("/k.mp3")));
         EXPECT_TRUE(Original() == ReadAll(back + wxS("/l.mp3")));
-        EXPECT_TRUE(Hidden(back).empty());
+        EXPECT_TRUE(HiddenNames(back).empty());
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
 }
@@ -311,7 +295,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
             return;
         const std::string torn = ReadAll(first);
         wxString record;
-        for (const wxString& name : Hidden(folder))
+        for (const wxString& name : HiddenNames(folder))
             if (name.EndsWith(wxS(".lvrecord")))
                 record = folder + wxS("/") + name;
         ASSERT_FALSE(record.empty());
@@ -335,7 +319,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
             }
             fio::Faults::setLockWait(wait);
             EXPECT_TRUE(torn == ReadAll(first));
-            for (const wxString& name : Hidden(folder))
+            for (const wxString& name : HiddenNames(folder))
             {
                 const struct timespec t[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
                 ASSERT_EQ(0, ::utimensat(AT_FDCWD, Bytes(folder + wxS("/") + name).c_str(), t, 0));
@@ -344,7 +328,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
         EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(LoadFolder(folder)));
         EXPECT_TRUE(Original() == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(second));
-        EXPECT_TRUE(Hidden(folder).empty());
+        EXPECT_TRUE(HiddenNames(folder).empty());
     }
 }
 
@@ -485,14 +469,14 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
                 save->finish();
         }
         ASSERT_TRUE(found);
-        const std::vector<wxString> kept = Hidden(dir.path());
+        const std::vector<wxString> kept = HiddenNames(dir.path());
         const std::string torn = ReadAll(first);
 
         fio::Faults::Quirks quirks;
         quirks.lockErrno = c.noLocks ? ENOLCK : 0;
         fio::Faults::setQuirks(quirks);
         LoadFolder(dir.path());
-        EXPECT_EQ(kept, Hidden(dir.path()));
+        EXPECT_EQ(kept, HiddenNames(dir.path()));
         EXPECT_TRUE(torn == ReadAll(first));
 
         save->kill();
@@ -500,7 +484,7 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         // Where no lock tells, a save of another namespace counts as over once
         // what it left is an hour old.
         if (c.noLocks)
-            for (const wxString& name : Hidden(dir.path()))
+            for (const wxString& name : HiddenNames(dir.path()))
             {
                 const struct timespec t[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
                 ASSERT_EQ(0, ::utimensat(AT_FDCWD, Bytes(dir.file(name)).c_str(), t, 0));
@@ -510,7 +494,7 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
         EXPECT_TRUE(Original() == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(second));
-        EXPECT_TRUE(Hidden(dir.path()).empty());
+        EXPECT_TRUE(HiddenNames(dir.path()).empty());
     }
 }
 
@@ -561,7 +545,7 @@ TEST(SavesAway, FileOfAnotherDiskWithItsInodeNumberIsNotTheSavesFile)
             EXPECT_EQ(first, notes[0].path);
         }
         EXPECT_TRUE(Original() == ReadAll(first));
-        EXPECT_TRUE(Hidden(a.path()).empty());
+        EXPECT_TRUE(HiddenNames(a.path()).empty());
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     ASSERT_TRUE(child.started());
