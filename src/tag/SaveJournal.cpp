@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <functional>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -111,29 +110,6 @@ void AddNote(std::vector<FileNote>* notes, const wxString& path, const SaveNote&
         notes->push_back(FileNote{path, note});
     else
         SaveNotes::Note(note, logText);
-}
-
-// The names in the journal's folder, with their kinds.
-std::vector<std::pair<std::string, savenames::EntryKind>> JournalNames(const std::string& folder, bool* read = nullptr)
-{
-    std::vector<std::pair<std::string, savenames::EntryKind>> out;
-    IoStats::add(IoStats::Open);
-    DIR* dir = ::opendir(folder.c_str());
-    if (read)
-        *read = dir || errno == ENOENT;   // no journal: no entry
-    if (!dir)
-        return out;
-    IoStats::add(IoStats::Read);
-    while (const struct dirent* ent = ::readdir(dir))
-    {
-        uint64_t dev = 0, ino = 0;
-        const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
-        if (kind != savenames::EntryKind::None)
-            out.emplace_back(ent->d_name, kind);
-    }
-    IoStats::add(IoStats::Other);
-    ::closedir(dir);
-    return out;
 }
 
 // The record an index entry or an earlier version's entry at `path` leads to,
@@ -688,7 +664,7 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
     if (folder.empty())
         return;
     // Listed once; what the steps below remove stays listed, and is not found.
-    const auto names = JournalNames(folder, &m_read);
+    const auto names = sidefiles::JournalNames(folder, &m_read);
     std::vector<std::string> committed;
     for (const auto& [name, kind] : names)
     {
@@ -743,7 +719,7 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
             away.push_back(where);
     };
     const time_t now = std::time(nullptr);
-    for (const auto& [name, kind] : JournalNames(folder))
+    for (const auto& [name, kind] : sidefiles::JournalNames(folder))
     {
         const std::string path = folder + "/" + name;
         struct stat es;

@@ -73,14 +73,15 @@ enum class Match
     Unsure   // it cannot be asked now (a disk that answers with an error)
 };
 // Whether `name` is the record's file: a regular file of its inode (and of its
-// generation, where both are known), on its device for an earlier version's
-// entry (its lstat in `t`).
+// generation, where both are known) on the record's disk (as the record is seen
+// now; an earlier version's entry: the device it recorded), its lstat in `t`.
+// Another disk may number another file alike.
 Match Matches(const Record& r, const std::string& name, struct stat& t)
 {
     IoStats::add(IoStats::Stat);
     if (name.empty() || ::lstat(name.c_str(), &t) != 0)
         return name.empty() || errno == ENOENT || errno == ENOTDIR ? Match::No : Match::Unsure;
-    if (!S_ISREG(t.st_mode) || uint64_t(t.st_ino) != r.e.ino || (r.earlier && uint64_t(t.st_dev) != r.e.dev))
+    if (!S_ISREG(t.st_mode) || uint64_t(t.st_ino) != r.e.ino || uint64_t(t.st_dev) != r.e.dev)
         return Match::No;
     if (r.e.generation < 0)
         return Match::Yes;
@@ -415,30 +416,42 @@ bool Decide(Context& c, const std::vector<std::string>& names, const std::vector
 }
 } // namespace
 
-Journal Journal::Read(bool earlierToo)
+std::vector<std::pair<std::string, savenames::EntryKind>> JournalNames(const std::string& folder, bool* read)
 {
-    std::vector<std::string> entries;
-    // Read only as a folder of the user's own, through no other user's link.
-    const std::string folder = PathBytes(SaveJournal::Folder());
-    const int fd = folder.empty() ? -1 : OpenOwnFolder(folder);
+    std::vector<std::pair<std::string, savenames::EntryKind>> out;
+    // Listed only as a folder of the user's own, through no other user's link.
+    const int fd = OpenOwnFolder(folder);
+    const int err = fd < 0 ? LastError() : 0;
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (fd >= 0 && !dir)
     {
         IoStats::add(IoStats::Other);
         ::close(fd);
     }
-    if (dir)
+    if (read)
+        *read = dir || err == ENOENT;   // no journal: no entry
+    if (!dir)
+        return out;
+    IoStats::add(IoStats::Read);
+    while (const struct dirent* ent = ::readdir(dir))
     {
-        IoStats::add(IoStats::Read);
-        while (const struct dirent* ent = ::readdir(dir))
-        {
-            uint64_t dev = 0, ino = 0;
-            if (savenames::ParseEntry(ent->d_name, dev, ino) == savenames::EntryKind::Committed)
-                entries.push_back(folder + "/" + ent->d_name);
-        }
-        IoStats::add(IoStats::Other);
-        ::closedir(dir);
+        uint64_t dev = 0, ino = 0;
+        const savenames::EntryKind kind = savenames::ParseEntry(ent->d_name, dev, ino);
+        if (kind != savenames::EntryKind::None)
+            out.emplace_back(ent->d_name, kind);
     }
+    IoStats::add(IoStats::Other);
+    ::closedir(dir);
+    return out;
+}
+
+Journal Journal::Read(bool earlierToo)
+{
+    std::vector<std::string> entries;
+    const std::string folder = PathBytes(SaveJournal::Folder());
+    for (const auto& [name, kind] : JournalNames(folder))
+        if (kind == savenames::EntryKind::Committed)
+            entries.push_back(folder + "/" + name);
     return Read(entries, earlierToo);
 }
 
@@ -515,16 +528,21 @@ Outcome PutBack(const Record& r, const std::string& loaded, wxString* backupPath
     t_failure = PutBackFailure{FileCall::Open, false};
     *found = false;
     const Entry& e = r.e;
-    // The file is reached through the name the save used while that is a name of
-    // this very file, else through the name loaded or saved.
-    struct stat t;
+    // Only the file loaded or saved, when there is one, is the record's to judge.
+    // It is reached through the name the save used while that is a name of it,
+    // else through the name loaded or saved.
+    struct stat t, l;
     std::string name = e.target;
+    const std::string through = loaded.empty() ? loaded : PathBytes(RewriteFile::ResolveLink(Text(loaded)));
+    if (!through.empty() && !IsTheFile(r, through, l))
+        return Outcome::Nothing;
     const bool throughTarget = IsTheFile(r, name, t);
     if (!throughTarget)
     {
-        name = loaded.empty() ? loaded : PathBytes(RewriteFile::ResolveLink(Text(loaded)));
-        if (!IsTheFile(r, name, t))
+        if (through.empty())
             return Outcome::Nothing;
+        name = through;
+        t = l;
     }
     *found = true;
     const std::string backupBytes = e.backupPath();

@@ -10,6 +10,7 @@
 
 #include "tag/JournalEntry.h"
 #include "tag/SaveJournal.h"
+#include "tag/SaveNames.h"
 #include "tag/SaveNotes.h"
 
 struct stat;
@@ -74,6 +75,11 @@ struct Journal
     // The index entry of the record `name` (empty when none names it).
     std::string indexOf(const std::string& name) const;
 };
+
+// The names of the journal's entries in its folder `folder` (SaveJournal::Folder),
+// with their kinds; `read` false when the folder is there but could not be listed.
+std::vector<std::pair<std::string, savenames::EntryKind>> JournalNames(const std::string& folder,
+                                                                        bool* read = nullptr);
 
 // Whether a name is one a save leaves beside a file (a folder walk notes the
 // folders that hold one).

@@ -347,6 +347,21 @@ bool KillGrownSaveAt(const wxString& path, long n, bool unnamedFiles)
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3;
 }
 
+std::vector<wxString> HiddenNames(const wxString& folder)
+{
+    std::vector<wxString> out;
+    for (const wxString& name : FolderNames(folder))
+        if (name.StartsWith(wxS(".")))
+            out.push_back(name);
+    return out;
+}
+
+void ClearJournal()
+{
+    for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
+        ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
+}
+
 int HoldAsAnotherWindowsSave(const wxString& path)
 {
     fio::File file;

@@ -87,6 +87,12 @@ void LeaveInterruptedSave(const wxString& target, const std::string& before, con
 // save finished. A child that did not end so fails the test.
 bool KillGrownSaveAt(const wxString& path, long n, bool unnamedFiles = true);
 
+// The names in `folder` that a save hides (those that start with ".").
+std::vector<wxString> HiddenNames(const wxString& folder);
+
+// Empties the journal's folder (fio::SaveJournal::Folder()).
+void ClearJournal();
+
 // A descriptor of the file at `path` that holds the lock a save of this program
 // holds while it writes, as a save in another window does (closing it lets the
 // lock go); -1 when it could not be taken.

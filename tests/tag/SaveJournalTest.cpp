@@ -137,13 +137,6 @@ void RecordSave(const wxString& target, const wxString& backup, const std::strin
     ASSERT_TRUE(fio::SaveJournal::Record(target, file, NameOf(backup), b.st_ino, b.st_size, content));
 }
 
-// Empties the journal's folder.
-void ClearJournal()
-{
-    for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
-        ::unlink(fio::PathBytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
-}
-
 bool Exists(const wxString& path)
 {
     struct stat st;
@@ -1228,16 +1221,6 @@ struct Interrupted
         RecordSave(file, backup, std::string(now.size(), '\x01'));
     }
 };
-
-// The names in `dir` that a save hides.
-std::vector<wxString> Hidden(const wxString& dir)
-{
-    std::vector<wxString> out;
-    for (const wxString& name : FolderNames(dir))
-        if (name.StartsWith(wxS(".")))
-            out.push_back(name);
-    return out;
-}
 } // namespace
 
 // A file changed after its save was interrupted keeps its backup beside it, with
@@ -1261,7 +1244,7 @@ TEST(SaveJournal, KeptBackupTakesTheFileModeAndANameBeyondTheNumberedOnes)
         EXPECT_EQ(0644u, StatOf(kept).st_mode & 07777);
         EXPECT_TRUE(kept.StartsWith(dir.file(wxS("k.backup-before-interrupted-save")))) << kept;
         EXPECT_EQ("changed since", ReadAll(left.file));
-        EXPECT_TRUE(Hidden(dir.path()).empty());
+        EXPECT_TRUE(HiddenNames(dir.path()).empty());
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
 }
@@ -1304,7 +1287,7 @@ TEST(SaveJournal, StartNamesFoldersThatAreAwayAndBoundsOldEntries)
     EXPECT_EQ(awayFolder, notes[1].note.detail);
     EXPECT_EQ(old, ReadAll(unloaded.file));
     EXPECT_EQ((std::vector<wxString>{NameOf(recent.backup), NameOf(fio::SaveJournal::RecordName(recent.backup))}),
-              Hidden(dir.path()));
+              HiddenNames(dir.path()));
 }
 
 namespace
@@ -1410,7 +1393,7 @@ TEST(SaveJournal, ReadsFailingDuringARewriteInPlace)
             EXPECT_EQ(wxS("read"), notes[0].step);
             EXPECT_EQ(0644u & ~0022u, StatOf(kept).st_mode & 07777 & ~0022u);
         }
-        EXPECT_TRUE(Hidden(names.a.path()).empty());
+        EXPECT_TRUE(HiddenNames(names.a.path()).empty());
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_GT(n, 20);
@@ -1461,7 +1444,7 @@ TEST(SaveJournal, PutBackWithReadsFailingFromACallOn)
             EXPECT_TRUE(original == ReadAll(names.first));
             EXPECT_TRUE(original == ReadAll(names.second));
         }
-        EXPECT_TRUE(Hidden(names.a.path()).empty());
+        EXPECT_TRUE(HiddenNames(names.a.path()).empty());
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
     EXPECT_GT(n, 5);

@@ -7,8 +7,10 @@
 #include "TestSupport.h"
 #include "tag/FileIO.h"
 #include "tag/MP3File.h"
+#include "tag/RewriteFile.h"
 #include "tag/SaveJournal.h"
 #include "tag/SaveNotes.h"
+#include "tag/SideNames.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <sched.h>
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <string>
 #include <sys/stat.h>
@@ -40,22 +43,6 @@ const std::string& Original()
 std::string Bytes(const wxString& path)
 {
     return fio::PathBytes(path);
-}
-
-// The names a save hides in `folder`.
-std::vector<wxString> Hidden(const wxString& folder)
-{
-    std::vector<wxString> out;
-    for (const wxString& name : FolderNames(folder))
-        if (name.StartsWith(wxS(".")))
-            out.push_back(name);
-    return out;
-}
-
-void ClearJournal()
-{
-    for (const wxString& name : FolderNames(fio::SaveJournal::Folder()))
-        ::unlink(Bytes(fio::SaveJournal::Folder() + wxS("/") + name).c_str());
 }
 
 // Every entry of the journal last changed `days` ago.
@@ -85,7 +72,7 @@ void TwoNamesAnew(const wxString& first, const wxString& second)
 bool StoppedDuringTheRewrite(const wxString& first)
 {
     bool backup = false;
-    for (const wxString& name : Hidden(fio::FolderOf(first)))
+    for (const wxString& name : HiddenNames(fio::FolderOf(first)))
         backup = backup || name.EndsWith(wxS(".lvbackup"));
     return backup && ReadAll(first).size() > Original().size();
 }
@@ -249,7 +236,7 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
         }
         EXPECT_TRUE(Original() == ReadAll(back + wxS("/k.mp3")));
         EXPECT_TRUE(Original() == ReadAll(back + wxS("/l.mp3")));
-        EXPECT_TRUE(Hidden(back).empty());
+        EXPECT_TRUE(HiddenNames(back).empty());
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
     }
 }
@@ -308,7 +295,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
             return;
         const std::string torn = ReadAll(first);
         wxString record;
-        for (const wxString& name : Hidden(folder))
+        for (const wxString& name : HiddenNames(folder))
             if (name.EndsWith(wxS(".lvrecord")))
                 record = folder + wxS("/") + name;
         ASSERT_FALSE(record.empty());
@@ -332,7 +319,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
             }
             fio::Faults::setLockWait(wait);
             EXPECT_TRUE(torn == ReadAll(first));
-            for (const wxString& name : Hidden(folder))
+            for (const wxString& name : HiddenNames(folder))
             {
                 const struct timespec t[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
                 ASSERT_EQ(0, ::utimensat(AT_FDCWD, Bytes(folder + wxS("/") + name).c_str(), t, 0));
@@ -341,7 +328,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
         EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(LoadFolder(folder)));
         EXPECT_TRUE(Original() == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(second));
-        EXPECT_TRUE(Hidden(folder).empty());
+        EXPECT_TRUE(HiddenNames(folder).empty());
     }
 }
 
@@ -482,14 +469,14 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
                 save->finish();
         }
         ASSERT_TRUE(found);
-        const std::vector<wxString> kept = Hidden(dir.path());
+        const std::vector<wxString> kept = HiddenNames(dir.path());
         const std::string torn = ReadAll(first);
 
         fio::Faults::Quirks quirks;
         quirks.lockErrno = c.noLocks ? ENOLCK : 0;
         fio::Faults::setQuirks(quirks);
         LoadFolder(dir.path());
-        EXPECT_EQ(kept, Hidden(dir.path()));
+        EXPECT_EQ(kept, HiddenNames(dir.path()));
         EXPECT_TRUE(torn == ReadAll(first));
 
         save->kill();
@@ -497,7 +484,7 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         // Where no lock tells, a save of another namespace counts as over once
         // what it left is an hour old.
         if (c.noLocks)
-            for (const wxString& name : Hidden(dir.path()))
+            for (const wxString& name : HiddenNames(dir.path()))
             {
                 const struct timespec t[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
                 ASSERT_EQ(0, ::utimensat(AT_FDCWD, Bytes(dir.file(name)).c_str(), t, 0));
@@ -507,6 +494,64 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
         EXPECT_TRUE(Original() == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(second));
-        EXPECT_TRUE(Hidden(dir.path()).empty());
+        EXPECT_TRUE(HiddenNames(dir.path()).empty());
     }
+}
+
+// A file of another disk that has the inode number of a file whose rewrite in
+// place was interrupted (two new tmpfs disks number their first files alike) is
+// not that file: its load waits for nothing and says nothing, while that save runs
+// and once it was killed. The file of the save is put back by a load of its own
+// folder, and said of it.
+TEST(SavesAway, FileOfAnotherDiskWithItsInodeNumberIsNotTheSavesFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace of its own here";
+    TempDir a, b;
+    const wxString first = a.file(wxS("k.mp3")), other = b.file(wxS("y.mp3"));
+    ChildProcess child([&] {
+        // Two tmpfs disks that this process alone sees.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return 5;
+        for (const TempDir* d : {&a, &b})
+            if (::mount("lumivox-test", Bytes(d->path()).c_str(), "tmpfs", 0, "mode=0700") != 0)
+                return 5;
+        std::string torn = Original();
+        torn.replace(0, 64, std::string(64, 'x'));
+        EXPECT_TRUE(WriteAll(first, Original()));
+        EXPECT_EQ(0, ::link(Bytes(first).c_str(), Bytes(a.file(wxS("l.mp3"))).c_str()));
+        EXPECT_TRUE(WriteAll(other, Original()));
+        struct stat k {}, y {};
+        if (::stat(Bytes(first).c_str(), &k) != 0 || ::stat(Bytes(other).c_str(), &y) != 0 || k.st_ino != y.st_ino ||
+            k.st_dev == y.st_dev)
+            return 5;
+        LeaveInterruptedSave(first, Original(), torn);
+        fio::Faults::setLockWait(std::chrono::milliseconds(0));
+        {
+            SCOPED_TRACE("its save runs");
+            const fio::SideNameHold running(fio::SaveJournal::RecordName(fio::RewriteFile::BackupPath(first)));
+            EXPECT_EQ(std::vector<SaveNote::Kind>{}, Kinds(LoadFolder(b.path())));
+        }
+        {
+            SCOPED_TRACE("its save was killed");
+            EXPECT_EQ(std::vector<SaveNote::Kind>{}, Kinds(LoadFolder(b.path())));
+        }
+        EXPECT_TRUE(torn == ReadAll(first));
+        EXPECT_TRUE(Original() == ReadAll(other));
+        const std::vector<FileNote> notes = LoadFolder(a.path());
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
+        if (!notes.empty())
+        {
+            EXPECT_EQ(first, notes[0].path);
+        }
+        EXPECT_TRUE(Original() == ReadAll(first));
+        EXPECT_TRUE(HiddenNames(a.path()).empty());
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.wait(ScaledBound(kWaitBound));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    if (WEXITSTATUS(*status) == 5)
+        GTEST_SKIP() << "no tmpfs disks of its own here";
+    EXPECT_EQ(0, WEXITSTATUS(*status)) << "see the failures above";
 }
