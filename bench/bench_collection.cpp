@@ -10,7 +10,7 @@
 #include "Mp3Maker.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <algorithm>

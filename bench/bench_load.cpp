@@ -30,10 +30,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/PictureCodec.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 #include "BenchSupport.h"
 
 // Every allocation through operator new is counted.

@@ -28,9 +28,9 @@
 #include "core/ProgressUi.h"
 #include "core/UndoHistory.h"
 #include "tag/FieldService.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 #include <algorithm>
 #include <chrono>

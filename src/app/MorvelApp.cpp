@@ -10,7 +10,7 @@
 #include "shell/DialogPrompter.h"
 #include "shell/ToolkitClipboard.h"
 #include "tag/MP3FieldCode.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 #include <cstdlib>
 #include <wx/cmdline.h>

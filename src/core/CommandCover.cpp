@@ -8,7 +8,7 @@
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
-#include "tag/PathText.h"
+#include "fio/PathText.h"
 
 void VectorCoverThumbs::select(int idx)
 {

@@ -10,7 +10,7 @@
 #include "core/TextBudget.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
-#include "tag/PathText.h"
+#include "fio/PathText.h"
 #include "tag/PictureType.h"
 
 namespace

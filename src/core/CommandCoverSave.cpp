@@ -7,7 +7,7 @@
 #include "core/FilesCollection.h"
 #include "core/Prompter.h"
 #include "tag/CurrentTagMode.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/ImageInfo.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"

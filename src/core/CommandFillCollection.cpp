@@ -7,7 +7,7 @@
 #include "core/Prompter.h"
 #include "core/UndoHistory.h"
 #include "tag/Id3v2TagParser.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <cerrno>
 #include <fcntl.h>

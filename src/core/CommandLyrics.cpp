@@ -5,11 +5,11 @@
 #include "core/FilesChanger.h"
 #include "core/Prompter.h"
 #include "tag/CurrentTagMode.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/LyricFile.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
-#include "tag/PathText.h"
+#include "fio/PathText.h"
 
 #include <sys/stat.h>
 #include <wx/log.h>

@@ -14,10 +14,10 @@
 #include "core/UndoHistory.h"
 #include "core/WaitDialogUsing.h"
 #include "core/WorkingDirScope.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/PathText.h"
-#include "tag/SaveJournal.h"
+#include "fio/PathText.h"
+#include "fio/SaveJournal.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "core/Command.h"
 #include "core/Selection.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveNotes.h"
 
 class FilesChanger;
 class FilesCollection;

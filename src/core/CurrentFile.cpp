@@ -4,7 +4,7 @@
 #include "core/FileFailures.h"
 #include "core/FilesCollection.h"
 #include "core/Prompter.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <cstdlib>

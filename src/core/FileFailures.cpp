@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <wx/filename.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/PathText.h"
-#include "tag/SaveNotes.h"
+#include "fio/PathText.h"
+#include "fio/SaveNotes.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "core/WorkingDirScope.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/MP3File.h"
-#include "tag/FileIO.h"
-#include "tag/SaveJournal.h"
-#include "tag/SaveLock.h"
+#include "fio/FileIO.h"
+#include "fio/SaveJournal.h"
+#include "fio/SaveLock.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include "core/FileSlab.h"
 #include "core/Mp3FolderWalk.h"
 #include "tag/MP3FieldCode.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveNotes.h"
 
 #include <boost/signals2.hpp>
 #include <cstdint>

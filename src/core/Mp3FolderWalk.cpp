@@ -1,9 +1,9 @@
 #include "core/Mp3FolderWalk.h"
 
 #include "core/ProgressUi.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SideFiles.h"
+#include "fio/SideFiles.h"
 
 #include <algorithm>
 #include <cerrno>

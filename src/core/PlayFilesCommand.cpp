@@ -7,7 +7,7 @@
 #include "core/PlaylistCommand.h"
 #include "core/PlaylistWriter.h"
 #include "core/TempFiles.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <wx/log.h>

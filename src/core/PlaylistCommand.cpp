@@ -9,9 +9,9 @@
 #include "core/Prompter.h"
 #include "core/StringUtils.h"
 #include "tag/Cover.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/PathText.h"
+#include "fio/PathText.h"
 
 #include <algorithm>
 #include <cerrno>

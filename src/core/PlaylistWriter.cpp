@@ -1,6 +1,6 @@
 #include "core/PlaylistWriter.h"
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "core/ConfigEx.h"
 #include "core/AppNames.h"
-#include "tag/FileIO.h"
-#include "tag/OwnFolder.h"
+#include "fio/FileIO.h"
+#include "fio/OwnFolder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "core/TempFiles.h"
 
 #include "core/AppNames.h"
-#include "tag/FileIO.h"
-#include "tag/OwnFolder.h"
+#include "fio/FileIO.h"
+#include "fio/OwnFolder.h"
 
 #include <algorithm>
 #include <cstdlib>

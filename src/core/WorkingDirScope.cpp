@@ -1,6 +1,6 @@
 #include "core/WorkingDirScope.h"
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "shell/CommandGuard.h"
 #include "shell/PaneNames.h"
 #include "shell/Resources.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/ConfigEx.h"
 #include "core/PlaylistWriter.h"
 #include "shell/Resources.h"
-#include "tag/PathText.h"
+#include "fio/PathText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -4,7 +4,7 @@
 #include <wx/debug.h>
 
 #include "tag/ByteOrder.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
-#include "tag/FileIO.h"
-#include "tag/PathText.h"
+#include "fio/FileIO.h"
+#include "fio/PathText.h"
 #include "tag/PictureCodec.h"
 
 struct Cover::Data

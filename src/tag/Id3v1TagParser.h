@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v1TagView.h"
 
 // Reads and writes the 128-byte ID3v1/ID3v1.1 block at the end of a file.

@@ -15,7 +15,7 @@
 #include "tag/Id3v2FrameIds.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/Id3v2TagParser.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveNotes.h"
 
 namespace
 {

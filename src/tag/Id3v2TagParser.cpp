@@ -1,9 +1,9 @@
 #include "tag/Id3v2TagParser.h"
-#include "tag/SaveNotes.h"
-#include "tag/TagSum.h"
+#include "fio/SaveNotes.h"
+#include "fio/TagSum.h"
 
 #include "tag/ByteOrder.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v2FrameFactory.h"
 
 #include <algorithm>

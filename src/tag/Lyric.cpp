@@ -6,7 +6,7 @@
 #include <wx/convauto.h>
 #include <wx/log.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <wx/log.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v1TagView.h"
 #include "tag/MP3FieldCode.h"
-#include "tag/SaveNotes.h"
-#include "tag/TagSum.h"
+#include "fio/SaveNotes.h"
+#include "fio/TagSum.h"
 #include "tag/Text8bit.h"
 
 namespace

@@ -11,10 +11,10 @@
 #include <wx/log.h>
 
 #include "tag/APEv2Tag.h"
-#include "tag/FileIO.h"
-#include "tag/PathText.h"
-#include "tag/SaveJournal.h"
-#include "tag/TagSum.h"
+#include "fio/FileIO.h"
+#include "fio/PathText.h"
+#include "fio/SaveJournal.h"
+#include "fio/TagSum.h"
 #include "tag/Id3v2TagParser.h"
 #include "tag/Lyrics3.h"
 #include "tag/MusicMatchTag.h"

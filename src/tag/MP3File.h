@@ -17,7 +17,7 @@
 #include "tag/MP3TagCommon.h"
 #include "tag/MP3TagId3v1.h"
 #include "tag/MP3TagId3v2.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveNotes.h"
 #include "tag/Mcdi.h"
 #include "tag/Ufid.h"
 

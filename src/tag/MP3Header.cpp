@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tag/ByteOrder.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

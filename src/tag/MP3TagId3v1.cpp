@@ -2,7 +2,7 @@
 
 #include <wx/debug.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v1TagParser.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <wx/debug.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 MP3TagId3v2& MP3TagId3v2::operator=(const MP3TagId3v2& tag)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <wx/debug.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

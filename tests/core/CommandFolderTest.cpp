@@ -14,8 +14,8 @@
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
-#include "tag/FileIO.h"
-#include "tag/PathText.h"
+#include "fio/FileIO.h"
+#include "fio/PathText.h"
 #include "tag/Text8bit.h"
 
 #include <cstring>

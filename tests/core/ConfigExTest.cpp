@@ -6,7 +6,7 @@
 #include "core/SettingsStore.h"
 #include "ChildProcess.h"
 #include "LogCapture.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
 #include "tag/FieldService.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <sys/stat.h>

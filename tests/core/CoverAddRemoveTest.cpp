@@ -4,7 +4,7 @@
 #include "LogCapture.h"
 #include "core/CommandCoverAdd.h"
 #include "core/CommandCoverRemove.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/TempFiles.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

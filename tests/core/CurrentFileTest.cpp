@@ -7,7 +7,7 @@
 #include "core/CurrentFile.h"
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 
 #include <cstdlib>

@@ -13,9 +13,9 @@
 #include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "LogCapture.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

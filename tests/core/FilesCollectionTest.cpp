@@ -10,10 +10,10 @@
 #include "core/FilesCollection.h"
 #include "core/ProgressUi.h"
 #include "tag/CurrentTagMode.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 #include <algorithm>
 #include <fcntl.h>

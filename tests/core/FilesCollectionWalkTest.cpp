@@ -6,7 +6,7 @@
 #include "core/Mp3FolderWalk.h"
 #include "core/ProgressUi.h"
 #include "core/WorkingDirScope.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <set>
 #include <wx/filefn.h>

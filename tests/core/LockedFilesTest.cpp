@@ -10,9 +10,9 @@
 #include "core/CommandSaveFiles.h"
 #include "core/Prompter.h"
 #include "core/UndoHistory.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 #include "core/Prompter.h"
 #include "ScriptedPrompter.h"
 #include "core/TempFiles.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <cstdlib>
 #include <dirent.h>

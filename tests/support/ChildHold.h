@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "tag/FileFaults.h"
+#include "fio/FileFaults.h"
 
 // Holds a child process at the n-th checked call of the file layer until the
 // test lets it go: the child says "p" on one pipe and waits for a byte on the other.

@@ -23,8 +23,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 namespace
 {
@@ -326,25 +325,6 @@ bool GiveToAnotherUser(const wxString& path)
     const struct passwd* nobody = ::getpwnam("nobody");
     return ::geteuid() == 0 && nobody && nobody->pw_uid != 0 &&
            ::lchown(fio::PathBytes(path).c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
-}
-
-bool KillGrownSaveAt(const wxString& path, long n, bool unnamedFiles)
-{
-    ChildProcess child([&] {
-        fio::Faults::setUnnamedFiles(unnamedFiles);
-        MP3File f(CommonTag);
-        if (!f.load(path))
-            return 2;
-        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
-        fio::Faults::exitAt(n);
-        const bool ok = f.save();
-        fio::Faults::reset();
-        return ok ? 3 : 4;
-    });
-    EXPECT_TRUE(child.started());
-    const std::optional<int> status = child.wait(ScaledBound(std::chrono::seconds(60)));
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 2 && WEXITSTATUS(*status) != 4);
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 3;
 }
 
 std::vector<wxString> HiddenNames(const wxString& folder)

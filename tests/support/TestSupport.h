@@ -8,7 +8,7 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 // Time bounds in tests only decide when to give up waiting for what a test expects.
 // Every bound is multiplied by LV_TEST_TIME_SCALE (a positive number, 1 when unset or

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveNotes.h"
 
 #include <algorithm>
 #include <time.h>

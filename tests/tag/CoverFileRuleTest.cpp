@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 #include "tag/Cover.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "picture/PictureImage.h"
 #include "tag/Cover.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/PictureCodec.h"
 
 #include <chrono>

@@ -2,9 +2,9 @@
 
 #include "ChildProcess.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -3,9 +3,9 @@
 #include "LogCapture.h"
 #include "MemorySize.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3FieldCode.h"
-#include "tag/PathText.h"
+#include "fio/PathText.h"
 #include "tag/Text8bit.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v1TagParser.h"
 #include "tag/Text8bit.h"
 

@@ -2,7 +2,7 @@
 
 #include "Id3v2TestUtil.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2TagParser.h"
 

@@ -8,7 +8,7 @@
 #include "tag/Id3v2FrameFactory.h"
 #include "tag/Id3v2TagRawView.h"
 #include "tag/Id3v2TagView.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveNotes.h"
 
 namespace
 {

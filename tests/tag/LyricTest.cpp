@@ -5,7 +5,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Lyric.h"
 
 TEST(Lyric, CopiesShareDataAndClonesDoNot)

@@ -4,7 +4,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v1TagParser.h"
 #include "tag/Id3v1TagView.h"
 #include "tag/Lyrics3.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/OwnFolder.h"
-#include "tag/SaveJournal.h"
+#include "fio/OwnFolder.h"
+#include "fio/SaveJournal.h"
 
 #include <cerrno>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "tag/APEv2Tag.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MusicMatchTag.h"
 
 namespace

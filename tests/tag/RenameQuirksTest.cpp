@@ -2,10 +2,10 @@
 
 #include "FuseMount.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveJournal.h"
+#include "fio/SaveNotes.h"
 
 #include <algorithm>
 #include <cerrno>

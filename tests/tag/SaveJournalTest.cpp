@@ -6,11 +6,11 @@
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
-#include "tag/SaveNames.h"
-#include "tag/SaveNotes.h"
+#include "fio/SaveJournal.h"
+#include "fio/SaveNames.h"
+#include "fio/SaveNotes.h"
 
 #include <algorithm>
 #include <chrono>

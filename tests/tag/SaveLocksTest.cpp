@@ -4,11 +4,11 @@
 #include "ChildProcess.h"
 #include "FuseMount.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
-#include "tag/SaveLock.h"
-#include "tag/SideNames.h"
+#include "fio/SaveJournal.h"
+#include "fio/SaveLock.h"
+#include "fio/SideNames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,12 +7,12 @@
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/MusicMatchTag.h"
-#include "tag/PathText.h"
-#include "tag/SaveJournal.h"
-#include "tag/SideNames.h"
+#include "fio/PathText.h"
+#include "fio/SaveJournal.h"
+#include "fio/SideNames.h"
 
 #include <algorithm>
 #include <cerrno>

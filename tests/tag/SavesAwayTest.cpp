@@ -5,12 +5,12 @@
 #include "FuseMount.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/RewriteFile.h"
-#include "tag/SaveJournal.h"
-#include "tag/SaveNotes.h"
-#include "tag/SideNames.h"
+#include "fio/RewriteFile.h"
+#include "fio/SaveJournal.h"
+#include "fio/SaveNotes.h"
+#include "fio/SideNames.h"
 
 #include <cerrno>
 #include <chrono>

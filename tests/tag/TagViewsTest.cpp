@@ -5,7 +5,7 @@
 
 #include "TagItems.h"
 #include "TestSupport.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/Id3v1TagParser.h"
 #include "tag/MP3TagId3v1.h"
 #include "tag/MP3TagId3v2.h"

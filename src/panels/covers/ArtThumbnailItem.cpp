@@ -10,7 +10,7 @@
 #include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
 #include "shell/PictureFailure.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/ImageInfo.h"
 #include "tag/PictureType.h"
 

@@ -12,9 +12,9 @@
 #include "grid/FilesTableCtrl.h"
 #include "shell/DirTreeCtrl.h"
 #include "shell/WaitDialog.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
-#include "tag/SaveJournal.h"
+#include "fio/SaveJournal.h"
 #include "LogCapture.h"
 #include "WindowManagerSession.h"
 

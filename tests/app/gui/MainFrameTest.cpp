@@ -17,7 +17,7 @@
 #include "shell/WaitDialog.h"
 #include "tag/CurrentEncoding.h"
 #include "tag/CurrentTagMode.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/fileconf.h>

@@ -6,7 +6,7 @@
 #include "core/TempFiles.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 #include <sys/stat.h>
 #include <vector>

@@ -25,7 +25,7 @@
 #include "shell/Encodings.h"
 #include "shell/MainMenu.h"
 #include "tag/CurrentTagMode.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "shell/DialogPrompter.h"
 #include "shell/MessageDialog.h"
 #include "shell/WindowManager.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "LogCapture.h"
 #include "core/SettingsStore.h"
 

@@ -30,7 +30,7 @@
 #include "picture/PictureDecoder.h"
 #include "picture/PictureImage.h"
 #include "tag/CurrentTagMode.h"
-#include "tag/FileIO.h"
+#include "fio/FileIO.h"
 #include "tag/MP3File.h"
 #include "tag/MP3Tag.h"
 
