@@ -16,7 +16,7 @@ set(LV_PCH_WINDOWS ${LV_PCH_BASE}
     <wx/app.h> <wx/button.h> <wx/checkbox.h> <wx/clipbrd.h> <wx/dataobj.h>
     <wx/dialog.h> <wx/frame.h> <wx/grid.h> <wx/menu.h> <wx/panel.h> <wx/sizer.h>
     <wx/stattext.h> <wx/textctrl.h> <wx/toolbar.h>)
-if(LV_WINDOWS)
+if(LV_WINDOWS AND LV_WINDOW_TESTS)
   set(LV_PCH_TESTS ${LV_PCH_WINDOWS} <gtest/gtest.h> <wx/uiaction.h>)
 else()
   set(LV_PCH_TESTS ${LV_PCH_BASE} <gtest/gtest.h>)
@@ -207,3 +207,19 @@ function(lv_unity target)
     endif()
   endforeach()
 endfunction()
+
+# The linker: lld, else gold, link the test programs three to four times faster than
+# the default (bfd). -DLV_LINKER=default keeps the compiler's own.
+set(LV_LINKER "" CACHE STRING "Linker for -fuse-ld= (empty: lld, else gold, else the default)")
+if(LV_LINKER STREQUAL "")
+  include(CheckLinkerFlag)
+  foreach(ld IN ITEMS lld gold)
+    check_linker_flag(CXX -fuse-ld=${ld} LV_HAS_LD_${ld})
+    if(LV_HAS_LD_${ld})
+      add_link_options(-fuse-ld=${ld})
+      break()
+    endif()
+  endforeach()
+elseif(NOT LV_LINKER STREQUAL "default")
+  add_link_options(-fuse-ld=${LV_LINKER})
+endif()

@@ -2,20 +2,23 @@
 # Runs the whole program, windows included, under the address and undefined-behaviour
 # sanitizers: bash scripts/sanitize-program.sh
 #
-# Builds it in a build folder of its own (build-sanitize), then, on a private virtual
-# display with a fresh home folder, starts it once over a copy of the samples and once
-# over a copy of the damaged test files (tests/fixtures/damaged), waits until every
-# file of the folder was read, and quits it with the keyboard (Alt+X). Fails when a
+# Builds it in the sanitizer build folder of scripts/test.sh (build-asan, which tests
+# only the layers below the windows), then, on a private virtual display with a fresh
+# home folder, starts it once over a copy of the samples and once over a copy of the
+# damaged test files (tests/fixtures/damaged), waits until every file of the folder
+# was read, and quits it with the keyboard (Alt+X). Fails when a
 # sanitizer reports anything, or when the program does not end by itself with status 0.
 # LV_JOBS sets the build's jobs (all cores by default).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build-sanitize"
+BUILD="$ROOT/build-asan"
 # How long a run may take under the sanitizers before the script gives up on it.
 LIMIT=${LV_SANITIZE_LIMIT:-300}
 
 bash "$ROOT/scripts/deps.sh"
-bash "$ROOT/scripts/configure.sh" "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=ON >/dev/null
+# The same options as scripts/test.sh gives it.
+bash "$ROOT/scripts/configure.sh" "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=ON \
+  -DLV_WINDOW_TESTS=OFF -DLV_BENCH=OFF >/dev/null
 cmake --build "$BUILD" --target lumivox -j"${LV_JOBS:-$(nproc)}"
 PROGRAM="$BUILD/src/app/lumivox"
 

@@ -55,7 +55,10 @@ if (cd build && ctest -L gui -N | grep -q 'Total Tests: [1-9]'); then
   LV_PRIVATE_DISPLAY=1 run_ctest build ctest -L gui --output-on-failure -j"$((jobs * 2))"
 fi
 
-bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=OFF
+# The sanitizer build holds the program too (scripts/sanitize-program.sh runs it from
+# here, with these options), but tests only the layers below the windows.
+bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLV_SANITIZE=ON -DLV_WINDOWS=ON \
+  -DLV_WINDOW_TESTS=OFF -DLV_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan ctest -LE gui --output-on-failure -j"$jobs"
 
