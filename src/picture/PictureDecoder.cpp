@@ -43,7 +43,6 @@ const wxString kNotDecoded = wxS("it is damaged, or in a form the program cannot
 // longer each time up to the most.
 constexpr long kCrashesBeforeWaiting = 3;
 constexpr std::chrono::milliseconds kFirstWait{100};
-constexpr std::chrono::milliseconds kLongestWait{1600};
 
 wxString NotStarted(const std::string& program)
 {
@@ -78,12 +77,12 @@ std::vector<std::string> DecoderEnvironment()
     std::vector<std::string> env;
     if (!decode_protocol::kSanitized)
         return env;
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-    {
+    const auto add = [&](const char* name, const char* more) {
         const char* given = std::getenv(name);
-        env.push_back(std::string(name) + "=" + (given ? given : "") +
-                      ":abort_on_error=1:detect_leaks=0:symbolize=0:handle_abort=0:handle_segv=0:allow_user_segv_handler=1");
-    }
+        env.push_back(std::string(name) + "=" + (given ? given : "") + more);
+    };
+    add("ASAN_OPTIONS", ":abort_on_error=1:detect_leaks=0:symbolize=0:handle_segv=0:handle_abort=0");
+    add("UBSAN_OPTIONS", ":abort_on_error=1:symbolize=0");
     return env;
 }
 
@@ -470,7 +469,7 @@ std::chrono::milliseconds PictureDecoder::waitBeforeStart() const
     if (m_crashesInRow < kCrashesBeforeWaiting)
         return std::chrono::milliseconds(0);
     const long doublings = std::min<long>(m_crashesInRow - kCrashesBeforeWaiting, 8);
-    return std::min(kLongestWait, kFirstWait * (1L << doublings));
+    return std::min(kLongestWaitBeforeStart, kFirstWait * (1L << doublings));
 }
 
 bool PictureDecoder::pause(const std::shared_ptr<PictureJob::State>& job, wxString& failure)

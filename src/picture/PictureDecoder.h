@@ -69,6 +69,9 @@ class PictureDecoder
 public:
     using Done = std::function<void(const PictureResult&)>;
 
+    // The longest a start waits after pictures in a row that ended the decoder.
+    static constexpr std::chrono::milliseconds kLongestWaitBeforeStart{1600};
+
     static PictureDecoder& Instance();
     // Stops the decoder (the process ends) and abandons every picture asked.
     static void Destroy();

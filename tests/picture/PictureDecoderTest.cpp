@@ -207,7 +207,9 @@ TEST(PictureDecoder, TheDecoderRunsConfined)
     EXPECT_EQ(std::string::npos, limits["Max cpu time              "].find("unlimited"));
     EXPECT_EQ(0, limits["Max processes             "].rfind("0 ", 0)) << limits["Max processes             "];
     if (!decode_protocol::kSanitized)
+    {
         EXPECT_EQ("", ReadAll(wxString::FromUTF8(proc + "/environ")));
+    }
     // Namespaces of its own wherever a user may make them.
     if (ReadAll(wxS("/proc/sys/user/max_user_namespaces")) != "0\n" &&
         ReadAll(wxS("/proc/sys/kernel/unprivileged_userns_clone")) != "0\n")
@@ -217,7 +219,9 @@ TEST(PictureDecoder, TheDecoderRunsConfined)
             ASSERT_GT(::readlink((std::string("/proc/self/ns/") + ns).c_str(), ours, sizeof ours - 1), 0);
             // A process namespace of its own that holds no process yet has no name.
             if (::readlink((proc + "/ns/" + ns).c_str(), its, sizeof its - 1) <= 0)
+            {
                 EXPECT_TRUE(errno == ENOENT && std::string(ns) == "pid_for_children") << ns;
+            }
             EXPECT_STRNE(ours, its) << ns;
         }
 }
@@ -319,7 +323,9 @@ TEST_F(BrokenDecoders, ADecoderNotTheProgramsOwnIsNotStarted)
         EXPECT_EQ(c.own, result.ok) << result.failure;
         EXPECT_EQ(c.own ? 1 : 0, PictureDecoder::Instance().starts());
         if (!c.own)
+        {
             EXPECT_EQ(wxS("the picture decoder ") + c.path + wxS(" is not the program's own"), result.failure);
+        }
     }
 }
 
