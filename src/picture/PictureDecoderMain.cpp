@@ -141,6 +141,10 @@ bool Confine(unsigned long long cpuSeconds)
                      SCMP_SYS(sched_yield), SCMP_SYS(getrandom), SCMP_SYS(sysinfo), SCMP_SYS(fstat), SCMP_SYS(lseek)})
         allow(call);
     allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
+    // The sanitizers test whether memory may be read through a pipe of their own.
+    if (decode_protocol::kSanitized)
+        for (int call : {SCMP_SYS(pipe2), SCMP_SYS(pipe), SCMP_SYS(close), SCMP_SYS(read), SCMP_SYS(write)})
+            allow(call);
     ok = ok && ::seccomp_load(filter) == 0;
     ::seccomp_release(filter);
     return ok;
