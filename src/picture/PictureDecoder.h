@@ -63,7 +63,10 @@ private:
 // data (DecodeProtocol.h).
 //
 // The decoding program is found beside the program's own executable (SetProgram
-// names another, as the tests do); never through PATH or the working folder.
+// names another, as the tests do); never through PATH or the working folder. It is
+// started, with an empty environment, only from a file of the program's own (opened
+// without following a link, owned by root or the user, writable by no one else).
+// A decoder that ended or was stopped from outside while it waited costs no picture.
 class PictureDecoder
 {
 public:
