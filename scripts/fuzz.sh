@@ -45,6 +45,7 @@ corpus() {
 for target in "${targets[@]}"; do
   echo "== $target: ${secs} s"
   leaks=1
+  timeout=10
   case $target in
     fuzz_load)
       leaks=0
@@ -56,6 +57,10 @@ for target in "${targets[@]}"; do
     fuzz_pictures)
       dir=$(corpus pictures tests/fuzz/seeds/pictures -type f)
       corpus pictures tests/fixtures -type f \( -name '*.png' -o -name '*.jpg' -o -name '*.ico' -o -name '*.tga' \) >/dev/null
+      # Past FuzzPictures' own bound per input (three pictures of 4 s, each with a
+      # start of 1 s and a wait of 1.6 s before it: 19.8 s), so that one of its
+      # decoders that spins is its finding, not a timeout.
+      timeout=30
       maxlen=16384 ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
@@ -63,5 +68,5 @@ for target in "${targets[@]}"; do
   ASAN_OPTIONS=detect_leaks=$leaks LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "./build-fuzz/tests/fuzz/$target" -seed=1 -max_total_time="$secs" -max_len="$maxlen" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$dir"
+    -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 "$dir"
 done

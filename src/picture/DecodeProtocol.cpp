@@ -68,7 +68,7 @@ std::string EncodeReplyHeader(const DecodeReply& r)
     out.push_back(static_cast<char>(r.status));
     out.push_back(static_cast<char>(r.format));
     out.push_back(r.alpha ? '\1' : '\0');
-    out.push_back('\0');
+    out.push_back(r.last ? '\1' : '\0');
     Put32(out, r.fullWidth);
     Put32(out, r.fullHeight);
     Put32(out, r.width);
@@ -83,11 +83,12 @@ bool ParseReplyHeader(const char* h, const DecodeRequest& asked, DecodeReply& r,
         return false;
     const auto status = static_cast<unsigned char>(h[8]);
     if (status > uint8_t(DecodeStatus::OutOfMemory) || !FormatOf(static_cast<unsigned char>(h[9]), r.format) ||
-        static_cast<unsigned char>(h[10]) > 1)
+        static_cast<unsigned char>(h[10]) > 1 || static_cast<unsigned char>(h[11]) > 1)
         return false;
     r.id = asked.id;
     r.status = static_cast<DecodeStatus>(status);
     r.alpha = h[10] == 1;
+    r.last = h[11] == 1;
     r.fullWidth = Get32(h + 12);
     r.fullHeight = Get32(h + 16);
     r.width = Get32(h + 20);

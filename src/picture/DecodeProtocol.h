@@ -50,10 +50,32 @@ struct DecodeReply
     uint32_t width = 0;       // Show: the pixels' size
     uint32_t height = 0;
     std::string data;         // Show: RGB rows, then the alpha plane when `alpha`; Convert: the encoded picture
+    bool last = false;        // the decoder ends after this reply (its CPU time is spent)
 };
 
 namespace decode_protocol
 {
+// Whether this is a sanitizer build: the decoder's memory is then not bounded (the
+// sanitizers map terabytes), and it gets the sanitizers' options.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The CPU time of a decoder's whole life, its hard limit, for pictures of `cpuSeconds`
+// each: one that has used nearly all of it ends after its reply, and another is started.
+constexpr uint64_t CpuBudget(uint64_t cpuSeconds)
+{
+    return cpuSeconds * 12 > 60 ? cpuSeconds * 12 : 60;
+}
+
 constexpr size_t kRequestHeaderBytes = 24;
 constexpr size_t kReplyHeaderBytes = 32;
 // The largest picture a request carries: more than any tag or picture file holds.

@@ -7,17 +7,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
 
 #include "picture/ImageHandlers.h"
-
-extern char** environ;
 
 namespace
 {
@@ -26,29 +25,98 @@ using Clock = std::chrono::steady_clock;
 std::mutex g_instanceMutex;
 PictureDecoder* g_instance = nullptr;
 std::string g_program;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr uint64_t kAddressSpace = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr uint64_t kAddressSpace = 0;
-#else
-constexpr uint64_t kAddressSpace = uint64_t(2) << 30;
-#endif
-#else
-constexpr uint64_t kAddressSpace = uint64_t(2) << 30;
-#endif
+constexpr uint64_t kAddressSpace = decode_protocol::kSanitized ? 0 : uint64_t(2) << 30;
 DecoderLimits g_limits = {5, kAddressSpace, std::chrono::milliseconds(10000)};
 
 const wxString kTooLong = wxS("its decoding takes too long");
+const wxString kNoAnswer = wxS("its decoder did not answer in time");
 const wxString kTooMuchMemory = wxS("its decoding needs too much memory");
 const wxString kCrashed = wxS("its decoder crashed");
+const wxString kKilled = wxS("its decoder was killed from outside");
+const wxString kHalted = wxS("its decoder was stopped from outside");
+const wxString kEnded = wxS("its decoder ended before it answered");
 const wxString kWrongReply = wxS("its decoder sent a wrong reply");
 const wxString kStopped = wxS("stopped");
 const wxString kNotDecoded = wxS("it is damaged, or in a form the program cannot read");
 
+// After this many pictures in a row that ended the decoder, the next start waits,
+// longer each time up to the most.
+constexpr long kCrashesBeforeWaiting = 3;
+constexpr std::chrono::milliseconds kFirstWait{100};
+
 wxString NotStarted(const std::string& program)
 {
     return wxS("the picture decoder ") + wxString::FromUTF8(program.c_str()) + wxS(" could not be started");
+}
+
+wxString NotOwn(const std::string& program)
+{
+    return wxS("the picture decoder ") + wxString::FromUTF8(program.c_str()) + wxS(" is not the program's own");
+}
+
+// Processes the kernel has killed for want of memory so far, -1 where unknown.
+long long OomKills()
+{
+    const int fd = ::open("/proc/vmstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string text;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    const size_t at = text.find("\noom_kill ");
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + 10);
+}
+
+// The decoder's environment: none, but for the sanitizers' options in their builds,
+// where a report ends it as a crash does (its output goes nowhere) and its end
+// checks for no leaks.
+std::vector<std::string> DecoderEnvironment()
+{
+    std::vector<std::string> env;
+    if (!decode_protocol::kSanitized)
+        return env;
+    const auto add = [&](const char* name, const char* more) {
+        const char* given = std::getenv(name);
+        env.push_back(std::string(name) + "=" + (given ? given : "") + more);
+    };
+    add("ASAN_OPTIONS", ":abort_on_error=1:detect_leaks=0:symbolize=0:handle_segv=0:handle_abort=0");
+    add("UBSAN_OPTIONS", ":abort_on_error=1:symbolize=0");
+    return env;
+}
+
+// Why the decoder ended while it decoded a picture, from how it ended.
+wxString EndReason(int status, const rusage& usage, int cpuSeconds, long long oomKillsBefore)
+{
+    if (WIFEXITED(status))
+        return kEnded;
+    if (!WIFSIGNALED(status))
+        return kCrashed;
+    switch (WTERMSIG(status))
+    {
+    case SIGXCPU:
+        return kTooLong;
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGABRT:
+    case SIGSYS:
+    case SIGTRAP:
+        return kCrashed;
+    case SIGKILL:
+    {
+        const long long oomKills = OomKills();
+        if (oomKillsBefore >= 0 && oomKills > oomKillsBefore)
+            return kTooMuchMemory;
+        if (uint64_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) >= decode_protocol::CpuBudget(cpuSeconds))
+            return kTooLong;
+        return kKilled;
+    }
+    default:
+        return kKilled;
+    }
 }
 } // namespace
 
@@ -302,6 +370,21 @@ void PictureDecoder::work()
 
 PictureResult PictureDecoder::decode(const std::shared_ptr<PictureJob::State>& job)
 {
+    const long starts = this->starts();
+    const bool running = pid() > 0;
+    PictureResult result = exchange(job);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A picture that ended the decoder it was given to; one abandoned does not count.
+    const bool given = running || m_starts != starts;
+    if (given && m_pid <= 0 && !result.ok && result.failure != kStopped)
+        ++m_crashesInRow;
+    else if (given && result.failure != kStopped)
+        m_crashesInRow = 0;
+    return result;
+}
+
+PictureResult PictureDecoder::exchange(const std::shared_ptr<PictureJob::State>& job)
+{
     PictureResult result;
     const DecodeRequest& request = job->request;
     DecoderLimits limits;
@@ -309,8 +392,12 @@ PictureResult PictureDecoder::decode(const std::shared_ptr<PictureJob::State>& j
         std::lock_guard<std::mutex> lock(m_mutex);
         limits = m_limits;
     }
-    if (m_socket < 0 && !start(result.failure))
+    // One that ended or was stopped while it waited costs no picture: another is started.
+    if (m_socket >= 0 && state(false) != Running)
+        stopProcess(true, nullptr);
+    if (m_socket < 0 && (!pause(job, result.failure) || !start(result.failure)))
         return result;
+    m_oomKills = OomKills();
     const Clock::time_point deadline = Clock::now() + limits.deadline;
     char header[decode_protocol::kReplyHeaderBytes];
     DecodeReply reply;
@@ -324,9 +411,16 @@ PictureResult PictureDecoder::decode(const std::shared_ptr<PictureJob::State>& j
         result.failure = kWrongReply;
         return result;
     }
-    reply.data.resize(static_cast<size_t>(length));
-    if (length > 0 && !receive(&reply.data[0], reply.data.size(), deadline, job, result.failure))
-        return result;
+    // The buffer grows as the bytes come, not as the header claims.
+    while (reply.data.size() < length)
+    {
+        const size_t done = reply.data.size();
+        reply.data.resize(static_cast<size_t>(std::min<uint64_t>(length, std::max<size_t>(done * 2, 1u << 16))));
+        if (!receive(&reply.data[done], reply.data.size() - done, deadline, job, result.failure))
+            return result;
+    }
+    if (reply.last)
+        stopProcess(false, nullptr);
     if (reply.status == DecodeStatus::OutOfMemory)
     {
         result.failure = kTooMuchMemory;
@@ -369,6 +463,42 @@ PictureResult PictureDecoder::decode(const std::shared_ptr<PictureJob::State>& j
     return result;
 }
 
+std::chrono::milliseconds PictureDecoder::waitBeforeStart() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_crashesInRow < kCrashesBeforeWaiting)
+        return std::chrono::milliseconds(0);
+    const long doublings = std::min<long>(m_crashesInRow - kCrashesBeforeWaiting, 8);
+    return std::min(kLongestWaitBeforeStart, kFirstWait * (1L << doublings));
+}
+
+bool PictureDecoder::pause(const std::shared_ptr<PictureJob::State>& job, wxString& failure)
+{
+    const Clock::time_point until = Clock::now() + waitBeforeStart();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (job->cancelled || m_stopping)
+            {
+                failure = kStopped;
+                return false;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return true;
+        pollfd wake = {m_wake[0], POLLIN, 0};
+        if (::poll(&wake, m_wake[0] >= 0 ? 1 : 0, static_cast<int>(left)) > 0)
+        {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof drain) > 0)
+            {
+            }
+        }
+    }
+}
+
 bool PictureDecoder::start(wxString& failure)
 {
     std::string program;
@@ -378,17 +508,31 @@ bool PictureDecoder::start(wxString& failure)
         program = m_program;
         limits = m_limits;
     }
-    // Only an absolute path to a regular file: never a name looked up in PATH or the
-    // working folder.
+    // Only an absolute path (never a name looked up in PATH or the working folder) to a
+    // regular file of the program's own: opened without following a link, owned by
+    // root or the user, writable by no one else, and started from what was opened.
+    const int exe = program.empty() || program[0] != '/' ? -1 : ::open(program.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (program.empty() || program[0] != '/' || ::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (exe < 0 || ::fstat(exe, &st) != 0)
     {
+        if (exe >= 0)
+            ::close(exe);
         failure = NotStarted(program);
         return false;
     }
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    if (!S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::getuid()) || (st.st_mode & (S_IWGRP | S_IWOTH)))
     {
+        ::close(exe);
+        failure = NotOwn(program);
+        return false;
+    }
+    int fds[2];
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    {
+        ::close(exe);
+        if (devNull >= 0)
+            ::close(devNull);
         failure = NotStarted(program);
         return false;
     }
@@ -397,32 +541,33 @@ bool PictureDecoder::start(wxString& failure)
     const std::string parent = "--parent=" + std::to_string(::getpid());
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(cpu.c_str()),
                                const_cast<char*>(as.c_str()), const_cast<char*>(parent.c_str()), nullptr};
-    // The decoder needs no display.
+    const std::vector<std::string> variables = DecoderEnvironment();
     std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
-            env.push_back(*e);
+    for (const std::string& variable : variables)
+        env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The program's blocked and ignored signals are not the decoder's.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        // Only calls that are safe after a fork, up to the program's start. The
+        // program's blocked and handled signals are not the decoder's.
+        ::dup2(fds[1], 0);
+        ::dup2(fds[1], 1);
+        ::dup2(devNull, 2);
+        struct sigaction fallback = {};
+        fallback.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig)
+            ::sigaction(sig, &fallback, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::syscall(SYS_execveat, exe, "", argv.data(), env.data(), AT_EMPTY_PATH);
+        ::_exit(127);
+    }
+    ::close(exe);
+    ::close(devNull);
     ::close(fds[1]);
-    if (err != 0)
+    if (pid < 0)
     {
         ::close(fds[0]);
         failure = NotStarted(program);
@@ -432,8 +577,28 @@ bool PictureDecoder::start(wxString& failure)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_socket = fds[0];
     m_pid = pid;
+    m_ended = false;
     ++m_starts;
     return true;
+}
+
+PictureDecoder::ProcessState PictureDecoder::state(bool block)
+{
+    if (m_ended)
+        return Ended;
+    int status = 0;
+    rusage usage{};
+    const pid_t r = ::wait4(m_pid, &status, block ? 0 : WNOHANG | WUNTRACED, &usage);
+    if (r == m_pid && WIFSTOPPED(status))
+        return Halted;
+    if (r == m_pid || (r < 0 && errno != EINTR))
+    {
+        m_ended = true;
+        m_endStatus = status;
+        m_endUsage = usage;
+        return Ended;
+    }
+    return Running;
 }
 
 void PictureDecoder::stopProcess(bool kill, wxString* failure)
@@ -441,39 +606,34 @@ void PictureDecoder::stopProcess(bool kill, wxString* failure)
     if (m_socket >= 0)
         ::close(m_socket);
     pid_t pid;
+    int cpuSeconds;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_socket = -1;
         pid = m_pid;
-        m_pid = -1;
+        cpuSeconds = m_limits.cpuSeconds;
     }
     if (pid <= 0)
         return;
-    if (kill)
+    if (kill && !m_ended)
         ::kill(pid, SIGKILL);
-    int status = 0;
     // Closed input ends a sound decoder at once; one that is not is killed.
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; state(false) != Ended; ++i)
     {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            break;
-        if (i == 199)
+        if (i == 200)
         {
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            state(true);
             break;
         }
         ::usleep(5000);
     }
-    if (!failure)
-        return;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-        *failure = kTooLong;
-    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        *failure = kTooMuchMemory;   // not ours: the kernel's, out of memory
-    else
-        *failure = kCrashed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pid = -1;
+    }
+    if (failure)
+        *failure = EndReason(m_endStatus, m_endUsage, cpuSeconds, m_oomKills);
 }
 
 bool PictureDecoder::waitFor(short events, Clock::time_point deadline, const std::shared_ptr<PictureJob::State>& job,
@@ -492,11 +652,16 @@ bool PictureDecoder::waitFor(short events, Clock::time_point deadline, const std
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
         {
-            failure = kTooLong;
+            failure = kNoAnswer;
+            break;
+        }
+        if (state(false) == Halted)
+        {
+            failure = kHalted;
             break;
         }
         pollfd fds[2] = {{m_socket, events, 0}, {m_wake[0], POLLIN, 0}};
-        const int n = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 1000)));
+        const int n = ::poll(fds, m_wake[0] >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 250)));
         if (n < 0 && errno != EINTR)
         {
             failure = kCrashed;

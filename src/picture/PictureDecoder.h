@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <wx/image.h>
 
@@ -62,11 +63,17 @@ private:
 // data (DecodeProtocol.h).
 //
 // The decoding program is found beside the program's own executable (SetProgram
-// names another, as the tests do); never through PATH or the working folder.
+// names another, as the tests do); never through PATH or the working folder. It is
+// started, with an empty environment, only from a file of the program's own (opened
+// without following a link, owned by root or the user, writable by no one else).
+// A decoder that ended or was stopped from outside while it waited costs no picture.
 class PictureDecoder
 {
 public:
     using Done = std::function<void(const PictureResult&)>;
+
+    // The longest a start waits after pictures in a row that ended the decoder.
+    static constexpr std::chrono::milliseconds kLongestWaitBeforeStart{1600};
 
     static PictureDecoder& Instance();
     // Stops the decoder (the process ends) and abandons every picture asked.
@@ -93,6 +100,9 @@ public:
     // Processes started so far, and the running one's id (0 for none): for tests.
     long starts() const;
     pid_t pid() const;
+    // How long the next start waits: after a few pictures in a row that ended the
+    // decoder, a while, longer each time; none after a picture it answered.
+    std::chrono::milliseconds waitBeforeStart() const;
 
 private:
     PictureDecoder();
@@ -101,7 +111,16 @@ private:
     std::shared_ptr<PictureJob> enqueue(DecodeRequest request, Done done, bool first);
     void work();
     PictureResult decode(const std::shared_ptr<PictureJob::State>& job);
+    PictureResult exchange(const std::shared_ptr<PictureJob::State>& job);
+    bool pause(const std::shared_ptr<PictureJob::State>& job, wxString& failure);
     bool start(wxString& failure);
+    enum ProcessState
+    {
+        Running,
+        Halted,   // stopped by a signal
+        Ended,    // and reaped
+    };
+    ProcessState state(bool block);
     void stopProcess(bool kill, wxString* failure);
     bool sendRequest(const DecodeRequest& request, std::chrono::steady_clock::time_point deadline,
                      const std::shared_ptr<PictureJob::State>& job, wxString& failure);
@@ -121,7 +140,12 @@ private:
     // The process (the worker thread's alone).
     pid_t m_pid = -1;
     int m_socket = -1;
+    bool m_ended = false;
+    int m_endStatus = 0;
+    struct rusage m_endUsage = {};
+    long long m_oomKills = -1;   // the kernel's count when the picture was sent
     long m_starts = 0;
+    long m_crashesInRow = 0;
     DecoderLimits m_limits;
     std::string m_program;
     std::thread m_thread;

@@ -5,10 +5,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
 #include <new>
+#include <sched.h>
+#include <seccomp.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -19,6 +25,8 @@
 
 namespace
 {
+uint32_t g_requestId = 0;
+
 bool ReadAll(int fd, char* p, size_t n, bool& ended)
 {
     ended = false;
@@ -67,18 +75,79 @@ bool Argument(int argc, char** argv, const char* name, unsigned long long& value
     return false;
 }
 
-// The CPU bound of the next picture: what was used so far and its share. The kernel
-// sends SIGXCPU at the soft limit, which ends the process.
-void BoundNextPicture(unsigned long long cpuSeconds)
+// Each picture's CPU bound: a timer on the process's CPU time that sends SIGXCPU, which
+// ends it.
+timer_t g_cpuTimer;
+
+bool CreateCpuTimer()
+{
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGXCPU;
+    return ::timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &g_cpuTimer) == 0;
+}
+
+void SetCpuTimer(unsigned long long seconds)
+{
+    itimerspec bound{};
+    bound.it_value.tv_sec = static_cast<time_t>(seconds);
+    ::timer_settime(g_cpuTimer, 0, &bound, nullptr);
+}
+
+unsigned long long CpuSecondsUsed()
 {
     rusage used{};
     ::getrusage(RUSAGE_SELF, &used);
-    rlimit cpu{};
-    if (::getrlimit(RLIMIT_CPU, &cpu) != 0)
-        return;
-    const rlim_t soft = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1 + cpuSeconds);
-    cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? soft : std::min(soft, cpu.rlim_max);
-    ::setrlimit(RLIMIT_CPU, &cpu);
+    return static_cast<unsigned long long>(used.ru_utime.tv_sec + used.ru_stime.tv_sec);
+}
+
+// From here on the process may only read requests, write replies, manage its memory
+// and end: any other system call kills it. It leaves the program's user, network,
+// process and mount namespaces where the kernel lets it make its own.
+bool Confine(unsigned long long cpuSeconds)
+{
+    ::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWPID | CLONE_NEWIPC | CLONE_NEWUTS);
+    const rlim_t budget = static_cast<rlim_t>(decode_protocol::CpuBudget(cpuSeconds));
+    const rlimit cpu{budget, budget + 1};
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_NPROC, &none) != 0 ||
+        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
+    if (!filter)
+        return false;
+    bool ok = ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    const auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
+        ok = ok && ::seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, static_cast<unsigned>(args.size()),
+                                            args.size() ? args.begin() : nullptr) == 0;
+    };
+    // Requests in, replies and the error output (/dev/null) out.
+    allow(SCMP_SYS(read), {SCMP_A0(SCMP_CMP_EQ, 0)});
+    allow(SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, 1)});
+    allow(SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, 2)});
+    // Memory, never made executable.
+    allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    for (int call : {SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk), SCMP_SYS(madvise)})
+        allow(call);
+    // Ending, on its own or by a signal it raises (abort), and the CPU bound.
+    for (int call : {SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
+                     SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(restart_syscall), SCMP_SYS(getpid),
+                     SCMP_SYS(gettid), SCMP_SYS(getrusage), SCMP_SYS(timer_settime)})
+        allow(call);
+    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
+    // What the libraries ask of the system while they decode.
+    for (int call : {SCMP_SYS(futex), SCMP_SYS(clock_gettime), SCMP_SYS(clock_nanosleep), SCMP_SYS(nanosleep),
+                     SCMP_SYS(sched_yield), SCMP_SYS(getrandom), SCMP_SYS(sysinfo), SCMP_SYS(fstat), SCMP_SYS(lseek)})
+        allow(call);
+    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
+    // The sanitizers test whether memory may be read through a pipe of their own.
+    if (decode_protocol::kSanitized)
+        for (int call : {SCMP_SYS(pipe2), SCMP_SYS(pipe), SCMP_SYS(close), SCMP_SYS(read), SCMP_SYS(write)})
+            allow(call);
+    ok = ok && ::seccomp_load(filter) == 0;
+    ::seccomp_release(filter);
+    return ok;
 }
 
 // The pixels as the reply carries them: RGB rows, then the alpha plane.
@@ -170,6 +239,11 @@ void Decode(const DecodeRequest& request, DecodeReply& reply)
 }
 } // namespace
 
+uint32_t DecodingRequestId()
+{
+    return g_requestId;
+}
+
 DecodeReply HandleDecodeRequest(const DecodeRequest& request)
 {
     DecodeReply reply;
@@ -214,6 +288,8 @@ int PictureDecoderMain(int argc, char** argv)
         return 2;
     wxLog::EnableLogging(false);
     RegisterImageHandlers();
+    if (!CreateCpuTimer() || !Confine(cpuSeconds))
+        return 2;
 
     for (;;)
     {
@@ -228,10 +304,15 @@ int PictureDecoderMain(int argc, char** argv)
         request.bytes.resize(length);
         if (length > 0 && !ReadAll(0, &request.bytes[0], length, ended))
             return 2;
-        BoundNextPicture(cpuSeconds);
-        const DecodeReply reply = HandleDecodeRequest(request);
+        g_requestId = request.id;
+        SetCpuTimer(cpuSeconds);
+        DecodeReply reply = HandleDecodeRequest(request);
+        SetCpuTimer(0);
+        reply.last = CpuSecondsUsed() + cpuSeconds + 1 >= decode_protocol::CpuBudget(cpuSeconds);
         const std::string head = decode_protocol::EncodeReplyHeader(reply);
         if (!WriteAll(1, head.data(), head.size()) || !WriteAll(1, reply.data.data(), reply.data.size()))
             return 2;
+        if (reply.last)
+            return 0;
     }
 }

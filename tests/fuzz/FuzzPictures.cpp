@@ -25,6 +25,7 @@ namespace
 {
 constexpr int kBox = 200;
 const auto kDeadline = std::chrono::seconds(4);
+const auto kPerInput = 3 * (kDeadline + std::chrono::seconds(1) + PictureDecoder::kLongestWaitBeforeStart);
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -33,8 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterImageHandlers();
     PictureDecoder::SetProgram(LV_PICTURE_DECODER);
     // The decoder's own bounds: the sanitizers' shadow memory leaves no room for an
-    // address-space bound, so they bound its memory themselves.
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=1536:allocator_may_return_null=1", 1);
+    // address-space bound, so they bound its allocations themselves (a bound on its
+    // resident memory would need a thread that reads files, which its confinement ends).
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:max_allocation_size_mb=1536:allocator_may_return_null=1", 1);
     DecoderLimits limits = PictureDecoder::Limits();
     limits.cpuSeconds = 2;
     limits.deadline = kDeadline;
@@ -83,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (info.format == ImageFormat::Png || info.format == ImageFormat::Jpeg)
         (void)DecodesWhole(bytes, info.format);
-    // Three pictures, each within the deadline and the time to start the decoder anew.
-    if (std::chrono::steady_clock::now() - start > 3 * (kDeadline + std::chrono::seconds(1)))
+    // Three pictures, each within the deadline, the time to start the decoder anew and
+    // the longest wait before a start (scripts/fuzz.sh gives libFuzzer more per input).
+    if (std::chrono::steady_clock::now() - start > kPerInput)
         std::abort();
     return 0;
 }
