@@ -124,13 +124,17 @@ std::shared_ptr<PictureJob> Ask(Entry& e, const wxSize& box)
     e.decoded = false;
     e.scaledFor = box;
     e.bitmap = wxBitmap();
-    e.failure.clear();
-    if (!e.source.isOk() && !e.cover.isLink() && e.cover.hasPicture() && e.refused.empty())
+    e.failure = e.refused;
+    if (!e.refused.empty())
+    {
+        e.decoded = true;
+        return nullptr;
+    }
+    if (!e.source.isOk() && !e.cover.isLink() && e.cover.hasPicture())
         e.source = e.cover;   // another size: decode the embedded picture again
     if (!e.source.isOk())
     {
         e.decoded = true;
-        e.failure = e.refused;
         return nullptr;
     }
     const Cover cover = e.cover;
