@@ -224,9 +224,10 @@ bool ReadNumber(const Bytes& b, size_t& pos, uint64_t& value)
 
 // PNM as the toolkit's reader takes it: lines of comment, "P" and its kind, then the
 // rest of that line is skipped whatever it holds (numbers too), lines of comment, and
-// width and height as words, each read as strtoul reads it and cut to 32 bits. Its
-// text reader reads a NUL as the end of a line or word, and the character it puts back
-// after a lone "\r" is not seen by its look for a comment, which sees the next one.
+// width and height as words, each read as strtoul reads it and cut to 32 bits. The
+// character its text reader puts back after a lone "\r" is not seen by its look for a
+// comment, which sees the next one. How it takes a NUL depends on what is around it:
+// a header with one before its size counts as of no size it can be decoded at.
 class PnmReader
 {
 public:
@@ -254,10 +255,12 @@ public:
         while (m_pos < m_b.size())
         {
             const unsigned c = m_b.at(m_pos++);
+            m_nul = m_nul || c == 0;
             if (c == 0 || c == '\n')
                 return;
             if (c == '\r')
             {
+                m_nul = m_nul || (m_pos < m_b.size() && m_b.at(m_pos) == 0);
                 if (m_b.at(m_pos) == '\n' || m_b.at(m_pos) == 0)
                     ++m_pos;
                 else
@@ -277,6 +280,7 @@ public:
         while (m_pos < m_b.size() && m_b.at(m_pos) != 0 && !separator(m_b.at(m_pos)))
             ++m_pos;
         const size_t stop = m_pos;
+        m_nul = m_nul || (m_pos < m_b.size() && m_b.at(m_pos) == 0);
         if (m_pos < m_b.size())
             ++m_pos;   // what ends the word is taken with it
         size_t p = start;
@@ -308,9 +312,14 @@ private:
         return n;
     }
 
+public:
+    bool sawNul() const { return m_nul; }
+
+private:
     const Bytes& m_b;
     size_t m_pos = 0;
     size_t m_putBack = 0;
+    bool m_nul = false;
 };
 
 bool SniffPnm(const Bytes& b, ImageInfo& info)
@@ -322,7 +331,7 @@ bool SniffPnm(const Bytes& b, ImageInfo& info)
     r.skipComments();
     const uint32_t w = r.number();
     const uint32_t h = r.number();
-    info = Make(ImageFormat::Pnm, w, h);
+    info = r.sawNul() ? Make(ImageFormat::Pnm, UINT32_MAX, UINT32_MAX) : Make(ImageFormat::Pnm, w, h);
     return true;
 }
 

@@ -73,7 +73,8 @@ TEST(ImageInfo, PnmHeadersAsTheDecoderReadsThem)
         {"P3\r7 9 255\n", 7, 9},                               // a lone CR ends a line
         {"P3\r\n#c\n7 9 255\n", 7, 9},
         {"P3\r#c\r\n7 9 255\n", 0, 0},                         // its look for a comment misses the "#" put back
-        {std::string("P5\n2\0" "22 255\n", 11), 2, 22},         // a NUL ends a word
+        {std::string("P5\n2\0" "22 255\n", 11), INT_MAX, INT_MAX},   // a NUL: no size it decodes at
+        {std::string("P2\0\r#\r 1 1 255\n", 14), INT_MAX, INT_MAX},
         {"P6\n+12 -1 255\n", 12, INT_MAX},                     // strtoul's signs, cut to 32 bits
         {"P6\n4294967298 99999999999999999999 255\n", 2, INT_MAX},
         {"P6\n12x 9# 255\n", 12, 9},
