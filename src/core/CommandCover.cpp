@@ -17,6 +17,48 @@ void VectorCoverThumbs::select(int idx)
         selected.push_back(idx);
 }
 
+DecoderWait::DecoderWait(const wxString& title, const wxString& waitingFor, ProgressClock clock)
+    : m_title(title),
+      m_waitingFor(waitingFor),
+      m_clock(std::move(clock)),
+      m_started(m_clock()),
+      m_scope([this] { return meanwhile(); })
+{
+}
+
+DecoderWait::~DecoderWait()
+{
+    if (!m_wait)
+        return;
+    m_wait->finish();
+    if (m_stopped)
+        ProgressUi::Instance().clearStop();
+}
+
+bool DecoderWait::meanwhile()
+{
+    if (m_stopped || !ProgressUi::Exists())
+        return !m_stopped;
+    ProgressUi& ui = ProgressUi::Instance();
+    if (!m_wait)
+    {
+        if (ui.isProgressShown())
+        {
+            // Another loop's window: that loop owns it and its Stop.
+            ui.processEvents();
+            m_stopped = ui.isStopped();
+            return !m_stopped;
+        }
+        if (m_clock() - m_started < kQuietMs)
+            return true;
+        m_wait.emplace(ui, WaitDialogUsing::Waiting, false, 0, 1, false, m_clock);
+        m_wait->setTitle(m_title);
+        m_wait->start();
+    }
+    m_stopped = !m_wait->keepAlive(m_waitingFor);
+    return !m_stopped;
+}
+
 TagMode CoverCommandMode()
 {
     const TagMode mode = CurrentTagMode::Instance()->mode();

@@ -10,7 +10,9 @@
 #include "core/CommandBatch.h"
 #include "core/FileState.h"
 #include "core/Prompter.h"
+#include "core/WaitDialogUsing.h"
 #include "tag/Cover.h"
+#include "tag/PictureCodec.h"
 #include "tag/MP3FieldCode.h"
 
 class FilesChanger;
@@ -100,6 +102,35 @@ protected:
     wxString failureCaption() const override;
 
     TagMode m_mode;
+};
+
+// Keeps the window alive while a cover command waits for the picture decoder (a
+// picture file read, a picture converted): for a second it only waits; then the
+// progress window says what is waited for, with Stop, which abandons the picture
+// (PictureWaits). Under another loop's progress window that window is kept alive.
+class DecoderWait
+{
+public:
+    DecoderWait(const wxString& title, const wxString& waitingFor, ProgressClock clock = SteadyClockMs);
+    ~DecoderWait();
+    DecoderWait(const DecoderWait&) = delete;
+    DecoderWait& operator=(const DecoderWait&) = delete;
+
+    static constexpr int64_t kQuietMs = 1000;
+
+    // Stop was pressed: the picture waited for did not decode.
+    bool stopped() const { return m_stopped; }
+
+private:
+    bool meanwhile();
+
+    wxString m_title;
+    wxString m_waitingFor;
+    ProgressClock m_clock;
+    int64_t m_started;
+    bool m_stopped = false;
+    std::optional<WaitDialogUsing> m_wait;
+    PictureWaits m_scope;
 };
 
 // The tag mode a cover command works in: the application's (CommonTag for CurrentTag).

@@ -91,8 +91,11 @@ bool CommandCoverAdd::execute()
     const bool link = m_link || m_mode == Id3v1Tag;
     m_wasModified = m_file->isModified();
     const wxString folder = fileFolder();
+    const DecoderWait wait(wxS("Add pictures"), wxS("Reading the picture files"));
     for (const wxString& path : m_paths)
     {
+        if (wait.stopped())
+            break;
         Cover cover;
         if (!cover.Load(path, m_description, m_pictureType, folder, link))
             continue;

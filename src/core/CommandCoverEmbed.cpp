@@ -42,13 +42,15 @@ bool CommandCoverEmbed::execute()
         return false;
     const wxString mp3Path = m_file->fullPath();
     bool any = false;
+    const DecoderWait wait(wxS("Embed pictures"), wxS("Reading the picture files"));
     for (int idx : m_indices)
     {
         const Cover original = m_file->getCover(idx, m_mode);
         m_covers.push_back(original.clone());
         m_linkPaths.push_back(original.linkPath(mp3Path));
         Cover copy = original.clone();
-        const bool embedded = copy.embed(mp3Path);
+        // After Stop the links left stay as they are.
+        const bool embedded = !wait.stopped() && copy.embed(mp3Path);
         // A link whose file could not be loaded stays as it is.
         if (embedded)
             tag().setCover(idx, copy);

@@ -56,12 +56,20 @@ bool CommandCoverSave::execute()
             return false;
         target = chosen->path;
         replaceAgreed = chosen->replaceAgreed;
+        m_format = ImageFormatFromFileName(target);
+        if (m_format == ImageFormat::Unknown)
+            m_format = chosen->filterFormat;
     }
 
     BatchFailures failures;
     bool any = false;
+    const DecoderWait wait(wxS("Save pictures"), wxS("Converting the pictures"));
     for (int idx : indices)
+    {
+        if (wait.stopped())
+            break;
         any = writePicture(idx, static_cast<int>(indices.size()), target, replaceAgreed) || any;
+    }
     failures.report(kSaveFailed, wxS("Save pictures"));
     return any;
 }
@@ -103,12 +111,19 @@ bool CommandCoverSave::writePicture(int idx, int count, const wxString& target, 
         return true;
     }
 
-    wxString stem = coverpath::Stem(target);
+    // The typed name keeps its extension where it names the format; else the
+    // format's is added to it. The batch names the pictures after the song.
+    const bool named = m_thumbs && ImageFormatFromFileName(target) != ImageFormat::Unknown;
+    wxString stem = named || !m_thumbs ? coverpath::Stem(target) : coverpath::Name(target);
     if (count > 1)
         stem = wxString::Format(wxS("%s-%d"), stem, idx + 1);
-    const wxString dest = coverpath::Join(folder, stem + wxS(".") + PictureFileExtension(cover));
+    const wxString ext = named                                ? target.AfterLast(wxS('.'))
+                         : m_format != ImageFormat::Unknown ? ImageFormatExtension(m_format)
+                                                              : PictureFileExtension(cover);
+    const wxString dest = coverpath::Join(folder, stem + wxS(".") + ext);
+    const bool converted = m_format != ImageFormat::Unknown && m_format != cover.imageFormat();
     bool ok;
-    if (cover.fileExtension().empty())
+    if (cover.fileExtension().empty() && !converted)
         // A format without a handler of its own: its bytes as they are.
         ok = !cover.bytes().empty() && Cover::WriteUniqueFile(dest, cover.bytes(), &used);
     else if (replaceAgreed && dest == target)
@@ -120,7 +135,9 @@ bool CommandCoverSave::writePicture(int idx, int count, const wxString& target, 
         ok = cover.SaveUnique(dest, &used);
     if (!ok)
     {
-        BatchFailures::Note(wxString::Format(wxS("'%s' : Can not write the file."), dest));
+        BatchFailures::Note(converted ? wxString::Format(wxS("'%s' : Can not write the picture as %s."), dest,
+                                                         ImageFormatExtension(m_format).Upper())
+                                      : wxString::Format(wxS("'%s' : Can not write the file."), dest));
         return false;
     }
     m_written.push_back(used);

@@ -6,8 +6,10 @@
 
 // Writes pictures of one file's tag to picture files: from the pane the selected
 // pictures under a name the user picks, from the batch every picture into a chosen
-// folder. An embedded picture is written with its own bytes (encoded anew only for
-// another format); a linked file is copied when it is a regular picture file of at
+// folder. An embedded picture is written with its own bytes in its own format, or,
+// from the pane, in the format the typed name's extension (else the chosen filter)
+// names, converted by the picture decoder where it is another; a picture that does
+// not convert is not written. A linked file is copied when it is a regular picture file of at
 // most 2 MB. No file is replaced unless the user agreed to replace that very file:
 // otherwise a picture goes to the first free "Name.ext", "Name (2).ext", ... or to
 // one that already holds the same bytes. What could not be written is named in one
@@ -29,6 +31,8 @@ public:
 private:
     bool writePicture(int idx, int count, const wxString& target, bool replaceAgreed);
 
+    // The pane's: the format asked for (Unknown: each picture's own).
+    ImageFormat m_format = ImageFormat::Unknown;
     FilesChanger& m_changer;
     int m_fnum;
     MP3File* m_file;

@@ -4,6 +4,7 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "tag/ImageInfo.h"
 #include "tag/MP3FieldCode.h"
 
 // The choices of the "Create playlist" dialog. pathKind: 0 relative, 1 absolute,
@@ -62,6 +63,7 @@ public:
     {
         wxString path;
         bool replaceAgreed = false;
+        ImageFormat filterFormat = ImageFormat::Unknown;   // the filter chosen; Unknown for all pictures
     };
     // "Save pictures to files", starting in `folder` with `name`. Nothing when cancelled.
     virtual std::optional<PictureSaveFile> choosePictureSaveFile(const wxString& folder, const wxString& name) = 0;

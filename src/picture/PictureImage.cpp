@@ -68,8 +68,10 @@ public:
         request.kind = DecodeKind::Probe;
         request.format = hint;
         request.bytes = bytes;
-        const PictureResult result = Run(std::move(request));
+        const PictureResult result = Run(std::move(request), PictureWaits::Meanwhile());
         const ImageInfo info = result.ok ? result.info : ImageInfo();
+        if (PictureWaits::Stopped())
+            return info;   // abandoned: no verdict on the bytes
         const std::lock_guard<std::mutex> guard(m_mutex);
         m_lastBytes = bytes;
         m_lastHint = hint;
@@ -84,7 +86,7 @@ public:
         request.format = from;
         request.target = to;
         request.bytes = bytes;
-        PictureResult result = Run(std::move(request));
+        PictureResult result = Run(std::move(request), PictureWaits::Meanwhile());
         out = std::move(result.encoded);
         return result.ok && !out.empty();
     }

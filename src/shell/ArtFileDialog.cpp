@@ -1,24 +1,36 @@
 #include "shell/ArtFileDialog.h"
 
+#include <vector>
+
 #include "core/ConfigEx.h"
 #include "shell/ArtParamsCtrl.h"
 
+namespace
+{
+struct Filter
+{
+    const wxChar* name;
+    std::vector<const wxChar*> extensions;
+    ImageFormat format;   // Unknown for all pictures
+};
+
+const std::vector<Filter>& Filters()
+{
+    static const std::vector<Filter> filters = {
+        {wxS("All picture files"), {wxS("jpg"), wxS("jpeg"), wxS("png"), wxS("bmp"), wxS("gif")}, ImageFormat::Unknown},
+        {wxS("JPEG (*.jpg;*.jpeg)"), {wxS("jpg"), wxS("jpeg")}, ImageFormat::Jpeg},
+        {wxS("PNG (*.png)"), {wxS("png")}, ImageFormat::Png},
+        {wxS("BMP (*.bmp)"), {wxS("bmp")}, ImageFormat::Bmp},
+        {wxS("GIF (*.gif)"), {wxS("gif")}, ImageFormat::Gif},
+    };
+    return filters;
+}
+} // namespace
+
 wxString PictureWildcard()
 {
-    struct Filter
-    {
-        const wxChar* name;
-        std::vector<const wxChar*> extensions;
-    };
-    const Filter filters[] = {
-        {wxS("All picture files"), {wxS("jpg"), wxS("jpeg"), wxS("png"), wxS("bmp"), wxS("gif")}},
-        {wxS("JPEG (*.jpg;*.jpeg)"), {wxS("jpg"), wxS("jpeg")}},
-        {wxS("PNG (*.png)"), {wxS("png")}},
-        {wxS("BMP (*.bmp)"), {wxS("bmp")}},
-        {wxS("GIF (*.gif)"), {wxS("gif")}},
-    };
     wxString out;
-    for (const Filter& f : filters)
+    for (const Filter& f : Filters())
     {
         wxString patterns;
         for (const wxChar* ext : f.extensions)
@@ -29,6 +41,11 @@ wxString PictureWildcard()
         out << (out.empty() ? wxS("") : wxS("|")) << f.name << wxS("|") << patterns;
     }
     return out;
+}
+
+ImageFormat PictureFilterFormat(int index)
+{
+    return index >= 0 && size_t(index) < Filters().size() ? Filters()[size_t(index)].format : ImageFormat::Unknown;
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 
+#include "tag/ImageInfo.h"
 #include "tag/MP3FieldCode.h"
 
 class ArtParamsCtrl;
@@ -9,6 +10,8 @@ class ArtParamsCtrl;
 // The filters of both picture file dialogs. GTK matches a filter's patterns with their
 // letter case, so each pattern comes in lower and upper case ("COVER.JPG" is offered).
 wxString PictureWildcard();
+// The format of the filter at that index; Unknown for all pictures.
+ImageFormat PictureFilterFormat(int index);
 
 // "Choose picture files": several existing picture files, with the picture settings
 // (ArtParamsCtrl) under the file list; in Id3v1Tag mode links only. It starts in the

@@ -106,6 +106,7 @@ std::optional<Prompter::PictureSaveFile> DialogPrompter::choosePictureSaveFile(c
     PictureSaveFile chosen;
     chosen.path = dlg.GetPath();
     chosen.replaceAgreed = wxFileName::FileExists(chosen.path);
+    chosen.filterFormat = PictureFilterFormat(dlg.GetFilterIndex());
     return chosen;
 }
 

@@ -190,6 +190,11 @@ bool Cover::Load(const wxString& fileName, const wxString& description, int pict
     // The decoder has the last word where there is one; without, the header must tell.
     const PictureCodec* codec = PictureCodec::Installed();
     const ImageInfo picture = codec ? codec->decode(bytes, header.format) : header;
+    if (PictureWaits::Stopped())
+    {
+        m_data.reset();   // the user stopped it: no verdict to tell
+        return false;
+    }
     if (!picture.known() || !picture.hasSize())
         return fail(wxS("'%s' : Impossible to load file."));
     if (!picture.fitsWithin(MaxSide))

@@ -54,6 +54,10 @@ public:
     bool hasPicture() const { return !bytes().empty(); }
     // Format and dimensions of the kept bytes from their header.
     ImageInfo imageInfo() const;
+    // Kept bytes whose header is no picture's of any format the program reads (text
+    // saved as a picture, another tagger's URL): kept and written back as they are,
+    // listed, never decoded.
+    bool holdsNoPicture() const { return hasPicture() && !imageInfo().known(); }
     // The format of the kept bytes: the one their decoder found when the picture was
     // loaded from a file, else their header's, else the MIME type's; Unknown without bytes.
     ImageFormat imageFormat() const;

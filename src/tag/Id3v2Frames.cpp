@@ -821,11 +821,6 @@ TagId3v2FrameAPIC::TagId3v2FrameAPIC(MP3FieldCode code, Id3v2Version ver) : TagI
     m_minDataSize = 5;
 }
 
-bool TagId3v2FrameAPIC::IsReadablePicture(const std::string& bytes)
-{
-    return ImageInfo::Sniff(bytes).known();
-}
-
 bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
 {
     const Cover none = Cover::none();
@@ -870,11 +865,6 @@ bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
     if (mime == wxS("image/jpg"))
         mime = wxS("image/jpeg");
     const bool link = mime == Cover::LinkMime;
-    if (!link && ImageFormatFromMime(mime) == ImageFormat::Unknown)
-    {
-        m_cover = none;
-        return false;
-    }
 
     const uint8_t type = tagData.readByte();
     if (tagData.lastRead() == 0)
@@ -903,11 +893,8 @@ bool TagId3v2FrameAPIC::parseValue(Id3TagDataInputStream& tagData)
             return false;
         std::string bytes(reinterpret_cast<const char*>(tagData.current()), tagData.bytesLeft());
         tagData.skip(tagData.bytesLeft());
-        if (!IsReadablePicture(bytes))
-        {
-            m_cover = none;
-            return false;
-        }
+        // Bytes that are no picture, or of a MIME type no handler has, are still the
+        // user's: kept as they are (Cover::holdsNoPicture).
         cover = Cover::fromBytes(std::move(bytes), mime);
     }
     cover.setPictureType(type > 20 ? 0 : type);

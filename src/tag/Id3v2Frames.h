@@ -365,10 +365,6 @@ public:
     const Cover& cover() const { return m_cover; }
     void setCover(const Cover& cover) { m_cover = cover; }
 
-    // Whether the bytes are a picture of a format the program reads, by their header
-    // alone (ImageInfo), without decoding it.
-    static bool IsReadablePicture(const std::string& bytes);
-
 protected:
     bool parseValue(Id3TagDataInputStream& tagData) override;
     void packValue(Id3TagDataOutputStream& tagData) const override;

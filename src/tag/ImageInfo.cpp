@@ -222,33 +222,116 @@ bool ReadNumber(const Bytes& b, size_t& pos, uint64_t& value)
     return digits > 0;
 }
 
+// PNM as the toolkit's reader takes it: lines of comment, "P" and its kind, then the
+// rest of that line is skipped whatever it holds (numbers too), lines of comment, and
+// width and height as words, each read as strtoul reads it and cut to 32 bits. The
+// character its text reader puts back after a lone "\r" is not seen by its look for a
+// comment, which sees the next one. How it takes a NUL depends on what is around it:
+// a header with one before its size counts as of no size it can be decoded at.
+class PnmReader
+{
+public:
+    explicit PnmReader(const Bytes& b) : m_b(b) {}
+
+    // At "P" and its kind after lines of comment.
+    bool magic()
+    {
+        skipComments();
+        if (!m_b.has(m_pos, 2) || m_b.at(m_pos) != 'P' || m_b.at(m_pos + 1) < '1' || m_b.at(m_pos + 1) > '6')
+            return false;
+        m_pos += 2;
+        return true;
+    }
+    void skipComments()
+    {
+        while (m_b.at(m_pos + m_putBack) == '#' && m_pos + m_putBack < m_b.size())
+            skipLine();
+    }
+    // To past the end of the line: "\n", "\r\n", a NUL, or "\r" (then the next
+    // character is put back; a NUL is not).
+    void skipLine()
+    {
+        m_putBack = 0;
+        while (m_pos < m_b.size())
+        {
+            const unsigned c = m_b.at(m_pos++);
+            m_nul = m_nul || c == 0;
+            if (c == 0 || c == '\n')
+                return;
+            if (c == '\r')
+            {
+                m_nul = m_nul || (m_pos < m_b.size() && m_b.at(m_pos) == 0);
+                if (m_b.at(m_pos) == '\n' || m_b.at(m_pos) == 0)
+                    ++m_pos;
+                else
+                    m_putBack = std::min(CharLength(m_pos), m_b.size() - m_pos);
+                return;
+            }
+        }
+    }
+    // The next word (after blanks and line ends; a NUL ends it) as a number.
+    uint32_t number()
+    {
+        m_putBack = 0;
+        auto separator = [](unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (m_pos < m_b.size() && separator(m_b.at(m_pos)))
+            ++m_pos;
+        const size_t start = m_pos;
+        while (m_pos < m_b.size() && m_b.at(m_pos) != 0 && !separator(m_b.at(m_pos)))
+            ++m_pos;
+        const size_t stop = m_pos;
+        m_nul = m_nul || (m_pos < m_b.size() && m_b.at(m_pos) == 0);
+        if (m_pos < m_b.size())
+            ++m_pos;   // what ends the word is taken with it
+        size_t p = start;
+        while (p < stop && (m_b.at(p) == '\v' || m_b.at(p) == '\f'))
+            ++p;
+        bool negative = false;
+        if (p < stop && (m_b.at(p) == '+' || m_b.at(p) == '-'))
+            negative = m_b.at(p++) == '-';
+        uint64_t value = 0;
+        for (; p < stop && m_b.at(p) >= '0' && m_b.at(p) <= '9'; ++p)
+        {
+            const unsigned digit = m_b.at(p) - '0';
+            if (value > (UINT64_MAX - digit) / 10)
+                return UINT32_MAX;   // strtoul's ULONG_MAX
+            value = value * 10 + digit;
+        }
+        return static_cast<uint32_t>(negative ? 0 - value : value);
+    }
+
+private:
+    // Bytes of the UTF-8 character at pos (1 for a byte that starts none).
+    size_t CharLength(size_t pos) const
+    {
+        const unsigned c = m_b.at(pos);
+        const size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+        for (size_t i = 1; i < n; ++i)
+            if ((m_b.at(pos + i) & 0xC0) != 0x80)
+                return 1;
+        return n;
+    }
+
+public:
+    bool sawNul() const { return m_nul; }
+
+private:
+    const Bytes& m_b;
+    size_t m_pos = 0;
+    size_t m_putBack = 0;
+    bool m_nul = false;
+};
+
 bool SniffPnm(const Bytes& b, ImageInfo& info)
 {
-    if (!b.has(0, 3) || b.at(0) != 'P' || b.at(1) < '1' || b.at(1) > '6')
+    PnmReader r(b);
+    if (!r.magic())
         return false;
-    auto space = [](unsigned c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    if (!space(b.at(2)))
-        return false;
-    uint64_t dims[2] = {0, 0};
-    size_t pos = 2;
-    for (uint64_t& d : dims)
-    {
-        for (;;)
-        {
-            while (pos < b.size() && space(b.at(pos)))
-                ++pos;
-            if (pos < b.size() && b.at(pos) == '#')
-            {
-                while (pos < b.size() && b.at(pos) != '\n')
-                    ++pos;
-                continue;
-            }
-            break;
-        }
-        if (!ReadNumber(b, pos, d))
-            break;
-    }
-    info = Make(ImageFormat::Pnm, dims[0], dims[1]);
+    r.skipLine();
+    r.skipComments();
+    const uint32_t w = r.number();
+    const uint32_t h = r.number();
+    info = r.sawNul() ? Make(ImageFormat::Pnm, UINT32_MAX, UINT32_MAX) : Make(ImageFormat::Pnm, w, h);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tag/ImageInfo.h"
@@ -25,4 +26,27 @@ public:
     // The codec in use (null for none). The installer keeps it alive while installed.
     static void Install(const PictureCodec* codec);
     static const PictureCodec* Installed();
+};
+
+// While a scope lives, the codec's waits in this thread for a picture run `meanwhile`
+// every few milliseconds (the window paints, Stop is delivered); when it answers
+// false the picture is abandoned and does not decode. Scopes nest; the innermost
+// counts. Without one, a wait ends at the decoder's deadline.
+class PictureWaits
+{
+public:
+    explicit PictureWaits(std::function<bool()> meanwhile);
+    ~PictureWaits();
+    PictureWaits(const PictureWaits&) = delete;
+    PictureWaits& operator=(const PictureWaits&) = delete;
+
+    // The innermost scope's hook, counting its answers; empty without a scope.
+    static std::function<bool()> Meanwhile();
+    // Whether the innermost scope's hook answered false.
+    static bool Stopped();
+
+private:
+    std::function<bool()> m_meanwhile;
+    bool m_stopped = false;
+    PictureWaits* m_outer;
 };

@@ -6,6 +6,9 @@
 #include <wx/dir.h>
 
 #include "CoverTestEnv.h"
+#include "PictureBytes.h"
+#include "TestDecoderScope.h"
+#include "core/CommandCoverAdd.h"
 #include "core/CommandCoverEmbed.h"
 #include "core/CommandCoverSave.h"
 
@@ -114,7 +117,7 @@ TEST_F(CoverFiles, SaveOfAnEmptyPictureLeavesNoFile)
     EXPECT_TRUE(FilesIn(out).empty());
 }
 
-TEST_F(CoverFiles, ThePanesSaveUsesTheTypedNameWithEachFormatsExtension)
+TEST_F(CoverFiles, ThePanesSaveWritesTheFormatTheNameOrTheFilterAsksFor)
 {
     fillSongs({wxS("Song.mp3")});
     setAppMode(Id3v2Tag);
@@ -132,11 +135,34 @@ TEST_F(CoverFiles, ThePanesSaveUsesTheTypedNameWithEachFormatsExtension)
     EXPECT_EQ((std::vector<wxString>{wxS("pic-2.png"), wxS("pic-4.png")}), FilesIn(out));
     EXPECT_EQ(pics[3], ReadAll(out + wxS("/pic-4.png")));
 
+    // The format the name or else the filter asks for, converted where it is another;
+    // without either, the picture's own.
     m_thumbs.selected = {2};
-    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{out + wxS("/one.png"), false});
-    CommandCoverSave one(*m_changer, 0, file(0), m_thumbs);
-    ASSERT_TRUE(one.execute());
-    EXPECT_EQ(pics[2], ReadAll(out + wxS("/one.jpg")));
+    const struct
+    {
+        const wxChar* typed;
+        ImageFormat filter;
+        const wxChar* written;
+        ImageFormat format;
+    } formats[] = {
+        {wxS("one.png"), ImageFormat::Unknown, wxS("one.png"), ImageFormat::Png},
+        {wxS("two.PNG"), ImageFormat::Jpeg, wxS("two.PNG"), ImageFormat::Png},
+        {wxS("three"), ImageFormat::Png, wxS("three.png"), ImageFormat::Png},
+        {wxS("four.bmp"), ImageFormat::Unknown, wxS("four.bmp"), ImageFormat::Bmp},
+        {wxS("five"), ImageFormat::Unknown, wxS("five.jpg"), ImageFormat::Jpeg},
+        {wxS("six.jpeg"), ImageFormat::Png, wxS("six.jpeg"), ImageFormat::Jpeg},
+    };
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE(wxString(f.typed).utf8_string());
+        m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{out + wxS("/") + f.typed, false, f.filter});
+        CommandCoverSave one(*m_changer, 0, file(0), m_thumbs);
+        ASSERT_TRUE(one.execute());
+        const std::string bytes = ReadAll(out + wxS("/") + f.written);
+        EXPECT_EQ(f.format, ImageInfo::Sniff(bytes).format);
+        if (f.format == ImageFormat::Jpeg)
+            EXPECT_EQ(pics[2], bytes);
+    }
 
     // The file the user agreed to replace is replaced; any other is left alone.
     ASSERT_TRUE(WriteAll(out + wxS("/one.jpg"), "old"));
@@ -145,11 +171,21 @@ TEST_F(CoverFiles, ThePanesSaveUsesTheTypedNameWithEachFormatsExtension)
     ASSERT_TRUE(agreed.execute());
     EXPECT_EQ(pics[2], ReadAll(out + wxS("/one.jpg")));
     ASSERT_TRUE(WriteAll(out + wxS("/one.jpg"), "old"));
-    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{out + wxS("/one.png"), true});
+    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{out + wxS("/one.jpg"), false});
     CommandCoverSave other(*m_changer, 0, file(0), m_thumbs);
     ASSERT_TRUE(other.execute());
     EXPECT_EQ("old", ReadAll(out + wxS("/one.jpg")));
     EXPECT_EQ(pics[2], ReadAll(out + wxS("/one (2).jpg")));
+
+    // Bytes that are no picture do not become a PNG: nothing is written, and it is said.
+    v2(0).addCover(Embedded("<html>Not found</html>", wxS("image/jpeg")));
+    m_thumbs.selected = {4};
+    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{out + wxS("/text.png"), false});
+    CommandCoverSave text(*m_changer, 0, file(0), m_thumbs);
+    EXPECT_FALSE(text.execute());
+    EXPECT_FALSE(wxFileExists(out + wxS("/text.png")));
+    ASSERT_FALSE(m_prompter.asked.empty());
+    EXPECT_NE(wxNOT_FOUND, m_prompter.asked.back().text.Find(wxS("Can not write the picture as PNG.")));
 
     // Nothing written: false.
     m_thumbs.selected.clear();
@@ -293,4 +329,48 @@ TEST_F(CoverFiles, EmbedLeavesId3v1LinksAndTheLinkedFileAloneThroughUndoAndRedo)
     const size_t count = UndoHistory::Instance().count();
     EXPECT_FALSE(run(std::make_unique<CommandCoverEmbed>(*m_changer, 0, file(0), &m_thumbs)));
     EXPECT_EQ(count, UndoHistory::Instance().count());
+}
+
+// A picture file read, or a picture converted, that takes the decoder long: the window
+// waits a second, then the progress window says what it waits for, with Stop, which
+// abandons the picture: nothing is added or written, and no failure is made up.
+TEST_F(CoverFiles, WaitsForTheDecoderShowTheProgressWindowAfterASecondAndStop)
+{
+    TestDecoderScope decoders([](DecoderLimits& limits) {
+        limits.cpuSeconds = 600;
+        limits.deadline = std::chrono::seconds(600);
+    });
+    fillSongs({wxS("Song.mp3")});
+    setAppMode(Id3v2Tag);
+    const std::string sleeping = PngHeader(800, 600) + "LVTEST:sleep";
+    const wxString slow = path(wxS("slow.png"));
+    ASSERT_TRUE(WriteAll(slow, sleeping));
+    int rounds = 0;
+    m_progress.onEvents = [&] {
+        if (m_progress.isProgressShown() && ++rounds == 3)
+            m_progress.requestStop();
+    };
+
+    const auto started = std::chrono::steady_clock::now();
+    CommandCoverAdd add(*m_changer, 0, file(0), {slow, slow}, wxString(), 3, false);
+    EXPECT_FALSE(add.execute());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(DecoderWait::kQuietMs));
+    EXPECT_EQ(HeadlessProgress::Stage::Waiting, m_progress.stage());
+    EXPECT_EQ(wxS("Add pictures"), m_progress.title());
+    EXPECT_EQ(wxS("Reading the picture files"), m_progress.waiting());
+    EXPECT_FALSE(m_progress.isProgressShown());
+    EXPECT_FALSE(m_progress.isStopped());
+    EXPECT_EQ(0, v2(0).coversCount());
+    EXPECT_TRUE(m_prompter.asked.empty());
+
+    rounds = 0;
+    v2(0).addCover(Embedded(sleeping, wxS("image/png")));
+    m_thumbs.selected = {0};
+    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{path(wxS("cover.bmp")), false});
+    CommandCoverSave save(*m_changer, 0, file(0), m_thumbs);
+    EXPECT_FALSE(save.execute());
+    EXPECT_EQ(wxS("Save pictures"), m_progress.title());
+    EXPECT_EQ(wxS("Converting the pictures"), m_progress.waiting());
+    EXPECT_FALSE(m_progress.isProgressShown());
+    EXPECT_FALSE(wxFileExists(path(wxS("cover.bmp"))));
 }

@@ -613,3 +613,27 @@ TEST(PictureImage, APictureFileAddedToManyFilesIsDecodedOnce)
     }
     EXPECT_EQ(before + 4, PictureDecodeCount());
 }
+
+// A PNM whose magic a number follows at once reads as 13936 pixels a side: refused
+// for its size wherever a picture comes in, before the decoder sees it.
+TEST(PictureImage, APnmThatNamesItsSizeOnTheLineAfterTheMagicIsRefusedByItsSize)
+{
+    TempDir dir;
+    const wxString file = dir.file(wxS("cover.pnm"));
+    ASSERT_TRUE(WriteAll(file, Pnm162()));
+    const Cover embedded = Cover::fromBytes(Pnm162(), wxS("image/pnm"));
+    const long long before = PictureDecodeCount();
+
+    // A picture file added to a tag (the Art view's tools, drops, embedding a link).
+    LogCapture log;
+    Cover added;
+    EXPECT_FALSE(added.Load(file, wxString(), 3, dir.path(), false));
+    EXPECT_TRUE(log.contains(wxS("The dimensions of a picture is more then 1200x1200.")));
+    // A picture a tag holds, shown or saved in another format.
+    EXPECT_FALSE(DecodePicture(embedded).IsOk());
+    EXPECT_EQ(nullptr, ShowPicture(embedded, wxSize(200, 200), [](const PictureResult&) {}));
+    EXPECT_FALSE(embedded.Save(dir.file(wxS("cover.png"))));
+    std::string out;
+    EXPECT_FALSE(ToolkitPictureCodec().convert(Pnm162(), ImageFormat::Pnm, ImageFormat::Png, out));
+    EXPECT_EQ(before, PictureDecodeCount());
+}

@@ -18,6 +18,10 @@ const Bytes Jpeg = Hex("FF D8 FF E0 00 10 'JFIF' 00 01 01 00 00 01 00 01 00 00 F
 // as it is, since nothing is decoded.
 const Bytes HugePng = Hex("89 'PNG' 0D 0A 1A 0A 00 00 00 0D 'IHDR' 00 01 86 A0 00 01 86 A0 08 02 00 00 00 12 34 56 78");
 
+// What a web page answered in place of a picture: no picture, still the user's frame.
+const std::string kText = "<html><body>404: the cover you asked for was not found.</body></html>";
+const Bytes NotAPicture(kText.begin(), kText.end());
+
 // Body of an APIC frame in the layout this program writes.
 Bytes ApicBody(const std::string& mime, uint8_t type, const Bytes& descUtf16, const Bytes& data)
 {
@@ -39,7 +43,7 @@ const TagId3v2FrameAPIC* Apic(const std::vector<std::unique_ptr<TagId3v2Frame>>&
 
 TEST(Id3v2PictureFrame, PictureBytesAreKeptAndWrittenBackUnchanged)
 {
-    for (const Bytes& picture : {Png(), Jpeg, HugePng})
+    for (const Bytes& picture : {Png(), Jpeg, HugePng, NotAPicture})
     {
         const bool png = picture[0] == 0x89;
         const Bytes frame = FrameBytes("APIC", ApicBody(png ? "image/png" : "image/jpeg", 3, Hex("'F' 00 FC 00"), picture));
@@ -55,6 +59,7 @@ TEST(Id3v2PictureFrame, PictureBytesAreKeptAndWrittenBackUnchanged)
         EXPECT_EQ(W(L"F\xFC"), c.description());
         EXPECT_EQ(static_cast<int>(picture.size()), c.dataSize());
         EXPECT_TRUE(f->isUnicode());
+        EXPECT_EQ(picture == NotAPicture, c.holdsNoPicture());
 
         // Written back byte for byte.
         TagId3v2FrameAPIC& mut = const_cast<TagId3v2FrameAPIC&>(*f);
@@ -62,7 +67,6 @@ TEST(Id3v2PictureFrame, PictureBytesAreKeptAndWrittenBackUnchanged)
         EXPECT_EQ(ToHex(frame), ToHex(written));
         EXPECT_EQ(mut.getPackedSize(), written.size());
     }
-    EXPECT_TRUE(TagId3v2FrameAPIC::IsReadablePicture(std::string(reinterpret_cast<const char*>(Png().data()), Png().size())));
 }
 
 TEST(Id3v2PictureFrame, ReadCases)
@@ -98,19 +102,20 @@ TEST(Id3v2PictureFrame, ReadCases)
          L"a.png"},
         {"version 2.4 UTF-8", FrameBytes("APIC", Concat({Hex("03 'image/png' 00 03 C3 BC 00"), png}), Id3v2r4),
          Id3v2r4, true, L"image/png", 3, L""},
+        // Kept as they are, though the program cannot show them.
+        {"MIME type without handler", FrameBytes("APIC", ApicBody("application/x-foo", 3, Bytes(), png)), Id3v2r3,
+         true, L"application/x-foo", 3, L""},
+        {"empty MIME type", FrameBytes("APIC", ApicBody("", 3, Bytes(), png)), Id3v2r3, true, L"", 3, L""},
+        {"bytes no handler recognises", FrameBytes("APIC", ApicBody("image/png", 3, Bytes(), Hex("'hello world'"))),
+         Id3v2r3, true, L"image/png", 3, L""},
+        {"version 2.2 unknown format", FrameBytes("PIC", Concat({Hex("00 'XYZ' 03 00"), png}), Id3v2r2), Id3v2r2,
+         true, L"image/xyz", 3, L""},
         // Refused: the frame is dropped and the next one read.
         {"MIME type without terminator", FrameBytes("APIC", Hex("00 'image/png'")), Id3v2r3, false, L"", 0, L""},
-        {"MIME type without handler", FrameBytes("APIC", ApicBody("application/x-foo", 3, Bytes(), png)), Id3v2r3,
-         false, L"", 0, L""},
-        {"empty MIME type", FrameBytes("APIC", ApicBody("", 3, Bytes(), png)), Id3v2r3, false, L"", 0, L""},
         {"no picture type byte", FrameBytes("APIC", Hex("00 'image/png' 00")), Id3v2r3, false, L"", 0, L""},
         {"description without terminator", FrameBytes("APIC", Hex("01 'image/png' 00 03 FF FE 41 00 42 00")), Id3v2r3,
          false, L"", 0, L""},
         {"no picture bytes", FrameBytes("APIC", ApicBody("image/png", 3, Bytes(), Bytes())), Id3v2r3, false, L"", 0, L""},
-        {"bytes no handler recognises", FrameBytes("APIC", ApicBody("image/png", 3, Bytes(), Hex("'hello world'"))),
-         Id3v2r3, false, L"", 0, L""},
-        {"version 2.2 unknown format", FrameBytes("PIC", Concat({Hex("00 'XYZ' 03 00"), png}), Id3v2r2), Id3v2r2,
-         false, L"", 0, L""},
         {"version 2.2 format cut short", FrameBytes("PIC", Hex("00 'PN' 03 00 00"), Id3v2r2), Id3v2r2, false, L"", 0, L""},
         {"frame too short", FrameBytes("APIC", Hex("00 '-->'")), Id3v2r3, false, L"", 0, L""},
     };
@@ -134,7 +139,7 @@ TEST(Id3v2PictureFrame, RefusedFrameHoldsNoCover)
 {
     auto f = MakeFrame(wxS("APIC"), Id3v2r3);
     EXPECT_TRUE(static_cast<TagId3v2FrameAPIC&>(*f).cover().isOk());   // a new frame has a cover
-    EXPECT_FALSE(ParseOne(*f, FrameBytes("APIC", ApicBody("image/png", 3, Bytes(), Hex("'hello'")))));
+    EXPECT_FALSE(ParseOne(*f, FrameBytes("APIC", Hex("00 'image/png' 00"))));
     EXPECT_FALSE(static_cast<TagId3v2FrameAPIC&>(*f).cover().isOk());
     EXPECT_EQ(10u, f->getPackedSize());   // header only: nothing to write
 }

@@ -35,7 +35,6 @@ TEST(ImageInfo, HandMadeHeaders)
         {bmp, ImageFormat::Bmp, 16, 10},
         {std::string("GIF89a\x40\x01\xF0\x00", 10), ImageFormat::Gif, 320, 240},
         {Gif1x1(), ImageFormat::Gif, 1, 1},
-        {std::string("P6\n# comment\n640 480\n255\n"), ImageFormat::Pnm, 640, 480},
         {ani, ImageFormat::Ani, 20000, 20000},
         {Ani(std::string(), 32, 48), ImageFormat::Ani, 32, 48},
         {ani.substr(0, ani.size() - 20), ImageFormat::Ani, 32, 48},   // the icon cut short
@@ -55,6 +54,38 @@ TEST(ImageInfo, HandMadeHeaders)
         EXPECT_EQ(c.h, info.height) << c.bytes.size();
     }
     EXPECT_FALSE(ImageInfo::Sniff(PngHeader(1201, 10)).fitsWithin(1200));
+}
+
+// PNM headers as the toolkit's reader takes them: the rest of the magic's line is
+// skipped, whatever it holds.
+TEST(ImageInfo, PnmHeadersAsTheDecoderReadsThem)
+{
+    const struct
+    {
+        std::string bytes;
+        int w, h;
+    } cases[] = {
+        {Pnm162(), 13936, 13936},
+        {"P6\n# comment\n640 480\n255\n", 640, 480},
+        {"P2 3 2 255\n1 2 3 4 5 6\n", 1, 2},                  // the numbers after the magic are not read
+        {"P213936 13936 255\n", 0, 0},                        // nor are they without a blank
+        {"# made by hand\nP5\n7 9\n255\n", 7, 9},             // comments before the magic
+        {"P3\r7 9 255\n", 7, 9},                               // a lone CR ends a line
+        {"P3\r\n#c\n7 9 255\n", 7, 9},
+        {"P3\r#c\r\n7 9 255\n", 0, 0},                         // its look for a comment misses the "#" put back
+        {std::string("P5\n2\0" "22 255\n", 11), INT_MAX, INT_MAX},   // a NUL: no size it decodes at
+        {std::string("P2\0\r#\r 1 1 255\n", 14), INT_MAX, INT_MAX},
+        {"P6\n+12 -1 255\n", 12, INT_MAX},                     // strtoul's signs, cut to 32 bits
+        {"P6\n4294967298 99999999999999999999 255\n", 2, INT_MAX},
+        {"P6\n12x 9# 255\n", 12, 9},
+    };
+    for (const auto& c : cases)
+    {
+        const ImageInfo info = ImageInfo::Sniff(c.bytes);
+        EXPECT_EQ(ImageFormat::Pnm, info.format) << c.bytes;
+        EXPECT_EQ(c.w, info.width) << c.bytes;
+        EXPECT_EQ(c.h, info.height) << c.bytes;
+    }
     EXPECT_TRUE(ImageInfo::Sniff(PngHeader(1200, 1200)).fitsWithin(1200));
 }
 

@@ -17,6 +17,7 @@
 namespace
 {
 const wxString kStopped = wxS("stopped");
+const wxString kNoPicture = wxS("its data is not a picture");
 
 struct Entry
 {
@@ -31,6 +32,7 @@ struct Entry
     std::weak_ptr<PictureJob> job;
     wxBitmap bitmap;
     wxString failure;
+    wxString refused;        // why it is never decoded, known from its bytes
 };
 
 std::vector<Entry>& Entries()
@@ -67,6 +69,13 @@ wxString UpperCaption(long long size, const ImageInfo& info, const wxString& for
 void Read(Entry& e, const wxString& mp3Path)
 {
     e.read = true;
+    if (e.cover.holdsNoPicture())
+    {
+        e.upper = ArtThumbnailItem::SizeText(static_cast<long long>(e.cover.bytes().size())) + wxS("   ") +
+                  ArtThumbnailItem::FormatName(e.cover.mimeType());
+        e.refused = kNoPicture;
+        return;
+    }
     if (!e.cover.isLink())
     {
         const ImageInfo info = e.cover.imageInfo();
@@ -115,7 +124,12 @@ std::shared_ptr<PictureJob> Ask(Entry& e, const wxSize& box)
     e.decoded = false;
     e.scaledFor = box;
     e.bitmap = wxBitmap();
-    e.failure.clear();
+    e.failure = e.refused;
+    if (!e.refused.empty())
+    {
+        e.decoded = true;
+        return nullptr;
+    }
     if (!e.source.isOk() && !e.cover.isLink() && e.cover.hasPicture())
         e.source = e.cover;   // another size: decode the embedded picture again
     if (!e.source.isOk())

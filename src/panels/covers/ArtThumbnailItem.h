@@ -22,7 +22,8 @@ class PictureJob;
 // picture for every pane (ThumbnailCache), by the picture decoder, scaled to the
 // thumbnail: the window never waits for them. Until the pixels come the item draws a
 // frame of the picture's shown size; a picture the decoder could not decode shows
-// "Cannot be shown:" with the reason instead. The item keeps its picture wanted: when
+// "Cannot be shown:" with the reason instead, as does one whose bytes are no picture
+// ("its data is not a picture", never decoded). The item keeps its picture wanted: when
 // the last item of a picture goes, its decode is abandoned.
 class ArtThumbnailItem : public ThumbnailItem
 {

@@ -14,6 +14,7 @@
 #include "panels/covers/CoverListCtrl.h"
 #include "panels/covers/ThumbnailCtrl.h"
 #include "panels/tags/TagCtrl.h"
+#include "tag/ImageInfo.h"
 
 namespace
 {
@@ -219,6 +220,78 @@ TEST_F(CoverPaneEndToEnd, ArtViewShowsAndChangesTheCurrentFilesPictures)
         clickTool(m_cover->toolBar(), ID_Tool_ArtDeleteAll);
         EXPECT_EQ(2, thumbs()->GetItemCount());
     }
+}
+
+// A picture frame whose data is no picture (what a web page answered) is the user's: it
+// is listed with its type, description, size and why it is not shown; a save of the
+// title keeps it byte for byte; it is saved to a file and removed as any other. A
+// picture saved under a ".png" name is a PNG.
+TEST_F(CoverPaneEndToEnd, AFrameThatIsNoPictureIsListedKeptSavedAndRemoved)
+{
+    makeFolder();
+    std::string text = "<html><body>503: the cover server is busy, try later.</body></html>";
+    text.resize(67, '\n');
+    const wxString textFile = m_work.file(wxS("answer.txt"));
+    ASSERT_TRUE(WriteAll(textFile, text));
+    std::string out;
+    ASSERT_EQ(0, RunPython(kAddPicture,
+                           {m_music.file(wxS("2.mp3")).utf8_string(), "embed", textFile.utf8_string(), "4", "Back"},
+                           out));
+    MorvelFrame* frame = open();
+    ASSERT_EQ_SOON(2, m_grid->GetNumberRows());
+    showArt(frame);
+    cursorTo(1);
+    ASSERT_EQ_SOON(2, thumbs()->GetItemCount());   // mutagen wrote it before the JPEG
+    EXPECT_EQ(wxS("67 bytes   JPEG"), item(0)->m_upperCaption1);
+    EXPECT_EQ(wxS("Cover Back"), item(0)->m_lowerCaption1);
+    EXPECT_EQ(wxS("Back"), item(0)->m_lowerCaption2);
+    EXPECT_EQ_SOON(wxS("its data is not a picture"), item(0)->failure());
+    EXPECT_EQ_SOON(wxSize(200, 160), item(1)->bitmapSize(wxSize(200, 200)));
+    ASSERT_TRUE(WaitPainted(thumbs()));
+    SaveScreenshot(frame, wxS("cover-pane-no-picture"));
+
+    // The title typed and saved: both frames as they were.
+    m_grid->SetGridCursor(1, ColumnTitled(m_grid, wxS("Title")));
+    pointInto(m_grid);
+    m_grid->SetFocus();
+    m_grid->EnableCellEditControl();
+    ASSERT_TRUE_SOON(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl));
+    wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl)->SetValue(wxS("Retitled"));
+    wxUIActionSimulator().Char(WXK_RETURN);
+    ASSERT_EQ_SOON(wxS("Retitled"), m_grid->GetCellValue(1, ColumnTitled(m_grid, wxS("Title"))));
+    Choose(frame, ID_Menu_SaveAll);
+    EXPECT_EQ_SOON("4|Back|image/jpeg|67|True\n3||image/jpeg|2500|False\n",
+                   pictures(m_music.file(wxS("2.mp3")), textFile));
+    ASSERT_EQ_SOON(2, thumbs()->GetItemCount());
+
+    // Saved to a file: its bytes under its own format's name; as a PNG it is refused
+    // with a word. The JPEG saved under a ".png" name is a PNG.
+    thumbs()->DeselectAll();
+    thumbs()->Select(0, true);
+    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{m_work.file(wxS("answer.jpg")), false});
+    clickTool(m_cover->toolBar(), ID_Tool_ArtSave);
+    EXPECT_EQ_SOON(text, ReadAll(m_work.file(wxS("answer.jpg"))));
+    m_prompter.asked.clear();
+    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{m_work.file(wxS("answer.png")), false});
+    clickTool(m_cover->toolBar(), ID_Tool_ArtSave);
+    ASSERT_EQ_SOON(2u, m_prompter.asked.size());
+    EXPECT_NE(wxNOT_FOUND, m_prompter.asked.back().text.Find(wxS("Can not write the picture as PNG.")));
+    EXPECT_FALSE(wxFileExists(m_work.file(wxS("answer.png"))));
+    thumbs()->DeselectAll();
+    thumbs()->Select(1, true);
+    const wxString front = m_work.file(wxS("front.png"));
+    m_prompter.pictureSaveFiles.push_back(Prompter::PictureSaveFile{front, false});
+    clickTool(m_cover->toolBar(), ID_Tool_ArtSave);
+    EXPECT_EQ_SOON(ImageFormat::Png, ImageInfo::Sniff(ReadAll(front)).format);
+    EXPECT_EQ(1000, ImageInfo::Sniff(ReadAll(front)).width);
+
+    // Removed as any other.
+    thumbs()->DeselectAll();
+    thumbs()->Select(0, true);
+    clickTool(m_cover->toolBar(), ID_Tool_ArtDelete);
+    ASSERT_EQ_SOON(1, thumbs()->GetItemCount());
+    Choose(frame, ID_Menu_SaveAll);
+    EXPECT_EQ_SOON("3||image/jpeg|2500|False\n", pictures(m_music.file(wxS("2.mp3")), textFile));
 }
 
 // The Art menu's "&Add pictures" with no row selected adds to the cursor row's file,
