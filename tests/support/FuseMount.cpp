@@ -10,6 +10,8 @@
 namespace
 {
 const char Bindfs[] = "/usr/bin/bindfs";
+const char Fusefat[] = "/usr/bin/fusefat";
+const char MkfsFat[] = "/usr/sbin/mkfs.fat";
 const char Fusermount[] = "/usr/bin/fusermount";
 constexpr long FuseMagic = 0x65735546;
 
@@ -103,4 +105,58 @@ void FuseMount::unmount()
         Run(Fusermount, {"-u", "-z", to});
     m_passthrough->wait(ScaledBound(std::chrono::seconds(10)));
     m_passthrough.reset();
+}
+
+FatMount::FatMount() : m_mounted(m_dir.file(wxS("fat")))
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+    {
+        m_why = "no /dev/fuse that this user may open";
+        return;
+    }
+    if (::access(Fusefat, X_OK) != 0 || ::access(MkfsFat, X_OK) != 0)
+    {
+        m_why = "no fusefat or mkfs.fat (the fusefat and dosfstools packages)";
+        return;
+    }
+    MakeDir(m_mounted);
+    const std::string image = fio::PathBytes(m_dir.file(wxS("fat.img"))), to = fio::PathBytes(m_mounted);
+    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool sized = fd >= 0 && ::ftruncate(fd, 4 << 20) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!sized || Run(MkfsFat, {image}) != 0)
+    {
+        m_why = "mkfs.fat could not make a FAT image";
+        return;
+    }
+    m_fusefat = std::make_unique<ChildProcess>([&] {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const char* argv[] = {Fusefat, "-f", "-o", "rw+", image.c_str(), to.c_str(), nullptr};
+        ::execv(Fusefat, const_cast<char* const*>(argv));
+        return 127;
+    });
+    bool ended = false;
+    PollUntil([&] {
+        ended = m_fusefat->wait(std::chrono::milliseconds(0)).has_value();
+        return ended || IsFuse(to);
+    });
+    if (!IsFuse(to))
+    {
+        m_why = ended ? "fusefat could not mount (no permission to mount FUSE here)" : "fusefat did not mount in time";
+        m_fusefat.reset();
+    }
+}
+
+FatMount::~FatMount()
+{
+    if (!m_fusefat)
+        return;
+    const std::string to = fio::PathBytes(m_mounted);
+    if (::umount2(to.c_str(), MNT_DETACH) != 0)
+        Run(Fusermount, {"-u", "-z", to});
+    m_fusefat->wait(ScaledBound(std::chrono::seconds(10)));
+    m_fusefat.reset();
 }
