@@ -39,6 +39,43 @@ int Run(const char* program, const std::vector<std::string>& args)
     const std::optional<int> status = child.wait(ScaledBound(kWaitBound));
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
+// Runs a FUSE program in the foreground (output dropped) until `to` is a FUSE
+// folder; null, with `why` set, when it ended first or did not mount in time.
+std::unique_ptr<ChildProcess> MountFuse(const char* program, const std::vector<std::string>& args,
+                                        const std::string& to, std::string& why)
+{
+    auto child = std::make_unique<ChildProcess>([&] {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program, argv.data());
+        return 127;
+    });
+    bool ended = false;
+    PollUntil([&] {
+        ended = child->wait(std::chrono::milliseconds(0)).has_value();
+        return ended || IsFuse(to);
+    });
+    if (IsFuse(to))
+        return child;
+    why = std::string(program) + (ended ? " could not mount (no permission to mount FUSE here)" : " did not mount in time");
+    return nullptr;
+}
+
+// Detaches the mount at once; the program then ends by itself, else it is ended.
+void UnmountFuse(std::unique_ptr<ChildProcess>& child, const std::string& to)
+{
+    if (!child)
+        return;
+    if (::umount2(to.c_str(), MNT_DETACH) != 0)
+        Run(Fusermount, {"-u", "-z", to});
+    child->wait(ScaledBound(std::chrono::seconds(10)));
+    child.reset();
+}
 } // namespace
 
 FuseMount::FuseMount() : m_backing(m_dir.file(wxS("backing"))), m_mounted(m_dir.file(wxS("mounted")))
@@ -68,26 +105,8 @@ void FuseMount::mount()
         m_why = "no FUSE passthrough (the bindfs package)";
         return;
     }
-    const std::string from = fio::PathBytes(m_backing), to = fio::PathBytes(m_mounted);
-    m_passthrough = std::make_unique<ChildProcess>([&] {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        const char* argv[] = {Bindfs, "-f", from.c_str(), to.c_str(), nullptr};
-        ::execv(Bindfs, const_cast<char* const*>(argv));
-        return 127;
-    });
-    // Mounted once the folder is a FUSE one; refused when the passthrough ends first.
-    bool ended = false;
-    PollUntil([&] {
-        ended = m_passthrough->wait(std::chrono::milliseconds(0)).has_value();
-        return ended || IsFuse(to);
-    });
-    if (!IsFuse(to))
-    {
-        m_why = ended ? "bindfs could not mount (no permission to mount FUSE here)" : "bindfs did not mount in time";
-        m_passthrough.reset();
-    }
+    const std::string to = fio::PathBytes(m_mounted);
+    m_passthrough = MountFuse(Bindfs, {"-f", fio::PathBytes(m_backing), to}, to, m_why);
 }
 
 FuseMount::~FuseMount()
@@ -97,14 +116,7 @@ FuseMount::~FuseMount()
 
 void FuseMount::unmount()
 {
-    if (!m_passthrough)
-        return;
-    const std::string to = fio::PathBytes(m_mounted);
-    // Detached at once; the passthrough then ends by itself, else it is ended.
-    if (::umount2(to.c_str(), MNT_DETACH) != 0)
-        Run(Fusermount, {"-u", "-z", to});
-    m_passthrough->wait(ScaledBound(std::chrono::seconds(10)));
-    m_passthrough.reset();
+    UnmountFuse(m_passthrough, fio::PathBytes(m_mounted));
 }
 
 FatMount::FatMount() : m_mounted(m_dir.file(wxS("fat")))
@@ -130,33 +142,10 @@ FatMount::FatMount() : m_mounted(m_dir.file(wxS("fat")))
         m_why = "mkfs.fat could not make a FAT image";
         return;
     }
-    m_fusefat = std::make_unique<ChildProcess>([&] {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        const char* argv[] = {Fusefat, "-f", "-o", "rw+", image.c_str(), to.c_str(), nullptr};
-        ::execv(Fusefat, const_cast<char* const*>(argv));
-        return 127;
-    });
-    bool ended = false;
-    PollUntil([&] {
-        ended = m_fusefat->wait(std::chrono::milliseconds(0)).has_value();
-        return ended || IsFuse(to);
-    });
-    if (!IsFuse(to))
-    {
-        m_why = ended ? "fusefat could not mount (no permission to mount FUSE here)" : "fusefat did not mount in time";
-        m_fusefat.reset();
-    }
+    m_fusefat = MountFuse(Fusefat, {"-f", "-o", "rw+", image, to}, to, m_why);
 }
 
 FatMount::~FatMount()
 {
-    if (!m_fusefat)
-        return;
-    const std::string to = fio::PathBytes(m_mounted);
-    if (::umount2(to.c_str(), MNT_DETACH) != 0)
-        Run(Fusermount, {"-u", "-z", to});
-    m_fusefat->wait(ScaledBound(std::chrono::seconds(10)));
-    m_fusefat.reset();
+    UnmountFuse(m_fusefat, fio::PathBytes(m_mounted));
 }
