@@ -21,40 +21,35 @@ bool IsFuse(const std::string& path)
     return ::statfs(path.c_str(), &fs) == 0 && long(fs.f_type) == FuseMagic;
 }
 
+// In a child: runs the program with its output dropped (127 when it cannot).
+int ExecQuiet(const char* program, const std::vector<std::string>& args)
+{
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    return 127;
+}
+
 // Runs a program with its output dropped; its exit status (-1 when it did not end
 // within the bound).
 int Run(const char* program, const std::vector<std::string>& args)
 {
-    ChildProcess child([&] {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program, argv.data());
-        return 127;
-    });
+    ChildProcess child([&] { return ExecQuiet(program, args); });
     const std::optional<int> status = child.wait(ScaledBound(kWaitBound));
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
+
 // Runs a FUSE program in the foreground (output dropped) until `to` is a FUSE
 // folder; null, with `why` set, when it ended first or did not mount in time.
 std::unique_ptr<ChildProcess> MountFuse(const char* program, const std::vector<std::string>& args,
                                         const std::string& to, std::string& why)
 {
-    auto child = std::make_unique<ChildProcess>([&] {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program, argv.data());
-        return 127;
-    });
+    auto child = std::make_unique<ChildProcess>([&] { return ExecQuiet(program, args); });
     bool ended = false;
     PollUntil([&] {
         ended = child->wait(std::chrono::milliseconds(0)).has_value();
