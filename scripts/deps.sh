@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ make pkg-config libwxgtk3.2-dev libboost-dev libssl-dev
       libmusicbrainz5-dev libxml2-dev libexpat1-dev zlib1g-dev libjpeg-dev libpng-dev libseccomp-dev libdiscid-dev libcurl4-openssl-dev libxxhash-dev xvfb xauth xdg-utils python3 python3-mutagen
-      googletest libgtest-dev libx11-dev xdotool openbox bindfs lame clang-14 libclang-rt-14-dev lld)
+      googletest libgtest-dev libx11-dev xdotool openbox bindfs fusefat dosfstools lame clang-14 libclang-rt-14-dev lld)
 # One dpkg-query for all of them (it names the unknown ones on stderr and exits 1).
 declare -A installed=()
 while read -r name want flag state; do

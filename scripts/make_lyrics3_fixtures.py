@@ -120,6 +120,9 @@ def files():
     # tag lacks), the artist and the title, beside an APEv2 tag.
     yield "v2_no_lyrics_ape.mp3", ape_id3_around(a, v2([field(b"IND", b"00"), field(b"EAL", b"Album of the block"),
                                                         field(b"EAR", b"Artist"), field(b"ETT", b"Old title")]))
+    # Fields, then bytes that read as no field.
+    yield "v2_junk_after_fields.mp3", a + v2([field(b"IND", b"11"), field(b"LYR", LYRICS), field(b"INF", LONG_COMMENT),
+                                               field(b"AUT", b"J. Writer"), b"\r\nno field here"]) + TAG
     # 148 bytes: an empty version 1 block and an ID3v1 tag, one byte short of a readable block.
     yield "short_148.mp3", v1(b"") + id3v1(b"Short")
 

@@ -215,7 +215,13 @@ void CommandLyricsRemoveAll::redo()
     announce();
 }
 
-CommandLyricsEdit::CommandLyricsEdit(FilesChanger& changer, wxString text, MP3File* file)
+CommandLyricsEdit::CommandLyricsEdit(FilesChanger& changer, wxString&& text, MP3File* file)
+    : CommandLyrics(changer, file, CurrentFile::Instance()->fnum())
+{
+    m_lyric.setText(std::move(text));
+}
+
+CommandLyricsEdit::CommandLyricsEdit(FilesChanger& changer, std::shared_ptr<const wxString> text, MP3File* file)
     : CommandLyrics(changer, file, CurrentFile::Instance()->fnum())
 {
     m_lyric.setText(std::move(text));

@@ -88,7 +88,9 @@ public:
 class CommandLyricsEdit : public CommandLyrics
 {
 public:
-    CommandLyricsEdit(FilesChanger& changer, wxString text, MP3File* file);
+    CommandLyricsEdit(FilesChanger& changer, wxString&& text, MP3File* file);
+    // With a text shared, never changed.
+    CommandLyricsEdit(FilesChanger& changer, std::shared_ptr<const wxString> text, MP3File* file);
 
     bool execute() override;
     void undo() override;

@@ -1,5 +1,6 @@
 #include "fio/FileRename.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -144,6 +145,41 @@ bool ListedAsSpelt(const std::string& path)
     return listed;
 }
 
+// Whether `to`, found on the disk, is the file `from` (of the same folder) under
+// another letter case: the same device and inode, or, where a disk gives each
+// spelling an inode of its own (fusefat), `to` spelt as it is is not listed and
+// the one entry of its name in any letter case is `from`'s.
+bool SelfUnderOtherCase(const std::string& from, const std::string& to, const struct stat& a, const struct stat& b)
+{
+    if (SameFile(a, b))
+        return true;
+    const size_t slash = from.rfind('/');
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = cut == 0 ? std::string(".") : from.substr(0, cut);
+    const std::string fromName = from.substr(cut), toName = to.substr(std::min(cut, to.size()));
+    if (a.st_dev != b.st_dev || to.compare(0, cut, from, 0, cut) != 0 ||
+        to.find('/', cut) != std::string::npos ||
+        wxString::FromUTF8(fromName).CmpNoCase(wxString::FromUTF8(toName)) != 0)
+        return false;
+    int matches = 0;
+    bool fromListed = false;
+    IoStats::add(IoStats::Open);
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        IoStats::add(IoStats::Read);
+        while (const dirent* e = ::readdir(dir))
+            if (wxString::FromUTF8(toName).CmpNoCase(wxString::FromUTF8(e->d_name)) == 0)
+            {
+                ++matches;
+                fromListed = fromListed || fromName == e->d_name;
+                if (toName == e->d_name)
+                    matches = 2;   // the new spelling is an entry of its own
+            }
+        ::closedir(dir);
+    }
+    return matches == 1 && fromListed;
+}
+
 // A file system that has no RENAME_NOREPLACE (NFS, FUSE without it) answers so.
 bool NoReplaceRefused(int err)
 {
@@ -254,7 +290,7 @@ bool RenameNoReplace(const wxString& from, const wxString& to, wxString* reason)
     // The file itself found under the new name: a change of letter case alone on a
     // case-insensitive disk.
     struct stat sa, sb;
-    if (LastError() == EEXIST && Lstat(a, &sa) == 0 && Lstat(b, &sb) == 0 && SameFile(sa, sb))
+    if (LastError() == EEXIST && Lstat(a, &sa) == 0 && Lstat(b, &sb) == 0 && SelfUnderOtherCase(a, b, sa, sb))
         return RenameThroughTemporary(a, b, sa);
     return false;
 }
@@ -376,7 +412,7 @@ bool CanRenameNoReplace(const wxString& from, const wxString& to)
         return errno == ENOENT; // a name too long for the disk fails here too
     // Taken, unless by this file under another letter case.
     struct stat sa;
-    return from.CmpNoCase(to) == 0 && Lstat(a, &sa) == 0 && SameFile(sa, sb);
+    return from.CmpNoCase(to) == 0 && Lstat(a, &sa) == 0 && SelfUnderOtherCase(a, b, sa, sb);
 }
 
 } // namespace fio

@@ -88,7 +88,27 @@ void Lyric::setText(const wxString& text)
 void Lyric::setText(wxString&& text)
 {
     wxCHECK_RET(m_data, wxS("Lyric without data"));
-    m_data->m_text = text.empty() ? nullptr : std::make_shared<const wxString>(std::move(text));
+    if (text.empty())
+    {
+        m_data->m_text = nullptr;
+        return;
+    }
+    // Swapped in: the toolkit's string has no move, and a copy of millions of
+    // characters takes long.
+    auto taken = std::make_shared<wxString>();
+    taken->swap(text);
+    m_data->m_text = std::move(taken);
+}
+
+std::shared_ptr<const wxString> Lyric::sharedText() const
+{
+    return m_data ? m_data->m_text : nullptr;
+}
+
+void Lyric::setText(std::shared_ptr<const wxString> text)
+{
+    wxCHECK_RET(m_data, wxS("Lyric without data"));
+    m_data->m_text = text && !text->empty() ? std::move(text) : nullptr;
 }
 
 void Lyric::renew()

@@ -27,11 +27,15 @@ public:
     wxString description() const;
     // Valid until a text is set into this lyric's data (through any of its copies).
     const wxString& text() const;
+    // The text's shared record (none: no text).
+    std::shared_ptr<const wxString> sharedText() const;
     void setLanguage(const wxString& language);
     void setDescription(const wxString& description);
     void setText(const wxString& text);
     // Takes the text over without a copy.
     void setText(wxString&& text);
+    // Shares a text that is never changed (none: no text).
+    void setText(std::shared_ptr<const wxString> text);
 
     // New record with the built values.
     void renew();

@@ -44,6 +44,41 @@ std::string Digits(long long value, int width)
     return buf;
 }
 
+uint64_t SumOfText(const wxString& text)
+{
+    return SumOf(text.wc_str(), text.length() * sizeof(wchar_t));
+}
+
+// The fields of the block that a value of the view lengthens.
+struct Lengthened
+{
+    MP3FieldCode code;
+    const char* id;
+};
+const Lengthened LengthenedFields[] = {
+    {MP3FieldCode::Title, "ETT"},
+    {MP3FieldCode::Artist, "EAR"},
+    {MP3FieldCode::Album, "EAL"},
+    {MP3FieldCode::Comment, "INF"},
+};
+
+// The field of each item, and the length up to which the ID3v1 tag holds the
+// text whole (0: it holds none of it).
+struct ItemField
+{
+    const char* id;
+    size_t id3v1Holds;
+};
+const ItemField ItemFields[] = {
+    {"LYR", 0},    // lyrics
+    {"EAL", 30},   // album
+    {"EAR", 30},   // artist
+    {"ETT", 30},   // title
+    {"AUT", 0},    // writer
+    {"INF", 28},   // comment
+    {"IMG", 0},    // linked pictures
+};
+
 } // namespace
 
 bool HasLyricsTimeStamp(const wxString& text)
@@ -82,7 +117,10 @@ Lyrics3& Lyrics3::operator=(const Lyrics3& other)
     m_info = other.m_info;
     m_covers = other.m_covers;
     // Safe to copy: a block is kept only where the one on disk is the one summed.
+    m_pieces = other.m_pieces;
     m_onDisk = other.m_onDisk;
+    m_shortTexts = other.m_shortTexts;
+    m_lengthened = other.m_lengthened;
     return *this;
 }
 
@@ -100,7 +138,10 @@ void Lyrics3::clear()
     m_author.clear();
     m_info.clear();
     m_covers.clear();
+    m_pieces.clear();
     m_onDisk = Sums();
+    m_shortTexts = {};
+    m_lengthened = {};
 }
 
 int64_t Lyrics3::memSize() const
@@ -110,6 +151,10 @@ int64_t Lyrics3::memSize() const
     n += m_lyric.memSize();
     for (const Cover& c : m_covers)
         n += c.memSize();
+    for (const Piece& p : m_pieces)
+        n += static_cast<int64_t>(p.bytes.size());
+    for (const wxString& t : m_shortTexts)
+        n += 4 * static_cast<int64_t>(t.length());
     return n;
 }
 
@@ -218,6 +263,8 @@ bool Lyrics3::doLoad(fio::File& file, bool hasId3v1)
 {
     m_hasId3v1 = hasId3v1;
     m_onDisk = Sums();
+    m_pieces.clear();
+    m_lengthened = {};
     const int64_t length = file.length();
     if (length < (hasId3v1 ? Id3v1Len : 0) + BeginLen + 1 + EndLen)
         return false;
@@ -244,8 +291,8 @@ bool Lyrics3::doLoad(fio::File& file, bool hasId3v1)
     else
     {
         block.resize(block.size() - SizeLen - EndLen);   // the fields
-        if (!parseFields(block))
-            return false;
+        parseFields(block, true);
+        m_onDisk.fields = true;
     }
     m_size = static_cast<int32_t>(endPos - begin + EndLen);
     m_onDisk.block = sum;
@@ -253,32 +300,27 @@ bool Lyrics3::doLoad(fio::File& file, bool hasId3v1)
     return true;
 }
 
-bool Lyrics3::parseFields(const std::string& bytes)
+void Lyrics3::parseFields(const std::string& bytes, bool take)
 {
     const size_t len = bytes.size();
     size_t pos = BeginLen;
-    if (len >= BeginLen + 3 && bytes.compare(BeginLen, 3, "IND") == 0)
-    {
-        long long n = 0;
-        if (!ParseNumber(bytes, BeginLen + 3, 5, n) || n < 1)
-            return false;
-        if (static_cast<unsigned long long>(n) > len - (BeginLen + 8))
-            return false;
-        pos = BeginLen + 8 + static_cast<size_t>(n);
-    }
     while (pos + 8 < len)
     {
         const std::string id = bytes.substr(pos, 3);
         long long n = 0;
-        if (!ParseNumber(bytes, pos + 3, 5, n) || n < 0 || n > MaxFieldSize)
-            return false;
+        if (!ParseNumber(bytes, pos + 3, 5, n) || n < 0 || n > MaxFieldSize ||
+            (pos == static_cast<size_t>(BeginLen) && id == "IND" && n < 1))
+            break;
         const size_t start = pos + 8;
         if (static_cast<size_t>(n) > len - start)
-            return false;
-        takeField(id, Latin1ToString(bytes.data() + start, static_cast<size_t>(n)));
+            break;
+        m_pieces.push_back({id, bytes.substr(pos, 8 + static_cast<size_t>(n))});
+        if (take)
+            takeField(id, Latin1ToString(bytes.data() + start, static_cast<size_t>(n)));
         pos = start + static_cast<size_t>(n);
     }
-    return true;
+    if (pos < len)
+        m_pieces.push_back({std::string(), bytes.substr(pos)});
 }
 
 void Lyrics3::takeField(const std::string& id, const wxString& value)
@@ -340,19 +382,43 @@ void Lyrics3::parseImgs(const wxString& value)
 
 void Lyrics3::toView(Id3v1TagView& view)
 {
-    auto extend = [&view](MP3FieldCode code, const wxString& full) {
-        if (!full.empty() && full.StartsWith(view.getField(code)))
-            view.setField(code, full);
-    };
-    extend(MP3FieldCode::Album, m_extAlbum);
-    extend(MP3FieldCode::Artist, m_extArtist);
-    extend(MP3FieldCode::Title, m_extTitle);
-    extend(MP3FieldCode::Comment, m_info);
+    const wxString* full[] = {&m_extTitle, &m_extArtist, &m_extAlbum, &m_info};
+    for (size_t i = 0; i < m_lengthened.size(); ++i)
+    {
+        const MP3FieldCode code = LengthenedFields[i].code;
+        m_lengthened[i] = !full[i]->empty() && *full[i] != view.getField(code) && full[i]->StartsWith(view.getField(code));
+        m_shortTexts[i] = m_lengthened[i] ? view.getField(code) : wxString();
+        if (m_lengthened[i])
+            view.setField(code, *full[i]);
+    }
     view.setField(MP3FieldCode::Writer, m_author);
     view.setField(MP3FieldCode::Lyrics,
                   m_lyric.isOk() && !m_lyric.text().empty() ? wxString(wxS("1")) : wxString());
     view.setField(MP3FieldCode::Art, m_covers.empty() ? wxString() : wxString(wxS("1")));
-    m_onDisk.values = valuesSum(view);
+    m_onDisk.items = itemSums(view);
+}
+
+bool Lyrics3::keepId3v1Texts(Id3v1TagView& view) const
+{
+    if (!m_onDisk.known)
+        return false;
+    const Item items[] = {TitleItem, ArtistItem, AlbumItem, CommentItem};
+    Id3v1TagView kept = view;
+    bool any = false;
+    for (size_t i = 0; i < m_lengthened.size(); ++i)
+    {
+        const MP3FieldCode code = LengthenedFields[i].code;
+        if (m_lengthened[i] && SumOfText(view.getField(code)) == m_onDisk.items[items[i]])
+        {
+            kept.setField(code, m_shortTexts[i]);
+            any = true;
+        }
+    }
+    // An ID3v1 tag that would be written empty takes the full texts.
+    if (!any || kept.allEmpty())
+        return false;
+    view = kept;
+    return true;
 }
 
 // --- writing ---
@@ -364,27 +430,6 @@ void Lyrics3::fromView(const Id3v1TagView& view)
     m_extTitle = view.getField(MP3FieldCode::Title);
     m_info = view.getField(MP3FieldCode::Comment);
     m_author = view.getField(MP3FieldCode::Writer);
-}
-
-void Lyrics3::dropShortFields()
-{
-    // What the ID3v1 tag holds whole need not be repeated here.
-    if (m_extAlbum.length() <= 30)
-        m_extAlbum.clear();
-    if (m_extArtist.length() <= 30)
-        m_extArtist.clear();
-    if (m_extTitle.length() <= 30)
-        m_extTitle.clear();
-    if (m_info.length() > static_cast<size_t>(MaxFieldSize))
-        m_info.Truncate(MaxFieldSize);
-    if (m_info.length() <= 28)
-        m_info.clear();
-}
-
-bool Lyrics3::hasContent() const
-{
-    return (m_lyric.isOk() && !m_lyric.text().empty()) || !m_extAlbum.empty() || !m_extArtist.empty() ||
-           !m_extTitle.empty() || !m_author.empty() || !m_info.empty() || !m_covers.empty();
 }
 
 wxString Lyrics3::packImgs() const
@@ -399,79 +444,141 @@ wxString Lyrics3::packImgs() const
     return value;
 }
 
-uint64_t Lyrics3::valuesSum(const Id3v1TagView& view) const
+const wxString& Lyrics3::text(Item item, wxString& scratch) const
 {
-    // Each text with its length before it, so that no two lists give the same bytes.
-    std::vector<uint32_t> all;
-    const auto add = [&all](const wxString& text) {
-        all.push_back(static_cast<uint32_t>(text.length()));
-        for (wxUniChar c : text)
-            all.push_back(c.GetValue());
-    };
-    for (MP3FieldCode code : {MP3FieldCode::Title, MP3FieldCode::Artist, MP3FieldCode::Album, MP3FieldCode::Comment,
-                              MP3FieldCode::Writer})
-        add(view.getField(code));
-    add(m_lyric.isOk() ? m_lyric.text() : wxString());
-    add(packImgs());
-    return SumOf(all.data(), all.size() * sizeof(uint32_t));
+    switch (item)
+    {
+    case LyricsItem:
+        return m_lyric.isOk() ? m_lyric.text() : scratch;
+    case AlbumItem:
+        return m_extAlbum;
+    case ArtistItem:
+        return m_extArtist;
+    case TitleItem:
+        return m_extTitle;
+    case WriterItem:
+        return m_author;
+    case CommentItem:
+        return m_info;
+    case ImagesItem:
+    case ItemCount:
+        break;
+    }
+    scratch = packImgs();
+    return scratch;
 }
 
-std::string Lyrics3::pack() const
+Lyrics3::ItemSums Lyrics3::itemSums(const Id3v1TagView& view) const
 {
-    struct Field
-    {
-        const char* id;
-        wxString value;
-    };
-    std::vector<Field> fields;
-    if (m_lyric.isOk() && !m_lyric.text().empty())
-        fields.push_back({"LYR", m_lyric.text()});
-    fields.push_back({"EAL", m_extAlbum});
-    fields.push_back({"EAR", m_extArtist});
-    fields.push_back({"ETT", m_extTitle});
-    fields.push_back({"AUT", m_author});
-    fields.push_back({"INF", m_info});
-    fields.push_back({"IMG", packImgs()});
+    ItemSums sums;
+    wxString scratch;
+    sums[LyricsItem] = SumOfText(text(LyricsItem, scratch));
+    sums[AlbumItem] = SumOfText(view.getField(MP3FieldCode::Album));
+    sums[ArtistItem] = SumOfText(view.getField(MP3FieldCode::Artist));
+    sums[TitleItem] = SumOfText(view.getField(MP3FieldCode::Title));
+    sums[WriterItem] = SumOfText(view.getField(MP3FieldCode::Writer));
+    sums[CommentItem] = SumOfText(view.getField(MP3FieldCode::Comment));
+    sums[ImagesItem] = SumOfText(packImgs());
+    return sums;
+}
 
-    const size_t fixed = BeginLen + 10 + SizeLen + EndLen;   // markers, IND field and size
-    std::string body;
-    bool lyricsWritten = false;
-    for (const Field& f : fields)
+bool Lyrics3::packFields(std::string& block) const
+{
+    const bool keep = m_onDisk.known && m_onDisk.fields;
+    std::vector<Piece> pieces;
+    if (keep)
+        pieces = m_pieces;
+    if (pieces.empty())
+        pieces.push_back({"IND", "IND0000200"});
+    // New fields go after the last field, before bytes that read as no field.
+    size_t end = pieces.size();
+    if (pieces.back().id.empty())
+        --end;
+    size_t total = BeginLen;
+    for (const Piece& p : pieces)
+        total += p.bytes.size();
+
+    bool lyricsChanged = false;
+    for (int i = 0; i < ItemCount; ++i)
     {
-        if (f.value.empty())
+        const Item item = static_cast<Item>(i);
+        wxString scratch;
+        const wxString& full = text(item, scratch);
+        if (keep && SumOfText(full) == m_onDisk.items[item])
+            continue;
+        const char* id = ItemFields[item].id;
+        if (item == LyricsItem)
+            lyricsChanged = true;
+        // The old fields of a changed text go; the new one takes the first one's place.
+        size_t at = end;
+        for (size_t k = pieces.size(); k-- > 0;)
+        {
+            if (pieces[k].id != id)
+                continue;
+            total -= pieces[k].bytes.size();
+            pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+            at = k;
+            --end;
+        }
+        const wxString& value =
+            item == CommentItem && full.length() > static_cast<size_t>(MaxFieldSize) ? scratch = full.Left(MaxFieldSize)
+                                                                                     : full;
+        // What the ID3v1 tag holds whole need not be repeated here.
+        if (value.empty() || value.length() <= ItemFields[item].id3v1Holds)
             continue;
         std::string bytes;
-        if (!StringToLatin1(f.value, bytes))
+        if (!StringToLatin1(value, bytes))
         {
-            SaveNotes::Note(SaveNote::Lyrics3Not8Bit, {f.id});
+            SaveNotes::Note(SaveNote::Lyrics3Not8Bit, {id});
             continue;
         }
         if (bytes.size() > static_cast<size_t>(MaxFieldSize))
         {
-            SaveNotes::Note(SaveNote::Lyrics3TooLong, {f.id});
+            SaveNotes::Note(SaveNote::Lyrics3TooLong, {id});
             continue;
         }
-        if (BeginLen + 10 + body.size() + 8 + bytes.size() > static_cast<size_t>(MaxBlockSize))
+        if (total + 8 + bytes.size() > static_cast<size_t>(MaxBlockSize))
         {
-            SaveNotes::Note(SaveNote::Lyrics3BlockFull, {f.id});
+            SaveNotes::Note(SaveNote::Lyrics3BlockFull, {id});
             continue;
         }
-        body += f.id;
-        body += Digits(static_cast<long long>(bytes.size()), 5);
-        body += bytes;
-        if (std::strcmp(f.id, "LYR") == 0)
-            lyricsWritten = true;
+        std::string field = id + Digits(static_cast<long long>(bytes.size()), 5);
+        field += bytes;
+        total += field.size();
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at), Piece{id, std::move(field)});
+        ++end;
+    }
+    // The IND flags follow the lyrics.
+    if (lyricsChanged && pieces.front().id == "IND")
+    {
+        std::string& ind = pieces.front().bytes;
+        bool lyrics = false;
+        for (const Piece& p : pieces)
+            lyrics = lyrics || p.id == "LYR";
+        if (ind.size() > 8)
+            ind[8] = lyrics ? '1' : '0';
+        if (ind.size() > 9)
+            ind[9] = lyrics && HasLyricsTimeStamp(m_lyric.text()) ? '1' : '0';
     }
 
-    std::string block;
-    block.reserve(fixed + body.size());
+    block.clear();
+    block.reserve(total + SizeLen + EndLen);
     block += BeginMarker;
-    block += "IND00002";
-    block += lyricsWritten ? '1' : '0';
-    block += lyricsWritten && HasLyricsTimeStamp(m_lyric.text()) ? '1' : '0';
-    block += body;
+    bool fields = false;
+    for (const Piece& p : pieces)
+    {
+        block += p.bytes;
+        fields = fields || p.id != "IND";
+    }
     block += Digits(static_cast<long long>(block.size()), 6);
     block += EndV2;
+    return fields;
+}
+
+std::string Lyrics3::pack() const
+{
+    std::string block;
+    packFields(block);
     return block;
 }
 
@@ -506,7 +613,7 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
             cut = begin;
             // Nothing in it changed: another program's block stays as it wrote it
             // (fields of its own, texts that the ID3v1 tag holds too, version 1).
-            if (m_onDisk.known && valuesSum(view) == m_onDisk.values && SumOf(old.data(), old.size()) == m_onDisk.block)
+            if (m_onDisk.known && itemSums(view) == m_onDisk.items && SumOf(old.data(), old.size()) == m_onDisk.block)
             {
                 block.swap(old);
                 return true;
@@ -515,17 +622,27 @@ bool Lyrics3::plan(const Id3v1TagView& view, fio::File& file, int64_t& cut, std:
     }
 
     fromView(view);
-    dropShortFields();
-    block = hasContent() ? pack() : std::string();
+    if (!packFields(block))
+        block.clear();
     return true;
 }
 
 void Lyrics3::setStored(const Id3v1TagView& view, const char* block, size_t n)
 {
     m_size = static_cast<int32_t>(n);
-    m_onDisk = Sums();
-    if (n > 0)
-        m_onDisk = Sums{true, SumOf(block, n), valuesSum(view)};
+    const ItemSums items = itemSums(view);
+    // A text that changed is no longer one the block lengthened.
+    const Item lengthened[] = {TitleItem, ArtistItem, AlbumItem, CommentItem};
+    for (size_t i = 0; i < m_lengthened.size(); ++i)
+        if (!m_onDisk.known || items[lengthened[i]] != m_onDisk.items[lengthened[i]])
+            m_lengthened[i] = false;
+    m_onDisk = Sums{true, true, SumOf(block, n), items};
+    m_pieces.clear();
+    const std::string bytes(block, n);
+    if (n >= static_cast<size_t>(BeginLen + SizeLen + EndLen) && bytes.compare(n - EndLen, EndLen, EndV2) == 0)
+        parseFields(bytes.substr(0, n - SizeLen - EndLen), false);
+    else if (n > 0)
+        m_onDisk.fields = false;   // a version 1 block kept as it was
 }
 
 bool Lyrics3::store(const Id3v1TagView& view, fio::File& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@ class Id3v1TagView;
 
 // The Lyrics3 block in front of the ID3v1 tag: reads versions 1 and 2, writes version 2.
 // It carries the Writer, one lyric, linked pictures and the full-length Title, Artist,
-// Album and Comment of the ID3v1 side.
+// Album and Comment of the ID3v1 side. A version 2 block read or written keeps its
+// fields as bytes: a save rewrites only the fields of values that changed (and the
+// IND flags with the lyrics), and keeps the others, fields of unknown ids and bytes
+// after the last field that read as no field.
 class Lyrics3 : public MemorySize
 {
 public:
@@ -51,6 +55,8 @@ public:
     int64_t memSize() const override;
 
     // Looks for a block before the ID3v1 tag (or at the end of the file) and reads it.
+    // A version 2 block whose fields are damaged from some byte on is read up to
+    // there; the rest is kept as it is.
     bool doLoad(fio::File& file, bool hasId3v1);
     // Puts the values of a read block into the ID3v1 fields, and remembers them: a
     // save that changed none of them keeps the block byte for byte.
@@ -70,8 +76,14 @@ public:
     const wxString& failure() const { return m_failure; }
     // After a write of the block planned for the view (`n` bytes; none: no block).
     void setStored(const Id3v1TagView& view, const char* block, size_t n);
+    // Puts back into `view` (the view the ID3v1 tag is to be written from) the ID3v1
+    // tag's own text of each field that this block lengthened at its read and that
+    // has not changed since, so that the ID3v1 tag keeps it. True when it did.
+    bool keepId3v1Texts(Id3v1TagView& view) const;
 
-    // The version 2 block for the current values (empty text fields left out).
+    // The version 2 block for the current texts: the fields read or last written,
+    // with those of changed values written anew (short texts and empty ones left
+    // out); all written anew when there are none.
     std::string pack() const;
 
     // Where the version 2 end marker in front of the ID3v1 tag (or at the end of the
@@ -100,16 +112,42 @@ private:
     static Found findV2Begin(fio::File& file, int64_t endPos, int64_t& begin, std::string& block,
                              wxString* why = nullptr);
 
-    bool parseFields(const std::string& bytes);
+    // What a version 2 block is written from, in the order new fields are written.
+    enum Item
+    {
+        LyricsItem,
+        AlbumItem,
+        ArtistItem,
+        TitleItem,
+        WriterItem,
+        CommentItem,
+        ImagesItem,
+        ItemCount
+    };
+    using ItemSums = std::array<uint64_t, ItemCount>;
+    // One field of a version 2 block with its id and size; an empty id: the bytes
+    // from the first that read as no field to the end of the fields.
+    struct Piece
+    {
+        std::string id;
+        std::string bytes;
+    };
+
+    // Splits the fields (after "LYRICSBEGIN") into m_pieces; `take`: and reads them.
+    void parseFields(const std::string& bytes, bool take);
     void takeField(const std::string& id, const wxString& value);
     void parseImgs(const wxString& value);
     void fromView(const Id3v1TagView& view);
-    void dropShortFields();
-    bool hasContent() const;
     wxString packImgs() const;
-    // A sum of what the block is written from: the view's texts of its fields, the
-    // lyrics and the linked pictures.
-    uint64_t valuesSum(const Id3v1TagView& view) const;
+    // The text of an item: the five texts as fromView took them, the lyrics, the
+    // links (made in `scratch`, which also stands for no lyrics).
+    const wxString& text(Item item, wxString& scratch) const;
+    // The sums of the texts the block is written from: the view's for its fields,
+    // the lyrics and the linked pictures.
+    ItemSums itemSums(const Id3v1TagView& view) const;
+    // The block's fields for the current texts (see pack); false when it holds
+    // none but IND.
+    bool packFields(std::string& block) const;
 
     wxString m_failure;
     bool m_loaded = false;
@@ -123,15 +161,23 @@ private:
     wxString m_author;
     wxString m_info;
     std::vector<Cover> m_covers;
-    // The block on disk (the one read or last written) and the values it was read
-    // into or written from, by their sums.
+    // The fields of the version 2 block read or last written.
+    std::vector<Piece> m_pieces;
+    // The block on disk (the one read or last written) and the texts it was read
+    // into or written from, by their sums. `fields`: m_pieces are that block's, and
+    // a text whose sum is unchanged keeps its field.
     struct Sums
     {
         bool known = false;
+        bool fields = false;
         uint64_t block = 0;
-        uint64_t values = 0;
+        ItemSums items{};
     };
     Sums m_onDisk;
+    // The ID3v1 tag's own Title, Artist, Album and Comment where the block lengthened
+    // them at its read (empty where it did not).
+    std::array<wxString, 4> m_shortTexts;
+    std::array<bool, 4> m_lengthened{};
 };
 
 // True when the text holds a time stamp such as [01:23].

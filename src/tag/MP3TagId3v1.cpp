@@ -64,7 +64,9 @@ bool MP3TagId3v1::plan(fio::File& file, Id3v1WritePlan& out)
     // A file that never had either block gets no empty ID3v1 tag: only the
     // removal of a tag that was there writes one with the Comment " ".
     const bool forced = hasId3v1 || !block.empty() || out.cut != length;
-    const std::string tag = Id3v1TagParser::BlockFor(m_view, forced);
+    // Texts the block lengthened and the user left stay in the ID3v1 tag as it held them.
+    Id3v1TagView kept = m_view;
+    const std::string tag = Id3v1TagParser::BlockFor(m_lyrics3.keepId3v1Texts(kept) ? kept : m_view, forced);
     out.lyrics3Size = static_cast<int>(block.size());
     out.id3v1Size = static_cast<int>(tag.size());
     out.newTail = block + tag;

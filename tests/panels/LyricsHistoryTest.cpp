@@ -96,3 +96,20 @@ TEST(LyricsHistory, UndoAndRedoAnswerTheTextTheyReach)
     EXPECT_EQ(wxS("Line 1"), h.redo());
     EXPECT_EQ(wxS("Line 1"), h.redo());
 }
+
+// A text set from the tag and the text a store takes are shared, not copied: a text
+// of millions of characters is stored without a copy.
+TEST(LyricsHistory, TextsFromAndForTheTagAreShared)
+{
+    const auto tagText = std::make_shared<const wxString>(wxS("words of the tag"));
+    LyricsHistory h;
+    h.reset(tagText);
+    EXPECT_EQ(tagText.get(), h.shared().get());
+    h.push(wxS("typed"));
+    const std::shared_ptr<const wxString> stored = h.shared();
+    h.push(wxS("typed more"));
+    EXPECT_EQ(wxS("typed"), *stored);   // a state is never changed in place
+    EXPECT_EQ(wxS("words of the tag|typed|[typed more]"), wxString::FromUTF8(HistoryLayout(h)));
+    h.reset(std::shared_ptr<const wxString>());
+    EXPECT_EQ(wxString(), h.current());
+}

@@ -41,3 +41,28 @@ private:
     std::unique_ptr<ChildProcess> m_passthrough;
     std::string m_why;
 };
+
+// A small FAT disk, made at test time (mkfs.fat) and mounted with fusefat (run by
+// the test in the foreground): a case-insensitive FUSE disk that gives each
+// spelling of a name an inode of its own. Unmounted, and fusefat ended, however
+// the test ends.
+class FatMount
+{
+public:
+    FatMount();
+    ~FatMount();
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+
+    // Why there is no mount (no /dev/fuse, no mkfs.fat or fusefat, the mount
+    // refused); empty when the disk is mounted.
+    const std::string& unavailable() const { return m_why; }
+    const wxString& path() const { return m_mounted; }
+    wxString file(const wxString& name) const { return m_mounted + wxS("/") + name; }
+
+private:
+    TempDir m_dir;
+    wxString m_mounted;
+    std::unique_ptr<ChildProcess> m_fusefat;
+    std::string m_why;
+};

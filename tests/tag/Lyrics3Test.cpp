@@ -62,6 +62,7 @@ TEST(Lyrics3Read, BlocksOfBothVersions)
         int version;
         int size;
         std::string lyrics;   // text when read
+        bool lyric = true;    // a lyric read (empty: a lyric with no text)
     };
     const std::string x5100(5100, 'x');
     const Case cases[] = {
@@ -77,7 +78,8 @@ TEST(Lyrics3Read, BlocksOfBothVersions)
         {"v2_size_before_start.mp3", true, false, 2, 0, ""},
         {"v2_size_too_small.mp3", true, false, 2, 0, ""},
         {"v2_no_begin.mp3", true, false, 2, 0, ""},
-        {"v2_ind_zero.mp3", true, false, 2, 0, ""},
+        // An IND field of no bytes reads as no field: the block is kept as it is.
+        {"v2_ind_zero.mp3", true, true, 2, 22 + 23, "", false},
     };
     for (const Case& c : cases)
     {
@@ -88,7 +90,7 @@ TEST(Lyrics3Read, BlocksOfBothVersions)
         EXPECT_EQ(c.read, block.doLoad(f, c.id3v1)) << c.file;
         EXPECT_EQ(c.version, block.version()) << c.file;
         EXPECT_EQ(c.size, block.size()) << c.file;
-        if (c.read)
+        if (c.read && c.lyric)
         {
             ASSERT_TRUE(block.lyric().isOk()) << c.file;
             EXPECT_EQ(Latin1ToString(c.lyrics), block.lyric().text()) << c.file;
@@ -148,21 +150,23 @@ TEST(Lyrics3Read, Version2FieldsPicturesAndView)
 
 TEST(Lyrics3Read, DamagedFieldsAndImageLines)
 {
+    // The fields before the damage are read; the block is read whole (its size).
+    for (const char* name : {"v2_field_overrun.mp3", "v2_field_size_bad.mp3", "v2_junk_after_fields.mp3"})
     {
         fio::File f;
-        ASSERT_TRUE(f.open(FixturePath(wxS("lyrics3/v2_field_overrun.mp3")), fio::File::Read));
+        ASSERT_TRUE(f.open(FixturePath(wxS("lyrics3/") + wxString::FromAscii(name)), fio::File::Read));
         Lyrics3 block;
-        EXPECT_FALSE(block.doLoad(f, true));
-        EXPECT_EQ(wxS("Writer"), block.author());   // fields before the damage stay
-        EXPECT_EQ(wxS("A Title Much Longer Than Thirty Characters"), block.extTitle());
-        EXPECT_TRUE(block.extArtist().empty());
-    }
-    {
-        fio::File f;
-        ASSERT_TRUE(f.open(FixturePath(wxS("lyrics3/v2_field_size_bad.mp3")), fio::File::Read));
-        Lyrics3 block;
-        EXPECT_FALSE(block.doLoad(f, true));
-        EXPECT_EQ(wxS("Writer"), block.author());
+        EXPECT_TRUE(block.doLoad(f, true)) << name;
+        EXPECT_EQ(static_cast<int>(Fixture(name).size()) - 300 - 128, block.size()) << name;
+        if (std::string(name) == "v2_junk_after_fields.mp3")
+        {
+            EXPECT_EQ(wxS("J. Writer"), block.author());
+            EXPECT_EQ(wxS("A comment that is longer than twenty-eight bytes"), block.info());
+            EXPECT_EQ(Latin1ToString(FullLyrics), block.lyric().text());
+            continue;
+        }
+        EXPECT_EQ(wxS("Writer"), block.author()) << name;
+        EXPECT_TRUE(block.extArtist().empty()) << name;
     }
     {
         fio::File f;
@@ -613,4 +617,117 @@ TEST(Lyrics3Save, ATagCopiedFromAnotherFileWritesItsBlock)
     EXPECT_EQ(wxS("An Album Name Beyond The ID3v1 Field"), back.getField(MP3FieldCode::Album));
     ASSERT_EQ(1, back.chooseTag(Id3v1Tag)->lyricsCount());
     EXPECT_EQ(Latin1ToString(FullLyrics), back.getLyric(0, Id3v1Tag).text());
+}
+
+namespace
+{
+std::string Field(const char* id, const std::string& value)
+{
+    char size[8];
+    std::snprintf(size, sizeof size, "%05zu", value.size());
+    return id + std::string(size) + value;
+}
+
+std::string V2(const std::vector<std::string>& fields)
+{
+    std::string block = "LYRICSBEGIN";
+    for (const std::string& f : fields)
+        block += f;
+    char size[8];
+    std::snprintf(size, sizeof size, "%06zu", block.size());
+    return block + size + "LYRICS200";
+}
+} // namespace
+
+// A save of one text rewrites the field that holds it (or drops it, where the ID3v1
+// tag holds it whole) and keeps every other field byte for byte in its place: IND
+// (whose flags change with the lyrics only), unknown ids, bytes after the last field
+// that read as no field; a text the block lengthened stays as the ID3v1 tag held it.
+TEST(Lyrics3Save, AChangedTextRewritesItsFieldAloneAndKeepsTheRest)
+{
+    const std::string lyrics = FullLyrics;
+    const std::string comment = "A comment that is longer than twenty-eight bytes";
+    const std::string newTitle = "A new title that is longer than thirty";
+    const std::string imgs =
+        "cover.jpg||Front cover||[00:00]\r\n../art/back.png||Back||\r\nhttp://example.org/x.gif||||[01:00]\r\n";
+    const struct
+    {
+        const char* name;
+        const char* fixture;
+        TagMode mode;
+        MP3FieldCode code;   // Lyrics: a lyric added
+        std::string value;
+        std::string block;   // after the save
+    } cases[] = {
+        {"no lyrics, beside APEv2, artist saved", "v2_no_lyrics_ape.mp3", CommonTag, MP3FieldCode::Artist,
+         "New artist", V2({Field("IND", "00"), Field("EAL", "Album of the block"), Field("ETT", "Old title")})},
+        {"no lyrics, beside APEv2, lyrics added", "v2_no_lyrics_ape.mp3", Id3v1Tag, MP3FieldCode::Lyrics,
+         "[00:01]la", V2({Field("IND", "11"), Field("EAL", "Album of the block"), Field("EAR", "Artist"),
+                          Field("ETT", "Old title"), Field("LYR", "[00:01]la")})},
+        {"an unknown field, title saved", "v2.mp3", Id3v1Tag, MP3FieldCode::Title, newTitle,
+         V2({Field("IND", "11"), Field("LYR", lyrics), Field("INF", comment), Field("AUT", "J. Writer"),
+             Field("EAL", "An Album Name Beyond The ID3v1 Field"), Field("EAR", "An Artist Whose Name Exceeds Thirty"),
+             Field("ETT", newTitle), Field("XYZ", "unknown field"), Field("IMG", imgs)})},
+        {"bytes after the last field, title saved", "v2_junk_after_fields.mp3", Id3v1Tag, MP3FieldCode::Title,
+         newTitle, V2({Field("IND", "11"), Field("LYR", lyrics), Field("INF", comment), Field("AUT", "J. Writer"),
+                       Field("ETT", newTitle), "\r\nno field here"})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("saved.mp3"));
+        const std::string before = Fixture(c.fixture);
+        ASSERT_TRUE(WriteAll(path, before));
+        MP3File f(c.mode);
+        ASSERT_TRUE(f.load(path));
+        // What the block holds is shown, also where bytes after its fields read as no field.
+        EXPECT_EQ(Latin1ToString(c.fixture == std::string("v2_no_lyrics_ape.mp3") ? "" : "J. Writer"),
+                  f.getField(MP3FieldCode::Writer));
+        if (c.code == MP3FieldCode::Lyrics)
+        {
+            Lyric lyric;
+            lyric.setText(wxString::FromAscii(c.value.c_str()));
+            f.chooseTag(Id3v1Tag)->addLyric(lyric);
+            f.setModified(true);
+        }
+        else
+        {
+            f.setField(c.code, Latin1ToString(c.value));
+        }
+        ASSERT_TRUE(f.save()) << f.lastFailure().text().utf8_string();
+        EXPECT_TRUE(f.takeSaveNotes().empty());
+
+        const std::string after = ReadAll(path);
+        const size_t at = after.rfind("LYRICSBEGIN");
+        ASSERT_NE(std::string::npos, at);
+        EXPECT_EQ(c.block, after.substr(at, after.size() - 128 - at));
+        // The bytes before the block other than the ID3v2 tag (the audio, an APEv2 tag) stay.
+        const size_t oldAt = before.rfind("LYRICSBEGIN");
+        EXPECT_EQ(before.substr(oldAt - 300, 300), after.substr(at - 300, 300));
+        EXPECT_EQ(before.substr(before.size() - 128 + 63, 30), after.substr(after.size() - 128 + 63, 30))
+            << "the ID3v1 album";
+
+        MP3File back(Id3v1Tag);
+        ASSERT_TRUE(back.load(path));
+        if (c.code != MP3FieldCode::Lyrics)
+        {
+            EXPECT_EQ(Latin1ToString(c.value), back.getField(c.code));
+        }
+        EXPECT_EQ(f.getField(MP3FieldCode::Album), back.getField(MP3FieldCode::Album));
+        EXPECT_EQ(f.getField(MP3FieldCode::Comment), back.getField(MP3FieldCode::Comment));
+        EXPECT_EQ(f.getField(MP3FieldCode::Writer), back.getField(MP3FieldCode::Writer));
+        if (c.fixture == std::string("v2_no_lyrics_ape.mp3"))
+        {
+            EXPECT_EQ(c.mode == CommonTag ? "Ape title|Ape artist|New artist" : "Ape title|Ape artist|Artist",
+                      PythonLine(R"(
+import sys
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3
+ape = APEv2(sys.argv[1])
+print("|".join([str(ape["Title"]), str(ape["Artist"]), str(ID3(sys.argv[1])["TPE1"])]))
+)",
+                                 {std::string(path.utf8_str())}));
+        }
+    }
 }

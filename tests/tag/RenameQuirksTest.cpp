@@ -139,6 +139,36 @@ TEST(RenameQuirks, SaveRenamesOnEveryDisk)
         }
 }
 
+// On a FAT disk through fusefat, which finds the file under any letter case of its
+// name with an inode of its own for each spelling, a change of letter case alone is
+// free and a save makes it; a name another file holds in another case stays refused.
+TEST(RenameQuirks, CaseChangeOnFusefat)
+{
+    FatMount fat;
+    if (!fat.unavailable().empty())
+        GTEST_SKIP() << "no FAT disk through FUSE: " << fat.unavailable();
+    const std::string original = ReadAll(FixturePath(wxS("id3v23.mp3")));
+    ASSERT_TRUE(WriteAll(fat.file(wxS("a.mp3")), original));
+    ASSERT_TRUE(WriteAll(fat.file(wxS("other.mp3")), "other"));
+    EXPECT_TRUE(fio::CanRenameNoReplace(fat.file(wxS("a.mp3")), fat.file(wxS("A.MP3"))));
+
+    MP3File f(CommonTag);
+    ASSERT_TRUE(f.load(fat.file(wxS("a.mp3")), fat.path()));
+    f.setField(MP3FieldCode::Filename, wxS("A.MP3"));
+    f.setField(MP3FieldCode::Title, wxS("Renamed"));
+    ASSERT_TRUE(f.save()) << f.lastFailure().text();
+    EXPECT_EQ(Names({L"A.MP3", L"other.mp3"}), FolderNames(fat.path()));
+    MP3File again(CommonTag);
+    ASSERT_TRUE(again.load(fat.file(wxS("A.MP3")), fat.path()));
+    EXPECT_EQ(wxS("Renamed"), again.getField(MP3FieldCode::Title));
+
+    EXPECT_FALSE(fio::CanRenameNoReplace(fat.file(wxS("A.MP3")), fat.file(wxS("OTHER.mp3"))));
+    EXPECT_FALSE(fio::RenameNoReplace(fat.file(wxS("A.MP3")), fat.file(wxS("OTHER.mp3"))));
+    EXPECT_EQ(EEXIST, fio::LastError());
+    EXPECT_EQ(Names({L"A.MP3", L"other.mp3"}), FolderNames(fat.path()));
+    EXPECT_EQ("other", ReadAll(fat.file(wxS("other.mp3"))));
+}
+
 // A rename that fails after the tags were written keeps the wanted name in the
 // Filename field and the file modified, so that the next save renames it.
 TEST(RenameQuirks, FailedRenameKeepsTheWantedName)

@@ -44,7 +44,9 @@ const PaneCommand<LyricsCtrl> LyricsCtrl::kCommands[] = {
     // The command announces the Lyrics field, which sets the text from the tag again.
     {ID_Tool_LyricsApply, ID_Tool_LyricsApply,
      [](LyricsCtrl& p, int) {
-         return p.m_text->IsModified() ? OnFile<CommandLyricsEdit>(p.m_file, EntryText(p.m_text)) : nullptr;
+         // The history holds the text after each change: sharing it saves reading
+         // (and copying) millions of characters.
+         return p.m_text->IsModified() ? OnFile<CommandLyricsEdit>(p.m_file, p.m_history.shared()) : nullptr;
      },
      [](const LyricsCtrl& p) { return p.m_file && p.m_text->IsModified(); }},
     {ID_Tool_LyricsUndo, ID_Tool_LyricsUndo,
@@ -193,14 +195,19 @@ void LyricsCtrl::reload()
 {
     if (!m_file)
         return;
-    m_text->Freeze();
-    applyAlignment();
     // The tag's text is shared, not copied.
     m_loaded = hasLyrics(CurrentTag) ? m_file->getLyric(0, CurrentTag).clone() : Lyric();
-    showText(m_loaded.text());
+    // The text just stored from the pane is shown already: setting millions of
+    // characters again would hold the window for seconds.
+    if (m_history.current() != m_loaded.text())
+    {
+        m_text->Freeze();
+        applyAlignment();
+        showText(m_loaded.text());
+        m_text->Thaw();
+    }
     m_text->DiscardEdits();
-    m_history.reset(m_loaded.text());
-    m_text->Thaw();
+    m_history.reset(m_loaded.sharedText());
 }
 
 void LyricsCtrl::onFieldChanged(MP3FieldCode code)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <wx/string.h>
 
 // The undo and redo states of the lyrics text (the toolkit's text control keeps none on
@@ -18,6 +19,8 @@ public:
     explicit LyricsHistory(size_t maxStates = DefaultMaxStates, size_t maxChars = DefaultMaxChars);
 
     void reset(const wxString& text);
+    // The same with a text shared, not copied.
+    void reset(std::shared_ptr<const wxString> text);
     // The text after a change; a text equal to the current state adds nothing.
     void push(const wxString& text);
 
@@ -28,7 +31,9 @@ public:
     const wxString& undo();
     const wxString& redo();
 
-    const wxString& current() const { return m_states[m_pos]; }
+    const wxString& current() const { return *m_states[m_pos]; }
+    // The current text, shared: it is never changed.
+    const std::shared_ptr<const wxString>& shared() const { return m_states[m_pos]; }
     size_t count() const { return m_states.size(); }
     size_t chars() const { return m_chars; }
 
@@ -37,7 +42,7 @@ private:
 
     size_t m_maxStates;
     size_t m_maxChars;
-    std::deque<wxString> m_states;
+    std::deque<std::shared_ptr<const wxString>> m_states;
     size_t m_pos = 0;
     size_t m_chars = 0;
 };
