@@ -4,8 +4,11 @@
 #include <wx/debug.h>
 
 #include "core/DisplayText.h"
+#include "core/FileFailures.h"
 #include "core/Placeholders.h"
+#include "core/Prompter.h"
 #include "core/StringUtils.h"
+#include "core/TextBudget.h"
 #include "tag/FieldService.h"
 #include "tag/MP3File.h"
 
@@ -71,13 +74,17 @@ bool PatternValue(const PatternSource& source, int row, MP3FieldCode code, const
 } // namespace
 
 wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row, size_t valueLimit,
-                     bool* cut)
+                     bool* cut, MP3FieldCode* blank)
 {
     if (task.count() != 1)
         return wxString();
     for (MP3FieldCode code : task.m_requiredFields)
         if (TaskSource(changer, fnum, task.m_tagMode, 1).getField(code).empty())
+        {
+            if (blank)
+                *blank = code;
             return wxString();
+        }
     const TaskSource source(changer, fnum, task.m_tagMode, valueLimit);
     wxString name;
     const bool valid = PatternValue(source, row, MP3FieldCode::Filename, task.text(0), name);
@@ -208,12 +215,33 @@ CommandTaskRename::CommandTaskRename(FilesChanger& changer, std::unique_ptr<Task
     wxASSERT_MSG(m_rename.count() == 1, wxS("m_task->count() == 1"));
 }
 
+bool CommandTaskRename::execute()
+{
+    CommandTask::execute();
+    if (!m_leftOut.empty() && Prompter::Exists())
+        Prompter::Instance().message(
+            FileListMessage(wxString::Format(wxS("%s %s not renamed:"), GroupedNumber(int64_t(m_leftOut.size())),
+                                             m_leftOut.size() == 1 ? wxS("file was") : wxS("files were")),
+                            m_leftOut),
+            wxS("Rename files"), Prompter::Icon::Information);
+    m_leftOut.clear();
+    m_leftOut.shrink_to_fit();
+    return true;
+}
+
 void CommandTaskRename::saveState(int fnum)
 {
     m_pendingFnum = fnum;
-    m_pendingName = RenamedName(m_changer, fnum, m_rename, fnum + 1);
+    MP3FieldCode blank = MP3FieldCode::Marker;
+    m_pendingName = RenamedName(m_changer, fnum, m_rename, fnum + 1, wxString::npos, nullptr, &blank);
     if (m_pendingName.empty())
+    {
+        m_leftOut.push_back(ShownName(m_changer.file(fnum)->getField(MP3FieldCode::Filename)) + wxS(": ") +
+                            (blank != MP3FieldCode::Marker
+                                 ? wxString::Format(wxS("its %s field is blank"), blank.name())
+                                 : wxString(wxS("the pattern gives it no name"))));
         return;
+    }
     FileState s(fnum, 1);
     s.saveField(m_changer, MP3FieldCode::Filename, m_mode);
     m_state.add(s);

@@ -81,11 +81,14 @@ protected:
 
 // Renames files: the name pattern becomes the Filename field; the file is
 // renamed on disk when it is saved. A file with an empty required field, or
-// whose new name comes out empty, keeps its name and is not recorded.
+// whose new name comes out empty, keeps its name and is not recorded; execute
+// tells the user which files those were and why (caption "Rename files").
 class CommandTaskRename final : public CommandTask
 {
 public:
     CommandTaskRename(FilesChanger& changer, std::unique_ptr<TaskRename> task, SelFnums* sel);
+
+    bool execute() override;
 
 protected:
     void saveState(int fnum) override;
@@ -96,6 +99,8 @@ private:
     // The name computed while recording a file, used by the change that follows.
     int m_pendingFnum = -1;
     wxString m_pendingName;
+    // The files the walk left with their names, each with why (one line each).
+    std::vector<wxString> m_leftOut;
 };
 
 // The name a rename task gives a file, computed from the file as it is in the
@@ -103,9 +108,10 @@ private:
 // file keeps its name (a required field is empty, or the pattern expands to
 // nothing). The rename command writes it; the rename preview shows it, with each
 // field value cut to `valueLimit` characters (`cut` tells whether one was), so that
-// a name is not built from the whole of a megabyte title.
+// a name is not built from the whole of a megabyte title. `blank` gets the first
+// required field found empty (it is left as it is otherwise).
 wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row,
-                     size_t valueLimit = wxString::npos, bool* cut = nullptr);
+                     size_t valueLimit = wxString::npos, bool* cut = nullptr, MP3FieldCode* blank = nullptr);
 
 // The fields a fill task writes into a file and their final values, in pattern
 // order: the file name (without ".mp3") matched with `matcher`, each matched
