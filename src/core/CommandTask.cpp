@@ -99,7 +99,7 @@ wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& ta
 }
 
 std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, const TaskFillTag& task,
-                                     const PatternMatcher& matcher, bool onlyBlank)
+                                     const PatternMatcher& matcher, bool onlyBlank, size_t* keptFilled)
 {
     std::vector<TaskChange> out;
     if (task.count() != 1)
@@ -113,7 +113,11 @@ std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, cons
     for (TaskChange& item : matched)
     {
         if (onlyBlank && !source.getField(item.code).empty())
+        {
+            if (keptFilled)
+                ++*keptFilled;
             continue;
+        }
         if (!ValidAndTransformed(item.code, item.text))
             continue;
         item.text = ApplyReplacePair(item.text, task.m_replace);
@@ -277,10 +281,22 @@ std::vector<TaskChange> CommandTaskFillTag::items(int fnum) const
     return FillTagItems(m_changer, fnum, m_fill, *m_matcher, m_fill.m_onlyBlank);
 }
 
+bool CommandTaskFillTag::execute()
+{
+    CommandTask::execute();
+    if (!m_wrote && m_keptFilled != 0 && Prompter::Exists())
+        Prompter::Instance().message(
+            wxS("Nothing was changed: every field the file names give already has a value, and \"Overwrite only "
+                "blank fields\" is on. Turn it off to write over those values."),
+            wxS("Tags by filenames"), Prompter::Icon::Information);
+    return true;
+}
+
 void CommandTaskFillTag::saveState(int fnum)
 {
     m_pendingFnum = fnum;
-    m_pendingItems = items(fnum);
+    m_pendingItems = FillTagItems(m_changer, fnum, m_fill, *m_matcher, m_fill.m_onlyBlank, &m_keptFilled);
+    m_wrote = m_wrote || !m_pendingItems.empty();
     FileState s = emptySnapshot(fnum);
     for (const TaskChange& item : m_pendingItems)
         s.saveField(m_changer, item.code, m_mode);

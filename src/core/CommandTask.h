@@ -119,16 +119,22 @@ wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& ta
 // case applied. With `onlyBlank` a field that has a value in the task's tag mode
 // is left out; a value validation rejects is left out too. Nothing for a name that
 // does not match. The fill command writes these; the fill preview shows them.
+// `keptFilled` (when given) counts the values left out because their field has one.
 std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, const TaskFillTag& task,
-                                     const PatternMatcher& matcher, bool onlyBlank);
+                                     const PatternMatcher& matcher, bool onlyBlank, size_t* keptFilled = nullptr);
 
 // Fills tag fields from the file name (without ".mp3") matched against the
 // pattern. A name that does not match is recorded without fields and left alone.
+// When the names matched but every field they give has a value and only blank
+// fields are written, execute tells the user that nothing was changed and why
+// (caption "Tags by filenames").
 class CommandTaskFillTag final : public CommandTask
 {
 public:
     CommandTaskFillTag(FilesChanger& changer, std::unique_ptr<TaskFillTag> task, SelFnums* sel);
     ~CommandTaskFillTag() override;
+
+    bool execute() override;
 
 protected:
     void saveState(int fnum) override;
@@ -142,4 +148,7 @@ private:
     std::unique_ptr<PatternMatcher> m_matcher;
     int m_pendingFnum = -1;
     std::vector<TaskChange> m_pendingItems;
+    // What the walk wrote, and the values it left out as their fields had one.
+    bool m_wrote = false;
+    size_t m_keptFilled = 0;
 };
