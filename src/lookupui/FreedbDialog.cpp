@@ -238,6 +238,11 @@ void FreedbDialog::build()
         showServerTip();
         event.Skip();
     });
+    // Where a first-day user sets the servers: nowhere else in the window says it.
+    m_serversNote = new wxStaticText(m_top, wxID_ANY, wxS("Servers are set in the settings file, under [Lookup]."),
+                                     wxDefaultPosition, wxDefaultSize, 0, wxS("staticText"));
+    m_serversNote->Wrap(std::max(m_server->GetMinSize().x, m_server->GetBestSize().x));
+    m_serversNote->SetToolTip(SettingsFilePath(wxTheApp ? wxTheApp->GetAppName() : wxString()));
     auto* coverBox =
         new wxStaticBox(m_top, wxID_ANY, wxS("Cover art:"), wxDefaultPosition, wxDefaultSize, 0, wxS("groupBox"));
     m_cover = new wxStaticBitmap(coverBox, wxID_ANY, wxNullBitmap, wxDefaultPosition,
@@ -253,11 +258,6 @@ void FreedbDialog::build()
                         static_cast<wxWindow*>(m_cancel)})
         buttons->Add(b, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     buttons->Add(m_throbber, 0, wxALIGN_CENTER_HORIZONTAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
-    // Where a first-day user sets the servers: nowhere else in the window says it.
-    m_serversNote = new wxStaticText(m_top, wxID_ANY, wxS("Servers are set in the settings file, under [Lookup]."),
-                                     wxDefaultPosition, wxDefaultSize, 0, wxS("staticText"));
-    m_serversNote->Wrap(std::max(m_server->GetMinSize().x, m_server->GetBestSize().x));
-    m_serversNote->SetToolTip(SettingsFilePath(wxTheApp ? wxTheApp->GetAppName() : wxString()));
     auto* server = new wxBoxSizer(wxVERTICAL);
     server->Add(serverLabel, 0, wxLEFT | wxRIGHT | wxTOP, 5);
     server->Add(m_server, 0, wxEXPAND | wxALL, 5);
