@@ -4,8 +4,11 @@
 #include <wx/debug.h>
 
 #include "core/DisplayText.h"
+#include "core/FileFailures.h"
 #include "core/Placeholders.h"
+#include "core/Prompter.h"
 #include "core/StringUtils.h"
+#include "core/TextBudget.h"
 #include "tag/FieldService.h"
 #include "tag/MP3File.h"
 
@@ -71,13 +74,17 @@ bool PatternValue(const PatternSource& source, int row, MP3FieldCode code, const
 } // namespace
 
 wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row, size_t valueLimit,
-                     bool* cut)
+                     bool* cut, MP3FieldCode* blank)
 {
     if (task.count() != 1)
         return wxString();
     for (MP3FieldCode code : task.m_requiredFields)
         if (TaskSource(changer, fnum, task.m_tagMode, 1).getField(code).empty())
+        {
+            if (blank)
+                *blank = code;
             return wxString();
+        }
     const TaskSource source(changer, fnum, task.m_tagMode, valueLimit);
     wxString name;
     const bool valid = PatternValue(source, row, MP3FieldCode::Filename, task.text(0), name);
@@ -92,7 +99,7 @@ wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& ta
 }
 
 std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, const TaskFillTag& task,
-                                     const PatternMatcher& matcher, bool onlyBlank)
+                                     const PatternMatcher& matcher, bool onlyBlank, size_t* keptFilled)
 {
     std::vector<TaskChange> out;
     if (task.count() != 1)
@@ -106,7 +113,11 @@ std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, cons
     for (TaskChange& item : matched)
     {
         if (onlyBlank && !source.getField(item.code).empty())
+        {
+            if (keptFilled)
+                ++*keptFilled;
             continue;
+        }
         if (!ValidAndTransformed(item.code, item.text))
             continue;
         item.text = ApplyReplacePair(item.text, task.m_replace);
@@ -208,12 +219,33 @@ CommandTaskRename::CommandTaskRename(FilesChanger& changer, std::unique_ptr<Task
     wxASSERT_MSG(m_rename.count() == 1, wxS("m_task->count() == 1"));
 }
 
+bool CommandTaskRename::execute()
+{
+    CommandTask::execute();
+    if (!m_leftOut.empty() && Prompter::Exists())
+        Prompter::Instance().message(
+            FileListMessage(wxString::Format(wxS("%s %s not renamed:"), GroupedNumber(int64_t(m_leftOut.size())),
+                                             m_leftOut.size() == 1 ? wxS("file was") : wxS("files were")),
+                            m_leftOut),
+            wxS("Rename files"), Prompter::Icon::Information);
+    m_leftOut.clear();
+    m_leftOut.shrink_to_fit();
+    return true;
+}
+
 void CommandTaskRename::saveState(int fnum)
 {
     m_pendingFnum = fnum;
-    m_pendingName = RenamedName(m_changer, fnum, m_rename, fnum + 1);
+    MP3FieldCode blank = MP3FieldCode::Marker;
+    m_pendingName = RenamedName(m_changer, fnum, m_rename, fnum + 1, wxString::npos, nullptr, &blank);
     if (m_pendingName.empty())
+    {
+        m_leftOut.push_back(ShownName(m_changer.file(fnum)->getField(MP3FieldCode::Filename)) + wxS(": ") +
+                            (blank != MP3FieldCode::Marker
+                                 ? wxString::Format(wxS("its %s field is blank"), blank.name())
+                                 : wxString(wxS("the pattern gives it no name"))));
         return;
+    }
     FileState s(fnum, 1);
     s.saveField(m_changer, MP3FieldCode::Filename, m_mode);
     m_state.add(s);
@@ -249,10 +281,22 @@ std::vector<TaskChange> CommandTaskFillTag::items(int fnum) const
     return FillTagItems(m_changer, fnum, m_fill, *m_matcher, m_fill.m_onlyBlank);
 }
 
+bool CommandTaskFillTag::execute()
+{
+    CommandTask::execute();
+    if (!m_wrote && m_keptFilled != 0 && Prompter::Exists())
+        Prompter::Instance().message(
+            wxS("Nothing was changed: every field the file names give already has a value, and \"Overwrite only "
+                "blank fields\" is on. Turn it off to write over those values."),
+            wxS("Tags by filenames"), Prompter::Icon::Information);
+    return true;
+}
+
 void CommandTaskFillTag::saveState(int fnum)
 {
     m_pendingFnum = fnum;
-    m_pendingItems = items(fnum);
+    m_pendingItems = FillTagItems(m_changer, fnum, m_fill, *m_matcher, m_fill.m_onlyBlank, &m_keptFilled);
+    m_wrote = m_wrote || !m_pendingItems.empty();
     FileState s = emptySnapshot(fnum);
     for (const TaskChange& item : m_pendingItems)
         s.saveField(m_changer, item.code, m_mode);

@@ -81,11 +81,14 @@ protected:
 
 // Renames files: the name pattern becomes the Filename field; the file is
 // renamed on disk when it is saved. A file with an empty required field, or
-// whose new name comes out empty, keeps its name and is not recorded.
+// whose new name comes out empty, keeps its name and is not recorded; execute
+// tells the user which files those were and why (caption "Rename files").
 class CommandTaskRename final : public CommandTask
 {
 public:
     CommandTaskRename(FilesChanger& changer, std::unique_ptr<TaskRename> task, SelFnums* sel);
+
+    bool execute() override;
 
 protected:
     void saveState(int fnum) override;
@@ -96,6 +99,8 @@ private:
     // The name computed while recording a file, used by the change that follows.
     int m_pendingFnum = -1;
     wxString m_pendingName;
+    // The files the walk left with their names, each with why (one line each).
+    std::vector<wxString> m_leftOut;
 };
 
 // The name a rename task gives a file, computed from the file as it is in the
@@ -103,9 +108,10 @@ private:
 // file keeps its name (a required field is empty, or the pattern expands to
 // nothing). The rename command writes it; the rename preview shows it, with each
 // field value cut to `valueLimit` characters (`cut` tells whether one was), so that
-// a name is not built from the whole of a megabyte title.
+// a name is not built from the whole of a megabyte title. `blank` gets the first
+// required field found empty (it is left as it is otherwise).
 wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& task, int row,
-                     size_t valueLimit = wxString::npos, bool* cut = nullptr);
+                     size_t valueLimit = wxString::npos, bool* cut = nullptr, MP3FieldCode* blank = nullptr);
 
 // The fields a fill task writes into a file and their final values, in pattern
 // order: the file name (without ".mp3") matched with `matcher`, each matched
@@ -113,16 +119,22 @@ wxString RenamedName(const FilesChanger& changer, int fnum, const TaskRename& ta
 // case applied. With `onlyBlank` a field that has a value in the task's tag mode
 // is left out; a value validation rejects is left out too. Nothing for a name that
 // does not match. The fill command writes these; the fill preview shows them.
+// `keptFilled` (when given) counts the values left out because their field has one.
 std::vector<TaskChange> FillTagItems(const FilesChanger& changer, int fnum, const TaskFillTag& task,
-                                     const PatternMatcher& matcher, bool onlyBlank);
+                                     const PatternMatcher& matcher, bool onlyBlank, size_t* keptFilled = nullptr);
 
 // Fills tag fields from the file name (without ".mp3") matched against the
 // pattern. A name that does not match is recorded without fields and left alone.
+// When the names matched but every field they give has a value and only blank
+// fields are written, execute tells the user that nothing was changed and why
+// (caption "Tags by filenames").
 class CommandTaskFillTag final : public CommandTask
 {
 public:
     CommandTaskFillTag(FilesChanger& changer, std::unique_ptr<TaskFillTag> task, SelFnums* sel);
     ~CommandTaskFillTag() override;
+
+    bool execute() override;
 
 protected:
     void saveState(int fnum) override;
@@ -136,4 +148,7 @@ private:
     std::unique_ptr<PatternMatcher> m_matcher;
     int m_pendingFnum = -1;
     std::vector<TaskChange> m_pendingItems;
+    // What the walk wrote, and the values it left out as their fields had one.
+    bool m_wrote = false;
+    size_t m_keptFilled = 0;
 };

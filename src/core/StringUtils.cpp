@@ -320,3 +320,18 @@ wxString Base64DecodeString(const wxString& text)
         out.RemoveLast();
     return out;
 }
+
+size_t SpacesForBreaks(wxString& text, bool oneLine)
+{
+    // Read through the characters as stored; written to only where one is replaced.
+    size_t count = 0;
+    const size_t length = text.length();
+    const wchar_t* const chars = text.wc_str();
+    for (size_t at = 0; at < length; ++at)
+        if (BecomesSpace(chars[at], oneLine))
+        {
+            text[at] = wxUniChar(' ');
+            ++count;
+        }
+    return count;
+}

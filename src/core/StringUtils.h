@@ -88,3 +88,14 @@ wxString Base64EncodeString(const wxString& text);
 // Strict base64 decoding to ISO-8859-1 text, without one trailing NUL;
 // empty for an empty or invalid encoding.
 wxString Base64DecodeString(const wxString& text);
+
+// A text that reaches a tag field from outside (a paste, a found text) holds no NUL: a
+// NUL would end the text where the grid and the entries show it, and split an ID3v2
+// text into several values, so it becomes a space. A one-line text (`oneLine`, as a
+// found text is) also takes a space for a tab and a line break.
+inline bool BecomesSpace(wchar_t c, bool oneLine)
+{
+    return c == L'\0' || (oneLine && (c == L'\t' || c == L'\n' || c == L'\r'));
+}
+// Each such character of `text` as a space (BecomesSpace); how many there were.
+size_t SpacesForBreaks(wxString& text, bool oneLine);

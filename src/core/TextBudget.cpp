@@ -2,6 +2,7 @@
 
 #include "core/ClipboardRead.h"
 #include "core/Prompter.h"
+#include "core/StringUtils.h"
 #include "core/TextClipboard.h"
 
 namespace
@@ -39,6 +40,15 @@ wxString ClipboardFaultText(ClipboardText::Fault fault)
     if (fault == ClipboardText::Fault::OwnerGone)
         return wxS("Nothing was pasted: the program that held the clipboard ended before it gave its whole text.");
     return wxString();
+}
+
+wxString NulsPastedText(size_t nuls)
+{
+    return wxString::Format(wxS("The pasted text held %s, which a tag field cannot hold: a NUL would end the text "
+                                "where it is shown and split it into several values for other players. %s pasted "
+                                "as %s."),
+                            nuls == 1 ? wxString(wxS("a NUL character")) : GroupedNumber(int64_t(nuls)) + wxS(" NUL characters"),
+                            nuls == 1 ? wxS("It was") : wxS("They were"), nuls == 1 ? wxS("a space") : wxS("spaces"));
 }
 
 wxString GroupedNumber(int64_t n)
@@ -98,6 +108,9 @@ wxString Admitted(ClipboardText read)
         RefuseOneText(read.length, read.atLeast);
         return wxString();
     }
+    // A NUL would end the text where it is shown and split the tag's text into values.
+    if (const size_t nuls = SpacesForBreaks(read.text, false); nuls != 0 && Prompter::Exists())
+        Prompter::Instance().message(NulsPastedText(nuls), wxS("Paste"), Prompter::Icon::Information);
     return std::move(read.text);
 }
 } // namespace

@@ -29,13 +29,17 @@ void RefuseReplacement(int64_t total, int64_t cells);
 // than the budget: then its reading stops as soon as that is known and the user is
 // told why. Also empty when its owner did not give the text in time or ended before
 // (the user is told that) or the user pressed Stop (nothing is told). A text taken is
-// whole.
+// whole, but for its NULs: each becomes a space, and the user is told (NulsPastedText,
+// caption "Paste"), since a tag field's text holds none (BecomesSpace).
 wxString PasteText();
 // The same for the primary selection's text (a middle click's paste).
 wxString PrimaryPasteText();
 
 // Why a read of the clipboard gave nothing, for a fault other than Stop (caption "Paste").
 wxString ClipboardFaultText(ClipboardText::Fault fault);
+
+// What a paste says of the `nuls` NUL characters it turned into spaces.
+wxString NulsPastedText(size_t nuls);
 
 // "1234567" as "1,234,567", whatever the locale.
 wxString GroupedNumber(int64_t n);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <wx/accel.h>
 #include <wx/combobox.h>
+#include <wx/generic/grideditors.h>
 #include <wx/textctrl.h>
 
 #include "CommandIds.h"
@@ -68,6 +69,28 @@ void BindTextCommands(wxWindow* control, wxTextEntry* entry)
     });
 }
 
+// A paste may tell the user something (a paste refused, a NUL taken as a space): the
+// message takes the focus from the box, and the grid would end the edit with the text
+// as it was. While the paste runs, that focus loss is not the end of the edit.
+void KeepEditOpenWhilePasting(wxTextCtrl* box, wxEvtHandler* evtHandler)
+{
+    if (!evtHandler || evtHandler->GetClassInfo()->GetClassName() != wxString(wxS("wxGridCellEditorEvtHandler")))
+        return;
+    auto* keeper = static_cast<wxGridCellEditorEvtHandler*>(evtHandler);
+    // The handler pushed on the box sees the event first; the box's own (the paste
+    // itself, LongTextEntry.h) runs within.
+    keeper->Bind(wxEVT_TEXT_PASTE, [keeper, box](wxClipboardTextEvent& event) {
+        keeper->SetInSetFocus(true);
+        const bool done = static_cast<wxEvtHandler*>(box)->ProcessEventLocally(event);
+        keeper->SetInSetFocus(false);
+        // Back to the box from the message.
+        if (wxWindow::FindFocus() != box)
+            box->SetFocus();
+        if (!done)
+            event.Skip();
+    });
+}
+
 wxArrayString SortedGenres()
 {
     wxArrayString names;
@@ -82,6 +105,7 @@ void LongTextCellEditor::createBox(wxWindow* parent, wxWindowID id, wxEvtHandler
     DoCreate(parent, id, evtHandler, wxTE_RICH);
     TakeLongTexts(Text(), Text(), kEntryEditLimit, std::move(check));
     BindTextCommands(Text(), Text());
+    KeepEditOpenWhilePasting(Text(), evtHandler);
 }
 
 void LongTextCellEditor::BeginEdit(int row, int col, wxGrid* grid)

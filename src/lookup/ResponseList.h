@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <wx/string.h>
 
+#include "core/StringUtils.h"
 #include "tag/FieldService.h"
 
 // Item `index` of one of a response's lists (a vector or a deque), or the empty value
@@ -17,18 +18,10 @@ typename List::value_type ResponseItem(const List& list, int index)
 }
 
 // A found text is one line, as a tag field is: a tab, a line break and a NUL become a
-// space. A NUL would end the text where the grid shows it, and split an ID3v2 text
-// into several values.
-inline bool BecomesSpace(wchar_t c)
-{
-    return c == L'\t' || c == L'\n' || c == L'\r' || c == L'\0';
-}
-
+// space (BecomesSpace).
 inline wxString OneLine(wxString text)
 {
-    for (auto it = text.begin(); it != text.end(); ++it)
-        if (BecomesSpace(static_cast<wchar_t>((*it).GetValue())))
-            *it = wxUniChar(' ');
+    SpacesForBreaks(text, true);
     return text;
 }
 

@@ -166,7 +166,7 @@ wxString XmcdReader::Unescape(std::wstring_view raw)
                 continue;
             }
         }
-        out += BecomesSpace(c) ? L' ' : c;
+        out += BecomesSpace(c, true) ? L' ' : c;
     }
     return wxString(out);
 }

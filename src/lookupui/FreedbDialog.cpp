@@ -1,5 +1,8 @@
 #include "lookupui/FreedbDialog.h"
 
+#include <wx/app.h>
+#include "core/SettingsStore.h"
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -7,6 +10,7 @@
 #include <utility>
 #include <vector>
 #include <wx/animate.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -23,6 +27,7 @@
 #include <wx/stattext.h>
 
 #include "core/ConfigEx.h"
+#include "core/SettingsStore.h"
 #include "lookup/LookupSettings.h"
 #include "lookupui/DiskIdGrid.h"
 #include "lookupui/FoundAlbumGrid.h"
@@ -233,6 +238,11 @@ void FreedbDialog::build()
         showServerTip();
         event.Skip();
     });
+    // Where a first-day user sets the servers: nowhere else in the window says it.
+    m_serversNote = new wxStaticText(m_top, wxID_ANY, wxS("Servers are set in the settings file, under [Lookup]."),
+                                     wxDefaultPosition, wxDefaultSize, 0, wxS("staticText"));
+    m_serversNote->Wrap(std::max(m_server->GetMinSize().x, m_server->GetBestSize().x));
+    m_serversNote->SetToolTip(SettingsFilePath(wxTheApp ? wxTheApp->GetAppName() : wxString()));
     auto* coverBox =
         new wxStaticBox(m_top, wxID_ANY, wxS("Cover art:"), wxDefaultPosition, wxDefaultSize, 0, wxS("groupBox"));
     m_cover = new wxStaticBitmap(coverBox, wxID_ANY, wxNullBitmap, wxDefaultPosition,
@@ -251,6 +261,7 @@ void FreedbDialog::build()
     auto* server = new wxBoxSizer(wxVERTICAL);
     server->Add(serverLabel, 0, wxLEFT | wxRIGHT | wxTOP, 5);
     server->Add(m_server, 0, wxEXPAND | wxALL, 5);
+    server->Add(m_serversNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(buttons, 0, wxEXPAND | wxALL, 5);
     column->Add(server, 0, wxEXPAND | wxALL, 10);

@@ -17,6 +17,7 @@ struct PictureResult;
 class wxAnimationCtrl;
 class wxButton;
 class wxChoice;
+class wxStaticText;
 class wxSplitterWindow;
 class wxStaticBitmap;
 class wxShowEvent;
@@ -68,6 +69,8 @@ public:
     wxButton* applyButton() const { return m_apply; }
     wxButton* cancelButton() const { return m_cancel; }
     wxChoice* serverChoice() const { return m_server; }
+    // Says where the servers are set.
+    wxStaticText* serversNote() const { return m_serversNote; }
     wxAnimationCtrl* throbber() const { return m_throbber; }
     wxStaticBitmap* coverPreview() const { return m_cover; }
     wxSplitterWindow* outerSplitter() const { return m_outer; }
@@ -169,6 +172,7 @@ private:
     wxButton* m_apply = nullptr;
     wxButton* m_cancel = nullptr;
     wxChoice* m_server = nullptr;
+    wxStaticText* m_serversNote = nullptr;
     wxAnimationCtrl* m_throbber = nullptr;
     wxWindow* m_top = nullptr;
     wxSplitterWindow* m_outer = nullptr;

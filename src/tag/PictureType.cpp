@@ -9,7 +9,7 @@ const wxChar* const PictureType::codeTypeStrs[PictureType::Count] = {
     wxS("Cover Front"),
     wxS("Cover Back"),
     wxS("Leaflet Page"),
-    wxS("Lable Side of CD"),
+    wxS("Label Side of CD"),
     wxS("Lead Artist"),
     wxS("Artist"),
     wxS("Conductor"),

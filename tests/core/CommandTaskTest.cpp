@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ScriptedPrompter.h"
 #include "CoreTestEnv.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
@@ -276,6 +277,29 @@ TEST_F(TaskCommands, FillOnlyBlankWritesAndRecordsOnlyEmptyFields)
     m_history.undo();
     EXPECT_EQ(wxS(""), raw(0, kTitle));
     EXPECT_FALSE(file(0)->isModified());
+}
+
+// Only blank fields written, and every field the names give already has a value: the
+// user is told that nothing changed and why; not when one file got a value, nor when
+// no name matched.
+TEST_F(TaskCommands, FillOnlyBlankOverFilledFieldsSaysSo)
+{
+    fill({{wxS("Band - Other.mp3"), Song("", "Old Band")},
+          {wxS("Band - Song.mp3"), Song("Old Song", "Old Band")},
+          {wxS("no match.mp3"), Song("", "")}});
+    ScriptedPrompter prompter;
+    PrompterScope prompts(prompter);
+    run<CommandTaskFillTag>(fillTask(wxS("%A - %T")), {1});
+    ASSERT_EQ(1u, prompter.asked.size());
+    EXPECT_EQ(wxS("Tags by filenames"), prompter.asked[0].caption);
+    EXPECT_EQ(wxS("Nothing was changed: every field the file names give already has a value, and \"Overwrite only "
+                  "blank fields\" is on. Turn it off to write over those values."),
+              prompter.asked[0].text);
+    EXPECT_EQ(wxS("Old Song"), raw(1, kTitle));
+    run<CommandTaskFillTag>(fillTask(wxS("%A - %T")), {0, 1});
+    run<CommandTaskFillTag>(fillTask(wxS("%A - %T")), {2});
+    EXPECT_EQ(1u, prompter.asked.size());
+    EXPECT_EQ(wxS("Other"), raw(0, kTitle));
 }
 
 TEST_F(TaskCommands, FillNameThatDoesNotMatchRecordsAnEmptySnapshot)

@@ -56,7 +56,7 @@ TEST(PictureTypes, Names)
 {
     EXPECT_EQ(wxS("Other"), PictureType::CodeTypeToString(0));
     EXPECT_EQ(wxS("Cover Front"), PictureType::CodeTypeToString(3));
-    EXPECT_EQ(wxS("Lable Side of CD"), PictureType::CodeTypeToString(6));
+    EXPECT_EQ(wxS("Label Side of CD"), PictureType::CodeTypeToString(6));
     EXPECT_EQ(wxS("Coloured Fish"), PictureType::CodeTypeToString(17));
     EXPECT_EQ(wxS("Publisher Logo"), PictureType::CodeTypeToString(20));
     EXPECT_EQ(wxS("Cover Back"), PictureType(4).toString());

@@ -3,7 +3,9 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "CommandIds.h"
 #include "panels/processor/PromptCtrl.h"
+#include "shell/AuiManager.h"
 #include "shell/CtrlSingleton.h"
 #include "shell/PaneNames.h"
 
@@ -17,6 +19,16 @@ PromptPane::PromptPane(wxWindow* parent)
     box->Add(m_prompt->sizer(), 1, wxEXPAND);
     box->SetMinSize(m_prompt->sizer()->GetMinSize());
     m_panel->SetSizerAndFit(box);
+    // Escape closes the prompt, as it closes a dialog.
+    m_panel->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        auto* manager = dynamic_cast<AuiManager*>(wxAuiManager::GetManager(m_panel));
+        if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE || !manager)
+        {
+            event.Skip();
+            return;
+        }
+        manager->showPane(ID_Menu_PatternsPrompt, false);
+    });
     CtrlSingleton<PromptPane>::Attach(this);
 }
 

@@ -65,7 +65,7 @@ RenameCtrl::RenameCtrl(wxWindow* notebook, SelFnumsFactory& files)
 
     giveOptions();
     m_preview->update(pattern());
-    updateRequiredFields();
+    updateRequiredFields(pattern());
 
     loadState();
     connectSlots();
@@ -92,17 +92,18 @@ void RenameCtrl::giveOptions()
     m_preview->m_options = renameOptions();
 }
 
-void RenameCtrl::updateRequiredFields()
+void RenameCtrl::updateRequiredFields(const wxString& pattern)
 {
-    const wxArrayString placeholders = GetUniquePlaceholders(pattern());
+    const wxArrayString placeholders = GetUniquePlaceholders(pattern);
     m_requiredText->ChangeValue(wxJoin(placeholders, wxUniChar(' '), wxUniChar(0)));
 }
 
 void RenameCtrl::onPatternChanged(const wxString& pattern)
 {
+    // The required fields follow the pattern also without a file (at the start).
+    updateRequiredFields(pattern);
     if (!hasFile())
         return;
-    updateRequiredFields();
     giveOptions();
     m_preview->update(pattern);
 }

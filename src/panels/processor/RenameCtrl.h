@@ -41,7 +41,7 @@ private:
     // The options to the preview, which shows the name again (nothing without a file).
     void showOptions();
     // The required-fields text: the pattern's placeholders, each once, blank-separated.
-    void updateRequiredFields();
+    void updateRequiredFields(const wxString& pattern);
     // The options as the controls set them.
     RenameOptions renameOptions() const;
     // The options to the preview.

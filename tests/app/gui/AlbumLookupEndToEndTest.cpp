@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -136,6 +137,26 @@ protected:
     TempDir m_music;
 };
 } // namespace
+
+// A first day's lookup: the dialog says where its servers are set.
+TEST_F(AlbumLookupEndToEnd, DialogSaysWhereTheServersAreSet)
+{
+    MorvelFrame* frame = buildFrame();
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(7, grid->GetNumberRows());
+    ClickAtScreen(GridRowLabelOnScreen(grid, 0));
+    LookupDriver lookup([&](FreedbDialog& dlg) {
+        EXPECT_TRUE(dlg.serversNote()->IsShownOnScreen());
+        wxString note = dlg.serversNote()->GetLabelText();
+        note.Replace(wxS("\n"), wxS(" "));
+        EXPECT_EQ(wxS("Servers are set in the settings file, under [Lookup]."), note);
+        EXPECT_TRUE(dlg.serversNote()->GetToolTipText().EndsWith(wxS(".conf")));
+        SaveScreenshot(&dlg, wxS("lookup-servers-note"));
+    });
+    pressLookupKey();
+    EXPECT_TRUE(lookup.ran);
+}
 
 TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)
 {

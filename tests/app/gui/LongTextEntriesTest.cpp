@@ -13,6 +13,7 @@
 #include "Mp3Maker.h"
 #include "ScriptedPrompter.h"
 #include "app/FindReplaceDialog.h"
+#include "core/TextBudget.h"
 #include "core/TextClipboard.h"
 #include "grid/FilesTableCtrl.h"
 #include "panels/fields/TagEditorCtrl.h"
@@ -370,4 +371,80 @@ TEST_F(LongTextEntries, PatternBoxesTakeAMegabyteWhole)
         expectHugeRefused(b.box, b.entry);
     }
     EXPECT_EQ(text, fill.pattern());
+}
+
+// A text with a NUL pasted as a user pastes it: into a grid cell, the cell's editor, a
+// batch editor row, the rename pattern and the Find box. Every one takes the NUL as a
+// space, as a text the lookup found, and says so; the Titles reach the disk with it.
+TEST_F(LongTextEntries, NulInAPasteBecomesASpaceInEveryBox)
+{
+    const wxString pasted(L"before\0after", 12);
+    const wxString taken = wxS("before after");
+    const auto expectTold = [this](size_t asked) {
+        ASSERT_TRUE_SOON(m_prompter.asked.size() > asked);
+        EXPECT_EQ(asked + 1, m_prompter.asked.size());
+        EXPECT_EQ(NulsPastedText(1), m_prompter.asked.back().text);
+        EXPECT_EQ(wxS("Paste"), m_prompter.asked.back().caption);
+    };
+    ASSERT_TRUE(TextClipboard::Put(pasted));
+
+    // The grid's cell, then the cell's editor.
+    pointInto(m_grid);
+    m_grid->SetFocus();
+    m_grid->SetGridCursor(0, m_title);
+    Settle();
+    size_t asked = m_prompter.asked.size();
+    PressKey('V', wxMOD_CONTROL);
+    EXPECT_EQ_SOON(taken, m_grid->GetCellValue(0, m_title));
+    expectTold(asked);
+    m_grid->SetGridCursor(1, m_title);
+    Settle();
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlShown() && wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl));
+    asked = m_prompter.asked.size();
+    PressKey('A', wxMOD_CONTROL);
+    PressKey('V', wxMOD_CONTROL);
+    expectTold(asked);
+    PressKey(WXK_RETURN);
+    EXPECT_EQ_SOON(taken, m_grid->GetCellValue(1, m_title));
+
+    // The batch editor's Comment row.
+    Choose(m_frame, ID_Menu_EditorWindow);
+    EditorPropertyGrid* rows = tools().editorCtrl()->activeGrid();
+    ASSERT_TRUE_SOON(rows->IsShownOnScreen());
+    wxTextCtrl* row = openEditor(rows, wxS("Comment"));
+    ASSERT_TRUE(row);
+    asked = m_prompter.asked.size();
+    PressKey('V', wxMOD_CONTROL);
+    EXPECT_EQ_SOON(taken, EntryText(row));
+    expectTold(asked);
+    PressKey(WXK_ESCAPE);
+
+    // The rename pattern and the Find box.
+    Choose(m_frame, ID_Menu_RenameWindow);
+    RenameCtrl& rename = *tools().renameCtrl();
+    ASSERT_TRUE_SOON(rename.patternBox()->IsShownOnScreen());
+    SetEntryText(rename.patternBox(), wxString());
+    asked = m_prompter.asked.size();
+    pasteInto(rename.patternBox());
+    EXPECT_EQ_SOON(taken, EntryText(rename.patternBox()));
+    expectTold(asked);
+    FindReplaceDialog::Instance()->showReplaceDialog();
+    wxFindReplaceDialog* dialog = FindReplaceDialog::Instance()->replaceDialog();
+    ASSERT_TRUE(dialog);
+    WaitPainted(dialog);
+    wxTextCtrl* find = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (!find)
+            find = wxDynamicCast(child, wxTextCtrl);
+    ASSERT_TRUE(find);
+    asked = m_prompter.asked.size();
+    pasteInto(find);
+    EXPECT_EQ_SOON(taken, EntryText(find));
+    expectTold(asked);
+    FindReplaceDialog::Destroy();
+
+    Choose(m_frame, ID_Menu_SaveAll);
+    EXPECT_EQ("12 before after 'before after'\n", frameOnDisk(1, "TIT2"));
+    EXPECT_EQ("12 before after 'before after'\n", frameOnDisk(2, "TIT2"));
 }

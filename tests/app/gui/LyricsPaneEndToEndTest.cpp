@@ -582,3 +582,29 @@ TEST_F(LyricsPaneEndToEnd, TextAtTheBudgetIsStoredAndUndoneWithoutCopiesPerIdle)
     EXPECT_TRUE(m_frame->GetTitle().EndsWith(wxS(" *")));
     EXPECT_EQ("First line\\nSecond line\n", mutagenLyrics(wxS("1.mp3")));
 }
+
+// A text with a NUL pasted into the lyrics: the NUL is pasted as a space, the user is
+// told, and the lyrics reach the disk with the space.
+TEST_F(LyricsPaneEndToEnd, NulInAPasteBecomesASpace)
+{
+    MorvelFrame* frame = open();
+    cursorTo(0);
+    ASSERT_EQ_SOON(kFirst, shown());
+    wxTextCtrl* text = lyrics().text();
+    pointInto(text);
+    text->SetFocus();
+    ASSERT_TRUE_SOON(text->HasFocus());
+    text->SetInsertionPointEnd();
+    ASSERT_TRUE(TextClipboard::Put(wxString(L" before\0after", 13)));
+    const size_t asked = m_prompter.asked.size();
+    PressKey('V', wxMOD_CONTROL);
+    EXPECT_EQ_SOON(kFirst + wxS(" before after"), shown());
+    ASSERT_EQ(asked + 1, m_prompter.asked.size());
+    EXPECT_EQ(NulsPastedText(1), m_prompter.asked.back().text);
+    EXPECT_EQ(wxS("Paste"), m_prompter.asked.back().caption);
+    clickTool(ID_Tool_LyricsApply);
+    EXPECT_TRUE_SOON(frame->GetTitle().EndsWith(wxS(" *")));
+    Choose(frame, ID_Menu_SaveAll);
+    EXPECT_FALSE_SOON(frame->GetTitle().EndsWith(wxS(" *")));
+    EXPECT_EQ("First line\\nSecond line before after\n", mutagenLyrics(wxS("1.mp3")));
+}

@@ -216,3 +216,19 @@ TEST_F(MainFrameFixture, FolderThatCannotBeOpenedLoadsNothing)
     EXPECT_EQ(0, FilesTableCtrl::Instance().grid()->GetNumberRows());
     EXPECT_TRUE(frame->IsShown());
 }
+
+// Escape in the floating "Patterns prompt" closes it, as it closes a dialog.
+TEST_F(MainFrameFixture, EscapeClosesThePatternsPrompt)
+{
+    buildFrame();
+    Choose(m_frame, ID_Menu_PatternsPrompt);
+    wxAuiPaneInfo& prompt = m_frame->auiManager().GetPane(wxS("Patterns prompt"));
+    ASSERT_TRUE_SOON(prompt.IsShown() && prompt.window->IsShownOnScreen());
+    pointInto(prompt.window);
+    prompt.window->SetFocus();
+    ASSERT_TRUE_SOON(prompt.window->IsDescendant(wxWindow::FindFocus()) || wxWindow::FindFocus() == prompt.window);
+    PressKey(WXK_ESCAPE);
+    EXPECT_FALSE_SOON(m_frame->auiManager().GetPane(wxS("Patterns prompt")).IsShown());
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(m_frame->GetMenuBar()->IsChecked(ID_Menu_PatternsPrompt));
+}

@@ -16,6 +16,7 @@
 #include <wx/toolbar.h>
 
 #include "CommandIds.h"
+#include "ScriptedPrompter.h"
 #include "core/UndoHistory.h"
 #include "grid/FTGrid.h"
 #include "grid/FilesTableCtrl.h"
@@ -302,4 +303,42 @@ TEST_F(RenameEndToEnd, PatternsPromptPaneAndTheSettingsComeBack)
     EXPECT_EQ(512, page().lengthSpin()->GetValue());
     EXPECT_TRUE(page().resultPane()->IsCollapsed());
     EXPECT_FALSE(page().promptPane()->IsCollapsed());
+}
+
+// A restart keeps the pattern "%R %T", and the fields it must not find blank come back
+// with it: "Third", without an artist, is renamed too. Fields typed that a file lacks
+// leave that file with its name, and Apply says which file and why.
+TEST_F(RenameEndToEnd, RestoredPatternRequiresItsOwnFields)
+{
+    makeFolder();
+    ScriptedPrompter prompter;
+    PrompterScope prompts(prompter);
+    MorvelFrame* frame = open();
+    Choose(frame, ID_Menu_RenameWindow);
+    typePattern("%R %T");
+    EXPECT_EQ_SOON(wxS("%R %T"), page().requiredText()->GetValue());
+    destroyFrame();
+
+    frame = open();
+    ASSERT_EQ_SOON(3, m_grid->GetNumberRows());
+    Choose(frame, ID_Menu_RenameWindow);
+    ASSERT_EQ(wxS("%R %T"), page().patternBox()->GetValue());
+    EXPECT_EQ(wxS("%R %T"), page().requiredText()->GetValue());
+    m_grid->ClearSelection();
+    click(page().applyButton());
+    const std::vector<wxString> renamed = Names({"3_10_First_Song.mp3", "3_10_Second.mp3", "3_10_Third.mp3"});
+    EXPECT_EQ_SOON(renamed, names());
+    EXPECT_TRUE(prompter.asked.empty());
+
+    typeRequired("%A");
+    click(page().applyButton());
+    ASSERT_EQ_SOON(1u, prompter.asked.size());
+    EXPECT_EQ(wxS("Rename files"), prompter.asked[0].caption);
+    EXPECT_EQ(wxS("1 file was not renamed:\n3_10_Third.mp3: its Artist field is blank"), prompter.asked[0].text);
+    EXPECT_EQ(renamed, names());
+    Choose(frame, ID_Menu_SaveAll);
+    EXPECT_EQ("3_10_First_Song.mp3 | First Song | Ann Lee\n"
+              "3_10_Second.mp3 | Second | Ann Lee\n"
+              "3_10_Third.mp3 | Third | None\n",
+              folderTags());
 }

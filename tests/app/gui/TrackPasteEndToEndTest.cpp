@@ -17,6 +17,9 @@
 #include "panels/fields/TagEditorCtrl.h"
 #include "panels/processor/FileProcessorCtrl.h"
 #include "shell/CtrlSingleton.h"
+#include "shell/DialogPrompter.h"
+
+#include <wx/timer.h>
 
 namespace
 {
@@ -127,6 +130,49 @@ TEST_F(TrackPastes, CellEditorTakesOnlyATrackNumber)
     EXPECT_EQ(asked, m_prompter.asked.size());
     Choose(m_frame, ID_Menu_SaveAll);
     EXPECT_EQ("12 2 3 ", TracksOnDisk(m_music.path()));
+}
+
+// The program's message box, shown for real over the editor and closed once it is up,
+// as a user closes it: the paste refused leaves the editor open with what was typed,
+// and Escape then leaves the cell as it was.
+TEST_F(TrackPastes, CellEditorStaysOpenAfterARefusedPaste)
+{
+    DialogPrompter dialogs(m_frame);
+    PrompterScope shown(dialogs);
+    wxString told;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* box = wxDynamicCast(w, wxDialog); box && box->IsModal() && box->IsShownOnScreen())
+            {
+                told = box->GetTitle();
+                box->EndModal(wxID_OK);
+            }
+    });
+    closer.Start(100);
+    ASSERT_TRUE(TextClipboard::Put(wxS("7a")));
+    pointInto(m_grid);
+    m_grid->SetGridCursor(0, m_track);
+    m_grid->SetFocus();
+    Settle();
+    PressKey('5');
+    ASSERT_TRUE_SOON(m_grid->IsCellEditControlShown());
+    auto* editor = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+    ASSERT_TRUE(editor);
+    ASSERT_EQ_SOON(wxS("5"), editor->GetValue());
+    PressKey('A', wxMOD_CONTROL);
+    PressKey('V', wxMOD_CONTROL);
+    ASSERT_EQ_SOON(wxS("Not a track number"), told);
+    // The focus back in the box once the message is gone.
+    EXPECT_EQ_SOON(static_cast<wxWindow*>(editor), wxWindow::FindFocus());
+    EXPECT_TRUE(m_grid->IsCellEditControlShown());
+    EXPECT_EQ(wxS("5"), editor->GetValue());
+    EXPECT_EQ(wxS("1"), m_grid->GetCellValue(0, m_track));
+    SaveScreenshot(m_frame, wxS("track_paste_cell_editor_after_message"));
+    PressKey(WXK_ESCAPE);
+    EXPECT_FALSE_SOON(m_grid->IsCellEditControlShown());
+    EXPECT_EQ(wxS("1"), m_grid->GetCellValue(0, m_track));
+    EXPECT_FALSE(FilesChanger::Instance().file(0)->isModified());
 }
 
 // The batch editor's Track row holds a pattern: by its editor's Ctrl+V, by Ctrl+V on

@@ -63,6 +63,8 @@ TEST_F(FreedbDialogTest, WindowsLabelsAndKeyboardOrder)
         wxS("animationctrl:"),
         wxS("staticText:Server:"),
         wxS("choice:"),
+        // "Servers are set in the settings file, under [Lookup].", wrapped to the choice.
+        wxS("staticText:") + m_dlg->serversNote()->GetLabel(),
         wxS("groupBox:Cover art:"),
         wxS("staticBitmap:"),
         wxS("panel"),

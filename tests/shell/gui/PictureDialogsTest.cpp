@@ -17,6 +17,7 @@
 #include "Screenshot.h"
 #include "ScriptedPrompter.h"
 #include "TestSupport.h"
+#include "core/TextBudget.h"
 #include "core/TextClipboard.h"
 #include "shell/ArtFileDialog.h"
 #include "shell/ArtParamsCtrl.h"
@@ -199,6 +200,14 @@ TEST(PictureDialogs, DescriptionTakesAPasteWholeOrRefusesIt)
                       "(16,777,216 characters, 64 MB in memory). Use a shorter text."),
                   prompter.asked.back().text);
         EXPECT_EQ(megabyte, entry.description());
+
+        // A NUL pasted becomes a space, and the user is told.
+        ASSERT_TRUE(TextClipboard::Put(wxString(L"before\0after", 12)));
+        PressKey('A', wxMOD_CONTROL);
+        PressKey('V', wxMOD_CONTROL);
+        EXPECT_EQ_SOON(wxS("before after"), entry.description());
+        EXPECT_EQ(NulsPastedText(1), prompter.asked.back().text);
+        EXPECT_EQ(wxS("Paste"), prompter.asked.back().caption);
     }
     TextClipboard::Put(wxString());
     dialog->Destroy();
