@@ -179,7 +179,7 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
         *named = st;
     // A rewrite in place through any name of the file that was interrupted (its
     // record complete) is put back first: no save is made on top of it.
-    SaveJournal::Outcome journalled = SaveJournal::PutBackBeside(st.st_dev, st.st_ino, target);
+    SaveJournal::Outcome journalled = SaveJournal::PutBackBeside(st.st_dev, st.st_ino, target, nullptr, false);
     if (journalled == SaveJournal::Outcome::Nothing)
         journalled = SaveJournal::PutBack(st.st_dev, st.st_ino, target);
     if (journalled == SaveJournal::Outcome::Failed)
@@ -547,14 +547,15 @@ bool RewriteFile::rewriteInPlace()
         // The backup goes first: a record left over without it is removed by the
         // next load of the folder. A backup that cannot be removed (tried twice)
         // is stale once its record is gone, never put back, and goes with a later
-        // load of the folder. The file must be as this save left it once its
-        // backup is gone: a put-back meanwhile wrote it first.
+        // load of the folder. The file must be as this save left it (its size and
+        // time of last write) once its backup is gone: a put-back meanwhile wrote it first.
         struct stat written, now;
         IoStats::add(IoStats::Stat);
         const bool known = ::fstat(target.fd(), &written) == 0;
         const bool removed = Unlink(backupName) || ::unlink(PathBytes(backupName).c_str()) == 0;
         IoStats::add(IoStats::Stat);
-        if (!known || ::fstat(target.fd(), &now) != 0 || !(CheckedFile::Of(now) == CheckedFile::Of(written)))
+        if (!known || ::fstat(target.fd(), &now) != 0 || now.st_size != written.st_size ||
+            now.st_mtim.tv_sec != written.st_mtim.tv_sec || now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
             return lostBackup(backup, backupName, backupSt, targetSt, oldLength, wrote, journal);
         const bool forgot = journal.forget();
         if (removed || forgot)

@@ -475,11 +475,11 @@ bool SaveJournal::LastFailureKept()
 }
 
 SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
-                                                wxString* backupPath)
+                                                wxString* backupPath, bool isLink)
 {
     const bool journalled = t_scope && t_scope->read() ? t_scope->holds(dev, ino) : rewritesInPlace;
     const auto putBack = [&] {
-        const Outcome beside = PutBackBeside(dev, ino, path, backupPath);
+        const Outcome beside = PutBackBeside(dev, ino, path, backupPath, isLink);
         return beside != Outcome::Nothing || !journalled ? beside : PutBack(dev, ino, path, backupPath);
     };
     Outcome outcome = putBack();
@@ -492,12 +492,12 @@ SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool
 }
 
 SaveJournal::Outcome SaveJournal::PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path,
-                                                wxString* backupPath)
+                                                wxString* backupPath, bool isLink)
 {
     std::string folder;
     const bool ours = SaveSign::HeldByThisThread(dev, ino);
     switch (ours ? (SaveSign::TookLeft(ino, folder) ? SaveSign::Found::Left : SaveSign::Found::None)
-                 : SaveSign::Beside(path, ino, &folder))
+                 : SaveSign::Beside(path, ino, &folder, isLink))
     {
     case SaveSign::Found::None:
         return Outcome::Nothing;

@@ -154,7 +154,9 @@ public:
     // What lies beside the file decides, whatever the journal holds: a sign of a
     // save elsewhere whose writer may still run (Busy, EWOULDBLOCK), or one whose
     // writer is gone, whose record of a rewrite in place beside the file puts it back.
-    static Outcome PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath = nullptr);
+    // `isLink` false: `path` is known to name the file itself.
+    static Outcome PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath = nullptr,
+                                 bool isLink = true);
 
     // At a load: PutBack, asking the entries a LoadScope of this thread read
     // (by inode: the same disk may come back under another device number)
@@ -163,7 +165,7 @@ public:
     // in another window is waited for (SaveWaits); Busy once that time has
     // passed, and at once for another program's lock.
     static Outcome PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
-                                 wxString* backupPath = nullptr);
+                                 wxString* backupPath = nullptr, bool isLink = true);
     // Makes `to` hold the first `length` bytes of the backup, synced, so that a kill
     // on the way leaves a file a load still puts back (a put-back, or the undo of a
     // rewrite that failed): the backup's bytes are written over the file, and a

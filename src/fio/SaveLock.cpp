@@ -99,7 +99,7 @@ std::vector<LockPlace> LockPlaces()
             return places;
         }
     }
-    const std::string uid = std::to_string(static_cast<unsigned long>(::geteuid()));
+    static const std::string uid = std::to_string(static_cast<unsigned long>(::geteuid()));
     return {
         LockPlace{"/run/user/" + uid, "lumivox-saves.lock", false},
         LockPlace{"/tmp/lumivox-" + uid, "saves.lock", true},
@@ -523,9 +523,9 @@ bool SaveSign::TookLeft(uint64_t ino, std::string& folder)
     return false;
 }
 
-SaveSign::Found SaveSign::Beside(const wxString& path, uint64_t ino, std::string* folder)
+SaveSign::Found SaveSign::Beside(const wxString& path, uint64_t ino, std::string* folder, bool isLink)
 {
-    const std::string resolved = Resolved(PathBytes(path));
+    const std::string resolved = isLink ? Resolved(PathBytes(path)) : PathBytes(path);
     if (resolved.empty())
         return Found::None;
     const std::string dir = journal::FolderBytesOf(resolved);

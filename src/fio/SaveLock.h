@@ -58,7 +58,7 @@ public:
     };
     // The sign beside the file of inode `ino` at `path`; `folder` gets the folder
     // it lies in.
-    static Found Beside(const wxString& path, uint64_t ino, std::string* folder = nullptr);
+    static Found Beside(const wxString& path, uint64_t ino, std::string* folder = nullptr, bool isLink = true);
     // Puts aside the sign of inode `ino` in `folder` whose writer is gone.
     static void RemoveLeft(const std::string& folder, uint64_t ino);
 

@@ -91,8 +91,9 @@ void KillDuringTheRewrite(const wxString& first, const wxString& second)
     FAIL() << "no kill stopped the save during its rewrite";
 }
 
-// Loads the folder as a folder load does; its notes.
-std::vector<FileNote> LoadFolder(const wxString& folder)
+// Loads the folder as a folder load does; its notes. With `busyToo`, a file
+// named as being saved elsewhere (a live save's sign beside it) is not read.
+std::vector<FileNote> LoadFolder(const wxString& folder, bool busyToo = false)
 {
     std::vector<FileNote> notes;
     std::vector<SaveNote> told;
@@ -103,7 +104,8 @@ std::vector<FileNote> LoadFolder(const wxString& folder)
             if (name.EndsWith(wxS(".mp3")) && !name.StartsWith(wxS(".")))
             {
                 MP3File f(CommonTag);
-                EXPECT_TRUE(f.load(folder + wxS("/") + name));
+                EXPECT_TRUE(f.load(folder + wxS("/") + name) ||
+                            (busyToo && f.lastFailure().reason == fio::SaveLock::BusyReason()));
             }
     }
     for (const SaveNote& n : told)
@@ -475,7 +477,7 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         fio::Faults::Quirks quirks;
         quirks.lockErrno = c.noLocks ? ENOLCK : 0;
         fio::Faults::setQuirks(quirks);
-        LoadFolder(dir.path());
+        LoadFolder(dir.path(), true);
         EXPECT_EQ(kept, HiddenNames(dir.path()));
         EXPECT_TRUE(torn == ReadAll(first));
 
