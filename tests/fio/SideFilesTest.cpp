@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "JournalTesting.h"
 #include "PeakMemory.h"
 #include "TestSupport.h"
 #include "fio/FileIO.h"
@@ -20,24 +21,6 @@
 
 namespace
 {
-// The journal of in-place saves lives in a private state folder.
-class PrivateStateFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<TempDir>();
-        ::setenv("XDG_STATE_HOME", fio::PathBytes(m_dir->path()).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_STATE_HOME");
-        m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<TempDir> m_dir;
-};
 ::testing::Environment* const g_stateFolder = ::testing::AddGlobalTestEnvironment(new PrivateStateFolder);
 
 std::string Bytes(char c, size_t n)
@@ -67,14 +50,6 @@ std::vector<FileNote> LoadFolder(const wxString& folder)
     std::vector<FileNote> notes;
     const fio::SaveJournal::LoadScope scope(folder, &notes);
     return notes;
-}
-
-std::vector<SaveNote::Kind> Kinds(const std::vector<FileNote>& notes)
-{
-    std::vector<SaveNote::Kind> out;
-    for (const FileNote& n : notes)
-        out.push_back(n.note.kind);
-    return out;
 }
 
 // What another user's save leaves beside `target`, made by hand: the record of
@@ -160,7 +135,7 @@ TEST(SideFiles, AnotherUsersRecordIsLeftAlone)
             const std::vector<SaveNote::Kind> expected =
                 ownBackup ? std::vector<SaveNote::Kind>{SaveNote::PutBack, SaveNote::OthersRecord}
                           : std::vector<SaveNote::Kind>{SaveNote::OthersRecord};
-            std::vector<SaveNote::Kind> kinds = Kinds(notes);
+            std::vector<SaveNote::Kind> kinds = NoteKinds(notes);
             std::sort(kinds.begin(), kinds.end());
             EXPECT_EQ(expected, kinds);
             for (const FileNote& n : notes)
@@ -267,7 +242,7 @@ TEST(SideFiles, UnreadableRecordLeavesTheBackupVisibleWhereTheFileDiffers)
             const wxString kept = dir.file(fio::savenames::KeptBackup(wxS("song.mp3")));
             if (begun)
             {
-                ASSERT_EQ(std::vector<SaveNote::Kind>{SaveNote::MayBeDamaged}, Kinds(notes));
+                ASSERT_EQ(std::vector<SaveNote::Kind>{SaveNote::MayBeDamaged}, NoteKinds(notes));
                 EXPECT_EQ(file, notes[0].path);
                 EXPECT_EQ(kept, notes[0].note.detail);
                 EXPECT_TRUE(good == ReadAll(kept));

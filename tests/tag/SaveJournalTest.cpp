@@ -3,6 +3,7 @@
 #include "ChildHold.h"
 #include "ChildProcess.h"
 #include "FuseMount.h"
+#include "JournalTesting.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
@@ -34,25 +35,6 @@
 
 namespace
 {
-// The tag tests keep the user's state folder, where the journal of in-place saves
-// lives, in a private folder.
-class PrivateStateFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<TempDir>();
-        ::setenv("XDG_STATE_HOME", fio::PathBytes(m_dir->path()).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_STATE_HOME");
-        m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<TempDir> m_dir;
-};
 ::testing::Environment* const g_stateFolder = ::testing::AddGlobalTestEnvironment(new PrivateStateFolder);
 
 // The journal's committed entries.
