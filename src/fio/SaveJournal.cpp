@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <ctime>
 #include <functional>
 #include <fcntl.h>
@@ -477,15 +478,71 @@ bool SaveJournal::LastFailureKept()
 SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
                                                 wxString* backupPath)
 {
-    if (t_scope && t_scope->read() ? !t_scope->holds(dev, ino) : !rewritesInPlace)
-        return Outcome::Nothing;
-    Outcome outcome = PutBack(dev, ino, path, backupPath);
+    const bool journalled = t_scope && t_scope->read() ? t_scope->holds(dev, ino) : rewritesInPlace;
+    const auto putBack = [&] {
+        const Outcome beside = PutBackBeside(dev, ino, path, backupPath);
+        return beside != Outcome::Nothing || !journalled ? beside : PutBack(dev, ino, path, backupPath);
+    };
+    Outcome outcome = putBack();
     // A save of the file in another window is running: its end (or its death) is
     // waited for, within the command's time (SaveWaits); another program's lock is not.
     SaveWaits::Wait wait;
     while (outcome == Outcome::Busy && LastError() == EWOULDBLOCK && wait.pause())
-        outcome = PutBack(dev, ino, path, backupPath);
+        outcome = putBack();
     return outcome;
+}
+
+SaveJournal::Outcome SaveJournal::PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path,
+                                                wxString* backupPath)
+{
+    std::string folder;
+    const bool ours = SaveSign::HeldByThisThread(dev, ino);
+    switch (ours ? (SaveSign::TookLeft(ino, folder) ? SaveSign::Found::Left : SaveSign::Found::None)
+                 : SaveSign::Beside(path, ino, &folder))
+    {
+    case SaveSign::Found::None:
+        return Outcome::Nothing;
+    case SaveSign::Found::Live:
+        Failed(EWOULDBLOCK);
+        return Outcome::Busy;
+    case SaveSign::Found::Left:
+        break;
+    }
+    // Its save was cut off: a record of its rewrite in place beside the file puts
+    // the file back, whichever window made it.
+    std::vector<std::string> records;
+    IoStats::add(IoStats::Open);
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (const struct dirent* ent = ::readdir(dir))
+        {
+            uint64_t recorded = 0;
+            std::string ending;
+            SideMark mark;
+            if (ParseSideName(ent->d_name, recorded, ending, mark) && recorded == ino && ending == ".lvrecord")
+                records.push_back(ent->d_name);
+        }
+        ::closedir(dir);
+    }
+    // The journal's index entry of such a record, where this window has one, goes with it.
+    const sidefiles::Journal journal = records.empty() ? sidefiles::Journal() : sidefiles::Journal::Read(false);
+    for (const std::string& name : records)
+    {
+        sidefiles::Record r;
+        if (sidefiles::ReadRecord(folder, name, journal, r) != RecordText::Complete || r.e.ino != ino)
+            continue;
+        bool found = false;
+        const Outcome outcome = sidefiles::PutBack(r, PathBytes(path), backupPath, &found);
+        if (found && outcome != Outcome::Nothing)
+        {
+            if (outcome != Outcome::Busy && outcome != Outcome::Failed && !ours)
+                SaveSign::RemoveLeft(folder, ino);
+            return outcome;
+        }
+    }
+    if (!ours)
+        SaveSign::RemoveLeft(folder, ino);
+    return Outcome::Nothing;
 }
 
 void SaveJournal::Tell(Outcome outcome, const wxString& name, const wxString& backup, int error)

@@ -154,6 +154,10 @@ public:
     // removed) is removed. An entry of an earlier version, which cannot tell by
     // content whether the file changed since, keeps its earlier rules.
     static Outcome PutBack(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath = nullptr);
+    // What lies beside the file decides, whatever the journal holds: a sign of a
+    // save elsewhere whose writer may still run (Busy, EWOULDBLOCK), or one whose
+    // writer is gone, whose record of a rewrite in place beside the file puts it back.
+    static Outcome PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath = nullptr);
 
     // At a load: PutBack, asking the entries a LoadScope of this thread read
     // (by inode: the same disk may come back under another device number)

@@ -134,6 +134,9 @@ bool Forget(const Record& r)
 {
     if (!Remove(r.path) || (r.earlier && !Remove(r.path + ".new")))
         return false;
+    // The sign its save left beside the file, its writer gone.
+    if (!r.earlier)
+        SaveSign::RemoveLeft(FolderBytesOf(r.path), r.e.ino);
     // An index entry whose record is gone would only mislead: tried twice.
     const std::string journal = r.earlier ? r.path : r.index;
     return journal.empty() ||
@@ -514,6 +517,7 @@ enum class Kind
     EarlierBackup,   // ".NAME.lvbackup", ".lumivox-INODE.lvbackup"
     EarlierNew,      // ".lumivox-INODE.lvsave"
     EarlierPart,     // ".NAME.lvsave", ".NAME.lvbackup-part"
+    Sign,            // ".lumivox-INODE.lvsaving" (SaveSign)
     None
 };
 
@@ -543,6 +547,9 @@ Kind KindOf(const std::string& name, std::string& stem, uint64_t& inode)
     int end = 0;
     if (std::sscanf(name.c_str(), ".lumivox-%llu.lvbackup%n", &ino, &end) == 1 && size_t(end) == name.size())
         return inode = ino, Kind::EarlierBackup;
+    end = 0;
+    if (std::sscanf(name.c_str(), ".lumivox-%llu.lvsaving%n", &ino, &end) == 1 && size_t(end) == name.size())
+        return inode = ino, Kind::Sign;
     if (savenames::IsEarlierBackup(name.c_str()))
         return Kind::EarlierBackup;
     if (name[0] == '.' && name.compare(0, 9, ".lumivox-") != 0 &&
@@ -592,6 +599,9 @@ bool Goes(Kind kind, const std::string& name, const std::string& stem, uint64_t 
         return c.beforeSave || IsSwappedOutFile(path, inode);
     case Kind::EarlierPart:
         return c.beforeSave;
+    case Kind::Sign:
+        SaveSign::RemoveLeft(c.folder, inode);   // once its writer is gone, and its record judged
+        return false;
     default:
         return false;
     }

@@ -364,7 +364,7 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.first)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.second)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
-        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        EXPECT_EQ(std::vector<wxString>{}, FolderNames(fio::SaveJournal::Folder()));
         // What the kill left beside the first name is stale and goes with its next save.
         std::unique_ptr<MP3File> again = Load(names.first);
         again->setField(MP3FieldCode::Artist, wxS("Again"));
@@ -1446,4 +1446,132 @@ TEST(SaveJournal, PutBackWithReadsFailingFromACallOn)
     }
     EXPECT_GT(n, 5);
     EXPECT_GT(damaged, 0);
+}
+
+// A save rewriting a file in place, by a window of another state folder (a
+// sandbox, or a window whose journal was cleaned), stopped inside its rewrite:
+// a window whose journal has no entry of it names the file as being saved at a
+// load and at a save, and writes nothing into it. Once that save is killed, the
+// next load puts the file back from what lies beside it.
+TEST(SaveJournal, ARewriteOfAnotherStateFolderIsSeenBesideTheFile)
+{
+    const std::string original = mp3maker::Id3v23({{"TIT2", "Long"}}, 0) + mp3maker::MpegFrames(60000) +
+                                 mp3maker::Id3v1("Long", "Artist", "Album");
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(std::chrono::milliseconds(50));
+    TempDir otherState;
+    bool stopped = false;
+    for (int attempt = 0; attempt < 10 && !stopped; ++attempt)
+    {
+        TwoNames names(original);
+        std::unique_ptr<MP3File> mine = Load(names.first);
+        ChildProcess child([&] {
+            ::setenv("XDG_STATE_HOME", fio::PathBytes(otherState.path()).c_str(), 1);
+            return GrowAndSave(names.first) ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        const auto giveUp = std::chrono::steady_clock::now() + ScaledBound(std::chrono::seconds(60));
+        const auto rewriting = [&] {
+            fio::File f;
+            char head[10];
+            return f.open(names.second, fio::File::Read) && f.readExact(head, sizeof head) &&
+                   original.compare(0, sizeof head, head, sizeof head) != 0;
+        };
+        while (!stopped && std::chrono::steady_clock::now() < giveUp && !child.wait(std::chrono::milliseconds(0)))
+        {
+            stopped = rewriting();
+            if (stopped)
+                ::kill(child.pid(), SIGSTOP);
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (stopped && !Exists(fio::RewriteFile::BackupPath(names.first)))
+            stopped = false;   // it ended meanwhile
+        if (stopped)
+        {
+            EXPECT_TRUE(Entries().empty()) << "this window's journal knows nothing of it";
+            const std::string cut = ReadAll(names.first);
+            MP3File again(CommonTag);
+            EXPECT_FALSE(again.load(names.first));
+            EXPECT_EQ(fio::SaveLock::BusyReason(), again.lastFailure().reason);
+            mine->setField(MP3FieldCode::Title, wxS("Mine"));
+            EXPECT_FALSE(mine->save());
+            EXPECT_EQ(fio::SaveLock::BusyReason(), mine->lastFailure().reason);
+            EXPECT_TRUE(cut == ReadAll(names.first));
+            ::kill(child.pid(), SIGKILL);
+            ::kill(child.pid(), SIGCONT);
+        }
+        child.stop();
+        if (stopped)
+        {
+            LogCapture log;
+            Load(names.first);
+            EXPECT_TRUE(original == ReadAll(names.first));
+            EXPECT_TRUE(log.contains(wxS("k.mp3\" ") + wxString(PutBackText)));
+            names.expectClean();
+        }
+    }
+    fio::Faults::setLockWait(savedWait);
+    EXPECT_TRUE(stopped);
+}
+
+// A rewrite in place that stood still so long (past the hour) that another window
+// put its backup back and removed its record, at each checked call in turn: it
+// writes no more once it sees them gone, never says saved, and where it wrote
+// already says the file may be damaged and keeps the old content beside it.
+TEST(SaveJournal, ASaveWhoseBackupWasPutBackUnderItNeverSaysSaved)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    bool ran = true;
+    int putBacks = 0;
+    for (long n = 1; ran; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(names.first));
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        ran = false;
+        bool putBack = false;
+        fio::Faults::runAt(n, [&] {
+            ran = true;
+            wxString record, backup;
+            for (const wxString& name : FolderNames(names.a.path()))
+            {
+                if (name.EndsWith(wxS(".lvrecord")))
+                    record = names.a.file(name);
+                if (name.EndsWith(wxS(".lvbackup")))
+                    backup = names.a.file(name);
+            }
+            if (record.empty() || backup.empty())
+                return;
+            // The other window's put-back: the backup's bytes in the file, then both gone.
+            const std::string old = ReadAll(backup);
+            fio::File file;
+            if (!file.open(names.second, fio::File::ReadWrite) || !file.writeAt(0, old.data(), old.size()) ||
+                !file.truncate(int64_t(old.size())))
+                return;
+            file.close();
+            ::unlink(fio::PathBytes(backup).c_str());
+            ::unlink(fio::PathBytes(record).c_str());
+            putBack = true;
+        });
+        const bool saved = f.save();
+        fio::Faults::reset();
+        if (!putBack)
+            continue;
+        ++putBacks;
+        EXPECT_FALSE(saved);
+        const std::string now = ReadAll(names.first);
+        if (now != original)
+        {
+            EXPECT_TRUE(f.lastFailure().text().Contains(wxS("may be damaged"))) << f.lastFailure().text();
+            std::vector<wxString> left = FolderNames(names.a.path());
+            left.erase(std::remove(left.begin(), left.end(), names.firstName), left.end());
+            ASSERT_EQ(1u, left.size());
+            EXPECT_FALSE(left[0].StartsWith(wxS("."))) << left[0];
+            EXPECT_TRUE(original == ReadAll(names.a.file(left[0])));
+        }
+    }
+    EXPECT_GT(putBacks, 0);
 }
