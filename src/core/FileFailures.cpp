@@ -274,7 +274,8 @@ wxString NoLocksMessage(const std::vector<SaveNote>& notes)
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
-    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden, unshown, away;
+    std::vector<wxString> putBack, kept, damaged, cut, unread, others, nameGone, renamed, unrenamed, hidden, unshown,
+        away;
     for (const FileNote& n : notes)
     {
         const wxString shown = ShownName(n.path);
@@ -308,6 +309,12 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
         case SaveNote::NotPutBack:
             damaged.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
                               (n.note.error != 0 ? wxS("; ") + StepError(n.note) : wxString()) + wxS(")"));
+            break;
+        case SaveNote::MayBeDamaged:
+            unread.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) + wxS(")"));
+            break;
+        case SaveNote::OthersRecord:
+            others.push_back(shown + wxS(" (record: ") + BesideName(n.note.detail, n.path) + wxS(")"));
             break;
         case SaveNote::DamagedKept:
             cut.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
@@ -346,6 +353,14 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
              "content is kept beside it:"),
          wxS("%zu files are damaged: a save of them was interrupted and their old content could not be put back; "
              "that content is kept beside them:"));
+    part(unread,
+         wxS("1 file may be damaged: a save of it was interrupted and the record of that save could not be read, so "
+             "it was left as it is; its content from before that save is kept beside it:"),
+         wxS("%zu files may be damaged: a save of them was interrupted and the records of those saves could not be "
+             "read, so they were left as they are; their content from before those saves is kept beside them:"));
+    part(others,
+         wxS("1 file was left as it is: the record of an interrupted save beside it belongs to another user:"),
+         wxS("%zu files were left as they are: the records of interrupted saves beside them belong to other users:"));
     part(away,
          wxS("A save that was interrupted waits in a folder that is not there now (a disk not connected, a folder "
              "renamed); the file is put back when that folder is loaded again:"),

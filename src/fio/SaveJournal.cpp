@@ -97,7 +97,8 @@ bool RemoveUncommitted(const std::string& path)
         const std::string backup = e.backupPath();
         struct stat b;
         IoStats::add(IoStats::Stat);
-        if (::lstat(backup.c_str(), &b) == 0 && S_ISREG(b.st_mode) && b.st_nlink == 1 && uint64_t(b.st_dev) == e.dev &&
+        if (::lstat(backup.c_str(), &b) == 0 && S_ISREG(b.st_mode) && b.st_nlink == 1 && b.st_uid == ::geteuid() &&
+            uint64_t(b.st_dev) == e.dev &&
             uint64_t(b.st_ino) == e.backupIno && !Remove(backup))
             return false;
     }
@@ -130,9 +131,9 @@ bool RecordOf(const std::string& path, uint64_t dev, uint64_t ino, sidefiles::Re
         journal.indexes.emplace_back(path, index);
         if (index.ino != ino)
             return false;
-        if (sidefiles::ReadRecord(index.folder, index.record, journal, r) == RecordText::Complete)
-            return r.e.ino == ino;
-        // No complete record: a save that ended, or was killed before its record.
+        if (sidefiles::ReadRecord(index.folder, index.record, journal, r) == RecordText::Complete && r.e.ino == ino)
+            return true;
+        // No sound record: a save that ended, or one whose record cannot be read.
         sidefiles::TidyIndex(path, index);
         return false;
     }
@@ -559,6 +560,14 @@ void SaveJournal::Tell(Outcome outcome, const wxString& name, const wxString& ba
                                              "left as it is; its content from before that save is kept in \"%s\"."),
                                          name, backup));
         break;
+    case Outcome::MayBeDamaged:
+        SaveNotes::Note(SaveNote{SaveNote::MayBeDamaged, {}, backup},
+                        wxString::Format(wxS("\"%s\" may be damaged: a save of it was interrupted and the record of "
+                                             "that save could not be read, so it was left as it is; its content from "
+                                             "before that save is kept in \"%s\"."),
+                                         name, backup),
+                        true);
+        break;
     case Outcome::Failed:
     {
         const wxString step = FileCallName(LastFailedCall());
@@ -743,7 +752,7 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
     *m_journal = sidefiles::Journal::Read(committed, true);
     // Saves killed before their record was complete: their backups go.
     for (const auto& [path, index] : m_journal->indexes)
-        sidefiles::TidyIndex(path, index);
+        sidefiles::TidyIndex(path, index, notes);
     const std::string loaded = loadedFolder.empty() ? std::string() : PathBytes(loadedFolder);
     if (!loaded.empty())
     {
@@ -795,7 +804,7 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
         sidefiles::Record r;
         if (ParseIndex(text, index))
         {
-            switch (sidefiles::TidyIndex(path, index))
+            switch (sidefiles::TidyIndex(path, index, notes))
             {
             case sidefiles::IndexState::Away:
                 // The record beside the backup is enough for that folder's next load.

@@ -137,6 +137,9 @@ public:
         PutBack,    // the file was put back from its backup (synced)
         Kept,       // the file was changed after its rewrite stopped: left as it is,
                     // the backup kept beside it under a visible name
+        MayBeDamaged,   // the record could not be read (cut, damaged) and the file does
+                        // not hold the backup's bytes: left as it is, the backup kept
+                        // beside it under a visible name
         Busy,       // a save of the file is running (its lock is held), or another
                     // program has locked it (fio::LastError() EWOULDBLOCK or EBUSY)
         Failed      // a record was sound but the file could not be put back
