@@ -251,9 +251,10 @@ wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines)
 
 wxString NoLocksMessage(const std::vector<SaveNote>& notes)
 {
-    std::vector<wxString> apart, alone;
+    // 0: a sign beside the file; EACCES: the user's lock alone; else none.
+    std::vector<wxString> apart, local, alone;
     for (const SaveNote& n : notes)
-        (n.error == 0 ? apart : alone).push_back(ShownName(n.detail));
+        (n.error == 0 ? apart : n.error == EACCES ? local : alone).push_back(ShownName(n.detail));
     const auto part = [](const std::vector<wxString>& folders, const wxString& why) {
         if (folders.empty())
             return wxString();
@@ -263,13 +264,22 @@ wxString NoLocksMessage(const std::vector<SaveNote>& notes)
                                                       folders.size());
         return FileListMessage(disks + why, folders);
     };
-    const wxString kept = part(apart, wxS(". Saves of this program on this computer still wait for each other "
-                                          "there, but another program or another computer may change a file while "
-                                          "it is saved:"));
-    const wxString unkept = part(alone, wxS(", and this program found no folder of the user's own for its lock "
-                                            "file: other windows of this program, another program or another "
-                                            "computer may change a file while it is saved:"));
-    return kept + (kept.empty() || unkept.empty() ? wxS("") : wxS("\n\n")) + unkept;
+    const wxString kept = part(apart, wxS(". Saves of this program wait for each other there through a sign beside "
+                                          "the file saved, in every window, sandbox and computer that sees it, but "
+                                          "another program may change a file while it is saved:"));
+    const wxString here = part(local, wxS(", and this program cannot leave a sign of its saves there: saves of this "
+                                          "program in other windows on this computer wait for each other unless they "
+                                          "run in a sandbox of their own, but another computer or another program "
+                                          "may change a file while it is saved:"));
+    const wxString unkept = part(alone, wxS(", and this program can neither leave a sign of its saves there nor "
+                                            "found a folder of the user's own for its lock file: other windows of "
+                                            "this program, another program or another computer may change a file "
+                                            "while it is saved:"));
+    wxString out;
+    for (const wxString& m : {kept, here, unkept})
+        if (!m.empty())
+            out += (out.empty() ? wxS("") : wxS("\n\n")) + m;
+    return out;
 }
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)

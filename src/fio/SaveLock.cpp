@@ -286,7 +286,10 @@ void NoteNoLocks(const wxString& path, KeptOut kept)
             : wxS("The disk of \"%s\" does not lock files, and this program can neither leave a sign of its saves "
                   "beside them nor found a folder of the user's own for its lock file: other windows of this "
                   "program, other programs and other computers are not kept out.");
-    SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, folder, kept == KeptOut::Everywhere ? 0 : EPERM},
+    SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, folder,
+                             kept == KeptOut::Everywhere      ? 0
+                             : kept == KeptOut::ThisComputer ? EACCES
+                                                             : EPERM},
                     wxString::Format(text, folder));
 }
 
