@@ -336,6 +336,8 @@ Judged JudgeUnread(const Unread& u, const std::vector<Listed>* listing)
         IoStats::add(IoStats::Stat);
         if (!u.record.empty() && ::lstat(u.record.c_str(), &rs) == 0 && !S_ISDIR(rs.st_mode) && !Remove(u.record))
             return false;
+        // The sign its save left beside the file, its writer gone.
+        SaveSign::RemoveLeft(u.folder, u.ino);
         return u.index.empty() || Remove(u.index);
     };
     const std::string backup = Join(u.folder, u.backup);
