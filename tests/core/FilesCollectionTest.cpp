@@ -409,6 +409,9 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
         const wxString name = wxString::Format(wxS("/f%03d.mp3"), i);
         ASSERT_EQ(0, ::link(fio::PathBytes(linked + name).c_str(), fio::PathBytes(others + name).c_str()));
     }
+    // A first load makes the checks that are made once a run (the user's own folders,
+    // the lock's place); the two loads measured come after it.
+    ASSERT_TRUE(fc.fill(single, false));
     long long calls[2];
     for (int k = 0; k < 2; ++k)
     {
