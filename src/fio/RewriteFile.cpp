@@ -160,6 +160,19 @@ bool Rewrite(File& from, int64_t length, int64_t oldLength, File& to, FileCall& 
 // A new file or a backup is held with this program's lock while the save may
 // use it, so that a load anywhere tells it from what a save left (best effort:
 // a disk without locks saves without it).
+// The journal's description of a rewrite of target whose old content lies in backup.
+journal::Entry EntryOf(const wxString& target, const struct stat& targetSt, const wxString& backupName,
+                       const struct stat& backupSt)
+{
+    journal::Entry e;
+    e.dev = targetSt.st_dev;
+    e.ino = targetSt.st_ino;
+    e.target = PathBytes(target);
+    e.backupName = PathBytes(NameOf(backupName));
+    e.backupIno = backupSt.st_ino;
+    return e;
+}
+
 void LockSide(int fd)
 {
     SetProgramLock(fd, F_WRLCK);
@@ -383,12 +396,7 @@ bool RewriteFile::lostBackup(File& backup, const wxString& backupName, const str
     }
     // The old content stays beside the file under a visible name: the backup
     // where it is still there, else a copy of it made from this save's own.
-    journal::Entry e;
-    e.dev = targetSt.st_dev;
-    e.ino = targetSt.st_ino;
-    e.target = PathBytes(m_target);
-    e.backupName = PathBytes(NameOf(backupName));
-    e.backupIno = backupSt.st_ino;
+    journal::Entry e = EntryOf(m_target, targetSt, backupName, backupSt);
     const std::string backupBytes = PathBytes(backupName);
     struct stat still;
     bool there = ::lstat(backupBytes.c_str(), &still) == 0 && still.st_ino == backupSt.st_ino;
@@ -584,12 +592,7 @@ bool RewriteFile::rewriteInPlace()
         // The undo cannot finish: the file is damaged, and its old content is kept
         // beside it under the visible name, with the file's mode.
         const int undoErr = LastError();
-        journal::Entry e;
-        e.dev = targetSt.st_dev;
-        e.ino = targetSt.st_ino;
-        e.target = PathBytes(m_target);
-        e.backupName = PathBytes(NameOf(backupName));
-        e.backupIno = backupSt.st_ino;
+        journal::Entry e = EntryOf(m_target, targetSt, backupName, backupSt);
         std::string keptBytes;
         wxString kept = backupName;
         backup.close();
