@@ -251,9 +251,10 @@ wxString UnsyncedFoldersMessage(const std::vector<wxString>& lines)
 
 wxString NoLocksMessage(const std::vector<SaveNote>& notes)
 {
-    std::vector<wxString> apart, alone;
+    // 0: a sign beside the file; EACCES: the user's lock alone; else none.
+    std::vector<wxString> apart, local, alone;
     for (const SaveNote& n : notes)
-        (n.error == 0 ? apart : alone).push_back(ShownName(n.detail));
+        (n.error == 0 ? apart : n.error == EACCES ? local : alone).push_back(ShownName(n.detail));
     const auto part = [](const std::vector<wxString>& folders, const wxString& why) {
         if (folders.empty())
             return wxString();
@@ -263,18 +264,28 @@ wxString NoLocksMessage(const std::vector<SaveNote>& notes)
                                                       folders.size());
         return FileListMessage(disks + why, folders);
     };
-    const wxString kept = part(apart, wxS(". Saves of this program on this computer still wait for each other "
-                                          "there, but another program or another computer may change a file while "
-                                          "it is saved:"));
-    const wxString unkept = part(alone, wxS(", and this program found no folder of the user's own for its lock "
-                                            "file: other windows of this program, another program or another "
-                                            "computer may change a file while it is saved:"));
-    return kept + (kept.empty() || unkept.empty() ? wxS("") : wxS("\n\n")) + unkept;
+    const wxString kept = part(apart, wxS(". Saves of this program wait for each other there through a sign beside "
+                                          "the file saved, in every window, sandbox and computer that sees it, but "
+                                          "another program may change a file while it is saved:"));
+    const wxString here = part(local, wxS(", and this program cannot leave a sign of its saves there: saves of this "
+                                          "program in other windows on this computer wait for each other unless they "
+                                          "run in a sandbox of their own, but another computer or another program "
+                                          "may change a file while it is saved:"));
+    const wxString unkept = part(alone, wxS(", and this program can neither leave a sign of its saves there nor "
+                                            "found a folder of the user's own for its lock file: other windows of "
+                                            "this program, another program or another computer may change a file "
+                                            "while it is saved:"));
+    wxString out;
+    for (const wxString& m : {kept, here, unkept})
+        if (!m.empty())
+            out += (out.empty() ? wxS("") : wxS("\n\n")) + m;
+    return out;
 }
 
 wxString LoadNotesMessage(const std::vector<FileNote>& notes)
 {
-    std::vector<wxString> putBack, kept, damaged, cut, nameGone, renamed, unrenamed, hidden, unshown, away;
+    std::vector<wxString> putBack, kept, damaged, cut, unread, others, nameGone, renamed, unrenamed, hidden, unshown,
+        away;
     for (const FileNote& n : notes)
     {
         const wxString shown = ShownName(n.path);
@@ -308,6 +319,12 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
         case SaveNote::NotPutBack:
             damaged.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
                               (n.note.error != 0 ? wxS("; ") + StepError(n.note) : wxString()) + wxS(")"));
+            break;
+        case SaveNote::MayBeDamaged:
+            unread.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) + wxS(")"));
+            break;
+        case SaveNote::OthersRecord:
+            others.push_back(shown + wxS(" (record: ") + BesideName(n.note.detail, n.path) + wxS(")"));
             break;
         case SaveNote::DamagedKept:
             cut.push_back(shown + wxS(" (backup: ") + BesideName(n.note.detail, n.path) +
@@ -346,6 +363,14 @@ wxString LoadNotesMessage(const std::vector<FileNote>& notes)
              "content is kept beside it:"),
          wxS("%zu files are damaged: a save of them was interrupted and their old content could not be put back; "
              "that content is kept beside them:"));
+    part(unread,
+         wxS("1 file may be damaged: a save of it was interrupted and the record of that save could not be read, so "
+             "it was left as it is; its content from before that save is kept beside it:"),
+         wxS("%zu files may be damaged: a save of them was interrupted and the records of those saves could not be "
+             "read, so they were left as they are; their content from before those saves is kept beside them:"));
+    part(others,
+         wxS("1 file was left as it is: the record of an interrupted save beside it belongs to another user:"),
+         wxS("%zu files were left as they are: the records of interrupted saves beside them belong to other users:"));
     part(away,
          wxS("A save that was interrupted waits in a folder that is not there now (a disk not connected, a folder "
              "renamed); the file is put back when that folder is loaded again:"),

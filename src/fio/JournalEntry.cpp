@@ -315,7 +315,7 @@ bool WriterFrom(Lines& in, SideMark& w)
 }
 } // namespace
 
-RecordText ParseRecord(const std::string& text, const std::string& folder, Entry& e)
+RecordText ParseRecordHead(const std::string& text, const std::string& folder, Entry& e, size_t* blocksAt)
 {
     Lines in{text};
     std::string heading, name;
@@ -323,22 +323,48 @@ RecordText ParseRecord(const std::string& text, const std::string& folder, Entry
         return text.compare(0, text.size(), Heading, std::min(text.size(), std::strlen(Heading))) == 0
                    ? RecordText::CutShort
                    : RecordText::Other;
-    // Written whole before its rewrite began: without its end it was cut short.
-    if (text.find(std::string("\n") + EndLine + "\n") == std::string::npos)
-        return RecordText::CutShort;
     e = Entry();
     uint64_t backupSize = 0, newSize = 0;
     if (!in.number("inode", e.ino) || !in.number("backup-inode", e.backupIno) ||
         !in.number("backup-size", backupSize) || !in.number("new-size", newSize) || !WriterFrom(in, e.writer) ||
         !in.hex("name", name) || !in.hex("backup", e.backupName) || !in.optional("generation", e.generation) ||
-        !Size(backupSize, e.backupSize) || !Size(newSize, e.newSize) || !IsName(name) || !IsName(e.backupName) ||
-        !BlockLinesFrom(in, e, false) || e.pages.size() != size_t((e.newSize + Page - 1) / Page))
+        !Size(backupSize, e.backupSize) || !Size(newSize, e.newSize) || !IsName(name) || !IsName(e.backupName))
+        // A head without its line end was being written.
+        return text.find('\n', in.at) == std::string::npos ? RecordText::CutShort : RecordText::Other;
+    e.target = (folder == "/" ? folder : folder + "/") + name;
+    if (blocksAt)
+        *blocksAt = in.at;
+    return IsFilePath(e.target) ? RecordText::Complete : RecordText::Other;
+}
+
+size_t RecordBound(const Entry& e)
+{
+    // The head, a line per block and eight digits per page, "end", and the lines
+    // of put-backs (a few at most: one per put-back that a kill stopped).
+    const uint64_t size = uint64_t(std::max<int64_t>(e.newSize, 0));
+    const uint64_t blocks = (size + Block - 1) / Block, pages = (size + Page - 1) / Page;
+    const uint64_t bound = MaxRecordHeadBytes + blocks * 32 + pages * 8 + 16 + 1024 * (PutBackKey.size() + 9);
+    return size_t(std::min<uint64_t>(bound, MaxEntryBytes));
+}
+
+RecordText ParseRecord(const std::string& text, const std::string& folder, Entry& e)
+{
+    size_t blocksAt = 0;
+    const RecordText head = ParseRecordHead(text, folder, e, &blocksAt);
+    if (head != RecordText::Complete)
+        return head;
+    // Written whole before its rewrite began: without its end it was cut short.
+    if (text.find(std::string("\n") + EndLine + "\n") == std::string::npos)
+        return RecordText::CutShort;
+    if (text.size() > RecordBound(e))
+        return RecordText::Other;
+    Lines in{text, blocksAt};
+    if (!BlockLinesFrom(in, e, false) || e.pages.size() != size_t((e.newSize + Page - 1) / Page))
         return RecordText::Other;
     std::string end;
     if (!in.line(end) || end != EndLine || !PutBackLinesFrom(in, e))
         return RecordText::Other;
-    e.target = (folder == "/" ? folder : folder + "/") + name;
-    return IsFilePath(e.target) ? RecordText::Complete : RecordText::Other;
+    return RecordText::Complete;
 }
 
 bool ParseEarlier(const std::string& text, Entry& e)

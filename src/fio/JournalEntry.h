@@ -27,6 +27,8 @@ constexpr int64_t Page = 4096;
 // entry of ours (this bound holds files of 30 GiB).
 constexpr size_t MaxEntryBytes = 64 << 20;
 constexpr size_t MaxRecordBytes = 16 * 1024;
+// A record's lines before its blocks (its name, inode and backup) fit in this.
+constexpr size_t MaxRecordHeadBytes = 4096;
 constexpr size_t MaxPathBytes = 4096;
 
 // What a record (or an earlier version's entry) says.
@@ -75,6 +77,13 @@ enum class RecordText
 // The record of the text, found in `folder` (e.target is made from it): Complete
 // only when every line checks, CutShort for the start of one.
 RecordText ParseRecord(const std::string& text, const std::string& folder, Entry& e);
+// The same for its lines before the blocks alone (`text` may hold more, or less):
+// Complete when they are whole and check, with where the blocks start in `blocksAt`.
+RecordText ParseRecordHead(const std::string& text, const std::string& folder, Entry& e,
+                           size_t* blocksAt = nullptr);
+// The most bytes a record of the entry's new length holds (put-backs' lines
+// included).
+size_t RecordBound(const Entry& e);
 // The journal entry of an earlier version, checked line by line; false for
 // anything else. Version 1 has no backup line (its backup is ".NAME.lvbackup"
 // beside the name the save used); neither 1 nor 2 has the new length and the

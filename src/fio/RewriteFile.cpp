@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -125,7 +126,8 @@ bool CopyXattrs(int from, int to)
 // page it writes. A file of `oldLength` bytes is cut only where it shrinks (some
 // disks refuse a truncate that does not). The call that failed goes to `failed`;
 // `wrote` tells whether a write was begun.
-bool Rewrite(File& from, int64_t length, int64_t oldLength, File& to, FileCall& failed, bool& wrote)
+bool Rewrite(File& from, int64_t length, int64_t oldLength, File& to, FileCall& failed, bool& wrote,
+             const std::function<bool()>& stillOurs)
 {
     wrote = false;
     ReadBuffer buf;
@@ -142,6 +144,9 @@ bool Rewrite(File& from, int64_t length, int64_t oldLength, File& to, FileCall& 
         const size_t n = static_cast<size_t>(std::min<int64_t>(SaveJournal::Block, length - pos));
         if (!from.readAt(pos, buf.data(), n))
             return failed = FileCall::Read, false;
+        // A save that stood still so long that its backup was put back writes no more.
+        if (!stillOurs())
+            return Failed(EAGAIN);
         wrote = true;
         if (!to.writeAt(pos, buf.data(), n))
             return failed = FileCall::Write, false;
@@ -174,7 +179,9 @@ bool RewriteFile::RemoveLeftovers(const wxString& path, bool* putBack, struct st
         *named = st;
     // A rewrite in place through any name of the file that was interrupted (its
     // record complete) is put back first: no save is made on top of it.
-    const SaveJournal::Outcome journalled = SaveJournal::PutBack(st.st_dev, st.st_ino, target);
+    SaveJournal::Outcome journalled = SaveJournal::PutBackBeside(st.st_dev, st.st_ino, target, nullptr, false);
+    if (journalled == SaveJournal::Outcome::Nothing)
+        journalled = SaveJournal::PutBack(st.st_dev, st.st_ino, target);
     if (journalled == SaveJournal::Outcome::Failed)
         return false;
     // A save of the file is running (another process holds its lock): what
@@ -364,6 +371,56 @@ bool RewriteFile::replace(const struct stat& st)
     return true;
 }
 
+bool RewriteFile::lostBackup(File& backup, const wxString& backupName, const struct stat& backupSt,
+                             const struct stat& targetSt, int64_t oldLength, bool wrote, SaveJournal::Writer& journal)
+{
+    m_failedCall = FileCall::None;
+    if (!wrote)
+    {
+        m_failureReason = wxS("what the save kept beside it was removed meanwhile");
+        journal.forget();
+        return Failed(EAGAIN);
+    }
+    // The old content stays beside the file under a visible name: the backup
+    // where it is still there, else a copy of it made from this save's own.
+    journal::Entry e;
+    e.dev = targetSt.st_dev;
+    e.ino = targetSt.st_ino;
+    e.target = PathBytes(m_target);
+    e.backupName = PathBytes(NameOf(backupName));
+    e.backupIno = backupSt.st_ino;
+    const std::string backupBytes = PathBytes(backupName);
+    struct stat still;
+    bool there = ::lstat(backupBytes.c_str(), &still) == 0 && still.st_ino == backupSt.st_ino;
+    if (!there)
+    {
+        IoStats::add(IoStats::Open);
+        const int fd = ::open(backupBytes.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        File copy;
+        if (fd >= 0)
+        {
+            copy.adopt(fd, backupName);
+            there = CopyRange(backup, 0, oldLength, copy, 0) && copy.sync();
+            if (!there)
+                ::unlink(backupBytes.c_str());
+        }
+    }
+    std::string keptBytes;
+    wxString kept;
+    if (there && journal::KeepBeside(e, e.target, backupBytes, keptBytes, targetSt.st_mode))
+        kept = journal::Text(keptBytes);
+    journal.forget();
+    m_failureReason = kept.empty()
+                          ? wxString(wxS("the save stood still so long that another window put the file back; it "
+                                         "may be damaged"))
+                          : wxString::Format(wxS("the save stood still so long that another window put the file "
+                                                 "back; it may be damaged, and its old content is kept in \"%s\""),
+                                             kept);
+    SaveNotes::Note(SaveNote{SaveNote::NotRestored, {}, kept, EAGAIN, wxString()},
+                    wxString::Format(wxS("\"%s\" may be damaged: %s."), m_target, m_failureReason), true);
+    return Failed(EAGAIN);
+}
+
 bool RewriteFile::isChecked(const struct stat& st) const
 {
     return uint64_t(st.st_dev) == m_checked.dev && uint64_t(st.st_ino) == m_checked.ino;
@@ -399,6 +456,16 @@ bool RewriteFile::rewriteInPlace()
     {
         m_failureReason = SaveLock::RefusalReason(LastError());
         return false;
+    }
+    // The sign beside the file while it is rewritten, whatever the disk: a load of
+    // any window, whatever its journal, leaves the file alone while it runs, and
+    // puts it back once it was cut off.
+    SaveSign sign;
+    if (!SaveSign::HeldByThisThread(targetSt.st_dev, targetSt.st_ino) &&
+        sign.make(m_target, targetSt.st_dev, targetSt.st_ino) == SaveSign::Busy)
+    {
+        m_failureReason = SaveLock::BusyReason();
+        return Failed(EWOULDBLOCK);
     }
     const int64_t oldLength = targetSt.st_size;
     const int64_t newLength = m_file.length();
@@ -465,13 +532,31 @@ bool RewriteFile::rewriteInPlace()
 
     m_stage = Replacing;
     bool wrote = false;
-    if (Rewrite(m_file, newLength, oldLength, target, m_failedCall, wrote))
+    bool gone = false;
+    const auto stillOurs = [&] {
+        gone = gone || !journal.stillThere() || (sign.made() && !sign.stillThere());
+        return !gone;
+    };
+    const bool rewritten = Rewrite(m_file, newLength, oldLength, target, m_failedCall, wrote, stillOurs);
+    // Its backup and record gone meanwhile (another window took the save for
+    // over and put the file back): the file may be damaged, and is not called saved.
+    if (gone || (rewritten && !stillOurs()))
+        return lostBackup(backup, backupName, backupSt, targetSt, oldLength, wrote, journal);
+    if (rewritten)
     {
         // The backup goes first: a record left over without it is removed by the
         // next load of the folder. A backup that cannot be removed (tried twice)
         // is stale once its record is gone, never put back, and goes with a later
-        // load of the folder.
+        // load of the folder. The file must be as this save left it (its size and
+        // time of last write) once its backup is gone: a put-back meanwhile wrote it first.
+        struct stat written, now;
+        IoStats::add(IoStats::Stat);
+        const bool known = ::fstat(target.fd(), &written) == 0;
         const bool removed = Unlink(backupName) || ::unlink(PathBytes(backupName).c_str()) == 0;
+        IoStats::add(IoStats::Stat);
+        if (!known || ::fstat(target.fd(), &now) != 0 || now.st_size != written.st_size ||
+            now.st_mtim.tv_sec != written.st_mtim.tv_sec || now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
+            return lostBackup(backup, backupName, backupSt, targetSt, oldLength, wrote, journal);
         const bool forgot = journal.forget();
         if (removed || forgot)
         {

@@ -5,6 +5,7 @@
 
 #include "fio/File.h"
 #include "fio/FileRename.h"
+#include "fio/SaveJournal.h"
 #include "fio/SaveLock.h"
 #include "fio/SideNames.h"
 
@@ -95,6 +96,9 @@ public:
 private:
     bool replace(const struct stat& st);
     bool rewriteInPlace();
+    // A rewrite in place whose backup and record went while it ran: kept beside.
+    bool lostBackup(File& backup, const wxString& backupName, const struct stat& backupSt,
+                    const struct stat& targetSt, int64_t oldLength, bool wrote, SaveJournal::Writer& journal);
     bool isChecked(const struct stat& st) const;
     // Another file took the name: false, with nameTaken().
     bool takenFailure();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <ctime>
 #include <functional>
 #include <fcntl.h>
@@ -96,7 +97,8 @@ bool RemoveUncommitted(const std::string& path)
         const std::string backup = e.backupPath();
         struct stat b;
         IoStats::add(IoStats::Stat);
-        if (::lstat(backup.c_str(), &b) == 0 && S_ISREG(b.st_mode) && b.st_nlink == 1 && uint64_t(b.st_dev) == e.dev &&
+        if (::lstat(backup.c_str(), &b) == 0 && S_ISREG(b.st_mode) && b.st_nlink == 1 && b.st_uid == ::geteuid() &&
+            uint64_t(b.st_dev) == e.dev &&
             uint64_t(b.st_ino) == e.backupIno && !Remove(backup))
             return false;
     }
@@ -129,9 +131,9 @@ bool RecordOf(const std::string& path, uint64_t dev, uint64_t ino, sidefiles::Re
         journal.indexes.emplace_back(path, index);
         if (index.ino != ino)
             return false;
-        if (sidefiles::ReadRecord(index.folder, index.record, journal, r) == RecordText::Complete)
-            return r.e.ino == ino;
-        // No complete record: a save that ended, or was killed before its record.
+        if (sidefiles::ReadRecord(index.folder, index.record, journal, r) == RecordText::Complete && r.e.ino == ino)
+            return true;
+        // No sound record: a save that ended, or one whose record cannot be read.
         sidefiles::TidyIndex(path, index);
         return false;
     }
@@ -474,17 +476,73 @@ bool SaveJournal::LastFailureKept()
 }
 
 SaveJournal::Outcome SaveJournal::PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
-                                                wxString* backupPath)
+                                                wxString* backupPath, bool isLink)
 {
-    if (t_scope && t_scope->read() ? !t_scope->holds(dev, ino) : !rewritesInPlace)
-        return Outcome::Nothing;
-    Outcome outcome = PutBack(dev, ino, path, backupPath);
+    const bool journalled = t_scope && t_scope->read() ? t_scope->holds(dev, ino) : rewritesInPlace;
+    const auto putBack = [&] {
+        const Outcome beside = PutBackBeside(dev, ino, path, backupPath, isLink);
+        return beside != Outcome::Nothing || !journalled ? beside : PutBack(dev, ino, path, backupPath);
+    };
+    Outcome outcome = putBack();
     // A save of the file in another window is running: its end (or its death) is
     // waited for, within the command's time (SaveWaits); another program's lock is not.
     SaveWaits::Wait wait;
     while (outcome == Outcome::Busy && LastError() == EWOULDBLOCK && wait.pause())
-        outcome = PutBack(dev, ino, path, backupPath);
+        outcome = putBack();
     return outcome;
+}
+
+SaveJournal::Outcome SaveJournal::PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path,
+                                                wxString* backupPath, bool isLink)
+{
+    std::string folder;
+    const bool ours = SaveSign::HeldByThisThread(dev, ino);
+    switch (ours ? (SaveSign::TookLeft(ino, folder) ? SaveSign::Found::Left : SaveSign::Found::None)
+                 : SaveSign::Beside(path, ino, &folder, isLink))
+    {
+    case SaveSign::Found::None:
+        return Outcome::Nothing;
+    case SaveSign::Found::Live:
+        Failed(EWOULDBLOCK);
+        return Outcome::Busy;
+    case SaveSign::Found::Left:
+        break;
+    }
+    // Its save was cut off: a record of its rewrite in place beside the file puts
+    // the file back, whichever window made it.
+    std::vector<std::string> records;
+    IoStats::add(IoStats::Open);
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (const struct dirent* ent = ::readdir(dir))
+        {
+            uint64_t recorded = 0;
+            std::string ending;
+            SideMark mark;
+            if (ParseSideName(ent->d_name, recorded, ending, mark) && recorded == ino && ending == ".lvrecord")
+                records.push_back(ent->d_name);
+        }
+        ::closedir(dir);
+    }
+    // The journal's index entry of such a record, where this window has one, goes with it.
+    const sidefiles::Journal journal = records.empty() ? sidefiles::Journal() : sidefiles::Journal::Read(false);
+    for (const std::string& name : records)
+    {
+        sidefiles::Record r;
+        if (sidefiles::ReadRecord(folder, name, journal, r) != RecordText::Complete || r.e.ino != ino)
+            continue;
+        bool found = false;
+        const Outcome outcome = sidefiles::PutBack(r, PathBytes(path), backupPath, &found);
+        if (found && outcome != Outcome::Nothing)
+        {
+            if (outcome != Outcome::Busy && outcome != Outcome::Failed && !ours)
+                SaveSign::RemoveLeft(folder, ino);
+            return outcome;
+        }
+    }
+    if (!ours)
+        SaveSign::RemoveLeft(folder, ino);
+    return Outcome::Nothing;
 }
 
 void SaveJournal::Tell(Outcome outcome, const wxString& name, const wxString& backup, int error)
@@ -501,6 +559,14 @@ void SaveJournal::Tell(Outcome outcome, const wxString& name, const wxString& ba
                         wxString::Format(wxS("\"%s\" was changed after a save of it was interrupted, so it was "
                                              "left as it is; its content from before that save is kept in \"%s\"."),
                                          name, backup));
+        break;
+    case Outcome::MayBeDamaged:
+        SaveNotes::Note(SaveNote{SaveNote::MayBeDamaged, {}, backup},
+                        wxString::Format(wxS("\"%s\" may be damaged: a save of it was interrupted and the record of "
+                                             "that save could not be read, so it was left as it is; its content from "
+                                             "before that save is kept in \"%s\"."),
+                                         name, backup),
+                        true);
         break;
     case Outcome::Failed:
     {
@@ -686,7 +752,7 @@ SaveJournal::LoadScope::LoadScope(const wxString& loadedFolder, std::vector<File
     *m_journal = sidefiles::Journal::Read(committed, true);
     // Saves killed before their record was complete: their backups go.
     for (const auto& [path, index] : m_journal->indexes)
-        sidefiles::TidyIndex(path, index);
+        sidefiles::TidyIndex(path, index, notes);
     const std::string loaded = loadedFolder.empty() ? std::string() : PathBytes(loadedFolder);
     if (!loaded.empty())
     {
@@ -738,7 +804,7 @@ void SaveJournal::TidyAtStart(std::vector<FileNote>* notes)
         sidefiles::Record r;
         if (ParseIndex(text, index))
         {
-            switch (sidefiles::TidyIndex(path, index))
+            switch (sidefiles::TidyIndex(path, index, notes))
             {
             case sidefiles::IndexState::Away:
                 // The record beside the backup is enough for that folder's next load.

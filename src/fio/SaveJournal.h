@@ -137,6 +137,9 @@ public:
         PutBack,    // the file was put back from its backup (synced)
         Kept,       // the file was changed after its rewrite stopped: left as it is,
                     // the backup kept beside it under a visible name
+        MayBeDamaged,   // the record could not be read (cut, damaged) and the file does
+                        // not hold the backup's bytes: left as it is, the backup kept
+                        // beside it under a visible name
         Busy,       // a save of the file is running (its lock is held), or another
                     // program has locked it (fio::LastError() EWOULDBLOCK or EBUSY)
         Failed      // a record was sound but the file could not be put back
@@ -151,6 +154,12 @@ public:
     // removed) is removed. An entry of an earlier version, which cannot tell by
     // content whether the file changed since, keeps its earlier rules.
     static Outcome PutBack(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath = nullptr);
+    // What lies beside the file decides, whatever the journal holds: a sign of a
+    // save elsewhere whose writer may still run (Busy, EWOULDBLOCK), or one whose
+    // writer is gone, whose record of a rewrite in place beside the file puts it back.
+    // `isLink` false: `path` is known to name the file itself.
+    static Outcome PutBackBeside(uint64_t dev, uint64_t ino, const wxString& path, wxString* backupPath = nullptr,
+                                 bool isLink = true);
 
     // At a load: PutBack, asking the entries a LoadScope of this thread read
     // (by inode: the same disk may come back under another device number)
@@ -159,7 +168,7 @@ public:
     // in another window is waited for (SaveWaits); Busy once that time has
     // passed, and at once for another program's lock.
     static Outcome PutBackAtLoad(uint64_t dev, uint64_t ino, bool rewritesInPlace, const wxString& path,
-                                 wxString* backupPath = nullptr);
+                                 wxString* backupPath = nullptr, bool isLink = true);
     // Makes `to` hold the first `length` bytes of the backup, synced, so that a kill
     // on the way leaves a file a load still puts back (a put-back, or the undo of a
     // rewrite that failed): the backup's bytes are written over the file, and a

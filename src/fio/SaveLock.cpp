@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "fio/FileFaults.h"
+#include "fio/JournalEntry.h"
 #include "fio/OwnFolder.h"
 #include "fio/SaveNotes.h"
 
@@ -95,7 +99,7 @@ std::vector<LockPlace> LockPlaces()
             return places;
         }
     }
-    const std::string uid = std::to_string(static_cast<unsigned long>(::geteuid()));
+    static const std::string uid = std::to_string(static_cast<unsigned long>(::geteuid()));
     return {
         LockPlace{"/run/user/" + uid, "lumivox-saves.lock", false},
         LockPlace{"/tmp/lumivox-" + uid, "saves.lock", true},
@@ -249,27 +253,44 @@ bool UserLockHeld(uint64_t ino)
     return false;
 }
 
-// Says once per folder (and again where the user's lock is lost since) that its
-// disk does not lock files, at the first save into it whatever becomes of it.
-void NoteNoLocks(const wxString& path, bool userLock)
+// How far the saves of other windows are kept out on a disk without locks.
+enum class KeptOut
+{
+    Everywhere,   // the sign beside the file: every window, sandbox and machine that sees it
+    ThisComputer, // the user's lock alone: windows on this computer that share its place
+    Nowhere
+};
+
+// Says once per folder (and again where that changes) that its disk does not
+// lock files, at the first save into it whatever becomes of it, and how far other
+// windows are kept out there.
+void NoteNoLocks(const wxString& path, KeptOut kept)
 {
     static std::mutex mutex;
-    static std::set<std::pair<wxString, bool>> told;
+    static std::set<std::pair<wxString, int>> told;
     const wxString folder = FolderOf(path);
     {
         const std::lock_guard<std::mutex> guard(mutex);
-        if (!told.emplace(folder, userLock).second)
+        if (!told.emplace(folder, int(kept)).second)
             return;
     }
-    SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, folder, userLock ? 0 : EPERM},
-                    wxString::Format(userLock ? wxS("The disk of \"%s\" does not lock files: saves of this program "
-                                                    "in other windows on this computer wait for each other there, "
-                                                    "but other programs and other computers are not kept out.")
-                                              : wxS("The disk of \"%s\" does not lock files, and this program found "
-                                                    "no folder of the user's own for its lock file: other windows of "
-                                                    "this program, other programs and other computers are not kept "
-                                                    "out."),
-                                     folder));
+    const wxString text =
+        kept == KeptOut::Everywhere
+            ? wxS("The disk of \"%s\" does not lock files: saves of this program wait for each other there through a "
+                  "sign beside the file saved, in every window, sandbox and computer that sees it, but other "
+                  "programs are not kept out.")
+        : kept == KeptOut::ThisComputer
+            ? wxS("The disk of \"%s\" does not lock files, and this program cannot leave a sign of its saves beside "
+                  "them: saves of this program in other windows on this computer wait for each other there unless "
+                  "they run in a sandbox of their own, but other computers and other programs are not kept out.")
+            : wxS("The disk of \"%s\" does not lock files, and this program can neither leave a sign of its saves "
+                  "beside them nor found a folder of the user's own for its lock file: other windows of this "
+                  "program, other programs and other computers are not kept out.");
+    SaveNotes::Note(SaveNote{SaveNote::NoLocks, {}, folder,
+                             kept == KeptOut::Everywhere      ? 0
+                             : kept == KeptOut::ThisComputer ? EACCES
+                                                             : EPERM},
+                    wxString::Format(text, folder));
 }
 
 enum class Holder
@@ -292,7 +313,250 @@ Holder HolderOf(int fd)
 
 // The innermost SaveWaits of this thread.
 thread_local SaveWaits* t_waits = nullptr;
+
+// The files whose sign this thread made (device, inode).
+thread_local std::vector<std::pair<uint64_t, uint64_t>> t_signs;
+// The signs whose writer was gone that this thread's signs took the place of
+// (folder, inode): their saves may have left a rewrite to put back.
+thread_local std::vector<std::pair<std::string, uint64_t>> t_leftSigns;
+
+// The file a name leads to, a symbolic link followed.
+std::string Resolved(const std::string& path)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    const std::string out(real);
+    std::free(real);
+    return out;
+}
+
+std::string SignPath(const std::string& folder, uint64_t ino)
+{
+    return (folder == "/" ? std::string() : folder) + "/.lumivox-" + std::to_string(ino) + ".lvsaving";
+}
+
+std::string SignText(const SideMark& m)
+{
+    return "lumivox saving 1\n" + std::to_string(m.pid) + " " + std::to_string(m.start) + " " + m.boot + " " +
+           (m.machine.empty() ? std::string("-") : m.machine) + " " + std::to_string(m.pidNamespace) + "\n";
+}
+
+bool ParseSign(const std::string& text, SideMark& m)
+{
+    unsigned long pid = 0;
+    unsigned long long start = 0, ns = 0;
+    char boot[9] = {}, machine[33] = {};
+    int end = 0;
+    if (std::sscanf(text.c_str(), "lumivox saving 1\n%lu %llu %8[0-9a-f] %32[-0-9a-f] %llu\n%n", &pid, &start, boot,
+                    machine, &ns, &end) != 5 ||
+        size_t(end) != text.size() || std::strlen(boot) != 8)
+        return false;
+    m.pid = pid;
+    m.start = start;
+    m.boot = boot;
+    m.machine = std::string(machine) == "-" ? std::string() : std::string(machine);
+    m.pidNamespace = ns;
+    return true;
+}
+
+enum class Judged
+{
+    Missing,
+    Live,
+    Gone,
+    Foreign   // not the user's, or not a sign: left alone
+};
+
+// The sign found at `path`; `found` gets its status.
+Judged JudgeSign(const std::string& path, struct stat& found)
+{
+    IoStats::add(IoStats::Open);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Judged::Missing : Judged::Foreign;
+    char buf[256];
+    ssize_t n = -1;
+    IoStats::add(IoStats::Stat);
+    const bool known = ::fstat(fd, &found) == 0;
+    if (known && S_ISREG(found.st_mode) && found.st_uid == ::geteuid())
+    {
+        IoStats::add(IoStats::Read);
+        n = ::pread(fd, buf, sizeof buf, 0);
+    }
+    Close(fd);
+    if (!known || !S_ISREG(found.st_mode) || found.st_uid != ::geteuid())
+        return Judged::Foreign;
+    SideMark mark;
+    if (n < 0 || !ParseSign(std::string(buf, size_t(n)), mark))
+    {
+        // A sign being written, or not one of ours: gone once it is old.
+        const bool old = std::time(nullptr) - found.st_mtim.tv_sec > kSideFileBound;
+        return n == 0 && !old ? Judged::Live : old ? Judged::Gone : Judged::Foreign;
+    }
+    return RecordWriterGone(path, mark) ? Judged::Gone : Judged::Live;
+}
+
+// Puts aside the sign at `path` judged gone (`judged`), under a name of this
+// process's own, and removes it there; a sign that took its place meanwhile is
+// put back. False when it could not be moved.
+bool PutAside(const std::string& path, uint64_t ino, const struct stat& judged)
+{
+    const std::string aside = journal::FolderBytesOf(path) + "/" + SideNameOf(ino, ".lvsaving");
+    IoStats::add(IoStats::Rename);
+    if (::rename(path.c_str(), aside.c_str()) != 0)
+        return errno == ENOENT;
+    struct stat moved;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(aside.c_str(), &moved) == 0 && (moved.st_dev != judged.st_dev || moved.st_ino != judged.st_ino))
+    {
+        IoStats::add(IoStats::Link);
+        (void)::link(aside.c_str(), path.c_str());
+    }
+    IoStats::add(IoStats::Other);
+    ::unlink(aside.c_str());
+    return true;
+}
 } // namespace
+
+SaveSign::Result SaveSign::make(const wxString& path, uint64_t dev, uint64_t ino)
+{
+    drop();
+    const std::string resolved = Resolved(PathBytes(path));
+    if (resolved.empty())
+        return None;
+    const std::string sign = SignPath(journal::FolderBytesOf(resolved), ino);
+    m_hold.hold(wxString(sign.c_str(), *wxConvFileName));
+    constexpr int kTries = 10;
+    for (int tries = 0; tries < kTries; ++tries)
+    {
+        IoStats::add(IoStats::Open);
+        const int fd = ::open(sign.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            const std::string text = SignText(SideMark::Own());
+            struct stat st;
+            IoStats::add(IoStats::Write);
+            const bool written = ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size());
+            IoStats::add(IoStats::Stat);
+            if (!written || ::fstat(fd, &st) != 0)
+            {
+                ::unlink(sign.c_str());
+                Close(fd);
+                break;
+            }
+            // Seen by this machine's loads whatever their process numbers, where the disk has locks.
+            SetLock(fd, F_WRLCK);
+            m_path = sign;
+            m_fd = fd;
+            m_dev = st.st_dev;
+            m_ino = st.st_ino;
+            m_fileDev = dev;
+            m_fileIno = ino;
+            t_signs.emplace_back(dev, ino);
+            return Made;
+        }
+        if (errno != EEXIST)
+            break;
+        struct stat found;
+        switch (JudgeSign(sign, found))
+        {
+        case Judged::Missing:
+            continue;
+        case Judged::Live:
+            m_hold.drop();
+            return Busy;
+        case Judged::Foreign:
+            m_hold.drop();
+            return None;
+        case Judged::Gone:
+            if (!PutAside(sign, ino, found))
+                tries = kTries;
+            else
+                t_leftSigns.emplace_back(journal::FolderBytesOf(sign), ino);
+            continue;
+        }
+    }
+    m_hold.drop();
+    return None;
+}
+
+bool SaveSign::stillThere() const
+{
+    return m_fd >= 0 && StillNamed(m_path, m_dev, m_ino);
+}
+
+void SaveSign::drop()
+{
+    if (m_fd >= 0)
+    {
+        if (StillNamed(m_path, m_dev, m_ino))
+        {
+            IoStats::add(IoStats::Other);
+            ::unlink(m_path.c_str());
+        }
+        Close(m_fd);
+        const auto it = std::find(t_signs.begin(), t_signs.end(), std::make_pair(m_fileDev, m_fileIno));
+        if (it != t_signs.end())
+            t_signs.erase(it);
+    }
+    m_fd = -1;
+    m_path.clear();
+    m_hold.drop();
+}
+
+bool SaveSign::HeldByThisThread(uint64_t dev, uint64_t ino)
+{
+    return std::find(t_signs.begin(), t_signs.end(), std::make_pair(dev, ino)) != t_signs.end();
+}
+
+bool SaveSign::TookLeft(uint64_t ino, std::string& folder)
+{
+    for (auto it = t_leftSigns.begin(); it != t_leftSigns.end(); ++it)
+        if (it->second == ino)
+        {
+            folder = it->first;
+            t_leftSigns.erase(it);
+            return true;
+        }
+    return false;
+}
+
+SaveSign::Found SaveSign::Beside(const wxString& path, uint64_t ino, std::string* folder, bool isLink)
+{
+    const std::string resolved = isLink ? Resolved(PathBytes(path)) : PathBytes(path);
+    if (resolved.empty())
+        return Found::None;
+    const std::string dir = journal::FolderBytesOf(resolved);
+    if (folder)
+        *folder = dir;
+    const std::string sign = SignPath(dir, ino);
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(sign.c_str(), &st) != 0)
+        return Found::None;
+    switch (JudgeSign(sign, st))
+    {
+    case Judged::Live:
+        return Found::Live;
+    case Judged::Gone:
+        return Found::Left;
+    default:
+        return Found::None;
+    }
+}
+
+void SaveSign::RemoveLeft(const std::string& folder, uint64_t ino)
+{
+    const std::string sign = SignPath(folder, ino);
+    struct stat found;
+    if (JudgeSign(sign, found) == Judged::Gone)
+        PutAside(sign, ino, found);
+}
 
 void SetUserLockFiles(const std::vector<std::string>& files)
 {
@@ -404,9 +668,26 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
         }
         if (mine || HeldByThisThread(st.st_dev, st.st_ino))
             break;
-        const UserLock user = TakeUserLock(st.st_ino, userFd, userPath, userHeld);
+        UserLock user = TakeUserLock(st.st_ino, userFd, userPath, userHeld);
+        // The sign beside the file, where the disk's lock may not reach every window.
+        SaveSign::Result sign = SaveSign::None;
+        if (noLocks || !OnOneMachineDisk(fd))
+        {
+            sign = m_sign.make(path, st.st_dev, st.st_ino);
+            if (user == UserLock::Busy)
+                m_sign.drop();
+            else if (sign == SaveSign::Busy)
+            {
+                if (userFd >= 0)
+                    Close(userFd);
+                userFd = -1;
+                user = UserLock::Busy;
+            }
+        }
         if (noLocks && wait)
-            NoteNoLocks(path, user != UserLock::None);
+            NoteNoLocks(path, sign != SaveSign::None     ? KeptOut::Everywhere
+                              : user != UserLock::None ? KeptOut::ThisComputer
+                                                       : KeptOut::Nowhere);
         if (user != UserLock::Busy)
             break;
         if (locked)
@@ -430,6 +711,7 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
                 SetLock(fd, F_UNLCK);
             if (userFd >= 0)
                 ::close(userFd);
+            m_sign.drop();
             return Failed(err);
         }
     }
@@ -450,9 +732,11 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
 
 bool SaveLock::keep(File& file, struct stat* st)
 {
-    if (!m_held || m_userFd < 0)
-        return m_held || Failed(EBADF);
-    return StillNamed(m_userPath, m_userDev, m_userIno) || takeFile(file, true, st);
+    if (!m_held)
+        return Failed(EBADF);
+    return ((m_userFd < 0 || StillNamed(m_userPath, m_userDev, m_userIno)) &&
+            (!m_sign.made() || m_sign.stillThere())) ||
+           takeFile(file, true, st);
 }
 
 void SaveLock::release()
@@ -466,6 +750,7 @@ void SaveLock::release()
         if (m_locked && (m_ownsFd || (m_file->isOpen() && m_file->fd() == m_fd)))
             SetProgramLock(m_fd, F_UNLCK);
     }
+    m_sign.drop();
     // The user's lock goes with its descriptor.
     if (m_userFd >= 0)
     {

@@ -10,11 +10,65 @@
 
 #include "fio/Backoff.h"
 #include "fio/File.h"
+#include "fio/SideNames.h"
 
 struct stat;
 
 namespace fio
 {
+
+// The sign that a save of a file runs: ".lumivox-INODE.lvsaving" in the file's
+// folder (a symbolic link followed), made exclusively (as git's index.lock, or a
+// mailbox's lock file on NFS) and holding its writer's mark, so that whoever sees
+// the file sees it, whatever its locks, its /tmp or its machine. A sign whose
+// writer is gone (SideNames' rules: RecordWriterGone) is put aside; another
+// user's is never touched, and none is made beside it.
+class SaveSign
+{
+public:
+    enum Result
+    {
+        Made,
+        Busy,   // another save's, whose writer may still run
+        None    // none can be made here (a folder the user may not write, another user's sign)
+    };
+    SaveSign() = default;
+    ~SaveSign() { drop(); }
+    SaveSign(const SaveSign&) = delete;
+    SaveSign& operator=(const SaveSign&) = delete;
+
+    // Makes the sign of the file `dev`/`ino` at `path`.
+    Result make(const wxString& path, uint64_t dev, uint64_t ino);
+    bool made() const { return m_fd >= 0; }
+    // Whether the sign made is there still, under its name: one removed or
+    // replaced meanwhile no longer keeps other saves out.
+    bool stillThere() const;
+    void drop();
+
+    static bool HeldByThisThread(uint64_t dev, uint64_t ino);
+    // Whether a sign this thread made took the place of one of inode `ino` whose
+    // writer was gone (once): `folder` gets where.
+    static bool TookLeft(uint64_t ino, std::string& folder);
+
+    enum class Found
+    {
+        None,
+        Live,   // a save elsewhere, whose writer may still run
+        Left    // its writer is gone: its save was cut off
+    };
+    // The sign beside the file of inode `ino` at `path`; `folder` gets the folder
+    // it lies in.
+    static Found Beside(const wxString& path, uint64_t ino, std::string* folder = nullptr, bool isLink = true);
+    // Puts aside the sign of inode `ino` in `folder` whose writer is gone.
+    static void RemoveLeft(const std::string& folder, uint64_t ino);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    uint64_t m_dev = 0, m_ino = 0;           // the sign's own
+    uint64_t m_fileDev = 0, m_fileIno = 0;   // the file's
+    SideNameHold m_hold;
+};
 
 // The lock of a file that a save or a put-back holds while it reads and writes
 // it: two open file description locks (fcntl F_OFD_SETLK), which the kernel
@@ -40,6 +94,11 @@ namespace fio
 //   locked, else it is taken again. Where no place can be had, the save goes on
 //   with the disk's lock alone, and on a disk without locks says that other
 //   windows are not kept out either.
+// - The sign beside the file (SaveSign), where the disk's lock may not be seen
+//   by every window: on a disk that refuses locks, and on a network or FUSE disk,
+//   whose locks may stay on the machine that takes them. It lies where the file
+//   lies, so every window, sandbox and machine that sees the file sees it, and
+//   is waited for like the locks.
 // Two saves of one file (through any of its names, in any process) take turns; a
 // put-back leaves alone a file whose save is alive.
 // The thread that holds a file's lock is known to the file layer: its own
@@ -92,6 +151,7 @@ private:
     bool lockFd(int fd, bool wait, File* file, const wxString& path, struct stat* out);
 
     int m_fd = -1;
+    SaveSign m_sign;
     int m_userFd = -1;          // the user's lock file, holding the file's byte
     std::string m_userPath;     // its name
     uint64_t m_userDev = 0;

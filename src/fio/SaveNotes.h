@@ -41,6 +41,12 @@ struct SaveNote
         KeptNameGone,       // at a load: the name an interrupted save used is gone
                             // and the file not found in its folder; `detail`: the
                             // kept backup's path
+        MayBeDamaged,       // at a load: an interrupted save's record could not be read
+                            // (cut, damaged) and the file does not hold its backup's
+                            // bytes: left as it is, the backup kept beside it under a
+                            // visible name (`detail`)
+        OthersRecord,       // at a load: beside the file lies another user's record of
+                            // an interrupted save (`detail`), which was left alone
         RenameFinished,     // at a load: an interrupted rename was finished; `detail`:
                             // the old name
         RenameUndone,       // at a load: an interrupted rename was undone; `detail`:

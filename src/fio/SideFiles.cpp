@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -33,6 +34,20 @@ namespace
 std::string Join(const std::string& folder, const std::string& name)
 {
     return (folder == "/" ? folder : folder + "/") + name;
+}
+
+// Whether a file beside the user's (its lstat) is the user's own: another user's
+// is never read, written through, renamed or removed.
+bool Ours(const struct stat& st)
+{
+    return st.st_uid == ::geteuid();
+}
+
+bool Ours(const std::string& path)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    return ::lstat(path.c_str(), &st) == 0 && Ours(st);
 }
 
 // Adds a note about the file `path`, or tells it as the thread's notes do.
@@ -119,6 +134,9 @@ bool Forget(const Record& r)
 {
     if (!Remove(r.path) || (r.earlier && !Remove(r.path + ".new")))
         return false;
+    // The sign its save left beside the file, its writer gone.
+    if (!r.earlier)
+        SaveSign::RemoveLeft(FolderBytesOf(r.path), r.e.ino);
     // An index entry whose record is gone would only mislead: tried twice.
     const std::string journal = r.earlier ? r.path : r.index;
     return journal.empty() ||
@@ -138,8 +156,21 @@ BackupState BackupOf(const Record& r, uint64_t dev, struct stat& b)
     IoStats::add(IoStats::Stat);
     if (::lstat(r.e.backupPath().c_str(), &b) != 0)
         return errno == ENOENT ? BackupState::Gone : BackupState::Other;
-    return IsRecordedBackup(r.e, b) && (dev == 0 || uint64_t(b.st_dev) == dev) ? BackupState::Usable
-                                                                               : BackupState::Other;
+    return IsRecordedBackup(r.e, b) && Ours(b) && (dev == 0 || uint64_t(b.st_dev) == dev) ? BackupState::Usable
+                                                                                         : BackupState::Other;
+}
+
+// The first `most` bytes of the record at `path`, found as `seen`, read through
+// no link.
+bool ReadRecordText(const std::string& path, const struct stat& seen, size_t most, std::string& out)
+{
+    File f;
+    int64_t length = 0;
+    File::RegularInfo info;
+    if (!f.openRegular(Text(path), &length, &info) || info.isLink || info.inode != uint64_t(seen.st_ino))
+        return false;
+    out.resize(static_cast<size_t>(std::min<int64_t>(length, int64_t(most))));
+    return out.empty() || f.readAt(0, &out[0], out.size());
 }
 
 // How this thread's last put-back that answered Failed failed.
@@ -197,17 +228,229 @@ std::string FindInFolder(const Record& r, const std::vector<Listed>& listing, bo
 
 // A record's file not found in its folder: the backup is kept under a visible
 // name beside the name the save used, and said.
+void TellNameGone(std::vector<FileNote>* notes, const std::string& target, const std::string& kept)
+{
+    AddNote(notes, Text(target), SaveNote{SaveNote::KeptNameGone, {}, Text(kept)},
+            wxString::Format(wxS("\"%s\" was renamed or deleted after a save of it was interrupted; a copy of it "
+                                 "moved to another folder may be damaged; its content from before that save is kept "
+                                 "in \"%s\"."),
+                             Text(target), Text(kept)));
+}
+
 void KeepNameGone(const Record& r, std::vector<FileNote>* notes)
 {
     std::string kept;
     if (!KeepBeside(r.e, r.e.target, r.e.backupPath(), kept))
         return;
     Forget(r);
-    AddNote(notes, Text(r.e.target), SaveNote{SaveNote::KeptNameGone, {}, Text(kept)},
-            wxString::Format(wxS("\"%s\" was renamed or deleted after a save of it was interrupted; a copy of it "
-                                 "moved to another folder may be damaged; its content from before that save is kept "
-                                 "in \"%s\"."),
-                             Text(r.e.target), Text(kept)));
+    TellNameGone(notes, r.e.target, kept);
+}
+
+// The path in `folder` of the regular file of inode `ino` on the device `dev`,
+// its lstat in `t`: through `hint` (a name) first, then the names of `listing`
+// (the folder listed here when none is given). `unsure` set where a name could
+// not be asked or the folder not listed.
+std::string NameOfInode(const std::string& folder, uint64_t ino, uint64_t dev, const std::string& hint,
+                        const std::vector<Listed>* listing, struct stat& t, bool& unsure)
+{
+    const auto is = [&](const std::string& path) {
+        IoStats::add(IoStats::Stat);
+        if (::lstat(path.c_str(), &t) != 0)
+        {
+            unsure = unsure || (errno != ENOENT && errno != ENOTDIR);
+            return false;
+        }
+        return S_ISREG(t.st_mode) && uint64_t(t.st_ino) == ino && uint64_t(t.st_dev) == dev;
+    };
+    if (!hint.empty() && is(Join(folder, hint)))
+        return Join(folder, hint);
+    bool listed = true;
+    const std::vector<Listed> own = listing ? std::vector<Listed>() : List(folder, listed);
+    unsure = unsure || !listed;
+    for (const Listed& l : listing ? *listing : own)
+        if (l.ino == ino && l.name != hint && is(Join(folder, l.name)))
+            return Join(folder, l.name);
+    return std::string();
+}
+
+// Whether the file (`length` bytes) holds the backup's bytes, or, with `start`,
+// begins with them; -1 when a read failed.
+int SameBytes(File& file, int64_t length, File& backup, int64_t backupLength, bool start)
+{
+    if (backupLength > length || (!start && backupLength != length))
+        return 0;
+    std::vector<char> a, b;
+    try
+    {
+        a.resize(static_cast<size_t>(std::min<int64_t>(journal::Block, std::max<int64_t>(backupLength, 1))));
+        b.resize(a.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Failed(ENOMEM), -1;
+    }
+    for (int64_t at = 0; at < backupLength; at += int64_t(a.size()))
+    {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(int64_t(a.size()), backupLength - at));
+        if (!file.readAt(at, a.data(), n) || !backup.readAt(at, b.data(), n))
+            return -1;
+        if (std::memcmp(a.data(), b.data(), n) != 0)
+            return 0;
+    }
+    return 1;
+}
+
+// A rewrite in place whose record cannot be read (cut, damaged, not a file, past
+// its bound) or is gone while its backup is there.
+struct Unread
+{
+    std::string folder;
+    uint64_t ino = 0;          // the file's (from the side files' names, or the index entry)
+    std::string backup;        // the backup's name in the folder
+    uint64_t backupIno = 0;    // 0: not known
+    std::string record;        // the record's path (empty: none)
+    std::string index;         // the journal's index entry of it (empty: none)
+    std::string name;          // the name the save used, where known
+    std::string found;         // the file, where a load found it
+    bool copying = false;      // no record: the backup may be a copy cut short
+};
+struct Judged
+{
+    Outcome outcome = Outcome::Nothing;
+    bool decided = false;      // the side files went, or the backup was kept
+    bool nameGone = false;     // no file of the inode in the folder: kept beside `file`
+    std::string file, kept;
+};
+
+// The backup goes only once the file it was made of is judged by its bytes: a
+// file that holds them (`copying`: that begins with them) is left and the backup
+// goes; any other is left as it is and keeps the backup beside it under its
+// visible name, as possibly damaged; where no file of its inode is in the folder,
+// the backup is kept beside the name the save used. Only the user's own backup
+// is judged, once its writer is gone.
+Judged JudgeUnread(const Unread& u, const std::vector<Listed>* listing)
+{
+    Judged j;
+    const auto forget = [&u] {
+        struct stat rs;
+        IoStats::add(IoStats::Stat);
+        if (!u.record.empty() && ::lstat(u.record.c_str(), &rs) == 0 && !S_ISDIR(rs.st_mode) && !Remove(u.record))
+            return false;
+        // The sign its save left beside the file, its writer gone.
+        SaveSign::RemoveLeft(u.folder, u.ino);
+        return u.index.empty() || Remove(u.index);
+    };
+    const std::string backup = Join(u.folder, u.backup);
+    struct stat b;
+    IoStats::add(IoStats::Stat);
+    if (::lstat(backup.c_str(), &b) != 0)
+    {
+        // Nothing kept: the rewrite ended, or never began.
+        j.decided = errno == ENOENT && forget();
+        return j;
+    }
+    // Another save's backup of that name: not this record's.
+    if (u.backupIno != 0 && uint64_t(b.st_ino) != u.backupIno)
+    {
+        j.decided = u.index.empty() || Remove(u.index);
+        return j;
+    }
+    if (!S_ISREG(b.st_mode) || !Ours(b) || b.st_nlink != 1 || !SideWriterGone(backup, u.backup.c_str()))
+        return j;
+    struct stat t;
+    bool unsure = false;
+    std::string file;
+    if (!u.found.empty())
+    {
+        IoStats::add(IoStats::Stat);
+        if (::lstat(u.found.c_str(), &t) == 0 && S_ISREG(t.st_mode) && uint64_t(t.st_ino) == u.ino)
+            file = u.found;
+    }
+    if (file.empty())
+        file = NameOfInode(u.folder, u.ino, b.st_dev, u.name, listing, t, unsure);
+    Entry e;
+    e.dev = b.st_dev;
+    e.ino = u.ino;
+    e.backupName = u.backup;
+    e.backupIno = b.st_ino;
+    e.target = Join(u.folder, !u.name.empty() ? u.name : "lumivox-" + std::to_string(u.ino));
+    if (file.empty())
+    {
+        if (unsure || !KeepBeside(e, e.target, backup, j.kept))
+            return j;
+        forget();
+        j.decided = j.nameGone = true;
+        j.file = e.target;
+        return j;
+    }
+    File to, from;
+    struct stat toSt, fromSt;
+    if (OpenSame(file, t, File::ReadWrite, to, toSt) != Outcome::PutBack)
+        return j;
+    // Not under a save of the file that runs.
+    SaveLock lock;
+    if (!SaveLock::HeldByThisThread(t.st_dev, t.st_ino) && !lock.tryTake(to))
+    {
+        j.outcome = LastError() == EWOULDBLOCK || LastError() == EBUSY ? Outcome::Busy : Outcome::Nothing;
+        return j;
+    }
+    if (OpenSame(backup, b, File::Read, from, fromSt) != Outcome::PutBack)
+        return j;
+    const int same = SameBytes(to, toSt.st_size, from, fromSt.st_size, u.copying);
+    from.close();
+    if (same < 0)
+        return j;
+    j.file = file;
+    if (same == 1)
+    {
+        j.decided = Remove(backup) && SyncFolder(Text(u.folder)) && forget();
+        return j;
+    }
+    if (!KeepBeside(e, file, backup, j.kept, toSt.st_mode))
+        return j;
+    forget();
+    j.decided = true;
+    j.outcome = Outcome::MayBeDamaged;
+    return j;
+}
+
+void TellJudged(const Judged& j, std::vector<FileNote>* notes)
+{
+    if (j.nameGone)
+        TellNameGone(notes, j.file, j.kept);
+    else if (j.outcome == Outcome::MayBeDamaged)
+        TellTo(notes, j.outcome, Text(j.file), Text(j.kept), 0);
+}
+
+// Another user's record `record` (its lstat `rs`) of the inode `ino` beside a
+// file of the user's (through `hint`, else `listing`): it is left alone, and said
+// once while the program runs.
+void TellOthers(const std::string& folder, const std::string& record, const struct stat& rs, uint64_t ino,
+                const std::string& hint, const std::vector<Listed>* listing, std::vector<FileNote>* notes)
+{
+    static std::mutex mutex;
+    static std::set<std::tuple<uint64_t, uint64_t, int64_t>> told;   // device, inode, change time
+    const auto key = std::make_tuple(uint64_t(rs.st_dev), uint64_t(rs.st_ino),
+                                     int64_t(rs.st_ctim.tv_sec) * 1000000000 + rs.st_ctim.tv_nsec);
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (told.count(key))
+            return;
+    }
+    struct stat t;
+    bool unsure = false;
+    const std::string file = NameOfInode(folder, ino, rs.st_dev, hint, listing, t, unsure);
+    if (file.empty() || !Ours(t))
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (!told.insert(key).second)
+            return;
+    }
+    AddNote(notes, Text(file), SaveNote{SaveNote::OthersRecord, {}, Text(record)},
+            wxString::Format(wxS("\"%s\" was left as it is: the record of an interrupted save beside it, \"%s\", "
+                                 "belongs to another user."),
+                             Text(file), Text(record)));
 }
 
 // The record decides the file's fate once its writer is gone: the file found in
@@ -276,6 +519,7 @@ enum class Kind
     EarlierBackup,   // ".NAME.lvbackup", ".lumivox-INODE.lvbackup"
     EarlierNew,      // ".lumivox-INODE.lvsave"
     EarlierPart,     // ".NAME.lvsave", ".NAME.lvbackup-part"
+    Sign,            // ".lumivox-INODE.lvsaving" (SaveSign)
     None
 };
 
@@ -305,6 +549,9 @@ Kind KindOf(const std::string& name, std::string& stem, uint64_t& inode)
     int end = 0;
     if (std::sscanf(name.c_str(), ".lumivox-%llu.lvbackup%n", &ino, &end) == 1 && size_t(end) == name.size())
         return inode = ino, Kind::EarlierBackup;
+    end = 0;
+    if (std::sscanf(name.c_str(), ".lumivox-%llu.lvsaving%n", &ino, &end) == 1 && size_t(end) == name.size())
+        return inode = ino, Kind::Sign;
     if (savenames::IsEarlierBackup(name.c_str()))
         return Kind::EarlierBackup;
     if (name[0] == '.' && name.compare(0, 9, ".lumivox-") != 0 &&
@@ -318,6 +565,7 @@ struct Context
 {
     std::string folder;
     bool beforeSave;                     // before a save of a file of the folder (else a load of it)
+    std::string target;                  // that file's name
     std::set<std::string> recordStems;   // the stems that have a record there
     const Journal* journal = nullptr;    // read when first needed
     Journal read;
@@ -337,6 +585,8 @@ struct Context
 bool Goes(Kind kind, const std::string& name, const std::string& stem, uint64_t inode, Context& c)
 {
     const std::string path = Join(c.folder, name);
+    if (!Ours(path))
+        return false;
     switch (kind)
     {
     case Kind::Backup:
@@ -351,24 +601,12 @@ bool Goes(Kind kind, const std::string& name, const std::string& stem, uint64_t 
         return c.beforeSave || IsSwappedOutFile(path, inode);
     case Kind::EarlierPart:
         return c.beforeSave;
+    case Kind::Sign:
+        SaveSign::RemoveLeft(c.folder, inode);   // once its writer is gone, and its record judged
+        return false;
     default:
         return false;
     }
-}
-
-// A record cut short (its rewrite never began) goes with its backup once its
-// writer is gone, with the index entry that names it: whether they went.
-bool RemoveCutShort(const std::string& folder, const std::string& name, const std::string& index)
-{
-    const std::string path = Join(folder, name);
-    if (!SideWriterGone(path, name.c_str()))
-        return false;
-    struct stat b;
-    const std::string backup = path.substr(0, path.size() - std::strlen(".lvrecord")) + ".lvbackup";
-    IoStats::add(IoStats::Stat);
-    if (::lstat(backup.c_str(), &b) == 0 && S_ISREG(b.st_mode) && !Remove(backup))
-        return false;
-    return Remove(path) && (index.empty() || Remove(index));
 }
 
 // Decides the side files `names` of the context's folder (`listing`: the
@@ -396,18 +634,31 @@ bool Decide(Context& c, const std::vector<std::string>& names, const std::vector
         c.journal = &(c.read = Journal::Read(true));
     for (const auto& [name, stem] : records)
     {
-        Record r;
-        switch (ReadRecord(c.folder, name, *c.journal, r))
+        const std::string path = Join(c.folder, name);
+        std::string s;
+        uint64_t ino = 0;
+        KindOf(name, s, ino);
+        struct stat rs;
+        IoStats::add(IoStats::Stat);
+        if (::lstat(path.c_str(), &rs) != 0)
+            continue;
+        if (!Ours(rs))
         {
-        case RecordText::Complete:
-            ResolveIn(r, listing, notes);
-            break;
-        case RecordText::CutShort:
-            RemoveCutShort(c.folder, name, c.journal->indexOf(name));
-            break;
-        case RecordText::Other:
-            break;   // not ours to judge: it and its backup stay
+            TellOthers(c.folder, path, rs, ino, c.target, listing, notes);
+            continue;
         }
+        Record r;
+        const RecordText read = ReadRecord(c.folder, name, *c.journal, r);
+        if (read == RecordText::Complete && r.e.ino == ino)
+            ResolveIn(r, listing, notes);
+        else if (!r.readFailed && SideWriterGone(path, name.c_str()))
+            // A record that cannot be read, or that names another inode than its
+            // name does: what its backup holds is judged against the file.
+            TellJudged(JudgeUnread(Unread{c.folder, ino, stem + ".lvbackup", 0, path, r.index,
+                                          read == RecordText::Complete ? NameBytesOf(r.e.target) : std::string(),
+                                          std::string(), false},
+                                   listing),
+                       notes);
     }
     for (const auto& [kind, name, stem, inode] : others)
         if (Goes(kind, name, stem, inode, c))
@@ -499,15 +750,21 @@ RecordText ReadRecord(const std::string& folder, const std::string& name, const 
 {
     r = Record();
     r.path = Join(folder, name);
+    r.index = journal.indexOf(name);
+    // The user's own regular file alone, and its lines before the blocks: its
+    // blocks are read once its file is found (PutBack).
     struct stat st;
     IoStats::add(IoStats::Stat);
-    if (::lstat(r.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadSmall(r.path, r.text))
+    if (::lstat(r.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Ours(st) ||
+        uint64_t(st.st_size) > MaxEntryBytes)
         return RecordText::Other;
+    if (!ReadRecordText(r.path, st, MaxRecordHeadBytes, r.text))
+        return r.readFailed = true, RecordText::Other;
     r.touched = st.st_mtim;
-    const RecordText read = ParseRecord(r.text, folder, r.e);
+    const RecordText read = ParseRecordHead(r.text, folder, r.e);
     r.e.dev = st.st_dev;
-    r.index = journal.indexOf(name);
-    return read;
+    // Longer than a record of its new length: not one written so.
+    return read == RecordText::Complete && uint64_t(st.st_size) > RecordBound(r.e) ? RecordText::Other : read;
 }
 
 bool ReadEarlier(const std::string& path, Record& r)
@@ -527,7 +784,7 @@ Outcome PutBack(const Record& r, const std::string& loaded, wxString* backupPath
 {
     t_failure = PutBackFailure{FileCall::Open, false};
     *found = false;
-    const Entry& e = r.e;
+    Entry e = r.e;
     // Only the file loaded or saved, when there is one, is the record's to judge.
     // It is reached through the name the save used while that is a name of it,
     // else through the name loaded or saved.
@@ -561,12 +818,38 @@ Outcome PutBack(const Record& r, const std::string& loaded, wxString* backupPath
     if (!WriterGone(r))
         return Failed(EWOULDBLOCK), Outcome::Busy;
     // Under the lock no save of the file runs: the record read again is the one
-    // the interrupted save left (a save may have ended meanwhile).
+    // the interrupted save left (a save may have ended meanwhile), now whole.
     struct stat st;
     std::string again;
     IoStats::add(IoStats::Stat);
-    if (::lstat(r.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadSmall(r.path, again) || again != r.text)
+    if (::lstat(r.path.c_str(), &st) != 0 || !Ours(st))
         return Outcome::Nothing;
+    if (r.earlier)
+    {
+        if (!S_ISREG(st.st_mode) || !ReadSmall(r.path, again) || again != r.text)
+            return Outcome::Nothing;
+    }
+    else
+    {
+        // One that cannot be read now is left as it is.
+        const bool bounded = S_ISREG(st.st_mode) && uint64_t(st.st_size) <= RecordBound(e);
+        const bool read = bounded && ReadRecordText(r.path, st, MaxEntryBytes, again);
+        if ((bounded && !read) || (read && again.compare(0, r.text.size(), r.text) != 0))
+            return Outcome::Nothing;
+        Entry whole;
+        if (!read || ParseRecord(again, FolderBytesOf(r.path), whole) != RecordText::Complete)
+        {
+            // Cut, damaged or grown past its bound: the file is judged by its backup.
+            const Judged j = JudgeUnread(Unread{FolderBytesOf(r.path), e.ino, e.backupName, e.backupIno, r.path,
+                                                r.index, NameBytesOf(e.target), name, false},
+                                         nullptr);
+            if (backupPath && !j.kept.empty())
+                *backupPath = Text(j.kept);
+            return j.outcome == Outcome::Busy ? (Failed(EWOULDBLOCK), j.outcome) : j.outcome;
+        }
+        whole.dev = e.dev;
+        e = whole;
+    }
     // The backup lies beside the record, on the file's disk.
     struct stat b;
     switch (BackupOf(r, t.st_dev, b))
@@ -635,7 +918,7 @@ Outcome PutBack(const Record& r, const std::string& loaded, wxString* backupPath
 
 void Sweep(const std::string& folder, const Journal& journal, std::vector<FileNote>* notes)
 {
-    Context c{folder, false, {}, &journal, {}};
+    Context c{folder, false, {}, {}, &journal, {}};
     bool listed = true;
     const std::vector<Listed> listing = List(folder, listed);
     std::vector<std::string> names;
@@ -657,44 +940,48 @@ void Resolve(const Record& r, std::vector<FileNote>* notes)
     ResolveIn(r, nullptr, notes);
 }
 
-IndexState TidyIndex(const std::string& path, const Index& index)
+IndexState TidyIndex(const std::string& path, const Index& index, std::vector<FileNote>* notes)
 {
     if (HeldOpen(path))
         return IndexState::Stays;
     const std::string record = index.recordPath();
+    Unread u{index.folder, index.ino, index.backupName, index.backupIno, std::string(), path, index.name,
+             std::string(), true};
     struct stat st;
     IoStats::add(IoStats::Stat);
     if (::lstat(record.c_str(), &st) == 0)
     {
+        // A record that can be read decides; one that cannot, once its writer is
+        // gone, leaves its backup to be judged against the file.
         Journal only;
         only.indexes.emplace_back(path, index);
         Record r;
-        return ReadRecord(index.folder, index.record, only, r) == RecordText::CutShort &&
-                       RemoveCutShort(index.folder, index.record, path)
-                   ? IndexState::Removed
-                   : IndexState::Stays;
-    }
-    // No record where it says: the disk is here when the file is (its name and
-    // inode); then the save ended, or was killed before its record was complete
-    // (its backup, when it has a name, goes once its writer is gone).
-    struct stat t;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(index.targetPath().c_str(), &t) != 0 || !S_ISREG(t.st_mode) || uint64_t(t.st_ino) != index.ino)
-        return IndexState::Away;
-    const std::string backup = index.backupPath();
-    struct stat b;
-    IoStats::add(IoStats::Stat);
-    if (::lstat(backup.c_str(), &b) == 0 && S_ISREG(b.st_mode) && uint64_t(b.st_ino) == index.backupIno)
-    {
-        if (!SideWriterGone(backup, index.backupName.c_str()) || !Remove(backup))
+        if (!Ours(st) ||
+            (ReadRecord(index.folder, index.record, only, r) == RecordText::Complete && r.e.ino == index.ino) ||
+            r.readFailed || !SideWriterGone(record, index.record.c_str()))
             return IndexState::Stays;
+        u.record = record;
+        u.copying = false;
     }
-    return Remove(path) ? IndexState::Removed : IndexState::Stays;
+    else
+    {
+        // No record where it says: the disk is here when the file is (its name and
+        // inode); then the save ended, or was killed before its record was
+        // complete, or its record was removed: a backup left is judged (it may be
+        // a copy cut short).
+        struct stat t;
+        IoStats::add(IoStats::Stat);
+        if (::lstat(index.targetPath().c_str(), &t) != 0 || !S_ISREG(t.st_mode) || uint64_t(t.st_ino) != index.ino)
+            return IndexState::Away;
+    }
+    const Judged j = JudgeUnread(u, nullptr);
+    TellJudged(j, notes);
+    return j.decided ? IndexState::Removed : IndexState::Stays;
 }
 
 bool BeforeSave(const std::string& target, const struct stat& st)
 {
-    Context c{FolderBytesOf(target), true, {}, nullptr, {}};
+    Context c{FolderBytesOf(target), true, NameBytesOf(target), {}, nullptr, {}};
     const std::string name = NameBytesOf(target);
     std::vector<std::string> candidates;
     // What this process's ended saves of the file left, and earlier versions'.

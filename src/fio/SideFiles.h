@@ -33,8 +33,20 @@ namespace fio
 //   the save used, and a copy of it moved elsewhere is said to be possibly
 //   damaged. Only then do the backup and the record go.
 // - A record without its backup: the rewrite ended (or never began): it goes. A
-//   record cut short: its rewrite never began: it goes with its backup once its
-//   writer is gone.
+//   record that cannot be read (cut short, damaged, not a regular file, longer
+//   than a record of its new length), or that is gone while its index entry and
+//   backup are there: once its writer is gone, the file of the inode in its name
+//   is judged against the backup: one that holds the backup's bytes is left and
+//   the backup goes; any other is left as it is, keeps the backup beside it under
+//   a visible name and is said to be possibly damaged.
+// - Only the user's own: a side file of another user is never read, written
+//   through, renamed or removed; a file of the user's with another user's record
+//   beside it is told once while the program runs (SaveNote::OthersRecord). The
+//   user's own record and backup put back a file the user may write (a save of
+//   another user's file in a shared folder rewrites it in place): its bytes are
+//   ones the user could write there anyway.
+// - A record's lines before its blocks (its file's name and inode, its backup)
+//   are read first; its blocks only once its file is found.
 // - A backup without a record, a new file that never took its name (".lvsave"):
 //   they go once their writer is gone (SideWriterGone); its save checks its
 //   backup is still there before it rewrites anything.
@@ -58,6 +70,7 @@ struct Record
     bool earlier = false;
     std::string text;     // as read: a put-back reads it again under the file's lock
     struct timespec touched {};   // its last change
+    bool readFailed = false;      // a read of it failed (it may be sound)
 };
 
 // What the journal says about a folder's side files: its index entries and the
@@ -113,7 +126,8 @@ enum class IndexState
     Away        // its record is not where it says: a disk not there now, a folder
                 // renamed away
 };
-IndexState TidyIndex(const std::string& path, const journal::Index& index);
+// What it did is added to `notes`, else told as the thread's notes do.
+IndexState TidyIndex(const std::string& path, const journal::Index& index, std::vector<FileNote>* notes = nullptr);
 
 // Before a save of the file at `target` (its status `st`): its side files that
 // can be named without listing its folder (its earlier versions' names, this

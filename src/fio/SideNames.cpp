@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -78,6 +80,43 @@ const std::string& Machine()
     return machine;
 }
 
+// When this boot began (seconds since the epoch; 0 when not known).
+time_t BootTime()
+{
+    static const time_t booted = [] {
+        const std::string text = ReadProc("/proc/stat");
+        const size_t at = text.find("\nbtime ");
+        long long seconds = 0;
+        return at != std::string::npos && std::sscanf(text.c_str() + at + 7, "%lld", &seconds) == 1
+                   ? time_t(seconds)
+                   : time_t(0);
+    }();
+    return booted;
+}
+
+// Whether the file at `path` last changed before this boot began: a record that
+// changed since cannot be an earlier boot's, whatever machine id it names (a
+// machine cloned with its id).
+bool ChangedBeforeBoot(const std::string& path)
+{
+    struct stat st;
+    IoStats::add(IoStats::Stat);
+    return BootTime() != 0 && ::lstat(path.c_str(), &st) == 0 && st.st_ctim.tv_sec < BootTime() &&
+           st.st_mtim.tv_sec < BootTime();
+}
+
+// This process's id, asked again only after a fork.
+unsigned long CurrentPid()
+{
+    static std::atomic<unsigned long> s_pid{0};
+    static const int registered = ::pthread_atfork(nullptr, nullptr, [] { s_pid = 0; });
+    (void)registered;
+    unsigned long pid = s_pid.load();
+    if (pid == 0)
+        s_pid = pid = static_cast<unsigned long>(::getpid());
+    return pid;
+}
+
 // The pid namespace of this process (0 when not known).
 uint64_t PidNamespace()
 {
@@ -95,15 +134,11 @@ bool Aged(const std::string& path)
     return std::time(nullptr) - st.st_mtim.tv_sec > kSideFileBound;
 }
 
-// Whether the file at `path` lies on a disk that one machine alone mounts at a
-// time (its locks are all this machine's), as told by its file system's type.
-bool OnLocalDisk(const std::string& path)
+// Whether a file system of type `type` lies on a disk that one machine alone
+// mounts at a time (its locks are all this machine's).
+bool OneMachineType(unsigned long type)
 {
-    struct statfs fs;
-    IoStats::add(IoStats::Stat);
-    if (::statfs(path.c_str(), &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type))
+    switch (type)
     {
     case 0xEF53:       // ext2, ext3, ext4
     case 0x58465342:   // xfs
@@ -119,6 +154,13 @@ bool OnLocalDisk(const std::string& path)
     default:
         return false;   // a network or FUSE disk may be another machine's at the same time
     }
+}
+
+bool OnLocalDisk(const std::string& path)
+{
+    struct statfs fs;
+    IoStats::add(IoStats::Stat);
+    return ::statfs(path.c_str(), &fs) == 0 && OneMachineType(static_cast<unsigned long>(fs.f_type));
 }
 
 bool Running(const SideMark& mark)
@@ -157,7 +199,7 @@ SideMark SideMark::Own()
 {
     // Kept per process: a forked child makes its own.
     static thread_local SideMark own;
-    const unsigned long pid = static_cast<unsigned long>(::getpid());
+    const unsigned long pid = CurrentPid();
     if (own.pid != pid)
     {
         own.pid = pid;
@@ -204,6 +246,13 @@ bool ParseSideName(const char* name, uint64_t& inode, std::string& ending, SideM
     mark.start = start;
     mark.boot = boot;
     return true;
+}
+
+bool OnOneMachineDisk(int fd)
+{
+    struct statfs fs;
+    IoStats::add(IoStats::Stat);
+    return ::fstatfs(fd, &fs) == 0 && OneMachineType(static_cast<unsigned long>(fs.f_type));
 }
 
 SideLock ProbeSideLock(const std::string& path)
@@ -261,10 +310,11 @@ bool RecordWriterGone(const std::string& path, const SideMark& mark)
             return !Running(mark);
         return Aged(path);
     }
-    // An earlier boot of this machine: its processes are all gone. Another
-    // machine's save holds its lock where this machine sees it, on a disk that
-    // only one machine mounts at a time.
-    return (!mark.machine.empty() && mark.machine == own.machine) ||
+    // An earlier boot of this machine: its processes are all gone, unless the
+    // record changed since this boot began (another machine with this one's id).
+    // Another machine's save holds its lock where this machine sees it, on a disk
+    // that only one machine mounts at a time.
+    return (!mark.machine.empty() && mark.machine == own.machine && ChangedBeforeBoot(path)) ||
            (lock == SideLock::Free && OnLocalDisk(path)) || Aged(path);
 }
 

@@ -68,6 +68,11 @@ enum class SideLock
 };
 SideLock ProbeSideLock(const std::string& path);
 
+// Whether the file open at `fd` lies on a disk that one machine alone mounts at a
+// time (a local disk, tmpfs), whose locks every process of that machine sees: not
+// a network or FUSE disk, whose locks may stay on the machine that takes them.
+bool OnOneMachineDisk(int fd);
+
 // How old a file that a save of another machine or an earlier boot left may be
 // before it counts as left over (its writer cannot be asked).
 constexpr long kSideFileBound = 3600;   // seconds

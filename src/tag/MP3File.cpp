@@ -269,7 +269,8 @@ bool MP3File::doLoad()
     // file is put back first, whichever of its names is loaded.
     wxString backup;
     const fio::SaveJournal::Outcome journalled =
-        fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, m_fullPath, &backup);
+        fio::SaveJournal::PutBackAtLoad(info.device, info.inode, info.rewrittenInPlace, m_fullPath, &backup,
+                                        info.isLink);
     if (journalled == fio::SaveJournal::Outcome::Busy)
     {
         const wxString refusal = fio::SaveLock::RefusalReason(fio::LastError());

@@ -696,14 +696,9 @@ TEST_F(FileFailures, NoLocksIsSaidAtTheFirstSaveWhateverItsOutcome)
         wxString said;
     } cases[] = {
         {"the user's lock", true,
-         changed + wxS("The disk of this folder does not lock files. Saves of this program on this computer still "
-                       "wait for each other there, but another program or another computer may change a file while "
-                       "it is saved:\n") +
-             m_dir.path()},
-        {"no lock file of the user's to be had", false,
-         changed + wxS("The disk of this folder does not lock files, and this program found no folder of the user's "
-                       "own for its lock file: other windows of this program, another program or another computer "
-                       "may change a file while it is saved:\n") +
+         changed + wxS("The disk of this folder does not lock files. Saves of this program wait for each other there through a "
+                       "sign beside the file saved, in every window, sandbox and computer that sees it, but another "
+                       "program may change a file while it is saved:\n") +
              m_dir.path()},
     };
     for (const auto& c : cases)
@@ -750,9 +745,9 @@ TEST_F(FileFailures, SaveAllSaysOnceThatTheDiskHasNoLocks)
         EXPECT_FALSE(file(b)->isModified());
         if (title == wxString(wxS("First")))
         {
-            EXPECT_EQ(wxS("The disk of this folder does not lock files. Saves of this program on this computer still "
-                          "wait for each other there, but another program or another computer may change a file "
-                          "while it is saved:\n") +
+            EXPECT_EQ(wxS("The disk of this folder does not lock files. Saves of this program wait for each other there through a "
+                       "sign beside the file saved, in every window, sandbox and computer that sees it, but another "
+                       "program may change a file while it is saved:\n") +
                           m_dir.path(),
                       message());
         }

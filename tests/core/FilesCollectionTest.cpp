@@ -13,6 +13,7 @@
 #include "fio/FileIO.h"
 #include "tag/Id3v2Frames.h"
 #include "tag/MP3File.h"
+#include "fio/RewriteFile.h"
 #include "fio/SaveJournal.h"
 
 #include <algorithm>
@@ -408,6 +409,9 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
         const wxString name = wxString::Format(wxS("/f%03d.mp3"), i);
         ASSERT_EQ(0, ::link(fio::PathBytes(linked + name).c_str(), fio::PathBytes(others + name).c_str()));
     }
+    // A first load makes the checks that are made once a run (the user's own folders,
+    // the lock's place); the two loads measured come after it.
+    ASSERT_TRUE(fc.fill(single, false));
     long long calls[2];
     for (int k = 0; k < 2; ++k)
     {
@@ -452,6 +456,49 @@ TEST_F(Collection, FolderLoadReadsTheJournalOnce)
         }
         return left;
     }());
+}
+
+// A folder another user may write: the load says which file may be damaged (the
+// record of its interrupted save cut short, its rewrite begun) and where its old
+// content is, and which file it left as it is because the record beside it is
+// another user's.
+TEST_F(Collection, LoadNamesDamagedRecordsAndOtherUsersRecords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's files needs root";
+    TempDir state;
+    EnvVar stateHome("XDG_STATE_HOME", state.path());
+    const wxString dir = tmp.file(wxS("Shared"));
+    MakeDir(dir);
+    ASSERT_EQ(0, ::chmod(fio::PathBytes(dir).c_str(), 02775));
+    const wxString a = dir + wxS("/a.mp3"), b = dir + wxS("/b.mp3");
+    const std::string good = mp3maker::TaggedFile(1);
+    std::string torn = good;
+    torn.replace(0, 64, std::string(64, 'x'));
+    File(a, torn);
+    LeaveInterruptedSave(a, good, torn);
+    const wxString cut = fio::SaveJournal::RecordName(fio::RewriteFile::BackupPath(a));
+    const std::string text = ReadAll(cut);
+    ASSERT_TRUE(WriteAll(cut, text.substr(0, text.size() - 2)));
+    // Another user's record of b, its "backup" holding their bytes.
+    File(b, good);
+    LeaveInterruptedSave(b, "theirs", good);
+    const wxString theirs = fio::SaveJournal::RecordName(fio::RewriteFile::BackupPath(b));
+    ASSERT_TRUE(GiveToAnotherUser(theirs));
+    ASSERT_TRUE(GiveToAnotherUser(fio::RewriteFile::BackupPath(b)));
+    ClearJournal();
+
+    ASSERT_TRUE(fc.fill(dir, false));
+    EXPECT_EQ(wxS("1 file may be damaged: a save of it was interrupted and the record of that save could not be "
+                  "read, so it was left as it is; its content from before that save is kept beside it:\n") +
+                  a + wxS(" (backup: a.backup-before-interrupted-save.mp3)\n\n") +
+                  wxS("1 file was left as it is: the record of an interrupted save beside it belongs to another "
+                      "user:\n") +
+                  b + wxS(" (record: ") + theirs.AfterLast(wxS('/')) + wxS(")"),
+              LoadNotesMessage(fc.loadNotes()));
+    EXPECT_TRUE(torn == ReadAll(a));
+    EXPECT_TRUE(good == ReadAll(dir + wxS("/a.backup-before-interrupted-save.mp3")));
+    EXPECT_TRUE(good == ReadAll(b));
 }
 
 // An album folder renamed away while the program starts, then back (as a disk

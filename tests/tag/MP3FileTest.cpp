@@ -813,13 +813,13 @@ TEST(MP3File, LoadReadsHeadAndTailOnceAndSurvivesFaults)
         size_t writer;    // writer length (the Lyrics3 block)
         long long maxCalls;
     } cases[] = {
-        // open, fstat, head, tail, close
-        {"tags within the first 4 KiB and the last 1 KiB", 20, 20, 5},
-        // open, fstat, head, the rest of the tag with the first audio block in one
-        // read, tail, close; the Lyrics3 block is longer than the tail block
-        {"tag larger than the head", 20000, 6000, 7},
+        // open, fstat, the sign of a save beside it, head, tail, close
+        {"tags within the first 4 KiB and the last 1 KiB", 20, 20, 6},
+        // open, fstat, the sign, head, the rest of the tag with the first audio
+        // block in one read, tail, close; the Lyrics3 block is longer than the tail block
+        {"tag larger than the head", 20000, 6000, 8},
         // the tag's body and the first audio block each with a read of its own
-        {"tag larger than what is read on at once", 40000, 20, 7},
+        {"tag larger than what is read on at once", 40000, 20, 8},
     };
     for (const Case& c : cases)
     {

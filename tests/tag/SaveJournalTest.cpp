@@ -3,6 +3,7 @@
 #include "ChildHold.h"
 #include "ChildProcess.h"
 #include "FuseMount.h"
+#include "JournalTesting.h"
 #include "LogCapture.h"
 #include "Mp3Maker.h"
 #include "TestSupport.h"
@@ -34,25 +35,6 @@
 
 namespace
 {
-// The tag tests keep the user's state folder, where the journal of in-place saves
-// lives, in a private folder.
-class PrivateStateFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<TempDir>();
-        ::setenv("XDG_STATE_HOME", fio::PathBytes(m_dir->path()).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_STATE_HOME");
-        m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<TempDir> m_dir;
-};
 ::testing::Environment* const g_stateFolder = ::testing::AddGlobalTestEnvironment(new PrivateStateFolder);
 
 // The journal's committed entries.
@@ -382,7 +364,7 @@ TEST(SaveJournal, KilledAtEveryStepThenSavedThroughTheOtherName)
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.first)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_EQ(wxS("Saved later"), LoadInFolder(names.second)->getTagField(MP3FieldCode::Title, Id3v2Tag));
         EXPECT_TRUE(ReadAll(names.first) == ReadAll(names.second));
-        EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
+        EXPECT_EQ(std::vector<wxString>{}, FolderNames(fio::SaveJournal::Folder()));
         // What the kill left beside the first name is stale and goes with its next save.
         std::unique_ptr<MP3File> again = Load(names.first);
         again->setField(MP3FieldCode::Artist, wxS("Again"));
@@ -552,8 +534,10 @@ TEST(SaveJournal, UnwritableJournalStopsTheSave)
 // Records and journal entries are input from outside: a record leads to a
 // put-back only when it is one of ours, complete, its name still names the very
 // file loaded (else the journal led to it through the name loaded), and the
-// backup beside it is the one it recorded. Anything else leaves the file as it is
-// and says nothing; a record whose backup is gone goes. An earlier version's
+// backup beside it is the one it recorded. A record that cannot be read leaves
+// the file as it is, its backup kept beside it under its visible name, and says
+// the file may be damaged; anything else leaves the file as it is and says
+// nothing; a record whose backup is gone goes. An earlier version's
 // journal entry (the only record of its save) is read by its rules: version 4
 // tells the file by its page sums, 3 by its length and times; earlier ones
 // cannot tell whether the file changed after its rewrite stopped: the file is
@@ -566,8 +550,9 @@ TEST(SaveJournal, RecordsAreCheckedBeforeAnythingIsPutBack)
     enum Result
     {
         PutBack,
-        Kept,   // the backup kept beside the file, which is left as it is
-        Left    // nothing done, nothing said
+        Kept,      // the backup kept beside the file, which is left as it is
+        Damaged,   // the same, the file said to be possibly damaged
+        Left       // nothing done, nothing said
     };
     struct Case
     {
@@ -604,28 +589,28 @@ TEST(SaveJournal, RecordsAreCheckedBeforeAnythingIsPutBack)
     const std::string sizes = "new-size " + std::to_string(torn.size()) + "\ngeneration -\n";
     const Case cases[] = {
         {"a sound record", PutBack, false, [](const TwoNames&, const wxString&, const wxString&) {}},
-        {"not a record", Left, true,
+        {"not a record", Damaged, false,
          [](const TwoNames&, const wxString&, const wxString& record) { ASSERT_TRUE(WriteAll(record, "garbage\n")); }},
-        {"a record with garbage after it", Left, true,
+        {"a record with garbage after it", Damaged, false,
          [](const TwoNames&, const wxString&, const wxString& record) {
              ASSERT_TRUE(WriteAll(record, ReadAll(record) + std::string(20000, '#')));
          }},
-        {"a block line of another length", Left, true,
+        {"a block line of another length", Damaged, false,
          [&](const TwoNames&, const wxString&, const wxString& record) { rewrite(record, "\nblock 0 ", "\nblock 0 0"); }},
-        {"a block line out of order", Left, true,
+        {"a block line out of order", Damaged, false,
          [&](const TwoNames&, const wxString&, const wxString& record) { rewrite(record, "\nblock 0 ", "\nblock 1 "); }},
-        {"a record cut short (its rewrite had not begun: it goes with its backup)", Left, false,
+        {"a record cut short", Damaged, false,
          [&](const TwoNames&, const wxString&, const wxString& record) {
              std::string text = ReadAll(record);
              text.resize(text.size() - 10);
              ASSERT_TRUE(WriteAll(record, text));
          }},
-        {"another file's inode inside", Left, true,
+        {"another file's inode inside", Damaged, false,
          [&](const TwoNames& names, const wxString&, const wxString& record) {
              const std::string inode = "inode " + std::to_string(StatOf(names.first).st_ino) + "\n";
              rewrite(record, inode, "inode 12345\n");
          }},
-        {"a name with a folder in it", Left, true,
+        {"a name with a folder in it", Damaged, false,
          [&](const TwoNames& names, const wxString&, const wxString& record) {
              rewrite(record, "name " + HexOf("k.mp3"), "name " + HexOf("../" + fio::PathBytes(NameOf(names.b.path())) + "/l.mp3"));
          }},
@@ -634,7 +619,7 @@ TEST(SaveJournal, RecordsAreCheckedBeforeAnythingIsPutBack)
              ASSERT_TRUE(WriteAll(names.a.file(wxS("other.mp3")), torn));
              rewrite(record, "name " + HexOf("k.mp3"), "name " + HexOf("other.mp3"));
          }},
-        {"a backup outside the record's folder", Left, true,
+        {"a backup outside the record's folder (no backup of it there: it goes)", Left, false,
          [&](const TwoNames& names, const wxString& backup, const wxString& record) {
              const wxString outside = names.b.file(NameOf(backup));
              ASSERT_EQ(0, ::rename(fio::PathBytes(backup).c_str(), fio::PathBytes(outside).c_str()));
@@ -729,10 +714,12 @@ TEST(SaveJournal, RecordsAreCheckedBeforeAnythingIsPutBack)
             EXPECT_TRUE(log.contains(PutBackText));
             names.expectClean();
         }
-        if (c.result == Kept)
+        if (c.result == Kept || c.result == Damaged)
         {
             const wxString keptName = wxS("k.backup-before-interrupted-save.mp3");
-            EXPECT_TRUE(log.contains(wxS("l.mp3\" was changed after a save of it was interrupted")));
+            EXPECT_TRUE(log.contains(c.result == Kept ? wxS("l.mp3\" was changed after a save of it was interrupted")
+                                                      : wxS("\" may be damaged: a save of it was interrupted and the "
+                                                            "record of that save could not be read")));
             EXPECT_TRUE(log.contains(keptName));
             EXPECT_EQ((std::vector<wxString>{keptName, names.firstName}), FolderNames(names.a.path()));
             EXPECT_TRUE(good == ReadAll(names.a.file(keptName)));
@@ -810,9 +797,12 @@ TEST(SaveJournal, StaleBackupIsNeverPutBack)
     }
 }
 
-// An entry never committed (a save killed before its rewrite started) is removed
-// with the backup it names by the next folder load, whichever folder it is, and
-// nothing is put back; a file of that name that is not the backup stays.
+// An index entry without its record (a save killed before its record was
+// complete, or its record removed by another program) goes with the next folder
+// load, whichever folder it is, and nothing is put back. The backup it names goes
+// only once the file is judged: a file changed since keeps it beside it under its
+// visible name, and is said to be possibly damaged; a file of that name that is
+// not the backup stays.
 TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
 {
     const std::string good = ReadAll(FixturePath(wxS("v1v2.mp3")));
@@ -846,10 +836,17 @@ TEST(SaveJournal, UncommittedEntryGoesWithItsBackup)
         }
         EXPECT_TRUE(FolderNames(fio::SaveJournal::Folder()).empty());
         EXPECT_EQ(!sameBackup, Exists(backup));
+        const wxString kept = names.a.file(wxS("k.backup-before-interrupted-save.mp3"));
+        EXPECT_EQ(sameBackup, Exists(kept));
+        EXPECT_EQ(sameBackup ? 1u : 0u, log.messages().size());
+        EXPECT_EQ(sameBackup, log.contains(wxS("k.mp3\" may be damaged")));
         Load(names.second);
-        EXPECT_TRUE(log.messages().empty());
+        EXPECT_EQ(sameBackup ? 1u : 0u, log.messages().size());
         EXPECT_TRUE(now == ReadAll(names.second));
+        if (sameBackup)
+            EXPECT_TRUE(good == ReadAll(kept));
         ::unlink(fio::PathBytes(backup).c_str());
+        ::unlink(fio::PathBytes(kept).c_str());
         names.expectClean();
     }
 }
@@ -1449,4 +1446,132 @@ TEST(SaveJournal, PutBackWithReadsFailingFromACallOn)
     }
     EXPECT_GT(n, 5);
     EXPECT_GT(damaged, 0);
+}
+
+// A save rewriting a file in place, by a window of another state folder (a
+// sandbox, or a window whose journal was cleaned), stopped inside its rewrite:
+// a window whose journal has no entry of it names the file as being saved at a
+// load and at a save, and writes nothing into it. Once that save is killed, the
+// next load puts the file back from what lies beside it.
+TEST(SaveJournal, ARewriteOfAnotherStateFolderIsSeenBesideTheFile)
+{
+    const std::string original = mp3maker::Id3v23({{"TIT2", "Long"}}, 0) + mp3maker::MpegFrames(60000) +
+                                 mp3maker::Id3v1("Long", "Artist", "Album");
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(std::chrono::milliseconds(50));
+    TempDir otherState;
+    bool stopped = false;
+    for (int attempt = 0; attempt < 10 && !stopped; ++attempt)
+    {
+        TwoNames names(original);
+        std::unique_ptr<MP3File> mine = Load(names.first);
+        ChildProcess child([&] {
+            ::setenv("XDG_STATE_HOME", fio::PathBytes(otherState.path()).c_str(), 1);
+            return GrowAndSave(names.first) ? 3 : 4;
+        });
+        ASSERT_TRUE(child.started());
+        const auto giveUp = std::chrono::steady_clock::now() + ScaledBound(std::chrono::seconds(60));
+        const auto rewriting = [&] {
+            fio::File f;
+            char head[10];
+            return f.open(names.second, fio::File::Read) && f.readExact(head, sizeof head) &&
+                   original.compare(0, sizeof head, head, sizeof head) != 0;
+        };
+        while (!stopped && std::chrono::steady_clock::now() < giveUp && !child.wait(std::chrono::milliseconds(0)))
+        {
+            stopped = rewriting();
+            if (stopped)
+                ::kill(child.pid(), SIGSTOP);
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (stopped && !Exists(fio::RewriteFile::BackupPath(names.first)))
+            stopped = false;   // it ended meanwhile
+        if (stopped)
+        {
+            EXPECT_TRUE(Entries().empty()) << "this window's journal knows nothing of it";
+            const std::string cut = ReadAll(names.first);
+            MP3File again(CommonTag);
+            EXPECT_FALSE(again.load(names.first));
+            EXPECT_EQ(fio::SaveLock::BusyReason(), again.lastFailure().reason);
+            mine->setField(MP3FieldCode::Title, wxS("Mine"));
+            EXPECT_FALSE(mine->save());
+            EXPECT_EQ(fio::SaveLock::BusyReason(), mine->lastFailure().reason);
+            EXPECT_TRUE(cut == ReadAll(names.first));
+            ::kill(child.pid(), SIGKILL);
+            ::kill(child.pid(), SIGCONT);
+        }
+        child.stop();
+        if (stopped)
+        {
+            LogCapture log;
+            Load(names.first);
+            EXPECT_TRUE(original == ReadAll(names.first));
+            EXPECT_TRUE(log.contains(wxS("k.mp3\" ") + wxString(PutBackText)));
+            names.expectClean();
+        }
+    }
+    fio::Faults::setLockWait(savedWait);
+    EXPECT_TRUE(stopped);
+}
+
+// A rewrite in place that stood still so long (past the hour) that another window
+// put its backup back and removed its record, at each checked call in turn: it
+// writes no more once it sees them gone, never says saved, and where it wrote
+// already says the file may be damaged and keeps the old content beside it.
+TEST(SaveJournal, ASaveWhoseBackupWasPutBackUnderItNeverSaysSaved)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    bool ran = true;
+    int putBacks = 0;
+    for (long n = 1; ran; ++n)
+    {
+        SCOPED_TRACE(n);
+        TwoNames names(original);
+        MP3File f(CommonTag);
+        ASSERT_TRUE(f.load(names.first));
+        f.setField(MP3FieldCode::Comment, wxString(wxS('q'), 3000));
+        ran = false;
+        bool putBack = false;
+        fio::Faults::runAt(n, [&] {
+            ran = true;
+            wxString record, backup;
+            for (const wxString& name : FolderNames(names.a.path()))
+            {
+                if (name.EndsWith(wxS(".lvrecord")))
+                    record = names.a.file(name);
+                if (name.EndsWith(wxS(".lvbackup")))
+                    backup = names.a.file(name);
+            }
+            if (record.empty() || backup.empty())
+                return;
+            // The other window's put-back: the backup's bytes in the file, then both gone.
+            const std::string old = ReadAll(backup);
+            fio::File file;
+            if (!file.open(names.second, fio::File::ReadWrite) || !file.writeAt(0, old.data(), old.size()) ||
+                !file.truncate(int64_t(old.size())))
+                return;
+            file.close();
+            ::unlink(fio::PathBytes(backup).c_str());
+            ::unlink(fio::PathBytes(record).c_str());
+            putBack = true;
+        });
+        const bool saved = f.save();
+        fio::Faults::reset();
+        if (!putBack)
+            continue;
+        ++putBacks;
+        EXPECT_FALSE(saved);
+        const std::string now = ReadAll(names.first);
+        if (now != original)
+        {
+            EXPECT_TRUE(f.lastFailure().text().Contains(wxS("may be damaged"))) << f.lastFailure().text();
+            std::vector<wxString> left = FolderNames(names.a.path());
+            left.erase(std::remove(left.begin(), left.end(), names.firstName), left.end());
+            ASSERT_EQ(1u, left.size());
+            EXPECT_FALSE(left[0].StartsWith(wxS("."))) << left[0];
+            EXPECT_TRUE(original == ReadAll(names.a.file(left[0])));
+        }
+    }
+    EXPECT_GT(putBacks, 0);
 }

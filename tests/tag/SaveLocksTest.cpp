@@ -422,8 +422,8 @@ std::vector<SaveNote> NoLocksNotesOfASave(const wxString& path, const std::strin
 // The user's lock file is made only in a folder of the user's own that no one
 // else may write, reached through no other user's link, and is used only when it
 // is the user's: a place that is not is passed over for the next (where the
-// windows still meet), and where none can be had the save goes on and says that
-// other windows are not kept out either.
+// windows still meet), and where none can be had the save goes on, kept apart
+// from other windows by the sign beside the file.
 TEST(SaveLocks, LockFileOnlyInAFolderOfTheUsersOwn)
 {
     if (::geteuid() != 0)
@@ -506,14 +506,14 @@ TEST(SaveLocks, LockFileOnlyInAFolderOfTheUsersOwn)
         }
         refused.push_back(bad);
     }
-    // None to be had: said with the disk's lack of locks (in another folder, as
-    // told once per folder).
+    // None to be had: the sign beside the file keeps the windows apart still
+    // (said with the disk's lack of locks, in another folder, as told once per folder).
     const UserLockFiles files(refused);
     const wxString elsewhere = dir.file(wxS("elsewhere"));
     MakeDir(elsewhere);
     const std::vector<SaveNote> notes = NoLocksNotesOfASave(elsewhere + wxS("/song.mp3"), original);
     ASSERT_EQ(1u, notes.size());
-    EXPECT_NE(0, notes[0].error) << "no user's lock";
+    EXPECT_EQ(0, notes[0].error) << "the sign beside the file";
     EXPECT_EQ(elsewhere, notes[0].detail);
 }
 
@@ -576,6 +576,59 @@ TEST(SaveLocks, LockFileReplacedWhileASaveHoldsIt)
         std::unique_ptr<MP3File> after = Load(path);
         EXPECT_EQ(secondSaved ? wxString(wxS("Second's title")) : title, after->getField(MP3FieldCode::Title));
         EXPECT_EQ(firstSaved ? wxString(wxS("First's album")) : album, after->getField(MP3FieldCode::Album));
+    }
+    fio::Faults::setLockWait(savedWait);
+}
+
+// Windows that do not share a lock file (a sandbox with a /tmp of its own and no
+// /run/user/UID, as a snap; one with a /run/user/UID of its own, as flatpak; one
+// alike, and another machine), saving one file on a disk that refuses locks: they meet at the sign beside the
+// file, never both say saved, and the file holds one of the two saves. They are
+// told that every window that sees the file waits.
+TEST(SaveLocks, SandboxedWindowsMeetBesideTheFile)
+{
+    const std::string original = ReadAll(FixturePath(wxS("v1v2.mp3")));
+    const std::chrono::milliseconds savedWait = fio::Faults::lockWait();
+    fio::Faults::setLockWait(ScaledBound(kWaitBound));
+    TempDir places;
+    const wxString plain = places.file(wxS("run/saves.lock"));
+    struct Case
+    {
+        const char* name;
+        std::vector<wxString> first;   // the first window's lock files
+        bool grown;
+    } const cases[] = {
+        {"its own /tmp, no /run/user", {places.file(wxS("snap-tmp/saves.lock"))}, false},
+        {"its own /run/user, grown", {places.file(wxS("flatpak-run/saves.lock"))}, true},
+        {"no lock file at all", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.file(wxS("song.mp3"));
+        ASSERT_TRUE(WriteAll(path, original));
+        const UserLockFiles files({plain});
+        std::vector<std::string> first;
+        for (const wxString& f : c.first)
+            first.push_back(fio::PathBytes(f));
+        if (first.empty())
+            first.push_back(fio::PathBytes(dir.file(wxS("not-a-folder/saves.lock"))));
+        if (c.first.empty())
+            ASSERT_TRUE(WriteAll(dir.file(wxS("not-a-folder")), ""));
+        TakeTurns(path, path, c.grown, ENOLCK, [&] { fio::SetUserLockFiles(first); });
+        std::vector<wxString> names{wxS("song.mp3")};
+        if (c.first.empty())
+            names.insert(names.begin(), wxS("not-a-folder"));
+        EXPECT_EQ(names, FolderNames(dir.path())) << "no sign left beside it";
+    }
+    // The words of the first save into a folder: every window that sees it waits.
+    {
+        TempDir dir;
+        const UserLockFiles files({});
+        const std::vector<SaveNote> notes = NoLocksNotesOfASave(dir.file(wxS("song.mp3")), original);
+        ASSERT_EQ(1u, notes.size());
+        EXPECT_EQ(0, notes[0].error);
     }
     fio::Faults::setLockWait(savedWait);
 }

@@ -3,6 +3,7 @@
 #include "ChildHold.h"
 #include "ChildProcess.h"
 #include "FuseMount.h"
+#include "JournalTesting.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "fio/FileIO.h"
@@ -91,8 +92,9 @@ void KillDuringTheRewrite(const wxString& first, const wxString& second)
     FAIL() << "no kill stopped the save during its rewrite";
 }
 
-// Loads the folder as a folder load does; its notes.
-std::vector<FileNote> LoadFolder(const wxString& folder)
+// Loads the folder as a folder load does; its notes. With `busyToo`, a file
+// named as being saved elsewhere (a live save's sign beside it) is not read.
+std::vector<FileNote> LoadFolder(const wxString& folder, bool busyToo = false)
 {
     std::vector<FileNote> notes;
     std::vector<SaveNote> told;
@@ -103,20 +105,13 @@ std::vector<FileNote> LoadFolder(const wxString& folder)
             if (name.EndsWith(wxS(".mp3")) && !name.StartsWith(wxS(".")))
             {
                 MP3File f(CommonTag);
-                EXPECT_TRUE(f.load(folder + wxS("/") + name));
+                EXPECT_TRUE(f.load(folder + wxS("/") + name) ||
+                            (busyToo && f.lastFailure().reason == fio::SaveLock::BusyReason()));
             }
     }
     for (const SaveNote& n : told)
         notes.push_back(FileNote{wxString(), n});
     return notes;
-}
-
-std::vector<SaveNote::Kind> Kinds(const std::vector<FileNote>& notes)
-{
-    std::vector<SaveNote::Kind> out;
-    for (const FileNote& n : notes)
-        out.push_back(n.note.kind);
-    return out;
 }
 
 dev_t DeviceOf(const wxString& path)
@@ -198,7 +193,7 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
             AgeJournal(c.daysLater);
             std::vector<FileNote> notes;
             fio::SaveJournal::TidyAtStart(&notes);
-            ASSERT_EQ(std::vector<SaveNote::Kind>{SaveNote::WaitsAway}, Kinds(notes));
+            ASSERT_EQ(std::vector<SaveNote::Kind>{SaveNote::WaitsAway}, NoteKinds(notes));
             EXPECT_EQ(album, notes[0].note.detail);
         }
 
@@ -229,7 +224,7 @@ TEST(SavesAway, PutBackWhenItsFolderIsBack)
         EXPECT_TRUE(torn == ReadAll(back + wxS("/k.mp3")));
 
         const std::vector<FileNote> notes = LoadFolder(back);
-        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, NoteKinds(notes));
         if (!notes.empty())
         {
             EXPECT_EQ(back + wxS("/k.mp3"), notes[0].path);
@@ -325,7 +320,7 @@ TEST(SavesAway, SaveOfAnotherMachine)
                 ASSERT_EQ(0, ::utimensat(AT_FDCWD, Bytes(folder + wxS("/") + name).c_str(), t, 0));
             }
         }
-        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(LoadFolder(folder)));
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, NoteKinds(LoadFolder(folder)));
         EXPECT_TRUE(Original() == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(second));
         EXPECT_TRUE(HiddenNames(folder).empty());
@@ -475,7 +470,7 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
         fio::Faults::Quirks quirks;
         quirks.lockErrno = c.noLocks ? ENOLCK : 0;
         fio::Faults::setQuirks(quirks);
-        LoadFolder(dir.path());
+        LoadFolder(dir.path(), true);
         EXPECT_EQ(kept, HiddenNames(dir.path()));
         EXPECT_TRUE(torn == ReadAll(first));
 
@@ -491,7 +486,7 @@ TEST(SavesAway, LiveSaveOfAnotherPidNamespaceKeepsItsBackup)
             }
         const std::vector<FileNote> notes = LoadFolder(dir.path());
         fio::Faults::reset();
-        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, NoteKinds(notes));
         EXPECT_TRUE(Original() == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(second));
         EXPECT_TRUE(HiddenNames(dir.path()).empty());
@@ -530,16 +525,16 @@ TEST(SavesAway, FileOfAnotherDiskWithItsInodeNumberIsNotTheSavesFile)
         {
             SCOPED_TRACE("its save runs");
             const fio::SideNameHold running(fio::SaveJournal::RecordName(fio::RewriteFile::BackupPath(first)));
-            EXPECT_EQ(std::vector<SaveNote::Kind>{}, Kinds(LoadFolder(b.path())));
+            EXPECT_EQ(std::vector<SaveNote::Kind>{}, NoteKinds(LoadFolder(b.path())));
         }
         {
             SCOPED_TRACE("its save was killed");
-            EXPECT_EQ(std::vector<SaveNote::Kind>{}, Kinds(LoadFolder(b.path())));
+            EXPECT_EQ(std::vector<SaveNote::Kind>{}, NoteKinds(LoadFolder(b.path())));
         }
         EXPECT_TRUE(torn == ReadAll(first));
         EXPECT_TRUE(Original() == ReadAll(other));
         const std::vector<FileNote> notes = LoadFolder(a.path());
-        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, Kinds(notes));
+        EXPECT_EQ(std::vector<SaveNote::Kind>{SaveNote::PutBack}, NoteKinds(notes));
         if (!notes.empty())
         {
             EXPECT_EQ(first, notes[0].path);
