@@ -159,6 +159,9 @@ void MorvelFrame::onShow(wxShowEvent& event)
     event.Skip();
     if (!event.IsShown() || m_placed || m_placeTimer.IsRunning())
         return;
+    // The keys go to the files grid from the start; the window gives them on to it
+    // when it is activated.
+    CallAfter([this] { filesTable().grid()->SetFocus(); });
     // Without a window manager the frame is in its place once shown with its bars; a
     // window manager maximises it (onSize), and one that does not is given a while.
     if (m_windowManager)

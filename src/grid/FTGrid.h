@@ -95,6 +95,8 @@ protected:
 
 private:
     void initLook();
+    // The selection in the theme's colours.
+    void takeSelectionColours();
     void popup(wxMenu* menu, const wxPoint& pos);
     void fitRowLabels();
     // Sends the command to the grid's own handlers, as its menu item would.

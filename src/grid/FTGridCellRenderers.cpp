@@ -29,7 +29,11 @@ void DrawStriped(wxGridCellAttr& attr, int row, DrawFn draw)
 void FTGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                               bool isSelected)
 {
-    DrawStriped(attr, row, [&] { ShownTextRenderer::Draw(grid, attr, dc, rect, row, col, isSelected); });
+    DrawStriped(attr, row, [&] {
+        DrawSelectionAlways(grid, attr, isSelected, [&](wxGridCellAttr& shown) {
+            ShownTextRenderer::Draw(grid, shown, dc, rect, row, col, false);
+        });
+    });
 }
 
 FTGridCellArtRenderer::FTGridCellArtRenderer(int kind)
@@ -48,7 +52,9 @@ void FTGridCellArtRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, c
 void FTGridCellArtRenderer::DrawContent(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
                                         int col, bool isSelected)
 {
-    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+    DrawSelectionAlways(grid, attr, isSelected, [&](wxGridCellAttr& shown) {
+        wxGridCellRenderer::Draw(grid, shown, dc, rect, row, col, false);
+    });
     const wxBitmap& icon = m_kind == Lyrics ? m_lyrIcon : m_imgIcon;
     // The first character tells whether there is text: a value of lyrics is not copied.
     if (ShownCellText(grid, row, col, 1).empty() || !icon.IsOk())
@@ -81,7 +87,9 @@ void FTGridCellRatingRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc
 void FTGridCellRatingRenderer::DrawContent(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row,
                                            int col, bool isSelected)
 {
-    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+    DrawSelectionAlways(grid, attr, isSelected, [&](wxGridCellAttr& shown) {
+        wxGridCellRenderer::Draw(grid, shown, dc, rect, row, col, false);
+    });
     if (!m_rating.IsOk())
         return;
     const int stars = StarsForText(grid.GetCellValue(row, col));

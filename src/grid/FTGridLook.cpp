@@ -1,6 +1,7 @@
 #include "grid/FTGrid.h"
 
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 
 #include "grid/FTGridCellEditors.h"
 #include "grid/FTGridCellRenderers.h"
@@ -16,8 +17,12 @@ void FTGrid::initLook()
     DisableDragRowSize();
     DisableDragGridSize();
     EnableDragColSize(true);
-    SetSelectionBackground(wxColour(255, 255, 128));
-    SetSelectionForeground(*wxBLACK);
+    takeSelectionColours();
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        takeSelectionColours();
+        Refresh();
+        event.Skip();
+    });
     SetGridLineColour(*wxLIGHT_GREY);
     SetRowLabelAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
     SetColLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
@@ -31,6 +36,12 @@ void FTGrid::initLook()
     SetDefaultRowSize((cellHeight > 0 ? cellHeight : h) + 8, true);
     SetColLabelSize((cellHeight > 0 ? cellHeight : h) + 8);
     SetUseNativeColLabels(true);
+}
+
+void FTGrid::takeSelectionColours()
+{
+    SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    SetSelectionForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
 }
 
 void FTGrid::fitRowLabels()

@@ -32,26 +32,17 @@ void CollectFocusOrder(wxWindow* parent, const wxWindow* self, std::vector<wxWin
             order.push_back(child);
     }
 }
-// The toolkit draws the selection in the grid's selection colours only while the
-// grid has the focus (a pale grey otherwise, which a menu or a click elsewhere
-// brings): selected cells are drawn as unselected cells in those colours. A found
-// text of a megabyte lays out only what the cell shows.
+// Selected cells in the selection colours whether or not the grid has the focus. A
+// found text of a megabyte lays out only what the cell shows.
 class SelectionRenderer final : public ShownTextRenderer
 {
 public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override
     {
-        if (!isSelected)
-        {
-            ShownTextRenderer::Draw(grid, attr, dc, rect, row, col, false);
-            return;
-        }
-        wxGridCellAttr* selected = attr.Clone();
-        selected->SetBackgroundColour(grid.GetSelectionBackground());
-        selected->SetTextColour(grid.GetSelectionForeground());
-        ShownTextRenderer::Draw(grid, *selected, dc, rect, row, col, false);
-        selected->DecRef();
+        DrawSelectionAlways(grid, attr, isSelected, [&](wxGridCellAttr& shown) {
+            ShownTextRenderer::Draw(grid, shown, dc, rect, row, col, false);
+        });
     }
     wxGridCellRenderer* Clone() const override { return new SelectionRenderer; }
 };

@@ -26,6 +26,25 @@ size_t ShownCellLimit(wxGrid& grid, int width);
 // in pixels. Drawing and measuring a cell of a megabyte cost what a cell of one line
 // costs, and over a ShownCellTexts table the whole value is not even copied; a value
 // that fits is drawn as the toolkit draws it.
+// The toolkit draws a selection in the grid's selection colours only while the grid
+// has the focus (a grey of the theme with the selection's text colour otherwise, as
+// under a dialog): `draw` gets the attribute to draw the cell with as unselected,
+// a selected cell's in the selection colours.
+template <typename DrawFn>
+void DrawSelectionAlways(wxGrid& grid, wxGridCellAttr& attr, bool isSelected, DrawFn draw)
+{
+    if (!isSelected)
+    {
+        draw(attr);
+        return;
+    }
+    wxGridCellAttr* selected = attr.Clone();
+    selected->SetBackgroundColour(grid.GetSelectionBackground());
+    selected->SetTextColour(grid.GetSelectionForeground());
+    draw(*selected);
+    selected->DecRef();
+}
+
 class ShownTextRenderer : public wxGridCellStringRenderer
 {
 public:

@@ -11,10 +11,12 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/statbmp.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include "../../lookup/FreedbTestRecords.h"
 #include "WindowManagerSession.h"
+#include "DarkThemeRun.h"
 #include "CommandIds.h"
 #include "ScriptedPrompter.h"
 #include "TestHttpServer.h"
@@ -156,6 +158,44 @@ TEST_F(AlbumLookupEndToEnd, DialogSaysWhereTheServersAreSet)
     });
     pressLookupKey();
     EXPECT_TRUE(lookup.ran);
+}
+
+// The files grid's selection under the open dialog, which has the focus, is drawn in
+// the theme's selection colours, the light theme's and the dark one's.
+TEST_F(AlbumLookupEndToEnd, SelectionUnderTheDialogInTheThemesColours)
+{
+    buildFrame();
+    FTGrid* grid = FilesTableCtrl::Instance().grid();
+    m_frame->dirTree().selectAndAnnounce(m_music.path());
+    ASSERT_EQ_SOON(7, grid->GetNumberRows());
+    ClickAtScreen(GridRowLabelOnScreen(grid, 0));
+    const int title = column(wxS("Title"));
+    ASSERT_GE(title, 0);
+    Pictures pictures;
+    LookupDriver lookup([&](FreedbDialog& dlg) {
+        EXPECT_FALSE(FocusIsIn(grid));
+        const wxRect cell = grid->CellToRect(0, title);
+        wxRect onScreen(grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition())),
+                        cell.GetSize());
+        // The dialog moved below the row, which the grid then draws again.
+        dlg.Move(dlg.GetPosition().x, onScreen.GetBottom() + 10);
+        ASSERT_TRUE_SOON(!dlg.GetScreenRect().Intersects(onScreen));
+        grid->Refresh();
+        grid->Update();
+        ASSERT_TRUE(WaitPainted(grid));
+        pictures["selected cell"] = CaptureScreen(onScreen.Deflate(2));
+        SaveScreenshot(CaptureScreenOf(m_frame),
+                       InDarkThemeRun() ? wxS("lookup-selection-dark") : wxS("lookup-selection-light"));
+    });
+    pressLookupKey();
+    ASSERT_TRUE(lookup.ran);
+    ASSERT_TRUE(pictures["selected cell"].IsOk());
+    const Ink selected = InkOf(pictures["selected cell"]);
+    EXPECT_EQ(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).GetAsString(wxC2S_HTML_SYNTAX).utf8_string(),
+              selected.backgroundColour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string());
+    EXPECT_GT(selected.contrast(), 0.5) << selected.ink << " on " << selected.background;
+    // The dark theme's run makes the same checks.
+    PicturesUnderDarkTheme(pictures);
 }
 
 TEST_F(AlbumLookupEndToEnd, SelectLookUpCompareProtectApplyUndo)

@@ -364,3 +364,14 @@ TEST_F(WindowPlaces, DamagedSettingsAreToldOverTheFrame)
         EXPECT_TRUE(damaged == ReadAll(bad));
     });
 }
+
+// After a start the keys go to the files grid, not to the path box, with and without a
+// window manager (without one the window is not activated: the focus it will give).
+TEST_F(WindowPlaces, StartGivesTheKeysToTheGrid)
+{
+    withAndWithoutWindowManager([&] {
+        open();
+        FTGrid* grid = FilesTableCtrl::Instance().grid();
+        EXPECT_TRUE_SOON(FocusIsIn(grid)) << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : wxS("none"));
+    });
+}

@@ -69,10 +69,23 @@ protected:
 
 // A text with more characters than the grid has pixels across (a name of thousands)
 // is laid out only as far as it can show: the cell looks as the toolkit draws it.
+// The toolkit's drawing, a selection in the selection colours as the grid's own is.
+class ToolkitsRenderer : public wxGridCellStringRenderer
+{
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override
+    {
+        DrawSelectionAlways(grid, attr, isSelected, [&](wxGridCellAttr& shown) {
+            wxGridCellStringRenderer::Draw(grid, shown, dc, rect, row, col, false);
+        });
+    }
+};
+
 TEST_F(CellRenderersTest, TextLongerThanTheGridIsWideLooksTheSame)
 {
     FTGridCellRenderer ours;
-    wxGridCellStringRenderer toolkits;
+    ToolkitsRenderer toolkits;
     const wxString name = wxS("Ann Lee - ") + wxString(wxS('x'), 20000) + wxS(".mp3");
     ASSERT_GT(name.length(), size_t(m_grid->GetGridWindow()->GetClientSize().x));
     // The next cell holds text: the toolkit's drawing stays in the cell, as a long
@@ -101,6 +114,8 @@ TEST_F(CellRenderersTest, EveryThirdRowIsShaded)
     const wxColour selected = at(draw(text, 1, wxString(), true), 40, 10);
     EXPECT_NE(stripe, selected);
     EXPECT_EQ(selected, at(draw(text, 2, wxString(), true), 40, 10));
+    // In the selection colours, whether or not the grid has the focus.
+    EXPECT_EQ(m_grid->GetSelectionBackground(), selected);
 
     // The shared attribute's background is put back.
     wxGridCellAttr* attr = m_grid->GetOrCreateCellAttr(2, 0);
