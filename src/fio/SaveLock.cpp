@@ -669,14 +669,14 @@ bool SaveLock::lockFd(int fd, bool wait, File* file, const wxString& path, struc
         if (mine || HeldByThisThread(st.st_dev, st.st_ino))
             break;
         UserLock user = TakeUserLock(st.st_ino, userFd, userPath, userHeld);
-        // The sign beside the file, where the disk's lock may not reach every window.
+        // The sign beside the file, where the disk's lock may not reach every window;
+        // none while another window of this user holds the file (a sign made for a
+        // moment would turn that window's save away).
         SaveSign::Result sign = SaveSign::None;
-        if (noLocks || !OnOneMachineDisk(fd))
+        if ((noLocks || !OnOneMachineDisk(fd)) && user != UserLock::Busy)
         {
             sign = m_sign.make(path, st.st_dev, st.st_ino);
-            if (user == UserLock::Busy)
-                m_sign.drop();
-            else if (sign == SaveSign::Busy)
+            if (sign == SaveSign::Busy)
             {
                 if (userFd >= 0)
                     Close(userFd);
