@@ -238,11 +238,6 @@ void FreedbDialog::build()
         showServerTip();
         event.Skip();
     });
-    // Where a first-day user sets the servers: nowhere else in the window says it.
-    m_serversNote = new wxStaticText(m_top, wxID_ANY, wxS("Servers are set in the settings file, under [Lookup]."),
-                                     wxDefaultPosition, wxDefaultSize, 0, wxS("staticText"));
-    m_serversNote->Wrap(std::max(m_server->GetMinSize().x, m_server->GetBestSize().x));
-    m_serversNote->SetToolTip(SettingsFilePath(wxTheApp ? wxTheApp->GetAppName() : wxString()));
     auto* coverBox =
         new wxStaticBox(m_top, wxID_ANY, wxS("Cover art:"), wxDefaultPosition, wxDefaultSize, 0, wxS("groupBox"));
     m_cover = new wxStaticBitmap(coverBox, wxID_ANY, wxNullBitmap, wxDefaultPosition,
@@ -261,7 +256,6 @@ void FreedbDialog::build()
     auto* server = new wxBoxSizer(wxVERTICAL);
     server->Add(serverLabel, 0, wxLEFT | wxRIGHT | wxTOP, 5);
     server->Add(m_server, 0, wxEXPAND | wxALL, 5);
-    server->Add(m_serversNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(buttons, 0, wxEXPAND | wxALL, 5);
     column->Add(server, 0, wxEXPAND | wxALL, 10);
@@ -348,9 +342,11 @@ wxString FreedbDialog::serverText() const
     return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : wxString();
 }
 
+// The server chosen, and where a first-day user sets the servers.
 void FreedbDialog::showServerTip()
 {
-    m_server->SetToolTip(serverText());
+    m_server->SetToolTip(serverText() + wxS("\n") + ServersNote() + wxS(" (") +
+                         SettingsFilePath(wxTheApp ? wxTheApp->GetAppName() : wxString()) + wxS(")"));
 }
 
 int FreedbDialog::serverIndex() const

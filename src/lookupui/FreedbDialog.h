@@ -70,7 +70,8 @@ public:
     wxButton* cancelButton() const { return m_cancel; }
     wxChoice* serverChoice() const { return m_server; }
     // Says where the servers are set.
-    wxStaticText* serversNote() const { return m_serversNote; }
+    // Where the servers are set, as the server choice's tip says it.
+    static wxString ServersNote() { return wxS("Servers are set in the settings file, under [Lookup]."); }
     wxAnimationCtrl* throbber() const { return m_throbber; }
     wxStaticBitmap* coverPreview() const { return m_cover; }
     wxSplitterWindow* outerSplitter() const { return m_outer; }
@@ -172,7 +173,6 @@ private:
     wxButton* m_apply = nullptr;
     wxButton* m_cancel = nullptr;
     wxChoice* m_server = nullptr;
-    wxStaticText* m_serversNote = nullptr;
     wxAnimationCtrl* m_throbber = nullptr;
     wxWindow* m_top = nullptr;
     wxSplitterWindow* m_outer = nullptr;

@@ -149,11 +149,9 @@ TEST_F(AlbumLookupEndToEnd, DialogSaysWhereTheServersAreSet)
     ASSERT_EQ_SOON(7, grid->GetNumberRows());
     ClickAtScreen(GridRowLabelOnScreen(grid, 0));
     LookupDriver lookup([&](FreedbDialog& dlg) {
-        EXPECT_TRUE(dlg.serversNote()->IsShownOnScreen());
-        wxString note = dlg.serversNote()->GetLabelText();
-        note.Replace(wxS("\n"), wxS(" "));
-        EXPECT_EQ(wxS("Servers are set in the settings file, under [Lookup]."), note);
-        EXPECT_TRUE(dlg.serversNote()->GetToolTipText().EndsWith(wxS(".conf")));
+        const wxString tip = dlg.serverChoice()->GetToolTipText();
+        EXPECT_NE(wxNOT_FOUND, tip.Find(wxS("\nServers are set in the settings file, under [Lookup]. ("))) << tip;
+        EXPECT_TRUE(tip.EndsWith(wxS(".conf)"))) << tip;
         SaveScreenshot(&dlg, wxS("lookup-servers-note"));
     });
     pressLookupKey();

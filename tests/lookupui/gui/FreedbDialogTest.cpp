@@ -63,8 +63,6 @@ TEST_F(FreedbDialogTest, WindowsLabelsAndKeyboardOrder)
         wxS("animationctrl:"),
         wxS("staticText:Server:"),
         wxS("choice:"),
-        // "Servers are set in the settings file, under [Lookup].", wrapped to the choice.
-        wxS("staticText:") + m_dlg->serversNote()->GetLabel(),
         wxS("groupBox:Cover art:"),
         wxS("staticBitmap:"),
         wxS("panel"),
@@ -556,7 +554,7 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     EXPECT_NE(wxString::npos, wide.find(wxString::FromUTF8("\u2026"))) << wide;
     EXPECT_EQ(longName, m_dlg->serverText());
     ASSERT_TRUE(choice->GetToolTip());
-    EXPECT_EQ(longName, choice->GetToolTip()->GetTip());
+    EXPECT_EQ(longName, choice->GetToolTip()->GetTip().BeforeFirst(wxS('\n')));
 
     open();
     EXPECT_TRUE(SettleUntil([&] { return m_dlg->GetSize() == m_dlg->defaultSize(); }));
@@ -591,7 +589,7 @@ TEST_F(FreedbDialogTest, ALongServerNameIsShownCut)
     event.SetEventObject(choice);
     event.SetInt(1);
     choice->ProcessWindowEvent(event);
-    EXPECT_EQ(shortName, choice->GetToolTip()->GetTip());
+    EXPECT_EQ(shortName, choice->GetToolTip()->GetTip().BeforeFirst(wxS('\n')));
     pressGet();
     EXPECT_EQ_SOON(3, albumRows());
     EXPECT_EQ(shortName, m_client->servers.back());
